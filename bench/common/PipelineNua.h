@@ -16,7 +16,8 @@
 
 using TInstrucaoNua = std::pair<QByteArray, QList<QByteArray>>;
 
-inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+// The statements sent in pipeline mode, the sync after them; the caller reads the answers.
+inline void EnviaEmPipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
 {
     if (PQenterPipelineMode(conexao) != 1)
         throw std::runtime_error(PQerrorMessage(conexao));
@@ -29,6 +30,11 @@ inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instr
             throw std::runtime_error(PQerrorMessage(conexao));
     }
     PQpipelineSync(conexao);
+}
+
+inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+{
+    EnviaEmPipelineNua(conexao, instrucoes);
     std::string erro;
     for (size_t i = 0; i < instrucoes.size(); ++i)
         while (PGresult *r = PQgetResult(conexao)) {
@@ -41,4 +47,36 @@ inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instr
     PQexitPipelineMode(conexao);
     if (!erro.empty())
         throw std::runtime_error(erro);
+}
+
+// Queries sent bare in one pipeline, every cell of every answer read (the sum of the values'
+// lengths, a NULL counting 1, added to `celulas`): the rows of each. Any error ends with
+// std::runtime_error carrying the server's first message.
+inline std::vector<int> ConsultasEmPipelineNua(PGconn *conexao,
+                                               const std::vector<TInstrucaoNua> &consultas,
+                                               size_t &celulas)
+{
+    EnviaEmPipelineNua(conexao, consultas);
+    std::string erro;
+    std::vector<int> linhas;
+    for (size_t i = 0; i < consultas.size(); ++i) {
+        int n = -1;
+        while (PGresult *r = PQgetResult(conexao)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                n = PQntuples(r);
+                for (int l = 0; l < n; ++l)
+                    for (int c = 0; c < PQnfields(r); ++c)
+                        celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
+            } else if (erro.empty()) {
+                erro = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+        }
+        linhas.push_back(n);
+    }
+    PQclear(PQgetResult(conexao)); // the sync
+    PQexitPipelineMode(conexao);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+    return linhas;
 }

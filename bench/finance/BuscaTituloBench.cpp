@@ -1,21 +1,25 @@
 // One type-ahead key in the receivable titles' search (TFormCRecebBusca, built offscreen and
-// never shown) over 500,000 live instalments of 100,000 titles of 2,000 parties, side by side in
-// one run with the bare select of the same rows: the same joins, the same pattern on the name
-// column, the same order and limit of 200, through the data layer (every row fetched). The key
+// never shown) over 500,000 live instalments of 100,000 titles of 2,000 parties, alternated round
+// by round in one run with the statement the key opens, with the same bound values, through bare
+// libpq; every cell of the 200 rows read on both sides. The key
 // is typed in "Razão" with no date filter ("Qualquer Data"): the pattern "%A%" matches most
 // names, the worst case of a first letter.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_busca_titulo" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_busca_titulo_bench
 
+#include "../common/CelulasQuery.h"
+#include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/listings/SQLListagem.h"
 #include "finance/receivables/FormCRecebBusca.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
@@ -57,9 +61,9 @@ void Prepara()
     AbreConexaoBench(banco);
 }
 
-int LinhasTela = 0;
-
-void BM_TeclaNaBusca(benchmark::State &state)
+// The key typed on the screen against the statement it opens, with the same bound values,
+// through bare libpq; alternated round by round.
+void BM_TeclaNaBusca_TelaContraSQLPuro(benchmark::State &state)
 {
     ColunaBuscaAtual = 0;
     TFormCRecebBusca tela;
@@ -67,38 +71,48 @@ void BM_TeclaNaBusca(benchmark::State &state)
     tela.Selecionar();
     tela.DBGridB->SetSelectedIndex(5); // "Razão"
     tela.DBGridBColEnter(tela.DBGridB);
-    for (auto _ : state) {
+    const auto tecla = [&tela] {
         tela.DefineTextoBusca(QString());
-        QChar tecla = QLatin1Char('a');
-        tela.DBGridBKeyPress(tela.DBGridB, tecla);
-        LinhasTela = tela.QueryLoc->RecordCount();
-    }
-    if (tela.QueryLoc->Params()[0].AsString() != QStringLiteral("%A%") || LinhasTela != 200)
+        QChar a = QLatin1Char('a');
+        tela.DBGridBKeyPress(tela.DBGridB, a);
+    };
+    tecla();
+    if (tela.QueryLoc->Params()[0].AsString() != QStringLiteral("%A%")) {
         state.SkipWithError("a busca não digitou o padrão esperado");
-    state.counters["linhas"] = LinhasTela;
-}
-BENCHMARK(BM_TeclaNaBusca)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
-
-void BM_SelecaoNua(benchmark::State &state)
-{
-    TQuery q(&dbvux());
-    q.SQL().SetText(QStringLiteral(
-        "select cprcod, cprempparcod, cprdocnum, cprpgparc, pardes, cprpgv, cprpgdvenc from cpr "
-        "join par on parcod = cprparcod join cprpg on cprpgcprcod = cprcod and "
-        "cprpgcprempparcod = cprempparcod where cprtipo in ('CRC','CRO','CRV') and cprpgsta <> "
-        "'X' and upper(cast(pardes as varchar(254))) like :0 order by pardes limit 200"));
-    int linhas = 0;
-    for (auto _ : state) {
-        q.Params()[0].SetAsString(QStringLiteral("%A%"));
-        q.Open();
-        linhas = q.RecordCount();
-        q.Close();
+        return;
     }
-    if (LinhasTela && linhas != LinhasTela)
-        state.SkipWithError("a busca e a seleção nua diferem no número de linhas");
-    state.counters["linhas"] = linhas;
+    // The statement the key opened, with its values as text.
+    const TParsedSql sql = ParseSqlParams(tela.QueryLoc->SQL().Text());
+    QList<QByteArray> valores;
+    for (const QString &nome : sql.Names)
+        valores << tela.QueryLoc->ParamByName(nome).AsString().toUtf8();
+    int linhasTela = 0;
+    int linhasNuas = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                tecla();
+                benchmark::DoNotOptimize(LeCelulasQuery(tela.QueryLoc));
+                linhasTela = tela.QueryLoc->RecordCount();
+            },
+            [&] {
+                PGresult *r = ExecutaComandoNua(Conexao, sql.Text, valores);
+                linhasNuas = PQntuples(r);
+                benchmark::DoNotOptimize(LeTodasCelulas(r));
+                PQclear(r);
+            });
+        if (linhasTela != 200 || linhasNuas != 200)
+            state.SkipWithError("as 200 linhas da busca não vieram dos dois lados");
+    }
+    rodadas.Registra(state);
+    state.counters["linhas"] = linhasTela;
 }
-BENCHMARK(BM_SelecaoNua)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+BENCHMARK(BM_TeclaNaBusca_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12)
+    ->UseManualTime();
 
 } // namespace
 

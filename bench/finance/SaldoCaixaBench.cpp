@@ -1,18 +1,22 @@
-// The cash balances the statement reads, against the bare statements they stand for, side by
-// side in one run over 2,000,000 movements of 20 cash registers (two years, 5 % reversed):
+// The cash balances the statement reads, against the bare statements they stand for, alternated
+// round by round in one run over 2,000,000 movements of 20 cash registers (two years, 5 %
+// reversed), every cell read on both sides; the counters give each side's median and the ratios:
 // - "f_retornar_saldo_anterior" for a date after every movement, against 20 bare indexed sums,
-//   one per register;
+//   one per register, in one pipeline;
 // - the statement's daily opening balances (the window over sd.vw_fech_caixa) for one register
 //   and one month, against the same window over a bare aggregate of cxmv.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_saldo_caixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_saldo_bench
 
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -63,73 +67,93 @@ PGresult *Executa(const char *sql, std::initializer_list<std::string> valores)
     return r;
 }
 
-void BM_SaldoAnteriorFuncao(benchmark::State &state)
+// One statement of our side, every cell read: its rows.
+int LeConsulta(const char *sql, std::initializer_list<std::string> valores)
 {
-    Prepara();
-    for (auto _ : state) {
-        PGresult *r = Executa("select fretsaldocxcod, fretsaldovlsaldo from "
-                              "f_retornar_saldo_anterior($1::date) where fretsaldocxcod <= 20",
-                              {"2026-01-01"});
-        if (PQntuples(r) != Caixas)
-            state.SkipWithError("uma linha por caixa");
-        PQclear(r);
-    }
+    PGresult *r = Executa(sql, valores);
+    const int linhas = PQntuples(r);
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
+    PQclear(r);
+    return linhas;
 }
-BENCHMARK(BM_SaldoAnteriorFuncao)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_SaldoAnteriorSomasNuas(benchmark::State &state)
+// f_retornar_saldo_anterior for a date after every movement, against the 20 bare indexed sums
+// it stands for, one per register, sent in one pipeline.
+void BM_SaldoAnterior_FuncaoContraSomasNuas(benchmark::State &state)
 {
     Prepara();
+    std::vector<TInstrucaoNua> somas;
+    for (int caixa = 1; caixa <= Caixas; ++caixa)
+        somas.push_back({"select sum(case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end) "
+                         "from cxmv where cxmvcxcod = $1::int and coalesce(cxmv_d_conc, "
+                         "cxmvdlanc::date) < $2::date and cxmvsta is distinct from 'X'",
+                         {QByteArray::number(caixa), "2026-01-01"}});
+    TRodadasAlternadas rodadas("funcao", "libpq");
     for (auto _ : state) {
-        for (int caixa = 1; caixa <= Caixas; ++caixa) {
-            PGresult *r = Executa(
-                "select sum(case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end) from cxmv "
-                "where cxmvcxcod = $1::int and coalesce(cxmv_d_conc, cxmvdlanc::date) < $2::date "
-                "and cxmvsta is distinct from 'X'",
-                {std::to_string(caixa), "2026-01-01"});
-            PQclear(r);
-        }
+        int linhasFuncao = 0;
+        std::vector<int> linhasNuas;
+        size_t celulas = 0;
+        rodadas.Rodada(
+            state,
+            [&] {
+                linhasFuncao = LeConsulta("select fretsaldocxcod, fretsaldovlsaldo from "
+                                          "f_retornar_saldo_anterior($1::date) where "
+                                          "fretsaldocxcod <= 20",
+                                          {"2026-01-01"});
+            },
+            [&] { linhasNuas = ConsultasEmPipelineNua(Conexao, somas, celulas); });
+        benchmark::DoNotOptimize(celulas);
+        if (linhasFuncao != Caixas || std::count(linhasNuas.begin(), linhasNuas.end(), 1) != Caixas)
+            state.SkipWithError("uma linha por caixa de cada lado");
     }
+    rodadas.Registra(state);
 }
-BENCHMARK(BM_SaldoAnteriorSomasNuas)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaldoAnterior_FuncaoContraSomasNuas)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The inner part of the cash statement, as it reads the view, for register 5 and one month.
-void BM_JanelaDiariaView(benchmark::State &state)
+// The inner part of the cash statement, as it reads the view, for register 5 and one month,
+// against the same window over a bare aggregate of the register's movements.
+void BM_JanelaDiaria_ViewContraAgregadoNu(benchmark::State &state)
 {
     Prepara();
+    TRodadasAlternadas rodadas("view", "libpq");
     for (auto _ : state) {
-        PGresult *r = Executa(
-            "select * from (select filial_id, dtmov, caixa_id, SUM(sum(coalesce(vlmov,0))) OVER "
-            "(PARTITION BY caixa_id ORDER BY dtmov rows between unbounded preceding and current "
-            "row) -sum(coalesce(vlmov,0)) as vlsaldoinicial, sum(vlentrada) as vlentrada, "
-            "sum(vlsaida) as vlsaida, sum(vlmov) as vlmov from sd.vw_fech_caixa group by "
-            "cliente_id, filial_id, filial, fantasiafilial, dtmov, caixa_id) as fech where "
-            "fech.caixa_id = $1::int and fech.dtmov between $2::date and $3::date",
-            {"5", "2025-06-01", "2025-06-30"});
-        if (PQntuples(r) != 30)
-            state.SkipWithError("um dia por linha");
-        PQclear(r);
+        int linhasView = 0;
+        int linhasNuas = 0;
+        rodadas.Rodada(
+            state,
+            [&] {
+                linhasView = LeConsulta(
+                    "select * from (select filial_id, dtmov, caixa_id, SUM(sum(coalesce(vlmov,0))) "
+                    "OVER (PARTITION BY caixa_id ORDER BY dtmov rows between unbounded preceding "
+                    "and current row) -sum(coalesce(vlmov,0)) as vlsaldoinicial, sum(vlentrada) as "
+                    "vlentrada, sum(vlsaida) as vlsaida, sum(vlmov) as vlmov from "
+                    "sd.vw_fech_caixa group by cliente_id, filial_id, filial, fantasiafilial, "
+                    "dtmov, caixa_id) as fech where fech.caixa_id = $1::int and fech.dtmov "
+                    "between $2::date and $3::date",
+                    {"5", "2025-06-01", "2025-06-30"});
+            },
+            [&] {
+                linhasNuas = LeConsulta(
+                    "select * from (select cxmvcxcod as caixa_id, d as dtmov, sum(sum(v)) over "
+                    "(order by d) - sum(v) as vlsaldoinicial, sum(sum(v)) over (order by d) as "
+                    "vlsaldo from (select cxmvcxcod, coalesce(cxmv_d_conc, cxmvdlanc::date) as d, "
+                    "case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end as v from cxmv "
+                    "where cxmvcxcod = $1::int and cxmvsta is distinct from 'X') m group by 1, 2) "
+                    "x where dtmov between $2::date and $3::date",
+                    {"5", "2025-06-01", "2025-06-30"});
+            });
+        if (linhasView != 30 || linhasNuas != 30)
+            state.SkipWithError("um dia por linha de cada lado");
     }
+    rodadas.Registra(state);
 }
-BENCHMARK(BM_JanelaDiariaView)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_JanelaDiariaNua(benchmark::State &state)
-{
-    Prepara();
-    for (auto _ : state) {
-        PGresult *r = Executa(
-            "select * from (select cxmvcxcod as caixa_id, d as dtmov, sum(sum(v)) over (order by "
-            "d) - sum(v) as vlsaldoinicial, sum(sum(v)) over (order by d) as vlsaldo from (select "
-            "cxmvcxcod, coalesce(cxmv_d_conc, cxmvdlanc::date) as d, case cxmvtipo when 'C' then "
-            "cxmvv when 'D' then -cxmvv end as v from cxmv where cxmvcxcod = $1::int and cxmvsta "
-            "is distinct from 'X') m group by 1, 2) x where dtmov between $2::date and $3::date",
-            {"5", "2025-06-01", "2025-06-30"});
-        if (PQntuples(r) != 30)
-            state.SkipWithError("um dia por linha");
-        PQclear(r);
-    }
-}
-BENCHMARK(BM_JanelaDiariaNua)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JanelaDiaria_ViewContraAgregadoNu)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The selection of TFormBaiRC over 20,000 open receivable documents, half of them late, through
-// the data layer (TQuery on the shared connection, every row fetched), side by side in one run:
+// the data layer (TQuery on the shared connection, every cell read), alternated round by round in
+// one run with the same statement and company through bare libpq (every cell read), in two cases:
 // - with the interest columns (conf_sug_valor_juros on: one lateral row of "f_calc_juros" per
 //   document, the interest and the late fee up to today);
 // - the same statement without them.
@@ -7,12 +8,16 @@
 // "orvalek_bench_selecao_baixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_selecao_baixa_bench
 
+#include "../common/CelulasQuery.h"
+#include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "finance/receivables/FormBaiRC.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 
@@ -38,6 +43,7 @@ void Prepara()
              "insert into par (parcod, pardes) values (1, 'EMPRESA'), (2, 'CLIENTE'), (3, "
              "'VENDEDOR')",
              "insert into emp (empparcod) values (1)",
+             "insert into rca (rcaparcod) values (3)",
              "insert into conf (confempparcod, conf_tx_juros, conf_mora) values (1, 3, 2)",
              "insert into tc (tccod, tcdes, tclancx) values (1, 'DINHEIRO', 'S')",
              "insert into ban (bancod, bandes) values (1, 'BANCO')",
@@ -62,33 +68,55 @@ void Prepara()
     DefineEmpresaSessao(Empresa);
 }
 
-void Seleciona(benchmark::State &state, bool juros)
+// The selection, with the interest columns (1) or without them (0), through the data layer
+// against the same statement with the same company through bare libpq, alternated round by
+// round, every cell read on both sides.
+void BM_Selecao_CamadaContraSQLPuro(benchmark::State &state)
 {
+    const bool juros = state.range(0) == 1;
+    const QString texto =
+        TFormBaiRC::SQLDocumentos(QStringLiteral("RECEBER"), juros) +
+        QStringLiteral(" and d.docsta not in ('EX','RN','BA','DD') order by d.docdvenc, d.docnum");
     TQuery q(&dbvux());
-    q.SQL().SetText(TFormBaiRC::SQLDocumentos(QStringLiteral("RECEBER"), juros) +
-                    QStringLiteral(" and d.docsta not in ('EX','RN','BA','DD') order by "
-                                   "d.docdvenc, d.docnum"));
-    for (auto _ : state) {
-        q.ParamByName(QStringLiteral("empresa")).SetAsInteger(Empresa);
-        q.Open();
-        if (q.RecordCount() != Documentos)
-            throw std::runtime_error("a seleção não trouxe os 20.000 documentos");
-        q.Close();
+    q.SQL().SetText(texto);
+    const TParsedSql sql = ParseSqlParams(texto);
+    QList<QByteArray> valores;
+    for (const QString &nome : sql.Names) {
+        if (nome.compare(QStringLiteral("empresa"), Qt::CaseInsensitive) != 0)
+            throw std::runtime_error("parâmetro inesperado na seleção");
+        valores << QByteArray::number(Empresa);
     }
-    state.counters["linhas"] = Documentos;
+    int linhasCamada = 0;
+    int linhasNuas = 0;
+    TRodadasAlternadas rodadas("camada", "libpq");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                q.ParamByName(QStringLiteral("empresa")).SetAsInteger(Empresa);
+                q.Open();
+                benchmark::DoNotOptimize(LeCelulasQuery(&q));
+                linhasCamada = q.RecordCount();
+                q.Close();
+            },
+            [&] {
+                PGresult *r = ExecutaComandoNua(Conexao, sql.Text, valores);
+                linhasNuas = PQntuples(r);
+                benchmark::DoNotOptimize(LeTodasCelulas(r));
+                PQclear(r);
+            });
+        if (linhasCamada != Documentos || linhasNuas != Documentos)
+            state.SkipWithError("a seleção não trouxe os 20.000 documentos dos dois lados");
+    }
+    rodadas.Registra(state);
+    state.counters["linhas"] = linhasCamada;
 }
-
-void BM_SelecaoComJuros(benchmark::State &state)
-{
-    Seleciona(state, true);
-}
-void BM_SelecaoSemJuros(benchmark::State &state)
-{
-    Seleciona(state, false);
-}
-
-BENCHMARK(BM_SelecaoComJuros)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SelecaoSemJuros)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Selecao_CamadaContraSQLPuro)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 } // namespace
 

@@ -1,6 +1,6 @@
-// The Sintegra file (records 10 to 54 and 90) of the generated month — 20,000 notes of 10 items
-// of company 1 — written by TGeradorSintegra, against a bare floor doing the same work: the same
-// rows read through libpq (one statement per record family, every cell read), the same lines
+// The Sintegra file (records 10 to 54, 70, 75 and 90) of the generated month — 20,000 notes of 10
+// items of company 1 — written by TGeradorSintegra, against a bare floor doing the same work: the
+// same rows read through libpq (one statement per record family, every cell read), the same lines
 // composed in plain C++ from the text of the results and written by plain file writes. Before the
 // rounds both sides write once and the files are compared byte for byte: the run fails if they
 // differ. The two sides are alternated round by round in one run; medians.
@@ -36,6 +36,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -101,6 +102,32 @@ const char *const Registro54Nua =
                   "nfi.nfivlfrete, nfi.nfivlseguro" NOTAS_NUA
                   "and nf.nfsta not in ('EX', 'XX') order by 1, par.parcnpjcpf, nf.nfserie, "
                   "nf.nfnum, nf.nfparcod, nf.nfempparcod, nf.nfcod, nfi.nfiseq";
+
+// The freight bills of the company entered in the period ($1, $2 the period, $3 the company).
+const char *const Registro70Nua =
+    "select parcnpjcpf, cfrete_dlan, munufsigla, cfrete_modelo, cfrete_serie, cfrete_subserie, "
+    "cfrete_conhecimento, cfrete_cfop, cfrete_comp_totalserv, cfrete_comp_bcicms, "
+    "cfrete_comp_vicms, cfrete_comp_isento, cfrete_comp_outros, cfrete_frete, cfrete_situacao, "
+    "cliparcod is not null, cli_ie_ent, parierg from cfrete join par on cfrete_fornecedor_cod = "
+    "parcod join mun on parmuncod = muncod left join cli on cliparcod = parcod where cfrete_dlan "
+    "between cast($1 as timestamp)::date and cast($2 as timestamp)::date and cfrete_empparcod = "
+    "$3 order by cfrete_dlan, cfrete_demi, cfrete_conhecimento";
+// The products of the notes grouped as record 75 reads them, entries first, each direction in
+// order of the group's first note.
+const char *const Registro75Nua =
+    "select pro.procod, max(pro.prodes), uve.uveun, nfi.nfibcicmsst, gt.gtaliqicms, "
+    "gt.gtpercredbc, pro.proncm from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+    "nfi.nfinfcod = nf.nfcod join pro on pro.procod = nfi.nfiprocod join uve on uve.uvecod = "
+    "nfi.nfiuvecod left join marcas on marcas.marcascod = pro.promarcascod left join (trib join "
+    "regtrib on regtrib.regtribcod = trib.tribregtribcod join emp on emp.empregtribcod = "
+    "regtrib.regtribcod join gt on gt.gtcod = trib.tribgtcod) on trib.tribncm = pro.proncm and "
+    "trib.tribufdest = trib.tribuforig and emp.empparcod = nf.nfempparcod where opnf.opnfesp = "
+    "$1 and nf.nfcadhorario between $2 and $3 and nf.nfempparcod = $4 and nf.nfcod > 0 and "
+    "opnf.opnftopnfcod not in ('AJ', 'CF') and nf.nfsta not in ('EX', 'XX') and opnf.opnfnat in "
+    "('E', 'S') group by opnf.opnfnat, pro.procod, uve.uvecod, marcas.marcasdes, pro.proref, "
+    "pro.proncm, uve.uveun, uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, "
+    "gt.gtpercredbc order by opnf.opnfnat, min(nf.nfcod), pro.procod, uve.uvecod, "
+    "nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc";
 
 // A result read whole: every cell touched once.
 struct TResultadoNua
@@ -399,10 +426,57 @@ std::string GeraNua()
             ++contagem54;
         }
     }
+    int contagem70 = 0;
+    {
+        TResultadoNua r(ExecutaComandoNua(Conexao, Registro70Nua, {inicio, fim, "1"}));
+        for (int l = 0; l < r.Linhas(); ++l) {
+            linha = "70";
+            NDigitos(linha, 14, r.T(l, 0));
+            X(linha, 14, Digitos(r.B(l, 15) ? r.T(l, 16) : r.T(l, 17)));
+            Data(linha, r.T(l, 1));
+            X(linha, 2, r.T(l, 2));
+            const std::string modelo = r.T(l, 3);
+            N(linha, 2,
+              !modelo.empty() && Digitos(modelo.c_str()) == modelo ? std::stol(modelo) : 0);
+            X(linha, 1, r.T(l, 4));
+            X(linha, 2, r.T(l, 5));
+            N(linha, 6, r.I(l, 6));
+            NDigitos(linha, 4, r.T(l, 7));
+            N(linha, 13, Escala(r.F(l, 8), 2));
+            for (int c = 9; c <= 12; ++c)
+                N(linha, 14, Escala(r.F(l, c), 2));
+            X(linha, 1, r.T(l, 13));
+            X(linha, 1, r.T(l, 14));
+            EscreveNua(arquivo, linha, linhas);
+            ++contagem70;
+        }
+    }
+    int contagem75 = 0;
+    {
+        TResultadoNua r(ExecutaComandoNua(Conexao, Registro75Nua, periodo));
+        std::unordered_set<std::string> vistos;
+        std::vector<int> lista;
+        for (int l = 0; l < r.Linhas(); ++l)
+            if (vistos.insert(r.T(l, 0)).second)
+                lista.push_back(l);
+        for (auto l = lista.rbegin(); l != lista.rend(); ++l) {
+            linha = "752024030120240331";
+            X(linha, 14, r.T(*l, 0));
+            X(linha, 8, r.T(*l, 6));
+            X(linha, 53, r.T(*l, 1));
+            X(linha, 6, r.T(*l, 2));
+            linha += "00000";
+            N(linha, 4, Escala(r.F(*l, 4), 2));
+            N(linha, 5, Escala(r.F(*l, 5), 2));
+            N(linha, 13, Escala(r.F(*l, 3), 2));
+            EscreveNua(arquivo, linha, linhas);
+            ++contagem75;
+        }
+    }
     linha = "90";
     X(linha, 14, Digitos(empresa.T(0, 0)));
     X(linha, 14, Digitos(empresa.T(0, 1)));
-    const int contagens[] = {contagem50, 0, contagem53, contagem54, 0, 0, 0, 0};
+    const int contagens[] = {contagem50, 0, contagem53, contagem54, 0, contagem70, 0, contagem75};
     const char *tipos[] = {"50", "51", "53", "54", "60", "70", "74", "75"};
     int total = 3;
     for (int i = 0; i < 8; ++i) {

@@ -13,6 +13,7 @@
 // dropped and created again.
 //     scripts/pg-local run build/bench/pos/pos_caixa_balcao_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
 #include "../common/RodadasAlternadas.h"
@@ -149,23 +150,6 @@ void PreparaBancoParcelas(const QByteArray &banco)
     PQfinish(conn);
 }
 
-// The list's cells read, as the bare side reads them (without the scroll handler, the
-// controls told nothing while the cursor walks).
-qint64 LeCelulasLista(TQuery *q)
-{
-    qint64 lidas = 0;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = nullptr;
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            lidas += !q->Fields(c).Value().IsNull();
-    q->First();
-    q->EnableControls();
-    q->AfterScroll = rolagem;
-    return lidas;
-}
-
 void BM_AbrirParcelas(benchmark::State &state)
 {
     const bool qualquerData = state.range(0) == 1;
@@ -208,7 +192,7 @@ void BM_AbrirParcelas(benchmark::State &state)
             state,
             [&] {
                 tela->AbrirParcelas();
-                benchmark::DoNotOptimize(LeCelulasLista(tela->QueryCPRPG));
+                benchmark::DoNotOptimize(LeCelulasQuery(tela->QueryCPRPG));
             },
             [&] {
                 PGresult *r = ExecutaComandoNua(conn, sql, valores);

@@ -1,5 +1,7 @@
 // The price consultations on the order benchmarks' pricing data (GeradorProdutos, PreparaVendas:
-// 50,000 products, three sellable packagings each, book 1 the default book of company 1):
+// 50,000 products, three sellable packagings each, book 1 the default book of company 1), each
+// statement alternated round by round with its floor in one entry, every cell read, all through
+// bare libpq (the counters give each side's median and the ratios):
 //   - the price checker's lookup of one scanned barcode (TFormConsultaPrecoProduto's statement
 //     over "f_preco_base") against the same statement computing the price straight from preco;
 //   - the price checker's lookup of a description (no exact match: the partial statement);
@@ -9,6 +11,7 @@
 // (default "orvalek_bench_consulta_preco") is dropped and recreated.
 //     scripts/pg-local run build/bench/products/products_consulta_preco_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "ConsultaNomeadaBench.h"
 #include "GeradorProdutos.h"
 
@@ -52,11 +55,12 @@ struct Fixture
 };
 
 // Runs a statement written with named parameters (":name"), the values given by name; returns
-// the number of rows.
+// the number of rows. Every cell is read.
 int Consulta(PGconn *conn, const QString &sql, const QHash<QString, QByteArray> &valores)
 {
     PGresult *r = ExecutaNomeadaBench(conn, sql, valores);
     const int linhas = PQntuples(r);
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
     PQclear(r);
     return linhas;
 }
@@ -75,93 +79,102 @@ QString SemFuncao(QString sql)
                                       "and b.uvedispven = 'S') pb "));
 }
 
-void ConsultaCodigoBarras(benchmark::State &state, const QString &sql)
+// Twenty scanned barcodes a round (the same products on both sides), the checker's statement
+// against the same statement reading preco straight, alternated round by round.
+void BM_ConsultaPrecoCodigoBarras_TelaContraDireto(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    int i = 0;
+    const QString tela = TFormConsultaPrecoProduto::SQLExato();
+    const QString direto = SemFuncao(tela);
+    const auto lookups = [&f, &state](const QString &sql, int rodada) {
+        for (int i = 0; i < 20; ++i) {
+            const int produto = 1 + ((rodada * 20 + i) * 7919) % 50000;
+            const QByteArray barras = "789" + QByteArray::number(produto).rightJustified(9, '0');
+            if (Consulta(f.conn, sql,
+                         {{"empresa", "1"}, {"texto", barras}, {"codigo", QByteArray()}}) != 1)
+                state.SkipWithError("the barcode did not give one row");
+        }
+    };
+    TRodadasAlternadas rodadas("tela", "direto");
+    int rodada = 0;
     for (auto _ : state) {
-        const int produto = 1 + (i++ * 7919) % 50000;
-        const QByteArray barras = "789" + QByteArray::number(produto).rightJustified(9, '0');
-        if (Consulta(f.conn, sql,
-                     {{"empresa", "1"}, {"texto", barras}, {"codigo", QByteArray()}}) != 1) {
-            state.SkipWithError("the barcode did not give one row");
-            return;
-        }
+        rodadas.Rodada(
+            state, [&] { lookups(tela, rodada); }, [&] { lookups(direto, rodada); });
+        ++rodada;
     }
+    rodadas.Registra(state);
 }
 
-void BM_ConsultaPrecoCodigoBarras(benchmark::State &state)
-{
-    ConsultaCodigoBarras(state, TFormConsultaPrecoProduto::SQLExato());
-}
-
-void BM_ConsultaPrecoCodigoBarrasDireto(benchmark::State &state)
-{
-    ConsultaCodigoBarras(state, SemFuncao(TFormConsultaPrecoProduto::SQLExato()));
-}
-
-void ConsultaDescricao(benchmark::State &state, const QString &sql)
+// A description (no exact match: the partial statement), the checker's statement against the
+// same statement reading preco straight, alternated round by round.
+void BM_ConsultaPrecoDescricao_TelaContraDireto(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    for (auto _ : state)
-        if (Consulta(f.conn, sql, {{"empresa", "1"}, {"padrao", "%PRODUTO 4999%"}}) == 0) {
-            state.SkipWithError("the description found nothing");
-            return;
-        }
+    const QString tela = TFormConsultaPrecoProduto::SQLParcial();
+    const QString direto = SemFuncao(tela);
+    int linhasTela = 0;
+    int linhasDireto = 0;
+    TRodadasAlternadas rodadas("tela", "direto");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                linhasTela =
+                    Consulta(f.conn, tela, {{"empresa", "1"}, {"padrao", "%PRODUTO 4999%"}});
+            },
+            [&] {
+                linhasDireto =
+                    Consulta(f.conn, direto, {{"empresa", "1"}, {"padrao", "%PRODUTO 4999%"}});
+            });
+        if (linhasTela == 0 || linhasTela != linhasDireto)
+            state.SkipWithError("the description did not find the same rows on both sides");
+    }
+    rodadas.Registra(state);
+    state.counters["linhas"] = linhasTela;
 }
 
-void BM_ConsultaPrecoDescricao(benchmark::State &state)
-{
-    ConsultaDescricao(state, TFormConsultaPrecoProduto::SQLParcial());
-}
-
-void BM_ConsultaPrecoDescricaoDireto(benchmark::State &state)
-{
-    ConsultaDescricao(state, SemFuncao(TFormConsultaPrecoProduto::SQLParcial()));
-}
-
-// The list's search for a text (its statement, "Todos") and f_preco alone.
-void BM_ListaPreco(benchmark::State &state)
-{
-    Fixture &f = Fixture::Get();
-    const QString sql = TFormListaPrecoProduto::MontaSQL(0);
-    for (auto _ : state)
-        if (Consulta(f.conn, sql, {{"empresa", "1"}, {"texto", "%PRODUTO 4%"}, {"0", "%"}}) !=
-            200) {
-            state.SkipWithError("the list did not give 200 rows");
-            return;
-        }
-}
-
-void BM_ListaPrecoFPreco(benchmark::State &state)
+// The list's search for a text (its statement, "Todos") against f_preco alone, alternated round
+// by round.
+void BM_ListaPreco_TelaContraFPreco(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    const QString sql = QStringLiteral(
+    const QString tela = TFormListaPrecoProduto::MontaSQL(0);
+    const QString fpreco = QStringLiteral(
         "select * from f_preco((select conflpcod from conf where confempparcod=:empresa), null, "
         "null, null, null, cast(:texto as text), 200)");
-    for (auto _ : state)
-        if (Consulta(f.conn, sql, {{"empresa", "1"}, {"texto", "%PRODUTO 4%"}}) != 200) {
-            state.SkipWithError("f_preco did not give 200 rows");
-            return;
-        }
+    int linhasTela = 0;
+    int linhasFPreco = 0;
+    TRodadasAlternadas rodadas("tela", "f_preco");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                linhasTela = Consulta(f.conn, tela,
+                                      {{"empresa", "1"}, {"texto", "%PRODUTO 4%"}, {"0", "%"}});
+            },
+            [&] {
+                linhasFPreco =
+                    Consulta(f.conn, fpreco, {{"empresa", "1"}, {"texto", "%PRODUTO 4%"}});
+            });
+        if (linhasTela != 200 || linhasFPreco != 200)
+            state.SkipWithError("the list or f_preco did not give 200 rows");
+    }
+    rodadas.Registra(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_ConsultaPrecoCodigoBarras)
+BENCHMARK(BM_ConsultaPrecoCodigoBarras_TelaContraDireto)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->UseRealTime();
-BENCHMARK(BM_ConsultaPrecoCodigoBarrasDireto)
+    ->Iterations(10)
+    ->UseManualTime();
+BENCHMARK(BM_ConsultaPrecoDescricao_TelaContraDireto)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->UseRealTime();
-BENCHMARK(BM_ConsultaPrecoDescricao)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_ConsultaPrecoDescricaoDireto)
+    ->Iterations(11)
+    ->UseManualTime();
+BENCHMARK(BM_ListaPreco_TelaContraFPreco)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->UseRealTime();
-BENCHMARK(BM_ListaPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_ListaPrecoFPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+    ->Iterations(11)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -1,15 +1,17 @@
 // "&Selecionar" of the invoice query screen on 200,000 invoices of 10 items (the year of sales
 // of GeraVendasAno, grown to two million items; the invoices numbered, spread over 100 clients,
 // every fifth one selling product 7 on its first line):
-//  - BM_ConsultaNF_Tela: the screen's selection with an issue period (March to May), a party
-//    and a product, as the user clicks it: the invoice statement fetched into QueryNF (the
-//    current invoice's detail tabs open with it) and the totals line;
-//  - BM_ConsultaNF_SQLPuro: the same two statements with the same bound values through bare
-//    libpq, every cell read.
+// the screen's selection with an issue period (March to May), a party and a product, as the user
+// clicks it (the invoice statement fetched into QueryNF, the current invoice's detail tabs open
+// with it, the totals line; every cell of the list read), against the same two statements with
+// the same bound values through bare libpq in one pipeline, every cell read. The two sides
+// alternate round by round; the counters give each side's median and the ratios.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_consulta_nf"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_nf_bench
 
+#include "../common/CelulasQuery.h"
+#include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -80,20 +82,8 @@ TFormConsultaNF *Tela()
     return tela;
 }
 
-void BM_ConsultaNF_Tela(benchmark::State &state)
-{
-    TFormConsultaNF &f = *Tela();
-    for (auto _ : state) {
-        f.Selecionar();
-        if (f.QueryNF->IsEmpty())
-            state.SkipWithError("nada encontrado");
-    }
-    state.counters["notas"] = f.QueryNF->RecordCount();
-    std::printf("%s\n", qPrintable(f.StatusBar1->Panels()[2].Text()));
-}
-BENCHMARK(BM_ConsultaNF_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_ConsultaNF_SQLPuro(benchmark::State &state)
+// The screen's selection and its two statements bare in one pipeline, alternated round by round.
+void BM_ConsultaNF_TelaContraSQLPuro(benchmark::State &state)
 {
     TFormConsultaNF &f = *Tela();
     TSQLParametrizado notas;
@@ -103,14 +93,31 @@ void BM_ConsultaNF_SQLPuro(benchmark::State &state)
     PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
-    int linhas = 0;
-    for (auto _ : state) {
-        linhas = LeTudo(conn, cNotas, state);
-        LeTudo(conn, cTotais, state);
-    }
+    std::vector<int> linhas;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                f.Selecionar();
+                benchmark::DoNotOptimize(LeCelulasQuery(f.QueryNF));
+                if (f.QueryNF->IsEmpty())
+                    state.SkipWithError("nada encontrado");
+            },
+            [&] {
+                linhas = LeTudoEmPipeline(conn, {&cNotas, &cTotais});
+                if (linhas[0] <= 0 || linhas[1] != 1)
+                    state.SkipWithError("nada encontrado pelas instruções");
+            });
     PQfinish(conn);
-    state.counters["notas"] = linhas;
+    rodadas.Registra(state);
+    state.counters["notas"] = f.QueryNF->RecordCount();
+    state.counters["notas_libpq"] = linhas.empty() ? 0 : linhas[0];
+    std::printf("%s\n", qPrintable(f.StatusBar1->Panels()[2].Text()));
 }
-BENCHMARK(BM_ConsultaNF_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConsultaNF_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 } // namespace

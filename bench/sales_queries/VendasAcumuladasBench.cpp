@@ -1,16 +1,19 @@
 // "Vendas Acumuladas" of the proposal screen grouped by client, on one month of 100,000 invoice
 // items (GeraVendasAno's sales moved into March, ten items an invoice, spread over 200 clients
 // with trade names, the items valued and costed, one invoice in twenty a return "DC"):
-//  - BM_VendasAcumuladas_Tela: "&Selecionar" of the tab as the user clicks it (the statement
-//    over sd.vw_fat built and fetched into QueryVenAcum);
-//  - BM_VendasAcumuladas_SQLPuro: the same statement with the same bound values through bare
-//    libpq, every cell read;
-//  - BM_VendasAcumuladas_Agregado: a hand-written aggregate over nf, nfi, opnf and par giving
-//    the same rows and figures (checked once, before measuring), through bare libpq.
+//  - BM_VendasAcumuladas_TelaContraSQLPuro: "&Selecionar" of the tab as the user clicks it (the
+//    statement over sd.vw_fat built and fetched into QueryVenAcum, every cell read) against the
+//    same statement with the same bound values through bare libpq, every cell read;
+//  - BM_VendasAcumuladas_SQLPuroContraAgregado: that statement bare against a hand-written
+//    aggregate over nf, nfi, opnf and par giving the same rows and figures (checked once, before
+//    measuring), through bare libpq.
+// Each pair alternates round by round; the counters give each side's median and the ratios.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_vendas_acumuladas"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_vendas_acumuladas_bench
 
+#include "../common/CelulasQuery.h"
+#include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -116,19 +119,6 @@ TFormCestaProp *Tela()
     return tela;
 }
 
-void BM_VendasAcumuladas_Tela(benchmark::State &state)
-{
-    TAbasConsultaCestaProp &c = *Tela()->Consultas;
-    for (auto _ : state) {
-        c.bbSelecionarClick();
-        for (c.QueryVenAcum->First(); !c.QueryVenAcum->Eof(); c.QueryVenAcum->Next())
-            for (int i = 0; i < c.QueryVenAcum->FieldCount(); ++i)
-                benchmark::DoNotOptimize(c.QueryVenAcum->Fields(i).AsString());
-    }
-    state.counters["linhas"] = c.QueryVenAcum->RecordCount();
-}
-BENCHMARK(BM_VendasAcumuladas_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 PGresult *Executa(PGconn *conn, const QByteArray &texto, const std::vector<const char *> &valores)
 {
     PGresult *r = PQexecParams(conn, texto.constData(), int(valores.size()), nullptr,
@@ -143,6 +133,8 @@ PGconn *Conexao()
     PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
+    // No JIT, as on the program's connection: the same work on both sides.
+    PQclear(PQexec(conn, "set jit = off"));
     return conn;
 }
 
@@ -188,38 +180,70 @@ void ConfereIguais(PGconn *conn)
     conferido = true;
 }
 
-void BM_VendasAcumuladas_SQLPuro(benchmark::State &state)
+// One statement bare, every cell read: its rows.
+int LeNua(PGconn *conn, const QByteArray &texto, const std::vector<const char *> &valores)
 {
-    const TComandoPuro c = ComandoDaTela();
-    PGconn *conn = Conexao();
-    ConfereIguais(conn);
-    int linhas = 0;
-    for (auto _ : state) {
-        PGresult *r = Executa(conn, c.Texto, c.Ponteiros);
-        linhas = PQntuples(r);
-        benchmark::DoNotOptimize(LeTodasCelulas(r));
-        PQclear(r);
-    }
-    PQfinish(conn);
-    state.counters["linhas"] = linhas;
+    PGresult *r = Executa(conn, texto, valores);
+    const int linhas = PQntuples(r);
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
+    PQclear(r);
+    return linhas;
 }
-BENCHMARK(BM_VendasAcumuladas_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_VendasAcumuladas_Agregado(benchmark::State &state)
+// The tab's "&Selecionar" (every cell of QueryVenAcum read) against its statement with the
+// same bound values through bare libpq, alternated round by round.
+void BM_VendasAcumuladas_TelaContraSQLPuro(benchmark::State &state)
 {
-    Tela();
+    TAbasConsultaCestaProp &c = *Tela()->Consultas;
+    const TComandoPuro comando = ComandoDaTela();
+    PGconn *conn = Conexao();
+    ConfereIguais(conn);
+    int linhasNuas = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                c.bbSelecionarClick();
+                benchmark::DoNotOptimize(LeCelulasQuery(c.QueryVenAcum));
+            },
+            [&] { linhasNuas = LeNua(conn, comando.Texto, comando.Ponteiros); });
+        if (c.QueryVenAcum->IsEmpty() || c.QueryVenAcum->RecordCount() != linhasNuas)
+            state.SkipWithError("os dois lados não trouxeram as mesmas linhas");
+    }
+    PQfinish(conn);
+    rodadas.Registra(state);
+    state.counters["linhas"] = linhasNuas;
+}
+BENCHMARK(BM_VendasAcumuladas_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
+
+// The tab's statement bare against the hand-written aggregate giving the same rows, both through
+// bare libpq, alternated round by round.
+void BM_VendasAcumuladas_SQLPuroContraAgregado(benchmark::State &state)
+{
+    const TComandoPuro comando = ComandoDaTela();
     PGconn *conn = Conexao();
     ConfereIguais(conn);
     int linhas = 0;
+    int linhasAgregado = 0;
+    TRodadasAlternadas rodadas("instrucao", "agregado");
     for (auto _ : state) {
-        PGresult *r = Executa(conn, Agregado, ValoresAgregado);
-        linhas = PQntuples(r);
-        benchmark::DoNotOptimize(LeTodasCelulas(r));
-        PQclear(r);
+        rodadas.Rodada(
+            state, [&] { linhas = LeNua(conn, comando.Texto, comando.Ponteiros); },
+            [&] { linhasAgregado = LeNua(conn, Agregado, ValoresAgregado); });
+        if (linhas == 0 || linhas != linhasAgregado)
+            state.SkipWithError("o agregado não deu as mesmas linhas");
     }
     PQfinish(conn);
+    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_VendasAcumuladas_Agregado)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VendasAcumuladas_SQLPuroContraAgregado)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 } // namespace

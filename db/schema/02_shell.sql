@@ -377,6 +377,19 @@ CREATE TABLE conf (
     conf_email_text text,
     -- fiscal files
     conf_sint_data_nf_sai text DEFAULT 'nfcadhorario', -- the nf column that dates exits in Sintegra
+    -- the Sintegra screen's settings, stored after each successful run
+    confanosintegra integer,                -- year
+    confconvsintegra integer,               -- agreement (item index)
+    confdirsintegra varchar(254),           -- folder of the file
+    confespsintegra varchar(6),             -- species of the operations
+    conffinsintegra integer,                -- finality (item index)
+    confmessintegra integer,                -- month (item index, 0 for January)
+    confmodnfdevsintegra varchar(2),        -- model of the return notes (kept only)
+    confmodnfsintegra varchar(2),           -- model of the notes
+    confnatsintegra integer,                -- nature of the operations (item index)
+    confdtisintegra timestamp,              -- start of the free period
+    confdtfsintegra timestamp,              -- end of the free period
+    confsintegraparcial varchar(1),         -- 'S': a free period instead of a month
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

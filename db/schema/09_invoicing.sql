@@ -280,6 +280,9 @@ CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie)
     WHERE nfnum > 0 AND nfsta IS DISTINCT FROM 'EX';
 CREATE UNIQUE INDEX nf_chave_acesso_key ON nf (nfempparcod, nfnfechave)
     WHERE nfnfechave <> '' AND nfsta IS DISTINCT FROM 'EX';
+-- A declaration (DI) file gives the items of one import invoice of the company not voided.
+CREATE UNIQUE INDEX nf_arquivoxml_key ON nf (nfempparcod, nfarquivoxml)
+    WHERE nfarquivoxml <> '' AND nfsta IS DISTINCT FROM 'EX';
 CREATE UNIQUE INDEX nf_numero_proprio_key ON nf (nfempparcod, nfmodelo, nfserie, nfnum)
     WHERE nftipoemissao = 'P' AND nfnum > 0;
 CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);

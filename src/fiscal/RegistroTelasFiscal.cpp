@@ -1,12 +1,14 @@
 #include "fiscal/RegistroTelasFiscal.h"
 
 #include "core/data/MontaSQLGravacao.h"
+#include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
 #include "fiscal/registers/FormEstGT.h"
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "shell/RegistroTelas.h"
 
@@ -24,7 +26,11 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formestgt"), FormEstGT);
     RegistraTela(QStringLiteral("formtrib"), FormTrib);
     RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
+    RegistraTela(QStringLiteral("formtribbenef"), FormTribBenef);
     RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
+    RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
+    RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
+                             [] { MostrarForm(FormLivro_Eletronico); });
 }
 
 void RegistrarParesColunasFiscal()

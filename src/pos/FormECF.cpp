@@ -105,6 +105,7 @@ TFormECF::TFormECF(QWidget *parent)
     MontaTela();
     LigaLookups();
     LigaItens();
+    LigaGravacao();
     LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
     QueryPV->BeforeEdit = {this, [this](TDataSet &d) { QueryPVBeforeEdit(d); }};
@@ -813,13 +814,6 @@ void TFormECF::tbNovoClick(QObject *)
     MemoCortes->Clear();
 }
 
-void TFormECF::QueryPVBeforePost(TDataSet &)
-{
-    // The save (served quantities, the transaction, the billing) comes with its own file; until
-    // then the post is refused, never taken as saved.
-    throw Exception(QStringLiteral("Função ainda não disponível: gravação do pedido de cupom"));
-}
-
 void TFormECF::QueryPVNewRecord(TDataSet &d)
 {
     FocaCampoCodigo(&d.FieldByName(QStringLiteral("pvparcod")));
@@ -877,30 +871,7 @@ void TFormECF::QueryPVAfterCancel(TDataSet &d)
     LiberaListaAtendimentoPV(AtendimentoPV);
     edicaoCapturada_ = false;
     PedidoNovo = false;
-}
-
-void TFormECF::tbGravarClick(QObject *)
-{
-    try {
-        // A code typed in the focused field and not left yet must exist.
-        if (auto *edit = qobject_cast<TDBEdit *>(QApplication::focusWidget())) {
-            const QString sql = MontaSQLBusca(edit, 1);
-            const QString texto = edit->Text().trimmed();
-            if (!sql.isEmpty() && !texto.isEmpty() &&
-                !ExisteRegistroSQL(sql, StrToIntDef(texto, 0))) {
-                const TField *campo = edit->Field();
-                MostraMensagem(QStringLiteral("Código \"") +
-                                   (campo ? campo->DisplayLabel() : QString()) +
-                                   QStringLiteral("\" inexistente!"),
-                               MENS_ADVERTENCIA);
-                return;
-            }
-        }
-        QueryPV->Post();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    gravacao_.reset();
 }
 
 void TFormECF::tbExcluirClick(QObject *)

@@ -3,6 +3,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "sales/EntradaItemPV.h"
 #include "sales/FormPedidoVenda.h"
+#include "sales/GravacaoPVVarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
@@ -10,6 +11,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 class TGroupBox;
 
@@ -160,8 +164,17 @@ public:
     void tbBuscarClick(QObject *sender) override;
 
     void QueryPVNewRecord(TDataSet &dataSet) override;
-    // The save's checks and writes (to come with the save); refused until then.
+    // ---- The save (FormECFGravacao.cpp) ----
+    // The save's data from the datasets and this screen's state.
+    TPedidoGravacaoPVVarejo DadosGravacao() const;
+    // The checks of TServicoGravacaoPVVarejo (a refusal shown, the post aborted) and their
+    // decisions written into the order and its lines.
     void QueryPVBeforePost(TDataSet &dataSet) override;
+    // The one saving transaction: this screen's cached rows with the service's writes.
+    void QueryPVAfterPost(TDataSet &dataSet);
+    // After the commit: the state freed, the order reopened, the cuts or the success shown.
+    void ConcluiGravacao(const TResultadoGravacaoPVVarejo &r);
+    void MostraCortes(const TRelatorioCortesPV &cortes);
     void QueryPVAfterScroll(TDataSet &dataSet) override;
     void QueryPVBeforeEdit(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet) override;
@@ -223,6 +236,10 @@ public:
 
 private:
     void LigaItens();
+    void LigaGravacao();
+    std::unique_ptr<TServicoGravacaoPVVarejo> gravacao_;
+    std::optional<TResultadoGravacaoPVVarejo> gravado_;
+    QString numeroSerieECF_;
     void CriaDados();
     void MontaTela();
     void MontaCabecalho(QWidget *pai);

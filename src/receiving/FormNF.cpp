@@ -498,50 +498,28 @@ void TFormNF::MontaPaginaDespesas(QWidget *p)
     auto *painel = new TPanel(p);
     painel->setObjectName(QStringLiteral("Panel5"));
     Panel5 = painel;
-    auto *g = new QGridLayout(painel);
-    TEdit *edit3 = Edit3 = NovoEdit(painel, "Edit3", 50);
-    bbOpNF2 = NovoBotaoLista(painel, "bbOpNF2", QStringLiteral("Operação"));
-    EditOpNFDes2 = NovaDescricao(painel, "EditOpNFDes2");
-    TEdit *edit4 = Edit4 = NovoEdit(painel, "Edit4", 60);
-    Edit5 = NovoEdit(painel, "Edit5", 80);
-    Edit6 = NovoEdit(painel, "Edit6", 40);
-    Edit7 = NovoEdit(painel, "Edit7", 80);
-    Edit8 = NovoEdit(painel, "Edit8", 80);
-    Edit9 = NovoEdit(painel, "Edit9", 90);
-    EditNFODObs = NovoEdit(painel, "EditNFODObs", 160);
-    bbForn2 = NovoBotaoLista(painel, "bbForn2", QStringLiteral("Fornecedor"));
-    EditForDes2 = NovaDescricao(painel, "EditForDes2");
-    MKDEmi = NovoEdit(painel, "MKDEmi", 85);
-    MKDSaid = NovoEdit(painel, "MKDSaid", 85);
-    EditTCODCod = NovoEdit(painel, "EditTCODCod", 40);
-    bbTCOD = NovoBotaoLista(painel, "bbTCOD", QStringLiteral("Tipo de Cobrança"));
-    EditTCODDes = NovaDescricao(painel, "EditTCODDes");
-    MKVencDesp = NovoEdit(painel, "MKVencDesp", 85);
-    g->addWidget(Rotulo(painel, QStringLiteral("Operação")), 0, 0);
-    g->addLayout(LinhaControles({edit3, bbOpNF2, EditOpNFDes2}), 0, 1);
-    g->addWidget(Rotulo(painel, QStringLiteral("Fornecedor")), 0, 2);
-    g->addLayout(LinhaControles({edit4, bbForn2, EditForDes2}), 0, 3);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Nota Fiscal")), Edit5,
-                                 Rotulo(painel, QStringLiteral("Serie")), Edit6,
-                                 Rotulo(painel, QStringLiteral("Dt. Emissão")), MKDEmi,
-                                 Rotulo(painel, QStringLiteral("Dt. Saída")), MKDSaid}),
-                 1, 0, 1, 4);
-    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), Edit7,
-                                 Rotulo(painel, QStringLiteral("Valor ICMS")), Edit8,
-                                 Rotulo(painel, QStringLiteral("Observação")), EditNFODObs}),
-                 2, 0, 1, 4);
-    g->addLayout(entrada::LinhaCobrancaOutroDocumento(painel, EditTCODCod, bbTCOD, EditTCODDes,
-                                                      Edit9, MKVencDesp),
-                 3, 0, 1, 4);
-    g->setColumnStretch(3, 1);
-    // Enter follows the rows as laid out: the dates before the ICMS, the total before the due
-    // date that adds the document.
-    QWidget *anterior = Edit6;
-    for (QWidget *e : std::initializer_list<QWidget *>{MKDEmi, MKDSaid, Edit7, Edit8, EditNFODObs,
-                                                       EditTCODCod, Edit9, MKVencDesp}) {
-        QWidget::setTabOrder(anterior, e);
-        anterior = e;
-    }
+    const entrada::TPainelOutroDocumento outro = entrada::NovoPainelOutroDocumento(
+        painel, "Edit3", "Edit4", QStringLiteral("Operação"), QStringLiteral("Fornecedor"),
+        QStringLiteral("Tipo de Cobrança"));
+    const entrada::TEditoresOutroDocumento &e = outro.Editores;
+    Edit3 = e.Operacao;
+    Edit4 = e.Fornecedor;
+    Edit5 = e.Numero;
+    Edit6 = e.Serie;
+    Edit7 = e.BaseICMS;
+    Edit8 = e.ValorICMS;
+    Edit9 = e.Valor;
+    EditNFODObs = e.Observacao;
+    MKDEmi = e.Emissao;
+    MKDSaid = e.Saida;
+    EditTCODCod = e.Cobranca;
+    EditTCODDes = e.CobrancaDes;
+    MKVencDesp = e.Vencimento;
+    EditOpNFDes2 = e.Descricoes.at(0);
+    EditForDes2 = e.Descricoes.at(1);
+    bbOpNF2 = outro.ListaOperacao;
+    bbForn2 = outro.ListaFornecedor;
+    bbTCOD = outro.ListaCobranca;
     v->addWidget(painel);
     DBGrid1 = new TDBGrid(p);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));

@@ -89,49 +89,12 @@ bool TFormNFPedCompra::ValidaParcelaPagamento()
     }
     if (!entrada::ValidaValoresParcela(EditTCCod, Edit2, MkVenc))
         return false;
-    if ((opnf_.Status != QLatin1String("G") && opnf_.Status != QLatin1String("GC")) ||
-        !opnf_.ConsistePedido)
-        return true;
-    if (EditPed->Text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe o pedido da nota."), MENS_ADVERTENCIA);
-        EditPed->SetFocus();
-        return false;
-    }
-    // The order's term of this instalment: a number beyond the rows typed checks the next one.
     bool ok = false;
-    int parcela = Edit1->Text().trimmed().toInt(&ok);
-    const int limite = (QueryNFPg->Active() ? QueryNFPg->RecordCount() : 0) + 1;
-    if (!ok || parcela > limite)
-        parcela = limite;
-    const QDate vencimento = entrada::DataDigitada(MkVenc->Text()).date();
-    const Variant termo = RetornaValorSQL(
-        QStringLiteral("Select pcpgpz, 1 from pcpg where pcpgpccod = :0 and pcpgpcempparcod = :1 "
-                       "and pcpgcod = :2"),
-        VarArrayOf({StrToIntDef(EditPed->Text().trimmed(), 0), CampoNF("nfempparcod").AsInteger(),
-                    parcela}));
-    int dias = 0;
-    QDate previsto(1899, 12, 30);
-    if (termo[1].AsInteger() == 1) {
-        dias = termo[0].AsInteger();
-        previsto = CampoNF("nfdemi").AsDateTime().date().addDays(dias);
-        if (previsto == vencimento)
-            return true;
-    }
-    const QString formato = QStringLiteral("dd/MM/yyyy");
-    if (MostraMensagem(QStringLiteral("Prazo informado no pedido: ") + QString::number(dias) +
-                           QStringLiteral(" dia(s).\r\nVencimento previsto de acordo com a data de "
-                                          "emissão da NF: ") +
-                           previsto.toString(formato) +
-                           QStringLiteral("\r\nVencimento informado nas condições de pagamento da "
-                                          "NF: ") +
-                           vencimento.toString(formato) +
-                           QStringLiteral("\r\nData de vencimento não confere com a negociação do "
-                                          "pedido.\r\nDeseja continuar com a entrada mesmo "
-                                          "assim?"),
-                       MENS_CONFIRMACAO) == mrYes)
-        return true;
-    MkVenc->SetFocus();
-    return false;
+    const int parcela = Edit1->Text().trimmed().toInt(&ok);
+    return entrada::ParcelaConfereComPedido(
+        opnf_, EditPed->Text(), CampoNF("nfempparcod").AsInteger(), ok ? parcela : 0,
+        QueryNFPg->Active() ? QueryNFPg->RecordCount() : 0, CampoNF("nfdemi").AsDateTime().date(),
+        entrada::DataDigitada(MkVenc->Text()).date(), QDate(1899, 12, 30), EditPed, MkVenc);
 }
 
 // A number typed only selects a listed instalment; a new one takes its number from its due

@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/rules/OperacaoFiscal.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -238,29 +239,134 @@ void GravaParcelaDigitada(TQuery *parcelas, const TEditoresParcela &editores,
 }
 
 void OfereceParcelaListada(TQuery *parcelas, TDataSource *fonte, const TEditoresParcela &editores,
-                           const std::function<void()> &limpa)
+                           const std::function<void()> &limpa, const QString &prefixo)
 {
     const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
-        auto campo = [parcelas](const char *nome) -> TField & {
-            return parcelas->FieldByName(QString::fromLatin1(nome));
+        auto campo = [parcelas, &prefixo](const char *nome) -> TField & {
+            return parcelas->FieldByName(prefixo + QString::fromLatin1(nome));
         };
-        editores.Cobranca->SetText(campo("nfpgtccod").AsString());
-        editores.DescricaoCobranca->SetText(campo("TCDes").AsString());
-        editores.Valor->SetText(campo("nfpgv").IsNull() ? QString()
-                                                        : FormatFloat(QStringLiteral("#0.00"),
-                                                                      campo("nfpgv").AsFloat()));
+        editores.Cobranca->SetText(campo("tccod").AsString());
+        editores.DescricaoCobranca->SetText(
+            parcelas->FieldByName(QStringLiteral("TCDes")).AsString());
+        editores.Valor->SetText(campo("v").IsNull()
+                                    ? QString()
+                                    : FormatFloat(QStringLiteral("#0.00"), campo("v").AsFloat()));
         editores.Vencimento->SetText(
-            campo("nfpgdvenc").IsNull()
+            campo("dvenc").IsNull()
                 ? QString()
-                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("nfpgdvenc").AsDateTime()));
+                : FormatDateTime(QStringLiteral("dd/mm/yyyy"), campo("dvenc").AsDateTime()));
     } else if (resposta == QLatin1String("mrExcluir")) {
         parcelas->Delete();
-        OrdenaRenumeraDataSet(fonte, QStringLiteral("nfpgcod"), QStringLiteral("nfpgdvenc"));
+        OrdenaRenumeraDataSet(fonte, prefixo + QStringLiteral("cod"),
+                              prefixo + QStringLiteral("dvenc"));
         limpa();
     } else {
         limpa();
     }
+}
+
+TPainelOutroDocumento NovoPainelOutroDocumento(QWidget *painel, const char *operacao,
+                                               const char *fornecedor, const QString &dicaOperacao,
+                                               const QString &dicaFornecedor,
+                                               const QString &dicaCobranca)
+{
+    TPainelOutroDocumento r;
+    TEditoresOutroDocumento &e = r.Editores;
+    auto *g = new QGridLayout(painel);
+    e.Operacao = NovoEdit(painel, operacao, 50);
+    r.ListaOperacao = NovoBotaoLista(painel, "bbOpNF2", dicaOperacao);
+    TEdit *operacaoDes = NovaDescricao(painel, "EditOpNFDes2");
+    e.Fornecedor = NovoEdit(painel, fornecedor, 60);
+    r.ListaFornecedor = NovoBotaoLista(painel, "bbForn2", dicaFornecedor);
+    TEdit *fornecedorDes = NovaDescricao(painel, "EditForDes2");
+    e.Descricoes = {operacaoDes, fornecedorDes};
+    e.Numero = NovoEdit(painel, "Edit5", 80);
+    e.Serie = NovoEdit(painel, "Edit6", 40);
+    e.BaseICMS = NovoEdit(painel, "Edit7", 80);
+    e.ValorICMS = NovoEdit(painel, "Edit8", 80);
+    e.Valor = NovoEdit(painel, "Edit9", 90);
+    e.Observacao = NovoEdit(painel, "EditNFODObs", 160);
+    e.Emissao = NovoEdit(painel, "MKDEmi", 85);
+    e.Saida = NovoEdit(painel, "MKDSaid", 85);
+    e.Cobranca = NovoEdit(painel, "EditTCODCod", 40);
+    r.ListaCobranca = NovoBotaoLista(painel, "bbTCOD", dicaCobranca);
+    e.CobrancaDes = NovaDescricao(painel, "EditTCODDes");
+    e.Vencimento = NovoEdit(painel, "MKVencDesp", 85);
+    g->addWidget(Rotulo(painel, QStringLiteral("Operação")), 0, 0);
+    g->addLayout(LinhaControles({e.Operacao, r.ListaOperacao, operacaoDes}), 0, 1);
+    g->addWidget(Rotulo(painel, QStringLiteral("Fornecedor")), 0, 2);
+    g->addLayout(LinhaControles({e.Fornecedor, r.ListaFornecedor, fornecedorDes}), 0, 3);
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("Nota Fiscal")), e.Numero,
+                                 Rotulo(painel, QStringLiteral("Serie")), e.Serie,
+                                 Rotulo(painel, QStringLiteral("Dt. Emissão")), e.Emissao,
+                                 Rotulo(painel, QStringLiteral("Dt. Saída")), e.Saida}),
+                 1, 0, 1, 4);
+    g->addLayout(LinhaControles({Rotulo(painel, QStringLiteral("B. Cálc. ICMS")), e.BaseICMS,
+                                 Rotulo(painel, QStringLiteral("Valor ICMS")), e.ValorICMS,
+                                 Rotulo(painel, QStringLiteral("Observação")), e.Observacao}),
+                 2, 0, 1, 4);
+    g->addLayout(LinhaCobrancaOutroDocumento(painel, e.Cobranca, r.ListaCobranca, e.CobrancaDes,
+                                             e.Valor, e.Vencimento),
+                 3, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+    // Enter follows the rows as laid out: the dates before the ICMS, the total before the due
+    // date that adds the document.
+    QWidget *anterior = e.Serie;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{e.Emissao, e.Saida, e.BaseICMS, e.ValorICMS, e.Observacao,
+                                          e.Cobranca, e.Valor, e.Vencimento}) {
+        QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    return r;
+}
+
+bool ParcelaConfereComPedido(const RegistroOpnf &opnf, const QString &pedido, int empresa,
+                             int parcela, int linhas, const QDate &emissao, const QDate &vencimento,
+                             const QDate &previstoSemPrazo, TControl *editorPedido,
+                             TControl *editorVencimento)
+{
+    if ((opnf.Status != QLatin1String("G") && opnf.Status != QLatin1String("GC")) ||
+        !opnf.ConsistePedido)
+        return true;
+    if (pedido.trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Informe o pedido da nota."), MENS_ADVERTENCIA);
+        if (editorPedido)
+            editorPedido->SetFocus();
+        return false;
+    }
+    // A number beyond the rows typed checks the next one.
+    if (parcela > linhas + 1 || parcela < 1)
+        parcela = linhas + 1;
+    const Variant termo = RetornaValorSQL(
+        QStringLiteral("Select pcpgpz, 1 from pcpg where pcpgpccod = :0 and pcpgpcempparcod = :1 "
+                       "and pcpgcod = :2"),
+        VarArrayOf({StrToIntDef(pedido.trimmed(), 0), empresa, parcela}));
+    int dias = 0;
+    QDate previsto = previstoSemPrazo;
+    if (termo[1].AsInteger() == 1) {
+        dias = termo[0].AsInteger();
+        previsto = emissao.addDays(dias);
+        if (previsto == vencimento)
+            return true;
+    }
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    if (MostraMensagem(QStringLiteral("Prazo informado no pedido: ") + QString::number(dias) +
+                           QStringLiteral(" dia(s).\r\nVencimento previsto de acordo com a data de "
+                                          "emissão da NF: ") +
+                           previsto.toString(formato) +
+                           QStringLiteral("\r\nVencimento informado nas condições de pagamento da "
+                                          "NF: ") +
+                           vencimento.toString(formato) +
+                           QStringLiteral("\r\nData de vencimento não confere com a negociação do "
+                                          "pedido.\r\nDeseja continuar com a entrada mesmo "
+                                          "assim?"),
+                       MENS_CONFIRMACAO) == mrYes)
+        return true;
+    if (editorVencimento)
+        editorVencimento->SetFocus();
+    return false;
 }
 
 bool ConfirmaExclusaoNota(const QString &status, const std::function<bool()> &confereAtualizada)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "receiving/PaineisEntrada.h"
+
 #include <QHash>
 #include <QString>
 
 #include <functional>
 #include <span>
+
+class QDate;
+class TControl;
+struct RegistroOpnf;
 
 class QGridLayout;
 class QHBoxLayout;
@@ -70,6 +76,21 @@ TDBEdit *NovosCamposNFe(QWidget *pai, QGridLayout *grade, int &linha, TDataSourc
 QHBoxLayout *LinhaCobrancaOutroDocumento(QWidget *painel, TEdit *cobranca, TSpeedButton *lista,
                                          TEdit *descricao, TEdit *valor, TEdit *vencimento);
 
+// The other-document panel laid out in `painel`: the operation (code editor `operacao`,
+// "bbOpNF2", "EditOpNFDes2") and issuer (`fornecedor`, "bbForn2", "EditForDes2") with their
+// lists' hints; "Edit5" number, "Edit6" series, "MKDEmi", "MKDSaid"; "Edit7" ICMS base, "Edit8"
+// ICMS, "EditNFODObs" observation; the collection type ("EditTCODCod", "bbTCOD" with
+// `dicaCobranca`, "EditTCODDes"), "Edit9" total and "MKVencDesp" due date. Tab follows the rows.
+struct TPainelOutroDocumento
+{
+    TEditoresOutroDocumento Editores;
+    TSpeedButton *ListaOperacao = nullptr, *ListaFornecedor = nullptr, *ListaCobranca = nullptr;
+};
+TPainelOutroDocumento NovoPainelOutroDocumento(QWidget *painel, const char *operacao,
+                                               const char *fornecedor, const QString &dicaOperacao,
+                                               const QString &dicaFornecedor,
+                                               const QString &dicaCobranca);
+
 // A typed date's keys: digits and the separator "/".
 void FiltraTeclaData(QChar &key);
 // A money box: digits and one decimal comma.
@@ -130,8 +151,21 @@ void GravaParcelaDigitada(TQuery *parcelas, const TEditoresParcela &editores,
 // A listed instalment typed again (the current row of `parcelas`, listed by `fonte`):
 // "Registro já existente" offers it; "Alterar" loads it into the editors, "Excluir" deletes it,
 // renumbers the rows by due date and calls `limpa`, any other answer only `limpa`.
+// `prefixo` names the instalment columns ("nfpg": nfpgcod, nfpgtccod, nfpgv, nfpgdvenc).
 void OfereceParcelaListada(TQuery *parcelas, TDataSource *fonte, const TEditoresParcela &editores,
-                           const std::function<void()> &limpa);
+                           const std::function<void()> &limpa,
+                           const QString &prefixo = QStringLiteral("nfpg"));
+
+// A typed instalment against the purchase order's terms, asked only under an operation
+// `opnf` of status "G"/"GC" that checks orders. No order (`pedido` empty): "Informe o pedido
+// da nota.", `editorPedido` focused, false. Otherwise the order's term of instalment `parcela`
+// (lowered to `linhas` + 1 when above it) for `empresa`: a due date `vencimento` other than
+// `emissao` + term, or no such term (term 0, expected `previstoSemPrazo`), asks whether to go
+// on; No focuses `editorVencimento` and gives false.
+bool ParcelaConfereComPedido(const RegistroOpnf &opnf, const QString &pedido, int empresa,
+                             int parcela, int linhas, const QDate &emissao, const QDate &vencimento,
+                             const QDate &previstoSemPrazo, TControl *editorPedido,
+                             TControl *editorVencimento);
 
 // The questions before an entry of status `status` is deleted: a typed entry ("NA") only its
 // own; an updated one needs job function 1 or 16 ("Esta Nota Fiscal já foi atualizada!"), its

@@ -56,6 +56,7 @@
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExc.h"
 #include "sales/GravacaoPVVarejo.h"
+#include "sales/GravacaoPVVarejoTela.h"
 #include "sales/RotinasPedido.h"
 #include "shell/Login.h"
 
@@ -1271,13 +1272,8 @@ void TFormPVvarejo::QueryPVAfterCancel(TDataSet &d)
 
 TPedidoGravacaoPVVarejo TFormPVvarejo::DadosGravacao() const
 {
-    TQuery &pv = *QueryPV;
-    auto inteiro = [&pv](const char *c) {
-        return pv.FieldByName(QString::fromLatin1(c)).AsInteger();
-    };
-    auto texto = [&pv](const char *c) { return pv.FieldByName(QString::fromLatin1(c)).AsString(); };
     TPedidoGravacaoPVVarejo p;
-    p.Pedido = inteiro("pvcod");
+    PreencheGravacaoPVVarejo(p, *QueryPV, *QueryPVI);
     p.Empresa = Sessao.CodigoEmpresa;
     p.Usuario = Sessao.CodigoUsuario;
     p.Inserindo = PedidoNovo;
@@ -1288,33 +1284,11 @@ TPedidoGravacaoPVVarejo TFormPVvarejo::DadosGravacao() const
     p.Reserva = ReservaPV;
     p.Atendimento = AtendimentoPV;
     p.ItensAnteriores = ItensPV;
-    p.Rca = inteiro("pvparcod");
-    p.RcaAlternativo = inteiro("pvrcaaltparcod");
-    p.Cliente = inteiro("pvcliparcod");
-    p.Plano = inteiro("pvppcod");
-    p.TipoCobranca = inteiro("pvtccod");
-    p.Operacao = inteiro("pvopnfcod");
     p.LivroPreco = LivroPreco;
-    p.ValorTotal = pv.FieldByName(QStringLiteral("pvvt")).AsFloat();
-    p.DataProgramada = pv.FieldByName(QStringLiteral("pvdprog")).AsDateTime();
     p.OperacaoManifesto = OperacaoManifesto;
-    p.UfManifesto = texto("pvufmf");
-    p.Apelido = texto("pv_apelido");
     p.CnpjCpfCliente = EditCNPJCPFDes->Text();
-    p.CnpjCpfECF = texto("pv_cnpjcpf_ecf");
-    p.SomaDiferencaPrecos = SomaDiferencaPrecosPV(*QueryPVI);
     p.ObservacaoAlterada = MemoObs->Text() != ObservacaoCarregada;
     p.Observacao = MemoObs->Text();
-    const TBookmark posicao = QueryPVI->GetBookmark();
-    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
-        auto f = [this](const char *c) -> TField & {
-            return QueryPVI->FieldByName(QString::fromLatin1(c));
-        };
-        p.Itens.push_back({f("pviprocod").AsInteger(), f("pviuvessegcod").AsInteger(),
-                           f("pviqtde").AsFloat(), f("pviuvemult").AsFloat(), f("pvivv").AsFloat(),
-                           f("pvivvate").AsFloat(), f("pviprodes").AsString()});
-    }
-    QueryPVI->GotoBookmark(posicao);
     return p;
 }
 
@@ -1349,40 +1323,10 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
     }
 
     // The served quantities into the lines, with a new order's code.
-    const int pvcod = v.Pedido;
-    QueryPVI->DisableControls();
-    std::size_t i = 0;
-    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
-        const double atendida = i < v.Atendidas.size() ? v.Atendidas[i] : 0.0;
-        QueryPVI->Edit();
-        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(atendida);
-        QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(atendida);
-        if (PedidoNovo) {
-            QueryPVI->FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(pvcod);
-            QueryPVI->FieldByName(QStringLiteral("pvipvempparcod"))
-                .SetAsInteger(Sessao.CodigoEmpresa);
-        }
-        QueryPVI->Post();
-    }
-    QueryPVI->First();
-    QueryPVI->EnableControls();
-    d.FieldByName(QStringLiteral("pvqtdetitensate")).SetAsInteger(v.Atendimento.ItensAtendidos);
-    d.FieldByName(QStringLiteral("pvvtate"))
-        .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
-    d.FieldByName(QStringLiteral("pvvtatecar"))
-        .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
+    AplicaAtendimentoPVVarejo(v, d, *QueryPVI, PedidoNovo, Sessao.CodigoEmpresa);
     RecalculaPedido(QStringLiteral("Item"));
     // The plan's columns, the status, the discount.
-    if (v.ColunaPlano > 0)
-        d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
-    else
-        d.FieldByName(QStringLiteral("pvclpcod")).Clear();
-    d.FieldByName(QStringLiteral("pvclpcodate")).SetAsInteger(v.ColunaAtendimento);
-    if (v.DefineProrrogacao)
-        d.FieldByName(QStringLiteral("pvclippprorrog")).SetAsInteger(v.Prorrogacao);
-    d.FieldByName(QStringLiteral("pvsta")).SetAsString(v.Status);
-    if (d.FieldByName(QStringLiteral("pvdesc")).IsNull())
-        d.FieldByName(QStringLiteral("pvdesc")).SetAsFloat(0);
+    AplicaDecisaoCabecalhoPVVarejo(v, d);
 
     // The fiscal coupon: the consumer's document, then the printer's serial number, both before
     // the transaction (no dialog and no device call while the save holds its locks). An NFC-e
@@ -1405,18 +1349,8 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
     }
 
     // A new order: its code, sales area, client group and supervisor.
-    if (PedidoNovo) {
-        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
-        for (const auto &[coluna, valor] :
-             {std::pair{"pv_av_codigo", v.Area}, std::pair{"pv_cg_codigo", v.GrupoCliente},
-              std::pair{"pvsupparcod", v.Supervisor}}) {
-            TField &f = d.FieldByName(QString::fromLatin1(coluna));
-            if (valor > 0)
-                f.SetAsInteger(valor);
-            else
-                f.Clear();
-        }
-    }
+    if (PedidoNovo)
+        AplicaCodigoPedidoNovoPVVarejo(v, d);
     MontaComandosGravacao(DsPV, QStringLiteral("pv"),
                           VarArrayOf({QStringLiteral("pvcod"), QStringLiteral("pvempparcod")}));
     EstadoAoGravar = d.State();

@@ -18,6 +18,11 @@ TRegistroWindows::TRegistroWindows() : registro_(std::make_unique<TRegistry>())
 
 TRegistroWindows::~TRegistroWindows() = default;
 
+bool TRegistroWindows::Existe(const QString &nome) const
+{
+    return registro_ && registro_->ValueExists(nome);
+}
+
 QString TRegistroWindows::LerString(const QString &nome) const
 {
     return registro_ ? registro_->ReadString(nome) : QString();

@@ -25,6 +25,8 @@ public:
     TRegistroWindows(const TRegistroWindows &) = delete;
     TRegistroWindows &operator=(const TRegistroWindows &) = delete;
 
+    // Whether the value exists (false when the key could not be opened).
+    bool Existe(const QString &nome) const;
     // The text; empty when the value does not exist.
     QString LerString(const QString &nome) const;
     // The integer; 0 when the value does not exist (or holds no integer).

@@ -12,8 +12,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -139,15 +141,27 @@ void TGeradorLivroEletronico::Titulo(const QString &titulo)
         Opcoes.Log(titulo);
 }
 
-QString TGeradorLivroEletronico::NotasEscrituradas(bool especieOperacao)
+QString TGeradorLivroEletronico::NotasEscrituradas(bool especieOperacao, bool qualquerEspecie)
 {
     return QStringLiteral(" nf.nfcod > 0 and nf.nfempparcod = :empresa"
                           " and cast(nf.nfcadhorario as date) between :inicio and :fim"
                           " and (:natureza = '' or opnf.opnfnat = :natureza)"
                           " and opnf.opnfsta = 'GC' and opnf.opnftopnfcod <> 'AJ'"
-                          " and nf.nfsta <> 'EX' and ") +
-           (especieOperacao ? QStringLiteral("opnf.opnfesp = 'NF' ")
-                            : QStringLiteral("nf.nfespecie = 'NF' "));
+                          " and nf.nfsta <> 'EX' ") +
+           (qualquerEspecie   ? QString()
+            : especieOperacao ? QStringLiteral("and opnf.opnfesp = 'NF' ")
+                              : QStringLiteral("and nf.nfespecie = 'NF' "));
+}
+
+void TGeradorLivroEletronico::ListaCFOP(TQuery &consulta, const QString &parametro,
+                                        const QList<int> &lista)
+{
+    consulta.Params().ParamByName(parametro).SetAsString(ArrayCFOP(lista));
+}
+
+const QList<int> &TGeradorLivroEletronico::CFOPDoLivro() const
+{
+    return tare_ ? CFOPTare::Todos : CFOPLivroEletronico().CFOPLivro;
 }
 
 void TGeradorLivroEletronico::Abre(TQuery &consulta, const QString &sql)
@@ -215,7 +229,7 @@ bool TGeradorLivroEletronico::Gera(bool tare)
                    Opcoes.Fim.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("..."));
     TArquivoLivroPipe arquivo(
         CaminhoArquivo(Opcoes.Pasta, Opcoes.Inicio, Opcoes.Fim),
-        std::make_unique<TValidadorLivroEletronico>(Opcoes.Inicio, Opcoes.Fim));
+        std::make_unique<TValidadorLivroEletronico>(Opcoes.Inicio, Opcoes.Fim, tare_));
     arquivo_ = &arquivo;
 
     GeraRegistro0000();
@@ -502,10 +516,12 @@ void TGeradorLivroEletronico::GeraBlocosSemDados()
         encerra(b);
     }
     abre(QStringLiteral("C"), {QStringLiteral("0")});
+    GeraBlocoC();
     encerra(QStringLiteral("C"));
     abre(QStringLiteral("D"), {QStringLiteral("1")});
     encerra(QStringLiteral("D"));
     abre(QStringLiteral("E"), {QStringLiteral("0")});
+    GeraBlocoE();
     encerra(QStringLiteral("E"));
     abre(QStringLiteral("H"), {QStringLiteral("1")});
     Titulo(QStringLiteral("REGISTRO H020: TOTAIS DO INVENTÁRIO"));
@@ -520,4 +536,575 @@ void TGeradorLivroEletronico::GeraBlocosSemDados()
     Titulo(QStringLiteral("REGISTRO 9990: ENCERRAMENTO DO BLOCO 9"));
     Titulo(QStringLiteral("REGISTRO 9999: ENCERRAMENTO DO ARQUIVO DIGITAL"));
     a.GravaBloco9();
+}
+
+namespace {
+
+// The sort key of a document: company, participant, number and series joined.
+const char *const DocumentoSQL =
+    "cast(nf.nfempparcod as text) || cast(nf.nfparcod as text) || cast(nf.nfnum as text) || "
+    "nf.nfserie";
+const char *const TipoOperacaoSQL = "case when opnf.opnfnat = 'E' then '0' else '1' end";
+
+} // namespace
+
+QString TGeradorLivroEletronico::DocumentosBlocoC(const QString &colunas) const
+{
+    // Cancelled invoices too; only items of the book's CFOPs count. The plain book takes the
+    // invoices of a sales order with a payment plan.
+    QString sql = QStringLiteral("select ") + colunas +
+                  QStringLiteral(" from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+                                 "nfi.nfinfcod = nf.nfcod join par on par.parcod = nf.nfparcod");
+    if (!tare_)
+        sql += QStringLiteral(" join pv on pv.pvcod = nf.nfpvcod and pv.pvempparcod = "
+                              "nfi.nfinfempparcod join plpg on plpg.plpgcod = pv.pvplpgcod");
+    sql += QStringLiteral(" where nf.nfcod > 0 and nf.nfempparcod = :empresa"
+                          " and cast(nf.nfcadhorario as date) between :inicio and :fim"
+                          " and (:natureza = '' or opnf.opnfnat = :natureza)"
+                          " and nf.nfespecie = 'NF' and opnf.opnfsta = 'GC'"
+                          " and opnf.opnftopnfcod <> 'AJ'"
+                          " and nfi.nficfopcod = any(cast(:lista as integer[]))"
+                          " group by nf.nfcod, opnf.opnfcod");
+    if (!tare_)
+        sql += QStringLiteral(", plpg.plpgcod");
+    return sql;
+}
+
+void TGeradorLivroEletronico::GeraBlocoC()
+{
+    TArquivoLivroPipe &a = *arquivo_;
+    const QString bloco = QStringLiteral("C");
+    if (tare_) {
+        Titulo(QStringLiteral("REGISTRO C005: BENEFICIO FISCAL - CAMPOS ADICIONAIS"));
+        a.Grava(bloco, {QStringLiteral("C005"), QStringLiteral("DF"), QStringLiteral("C020"),
+                        QStringLiteral("26"), QStringLiteral("1")});
+        a.Grava(bloco, {QStringLiteral("C005"), QStringLiteral("DF"), QStringLiteral("C300"),
+                        QStringLiteral("25"), QStringLiteral("3")});
+    }
+    const QString documento = QLatin1String(DocumentoSQL);
+    const QString tipo = QLatin1String(TipoOperacaoSQL);
+    const QString ordem = QStringLiteral(" order by documento, tipo_op, nfnum, nfcod");
+
+    TQuery &d = *consulta_;
+    Abre(d,
+         DocumentosBlocoC(
+             documento + QStringLiteral(" as documento, nf.nfcod, ") + tipo +
+             QStringLiteral(" as tipo_op, nf.nfnum, nf.nfparcod, nf.nfsta, nf.nfserie, nf.nfdtemi, "
+                            "nf.nfcadhorario, nf.nfopnfcod, ") +
+             (tare_ ? QStringLiteral("1")
+                    : QStringLiteral("case when plpg.plpgpzmedio > 0 "
+                                     "then 1 else 0 end")) +
+             QStringLiteral(" as pagamento, sum(") + ValorContabilItemSQL() +
+             QStringLiteral(") as i_vcont, round(coalesce(nf.nfvldesc, 0), 2) as vdesc, "
+                            "sum(coalesce(nfi.nfivl, 0)) as i_vpro, case when "
+                            "nf.nftipofrete = 'C' then '0' else '1' end as tipo_frete, "
+                            "coalesce(nf.nfvlfrete, 0) as vfrete, coalesce(nf.nfvlseguro, "
+                            "0) as vseguro, coalesce(nf.nfvloutrasdesp, 0) as vodesp, "
+                            "sum(coalesce(nfi.nfibcicms, 0)) as i_vbcicms, ") +
+             (tare_ ? QStringLiteral("coalesce(nf.nfvicms, 0)")
+                    : QStringLiteral("sum(") + ICMSCreditadoItemSQL() + QLatin1Char(')')) +
+             QStringLiteral(" as vicms, sum(coalesce(nfi.nfibcicmsst, 0)) as i_vbcicmsret, "
+                            "sum(coalesce(nfi.nfivlicmsst, 0)) as i_vicmsret, "
+                            "sum(coalesce(nfi.nfivlipi, 0)) as i_vipi")) +
+             ordem);
+    ListaCFOP(d, QStringLiteral("lista"), CFOPDoLivro());
+    d.Open();
+
+    // The items of those documents, in the documents' order and by CFOP within each. The plain
+    // book needs the product's rule by NCM whose origin is its destination, of the company's
+    // regime (one line however many such rules there are); the TARE book the tax group of the
+    // stock row.
+    TQuery i(&dbvux());
+    Abre(i,
+         QStringLiteral("with docs as (") +
+             DocumentosBlocoC(documento + QStringLiteral(" as documento, nf.nfcod, ") + tipo +
+                              QStringLiteral(" as tipo_op, nf.nfnum")) +
+             QStringLiteral(") select nf.nfcod, nfi.nfiprocod, ") +
+             (tare_ ? CodigoItemTareSQL() : QStringLiteral("cast(nfi.nfiprocod as text)")) +
+             QStringLiteral(
+                 " as codigo, round(cast(nfi.nfivlunit as numeric) / "
+                 "cast(coalesce(nullif(nfi.nfiuvemult, 0), 1) as numeric), 4) as i_vun, "
+                 "coalesce(nfi.nfiqtde, 0) as i_qtde, uve.uveun as i_un, coalesce(nfi.nfivl, "
+                 "0) as i_vt, coalesce(nfi.nfivldesc, 0) as i_vdesc, nfi.nficstcod as i_cst, "
+                 "nfi.nficfopcod as i_cfop, coalesce(nfi.nfibcicms, 0) as i_vbcicms, "
+                 "coalesce(nfi.nfialiqicms, 0) as i_aliqicms, ") +
+             ICMSCreditadoItemSQL() +
+             QStringLiteral(
+                 " as i_vicms, coalesce(nfi.nfibcicmsst, 0) as i_vbcicmsret, "
+                 "coalesce(nfi.nfialiqicmsst, 0) as i_aliqicmsret, coalesce(nfi.nfivlicmsst, "
+                 "0) as i_vicmsret, coalesce(nfi.nfialiqipi, 0) as i_aliqipi, "
+                 "coalesce(nfi.nfivlipi, 0) as i_vipi, nfi.nfiitem as item_tare, ") +
+             (tare_ ? QStringLiteral("coalesce(gt.gtpercrbcicms, 0)") : QStringLiteral("0")) +
+             QStringLiteral(
+                 " as percrbcicms from docs join nf on nf.nfcod = docs.nfcod join opnf on "
+                 "opnf.opnfcod = nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod join est on "
+                 "est.estprocod = nfi.nfiprocod and est.estempparcod = nfi.nfinfempparcod and "
+                 "est.estempparcod = nf.nfempparcod left join uve_base uve on uve.uveprocod = "
+                 "nfi.nfiprocod and uve.uvecod = nfi.nfiuvecod") +
+             (tare_ ? QStringLiteral(" join gt on gt.gtcod = est.estgtcode") : QString()) +
+             QStringLiteral(" where nf.nfsta <> 'EX' and nfi.nficfopcod = any(cast(:lista as "
+                            "integer[]))") +
+             (tare_ ? QString()
+                    : QStringLiteral(" and exists (select 1 from pro join emp on emp.empparcod = "
+                                     "nf.nfempparcod join trib on trib.tribregtribcod = "
+                                     "emp.empregtribcod and trib.tribncm = pro.proncm and "
+                                     "trib.tribufdest = trib.tribuforig join gt on gt.gtcod = "
+                                     "trib.tribgtcod where pro.procod = nfi.nfiprocod)")) +
+             QStringLiteral(" order by docs.documento, docs.tipo_op, docs.nfnum, docs.nfcod, "
+                            "nfi.nficfopcod, nfi.nfiseq"));
+    ListaCFOP(i, QStringLiteral("lista"), CFOPDoLivro());
+    i.Open();
+
+    Titulo(QStringLiteral("REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE "
+                          "PRODUTOR (CODIGO 04)"));
+    Titulo(QStringLiteral("REGISTRO C300: ITENS DO DOCUMENTO"));
+    const auto dinheiro = [](TQuery &q, const char *coluna) {
+        return ValorLivro(q.FieldByName(QLatin1String(coluna)).AsFloat());
+    };
+    const auto data = [](TQuery &q, const char *coluna) {
+        return DataLivro(q.FieldByName(QLatin1String(coluna)).AsDate());
+    };
+    for (; !d.Eof(); d.Next()) {
+        const qint64 nota = d.FieldByName(QStringLiteral("nfcod")).AsLargeInt();
+        const bool cancelada = ColunaLivro(d, "nfsta") == QLatin1String("EX");
+        // A cancelled invoice keeps its identification; everything else is zero.
+        const auto valor = [&](const char *coluna) {
+            return cancelada ? ValorLivro(0) : dinheiro(d, coluna);
+        };
+        const auto zeroSeCancelada = [&](const char *coluna) {
+            return cancelada ? QStringLiteral("0") : ColunaLivro(d, coluna);
+        };
+        const qint64 parceiro = d.FieldByName(QStringLiteral("nfparcod")).AsLargeInt();
+        QStringList c020{
+            QStringLiteral("C020"),
+            zeroSeCancelada("tipo_op"),
+            cancelada ? QStringLiteral("0")
+                      : (ColunaLivro(d, "tipo_op") == QLatin1String("0") ? QStringLiteral("1")
+                                                                         : QStringLiteral("0")),
+            cancelada ? QString()
+                      : (tare_ ? QString::number(parceiro) : CodigoParticipante(parceiro)),
+            QStringLiteral("55"),
+            cancelada ? QStringLiteral("02") : QStringLiteral("00"),
+            ColunaLivro(d, "nfserie"),
+            ColunaLivro(d, "nfnum"),
+            data(d, "nfdtemi"),
+            data(d, "nfcadhorario"),
+            ColunaLivro(d, "nfopnfcod"),
+            valor("i_vcont"),
+            zeroSeCancelada("pagamento"),
+            valor("vdesc"),
+            valor("i_vpro"),
+            zeroSeCancelada("tipo_frete"),
+            valor("vfrete"),
+            valor("vseguro"),
+            valor("vodesp"),
+            valor("i_vbcicms"),
+            valor("vicms"),
+            valor("i_vbcicmsret"),
+            valor("i_vicmsret"),
+            valor("i_vipi"),
+            QString()};
+        if (tare_)
+            c020.append(QStringLiteral("1"));
+        a.Grava(bloco, c020);
+
+        int linha = 0;
+        for (; !i.Eof() && i.FieldByName(QStringLiteral("nfcod")).AsLargeInt() == nota; i.Next()) {
+            QStringList c300{QStringLiteral("C300"),
+                             QString::number(++linha),
+                             CodigoPreenchido(ColunaLivro(i, "codigo"), 10),
+                             QuantidadeLivro(i.FieldByName(QStringLiteral("i_vun")).AsFloat()),
+                             QuantidadeLivro(i.FieldByName(QStringLiteral("i_qtde")).AsFloat()),
+                             ColunaLivro(i, "i_un"),
+                             dinheiro(i, "i_vt"),
+                             dinheiro(i, "i_vdesc"),
+                             QStringLiteral("0"),
+                             QString(),
+                             QString(),
+                             QString(),
+                             ColunaLivro(i, "i_cst"),
+                             ColunaLivro(i, "i_cfop"),
+                             dinheiro(i, "i_vbcicms"),
+                             dinheiro(i, "i_aliqicms"),
+                             dinheiro(i, "i_vicms"),
+                             dinheiro(i, "i_vbcicmsret"),
+                             dinheiro(i, "i_aliqicmsret"),
+                             dinheiro(i, "i_vicmsret"),
+                             QString(),
+                             dinheiro(i, "i_vt"),
+                             dinheiro(i, "i_aliqipi"),
+                             dinheiro(i, "i_vipi")};
+            if (tare_)
+                c300 << QStringLiteral("1") << ColunaLivro(i, "item_tare")
+                     << dinheiro(i, "percrbcicms");
+            a.Grava(bloco, c300);
+        }
+    }
+    // Both statements walk the same documents in the same order: an item left over is a fault.
+    if (!i.Eof())
+        throw EArquivoFiscal(QStringLiteral("Item da nota %1 fora da ordem dos documentos.")
+                                 .arg(ColunaLivro(i, "nfcod")));
+}
+
+namespace {
+
+// An item's amount of `coluna` rounded to two places.
+QString ItemArredondado(const QString &valor)
+{
+    return QStringLiteral("round(cast(coalesce(%1, 0) as numeric), 2)").arg(valor);
+}
+
+// The partial values that E020 and E025 share (each item's amount rounded to two places).
+QString ValoresParciaisSQL()
+{
+    return QStringLiteral("sum(") + TGeradorLivroEletronico::ValorContabilItemSQL() +
+           QStringLiteral(") as i_vcont, sum(") + ItemArredondado(QStringLiteral("nfi.nfivl")) +
+           QStringLiteral(") as i_vpro, sum(") + ItemArredondado(QStringLiteral("nfi.nfibcicms")) +
+           QStringLiteral(") as i_vbcicms, sum(") +
+           TGeradorLivroEletronico::ICMSCreditadoItemSQL() + QStringLiteral(") as i_vicms, sum(") +
+           ItemArredondado(QStringLiteral("nfi.nfibcicmsst")) +
+           QStringLiteral(") as i_vbcicmsret, sum(") +
+           ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) +
+           QStringLiteral(") as i_vicmsret, sum(") +
+           ItemArredondado(QStringLiteral("nfi.nfivlipi")) + QStringLiteral(") as i_vipi, sum(") +
+           ItemArredondado(QStringLiteral("nfi.nfivlisento")) + QStringLiteral(" + ") +
+           ItemArredondado(QStringLiteral("nfi.nfivloutros")) + QStringLiteral(") as i_visento");
+}
+
+// A typed amount of the settlement tab: the regional decimal comma, 0 when it is not a number.
+double ValorDigitado(const QString &texto)
+{
+    bool ok = false;
+    const double valor =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &ok);
+    return ok ? valor : 0;
+}
+
+// Other credits as adjustment "499" takes them: a whole number, else 0.
+qint64 ValorInteiroDigitado(const QString &texto)
+{
+    bool ok = false;
+    const qint64 valor = texto.trimmed().toLongLong(&ok);
+    return ok ? valor : 0;
+}
+
+} // namespace
+
+std::vector<double> TGeradorLivroEletronico::SomasItens(const QString &notas,
+                                                        const std::vector<TSomaItens> &somas)
+{
+    QStringList colunas;
+    for (size_t i = 0; i < somas.size(); ++i)
+        colunas.append(QStringLiteral("coalesce(sum(%1) filter (where nfi.nficfopcod = "
+                                      "any(cast(:lista%2 as integer[]))%3), 0) as soma%2")
+                           .arg(ItemArredondado(somas[i].Valor))
+                           .arg(i)
+                           .arg(somas[i].Condicao.isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" and ") + somas[i].Condicao));
+    TQuery &q = *consulta_;
+    Abre(q, QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
+                QStringLiteral(" from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+                               "nfi.nfinfcod = nf.nfcod where") +
+                notas);
+    for (size_t i = 0; i < somas.size(); ++i)
+        ListaCFOP(q, QStringLiteral("lista%1").arg(i), somas[i].Lista);
+    q.Open();
+    std::vector<double> valores;
+    for (size_t i = 0; i < somas.size(); ++i)
+        valores.push_back(q.FieldByName(QStringLiteral("soma%1").arg(i)).AsFloat());
+    return valores;
+}
+
+void TGeradorLivroEletronico::GeraBlocoE()
+{
+    GeraRegistrosE020();
+    Titulo(QStringLiteral("REGISTRO E300: PERIODO DA APURACAO DO ICMS"));
+    arquivo_->Grava(QStringLiteral("E"),
+                    {QStringLiteral("E300"), DataLivro(Opcoes.Inicio), DataLivro(Opcoes.Fim)});
+    GeraRegistroE310();
+    GeraRegistroE340();
+    GeraRegistroE350();
+    GeraRegistroE360();
+}
+
+void TGeradorLivroEletronico::GeraRegistrosE020()
+{
+    // Booked invoices (never a cancelled one), with or without a sales order; the partial
+    // values by CFOP and rate of each, in the same order of documents.
+    const QString documentos =
+        QStringLiteral(" from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+                       "nfi.nfinfcod = nf.nfcod join par on par.parcod = nf.nfparcod where") +
+        NotasEscrituradas() +
+        QStringLiteral(" and nfi.nficfopcod = any(cast(:lista as integer[]))");
+    const QString chave = QLatin1String(DocumentoSQL) + QStringLiteral(" as documento, ") +
+                          QLatin1String(TipoOperacaoSQL) + QStringLiteral(" as tipo_op");
+    TQuery &d = *consulta_;
+    Abre(d, QStringLiteral("select ") + chave +
+                QStringLiteral(", nf.nfcod, nf.nfnum, nf.nfparcod, nf.nfserie, nf.nfdtemi, "
+                               "nf.nfcadhorario, ") +
+                ValoresParciaisSQL() + documentos +
+                QStringLiteral(" group by nf.nfcod, opnf.opnfcod order by documento, tipo_op, "
+                               "nfnum, nfcod"));
+    ListaCFOP(d, QStringLiteral("lista"), CFOPDoLivro());
+    d.Open();
+    TQuery p(&dbvux());
+    Abre(p, QStringLiteral("select nf.nfcod, nfi.nficfopcod as i_cfop, "
+                           "coalesce(nfi.nfialiqicms, 0) as i_aliqicms, ") +
+                ValoresParciaisSQL() + QLatin1Char(',') + chave + documentos +
+                QStringLiteral(" group by nf.nfcod, opnf.opnfcod, nfi.nficfopcod, i_aliqicms "
+                               "order by documento, tipo_op, nf.nfnum, nf.nfcod, "
+                               "nfi.nficfopcod, i_aliqicms"));
+    ListaCFOP(p, QStringLiteral("lista"), CFOPDoLivro());
+    p.Open();
+
+    Titulo(QStringLiteral("REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE "
+                          "PRODUTOR (CODIGO 04)"));
+    Titulo(QStringLiteral("REGISTRO E025: VALORES PARCIAIS DO LANCAMENTO"));
+    const auto dinheiro = [](TQuery &q, const char *coluna) {
+        return ValorLivro(q.FieldByName(QLatin1String(coluna)).AsFloat());
+    };
+    const QString bloco = QStringLiteral("E");
+    const QString zero = ValorLivro(0);
+    for (; !d.Eof(); d.Next()) {
+        const qint64 nota = d.FieldByName(QStringLiteral("nfcod")).AsLargeInt();
+        arquivo_->Grava(bloco, {QStringLiteral("E020"),
+                                ColunaLivro(d, "tipo_op"),
+                                QStringLiteral("0"),
+                                ColunaLivro(d, "nfparcod"),
+                                QStringLiteral("01"),
+                                QStringLiteral("00"),
+                                ColunaLivro(d, "nfserie"),
+                                ColunaLivro(d, "nfnum"),
+                                DataLivro(d.FieldByName(QStringLiteral("nfdtemi")).AsDate()),
+                                QString(),
+                                DataLivro(d.FieldByName(QStringLiteral("nfcadhorario")).AsDate()),
+                                dinheiro(d, "i_vcont"),
+                                dinheiro(d, "i_vbcicms"),
+                                dinheiro(d, "i_vicms"),
+                                dinheiro(d, "i_vicmsret"),
+                                zero,
+                                QStringLiteral("00"),
+                                dinheiro(d, "i_visento"),
+                                zero,
+                                dinheiro(d, "i_vpro"),
+                                dinheiro(d, "i_vipi"),
+                                zero,
+                                zero,
+                                QString()});
+        for (; !p.Eof() && p.FieldByName(QStringLiteral("nfcod")).AsLargeInt() == nota; p.Next())
+            arquivo_->Grava(
+                bloco, {QStringLiteral("E025"), ColunaLivro(p, "i_cfop"), dinheiro(p, "i_vcont"),
+                        dinheiro(p, "i_vbcicms"), dinheiro(p, "i_aliqicms"), dinheiro(p, "i_vicms"),
+                        dinheiro(p, "i_vicmsret"), QString(), dinheiro(p, "i_visento"), QString(),
+                        dinheiro(p, "i_vpro"), dinheiro(p, "i_vipi"), QString(), QString()});
+    }
+    if (!p.Eof())
+        throw EArquivoFiscal(QStringLiteral("Valores da nota %1 fora da ordem dos documentos.")
+                                 .arg(ColunaLivro(p, "nfcod")));
+}
+
+void TGeradorLivroEletronico::GeraRegistroE310()
+{
+    TQuery &q = *consulta_;
+    Abre(q, QStringLiteral("select nfi.nficfopcod, sum(") + ValorContabilItemSQL() +
+                QStringLiteral(") as vcont, sum(") +
+                ItemArredondado(QStringLiteral("nfi.nfibcicms")) +
+                QStringLiteral(") as vbcicms, sum(") + ICMSCreditadoItemSQL() +
+                QStringLiteral(") as vicms, sum(") +
+                ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) +
+                QStringLiteral(") as vicmsst, sum(") +
+                ItemArredondado(QStringLiteral("nfi.nfivlisento")) + QStringLiteral(" + ") +
+                ItemArredondado(QStringLiteral("nfi.nfivloutros")) +
+                QStringLiteral(") as visento from nf join opnf on opnf.opnfcod = nf.nfopnfcod "
+                               "join nfi on nfi.nfinfcod = nf.nfcod join par on par.parcod = "
+                               "nf.nfparcod where") +
+                NotasEscrituradas() +
+                QStringLiteral(" and nfi.nficfopcod = any(cast(:lista as integer[])) group by "
+                               "nfi.nficfopcod order by nfi.nficfopcod"));
+    ListaCFOP(q, QStringLiteral("lista"), CFOPDoLivro());
+    q.Open();
+    Titulo(QStringLiteral("REGISTRO E310: CONSOLIDAÇÃO DOS VALORES DO ICMS POR CFOP"));
+    const auto dinheiro = [&q](const char *coluna) {
+        return ValorLivro(q.FieldByName(QLatin1String(coluna)).AsFloat());
+    };
+    for (; !q.Eof(); q.Next())
+        arquivo_->Grava(QStringLiteral("E"),
+                        {QStringLiteral("E310"), ColunaLivro(q, "nficfopcod"), dinheiro("vcont"),
+                         dinheiro("vbcicms"), dinheiro("vicms"), dinheiro("vicmsst"), ValorLivro(0),
+                         dinheiro("visento"), ValorLivro(0)});
+}
+
+void TGeradorLivroEletronico::GeraRegistroE340()
+{
+    struct TAjuste
+    {
+        const char *Codigo;
+        const char *Descricao;
+        TSomaItens Soma;
+    };
+    const QString icms = QStringLiteral("nfi.nfivlicms");
+    const QString st = QStringLiteral("nfi.nfivlicmsst");
+    const TCFOPLivroEletronico &l = CFOPLivroEletronico();
+    const char *const internas = "Debito: saídas internas";
+    const char *const interestaduais = "Debito: saídas interestaduais";
+    const char *const stInternas = "Debito: saidas internas com ICMS da substituicao tributaria";
+    const char *const stInterestaduais =
+        "Debito: saidas interestaduais com ICMS da substituicao tributaria";
+    std::vector<TAjuste> ajustes;
+    if (!tare_) {
+        ajustes = {
+            {"000", internas, {icms, l.CFOPSaidasInternas}},
+            {"001", interestaduais, {icms, l.CFOPSaidasInterestaduais}},
+            {"002", stInternas, {st, l.CFOPSaidasSTInternas}},
+            {"003", stInterestaduais, {st, l.CFOPSaidasSTInterestaduais}},
+            {"300", "Credito: entradas internas", {icms, l.CFOPEntradasInternas}},
+            {"301", "Credito: entradas interestaduais", {icms, l.CFOPEntradasInterestaduais}}};
+    } else {
+        ajustes = {
+            {"000", internas, {icms, CFOPTare::SaidasInternas}},
+            {"001", interestaduais, {icms, CFOPTare::SaidasInterestaduaisAjuste}},
+            {"002", stInternas, {st, {5403}}},
+            {"003", stInterestaduais, {st, {6403}}},
+            {"102",
+             "Outro debito: pagamento de debito proprio - TARE",
+             {QStringLiteral("nfi.nfivl * nfi.nfialiqtare / 100"), CFOPTare::Tare,
+              QStringLiteral("exists (select 1 from est where est.estprocod = nfi.nfiprocod "
+                             "and est.estempparcod = nfi.nfinfempparcod)")}},
+            {"299",
+             "Outros estornos de creditos - Estorno das Entradas",
+             {icms, CFOPTare::Entradas}},
+            {"300", "Credito: entradas internas", {icms, CFOPTare::EntradasInternas}},
+            {"301", "Credito: entradas interestaduais", {icms, CFOPTare::EntradasInterestaduais}},
+            {"599", "Outros estornos de debitos - Estorno das Saidas", {icms, CFOPTare::Saidas}}};
+    }
+    std::vector<TSomaItens> somas;
+    for (const TAjuste &a : ajustes)
+        somas.push_back(a.Soma);
+    const std::vector<double> valores = SomasItens(NotasEscrituradas(), somas);
+    struct TLinhaAjuste
+    {
+        QString Codigo;
+        double Valor;
+        QString Descricao;
+    };
+    std::vector<TLinhaAjuste> linhas;
+    for (size_t i = 0; i < ajustes.size(); ++i)
+        linhas.push_back({QLatin1String(ajustes[i].Codigo), valores[i],
+                          QString::fromUtf8(ajustes[i].Descricao)});
+    linhas.push_back({QStringLiteral("499"), double(ValorInteiroDigitado(Opcoes.OutrosCreditos)),
+                      QStringLiteral("Outros créditos")});
+    std::sort(linhas.begin(), linhas.end(),
+              [](const TLinhaAjuste &a, const TLinhaAjuste &b) { return a.Codigo < b.Codigo; });
+    Titulo(QStringLiteral("REGISTRO E340: AJUSTES DA APURAÇÃO DO ICMS"));
+    for (const TLinhaAjuste &a : linhas)
+        if (a.Valor > 0)
+            arquivo_->Grava(QStringLiteral("E"),
+                            {QStringLiteral("E340"), a.Codigo, ValorLivro(a.Valor), QString(),
+                             QString(), QStringLiteral("0"), a.Descricao, a.Codigo});
+}
+
+void TGeradorLivroEletronico::GeraRegistroE350()
+{
+    // Due on the 21st of the month after the period's end.
+    const QDate vencimento = QDate(Opcoes.Fim.year(), Opcoes.Fim.month(), 21).addMonths(1);
+    const QString descricao =
+        QStringLiteral("ICMS da substituição tributária pelas saídas para o Estado");
+    const QList<int> &stInternas =
+        tare_ ? QList<int>{5403} : CFOPLivroEletronico().CFOPSaidasSTInternas;
+    const QList<int> &stInterestaduais =
+        tare_ ? QList<int>{6403} : CFOPLivroEletronico().CFOPSaidasSTInterestaduais;
+    TQuery &q = *consulta_;
+    // The TARE book by the participant's state: a client's delivery municipality, else the
+    // party's own.
+    Abre(q, QStringLiteral(
+                "select case when nfi.nficfopcod = any(cast(:internas as integer[])) then '002' "
+                "else '999' end as codigo, ") +
+                (tare_ ? QStringLiteral("coalesce(mcli.munufsigla, mpar.munufsigla, '')")
+                       : QStringLiteral("''")) +
+                QStringLiteral(" as uf, sum(") +
+                ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) +
+                QStringLiteral(") as valor from nf join opnf on opnf.opnfcod = nf.nfopnfcod join "
+                               "nfi on nfi.nfinfcod = nf.nfcod") +
+                (tare_ ? QStringLiteral(" join par on par.parcod = nf.nfparcod left join cli on "
+                                        "cli.cliparcod = nf.nfparcod left join mun mcli on "
+                                        "mcli.muncod = cli.climuncodent left join mun mpar on "
+                                        "mpar.muncod = par.parmuncod")
+                       : QString()) +
+                QStringLiteral(" where") + NotasEscrituradas() +
+                QStringLiteral(" and (nfi.nficfopcod = any(cast(:internas as integer[])) or "
+                               "nfi.nficfopcod = any(cast(:interestaduais as integer[])))"
+                               " group by codigo, uf order by codigo, uf"));
+    ListaCFOP(q, QStringLiteral("internas"), stInternas);
+    ListaCFOP(q, QStringLiteral("interestaduais"), stInterestaduais);
+    q.Open();
+    Titulo(QStringLiteral("REGISTRO E350: OBRIGAÇÕES DO ICMS A RECOLHER"));
+    for (; !q.Eof(); q.Next()) {
+        const double valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
+        if (valor <= 0)
+            continue;
+        const bool interna = ColunaLivro(q, "codigo") == QLatin1String("002");
+        arquivo_->Grava(QStringLiteral("E"),
+                        {QStringLiteral("E350"), ColunaLivro(q, "codigo"), ValorLivro(valor),
+                         DataLivro(vencimento),
+                         interna ? QStringLiteral("1350") : QStringLiteral("100048"),
+                         interna ? QString() : ColunaLivro(q, "uf"), QString(), QStringLiteral("0"),
+                         descricao, QStringLiteral("000")});
+    }
+}
+
+TApuracaoICMS TGeradorLivroEletronico::Apuracao(bool tare, const TSomasApuracao &s,
+                                                double outrosCreditos, double saldoAnterior)
+{
+    TApuracaoICMS a{};
+    a.Valores[1] = s.Saidas;
+    a.Valores[2] = tare ? s.Tare : 0;
+    a.Valores[3] = tare ? s.Entradas : 0;
+    a.Valores[4] = a.Valores[1] + a.Valores[2] + a.Valores[3];
+    a.Valores[5] = s.Entradas;
+    a.Valores[6] = outrosCreditos;
+    a.Valores[7] = tare ? s.Saidas : 0;
+    a.Valores[8] = a.Valores[5] + a.Valores[6] + a.Valores[7];
+    a.Valores[9] = saldoAnterior;
+    a.Valores[10] = a.Valores[8] + a.Valores[9];
+    a.Valores[11] = a.Valores[10] >= a.Valores[4] ? a.Valores[10] - a.Valores[4] : 0;
+    a.Valores[12] = a.Valores[4] >= a.Valores[10] ? a.Valores[4] - a.Valores[10] : 0;
+    a.Valores[13] = 0;
+    a.Valores[14] = a.Valores[12] - a.Valores[13];
+    a.Valores[16] = s.STInternas;
+    a.Valores[21] = s.STInterestaduais;
+    return a;
+}
+
+void TGeradorLivroEletronico::GeraRegistroE360()
+{
+    const QString icms = QStringLiteral("nfi.nfivlicms");
+    const QString st = QStringLiteral("nfi.nfivlicmsst");
+    const QString especieNF = QStringLiteral("nf.nfespecie = 'NF'");
+    const TCFOPLivroEletronico &l = CFOPLivroEletronico();
+    std::vector<TSomaItens> somas;
+    if (!tare_)
+        somas = {{icms, l.CFOPSaidas},
+                 {QStringLiteral("0"), {}},
+                 {icms, l.CFOPEntradas, especieNF},
+                 {st, l.CFOPSaidasInternas},
+                 {st, l.CFOPSaidasInterestaduais}};
+    else
+        somas = {{icms, CFOPTare::Saidas},
+                 {QStringLiteral("nfi.nfivl * nfi.nfialiqtare / 100"), CFOPTare::Tare,
+                  especieNF + QStringLiteral(" and exists (select 1 from est where "
+                                             "est.estprocod = nfi.nfiprocod and "
+                                             "est.estempparcod = nfi.nfinfempparcod)")},
+                 {icms, CFOPTare::Entradas, especieNF},
+                 {st, {5403}},
+                 {st, {6403}}};
+    const std::vector<double> v = SomasItens(NotasEscrituradas(false, true), somas);
+    const TApuracaoICMS a =
+        Apuracao(tare_, {v[0], v[1], v[2], v[3], v[4]}, ValorDigitado(Opcoes.OutrosCreditos),
+                 ValorDigitado(Opcoes.SaldoCredorAnterior));
+    Titulo(QStringLiteral("REGISTRO E360: APURAÇÃO DO ICMS"));
+    QStringList campos{QStringLiteral("E360")};
+    for (int i = 1; i <= 21; ++i)
+        campos.append(ValorLivro(a.Valores[i]));
+    arquivo_->Grava(QStringLiteral("E"), campos);
 }

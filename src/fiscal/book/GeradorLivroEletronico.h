@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class TArquivoLivroPipe;
 class TQuery;
@@ -59,6 +60,22 @@ struct TOpcoesLivroEletronico
     std::function<void(const QString &)> Log;
 };
 
+// The five sums the settlement reads (the TARE debit only in the TARE book).
+struct TSomasApuracao
+{
+    double Saidas = 0;
+    double Tare = 0;
+    double Entradas = 0;
+    double STInternas = 0;
+    double STInterestaduais = 0;
+};
+
+// The settlement's values 01 to 21 (index 0 unused), as E360 writes them.
+struct TApuracaoICMS
+{
+    double Valores[22];
+};
+
 // The electronic fiscal book of the Federal District, plain or TARE, for the current company
 // (the session's) and a period. GUI-free but for the CFOP question: the run reads the database
 // (dbvux(), nothing written) and writes "LE_" + ddmmyyyy + "_" + ddmmyyyy + ".txt" through the
@@ -89,6 +106,9 @@ public:
     // packaging's, kept as text (as a number it outgrows an integer); 0200 and the items of the
     // documents write the same code.
     static QString CodigoItemTareSQL();
+    // The settlement of the plain or the TARE book from its sums and the two typed amounts.
+    static TApuracaoICMS Apuracao(bool tare, const TSomasApuracao &somas, double outrosCreditos,
+                                  double saldoAnterior);
 
 private:
     bool Gera(bool tare);
@@ -100,7 +120,12 @@ private:
     void Abre(TQuery &consulta, const QString &sql);
     // The conditions of a booked invoice of the company in the period under the nature filter,
     // the species read from the invoice or (`especieOperacao`) from its operation.
-    static QString NotasEscrituradas(bool especieOperacao = false);
+    // `qualquerEspecie`: the species is not tested.
+    static QString NotasEscrituradas(bool especieOperacao = false, bool qualquerEspecie = false);
+    // The binding of a CFOP list to `parametro` of the open statement's text.
+    void ListaCFOP(TQuery &consulta, const QString &parametro, const QList<int> &lista);
+    // The book's whole CFOP list: CFOPLivro, or T-todos in the TARE book.
+    const QList<int> &CFOPDoLivro() const;
 
     void GeraRegistro0000();
     void GeraRegistro0100();
@@ -110,6 +135,27 @@ private:
     void GeraRegistro0400();
     void GeraRegistro0450();
     void GeraBlocosSemDados();
+    // Block C: the documents (C020), each followed by its items (C300).
+    void GeraBlocoC();
+    // The invoices of block C as a statement's from, where and group by: `colunas` selected.
+    QString DocumentosBlocoC(const QString &colunas) const;
+    // Block E: the entries (E020 with their E025), the period, the totals by CFOP, the
+    // adjustments, the obligations and the settlement.
+    void GeraBlocoE();
+    void GeraRegistrosE020();
+    void GeraRegistroE310();
+    void GeraRegistroE340();
+    void GeraRegistroE350();
+    void GeraRegistroE360();
+    // One sum per entry over the items of the invoices that `notas` selects, each item's value
+    // rounded to two places, filtered by its CFOP list and its own condition; one statement.
+    struct TSomaItens
+    {
+        QString Valor;
+        QList<int> Lista;
+        QString Condicao = QString(); // empty: none
+    };
+    std::vector<double> SomasItens(const QString &notas, const std::vector<TSomaItens> &somas);
 
     bool tare_ = false;
     TArquivoLivroPipe *arquivo_ = nullptr;

@@ -1,8 +1,13 @@
 #include "fiscal/book/ValidadorLivroPipe.h"
 
+#include "fiscal/book/LivroPipe.h"
+
 #include "platform/rtl/StrUtils.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,6 +22,14 @@ bool SoDigitosLivro(const QString &texto)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+// A money field ("-1234,56") in cents.
+qint64 CentavosLivro(const QString &valor)
+{
+    QString digitos = valor;
+    digitos.remove(QLatin1Char(','));
+    return digitos.toLongLong();
 }
 
 } // namespace
@@ -204,7 +217,8 @@ QString TValidadorLivroPipe::Valida(const QByteArray &dados)
     return QString();
 }
 
-TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const QDate &fim)
+TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const QDate &fim,
+                                                     bool tare)
     : TValidadorLivroPipe(QStringLiteral("0ABCDEH89")), inicio_(inicio), fim_(fim)
 {
     const TCampoPipe reg{"REG", 'T'};
@@ -297,6 +311,106 @@ TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const 
         DefineRegistro(QLatin1String(bloco) + QStringLiteral("990"), {reg, qtd});
     }
     DefineRegistro(QStringLiteral("H020"), {reg, {"data do inventário", 'D'}, {"valor", 'V'}});
+    // Block C; the TARE book declares its added fields in C005.
+    const TCampoPipe dinheiro{"valor", 'V'};
+    DefineRegistro(QStringLiteral("C005"),
+                   {reg, fixo("UF", "DF"), {"registro", 'X'}, {"posição", 'N'}, {"campos", 'N'}});
+    std::vector<TCampoPipe> c020{reg,
+                                 {"tipo da operação", 'N'},
+                                 {"emitente", 'N'},
+                                 {"participante", 'n'},
+                                 fixo("modelo", "55"),
+                                 {"situação", 'N'},
+                                 texto("série"),
+                                 {"número", 'N'},
+                                 {"emissão", 'D'},
+                                 {"entrada/saída", 'D'},
+                                 {"operação", 'N'},
+                                 dinheiro,
+                                 {"pagamento", 'N'}};
+    for (int c = 14; c <= 24; ++c)
+        c020.push_back(c == 16 ? TCampoPipe{"frete", 'N'} : dinheiro);
+    c020.push_back(vazio);
+    std::vector<TCampoPipe> c300{reg,
+                                 {"linha", 'N'},
+                                 {"item", 'C', nullptr, 10},
+                                 {"valor unitário", 'Q'},
+                                 {"quantidade", 'Q'},
+                                 texto("unidade"),
+                                 dinheiro,
+                                 dinheiro,
+                                 fixo("movimentação", "0"),
+                                 vazio,
+                                 vazio,
+                                 vazio,
+                                 texto("CST"),
+                                 {"CFOP", 'N'}};
+    for (int c = 15; c <= 24; ++c)
+        c300.push_back(c == 21 ? vazio : dinheiro);
+    if (tare) {
+        c020.push_back(fixo("TARE", "1"));
+        c300.push_back(fixo("TARE", "1"));
+        c300.push_back({"item da nota", 'n'});
+        c300.push_back(dinheiro);
+    }
+    // Block E.
+    std::vector<TCampoPipe> e020{reg,
+                                 {"tipo da operação", 'N'},
+                                 fixo("emitente", "0"),
+                                 {"participante", 'N'},
+                                 fixo("modelo", "01"),
+                                 fixo("situação", "00"),
+                                 texto("série"),
+                                 {"número", 'N'},
+                                 {"emissão", 'D'},
+                                 vazio,
+                                 {"entrada/saída", 'D'}};
+    for (int c = 12; c <= 23; ++c)
+        e020.push_back(c == 17 ? fixo("código", "00") : dinheiro);
+    e020.push_back(vazio);
+    DefineRegistro(QStringLiteral("E020"), std::move(e020));
+    DefineRegistro(QStringLiteral("E025"), {reg,
+                                            {"CFOP", 'N'},
+                                            dinheiro,
+                                            dinheiro,
+                                            dinheiro,
+                                            dinheiro,
+                                            dinheiro,
+                                            vazio,
+                                            dinheiro,
+                                            vazio,
+                                            dinheiro,
+                                            dinheiro,
+                                            vazio,
+                                            vazio});
+    DefineRegistro(QStringLiteral("E300"), {reg, {"início", 'D'}, {"fim", 'D'}});
+    DefineRegistro(
+        QStringLiteral("E310"),
+        {reg, {"CFOP", 'N'}, dinheiro, dinheiro, dinheiro, dinheiro, dinheiro, dinheiro, dinheiro});
+    DefineRegistro(QStringLiteral("E340"), {reg,
+                                            {"código", 'C', nullptr, 3},
+                                            dinheiro,
+                                            vazio,
+                                            vazio,
+                                            fixo("indicador", "0"),
+                                            texto("descrição"),
+                                            {"código", 'C', nullptr, 3}});
+    DefineRegistro(QStringLiteral("E350"), {reg,
+                                            {"código", 'C', nullptr, 3},
+                                            dinheiro,
+                                            {"vencimento", 'D'},
+                                            {"receita", 'N'},
+                                            texto("UF"),
+                                            vazio,
+                                            fixo("indicador", "0"),
+                                            texto("descrição"),
+                                            fixo("ajuste", "000")});
+    std::vector<TCampoPipe> e360{reg};
+    for (int c = 1; c <= 21; ++c)
+        e360.push_back(dinheiro);
+    DefineRegistro(QStringLiteral("E360"), std::move(e360));
+    DefineRegistro(QStringLiteral("C020"), std::move(c020));
+    DefineRegistro(QStringLiteral("C300"), std::move(c300));
     DefineRegistro(QStringLiteral("8001"), {reg, fixo("indicador", "1"), fixo("UF", "DF")});
     DefineRegistro(QStringLiteral("8990"), {reg, qtd});
     DefineRegistro(QStringLiteral("9001"), {reg, fixo("indicador", "0")});
@@ -307,10 +421,84 @@ TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const 
 
 QString TValidadorLivroEletronico::ConfereRegistro(const QStringList &campos)
 {
-    if (campos.first() == QLatin1String("0000") &&
-        (campos[5] != inicio_.toString(QStringLiteral("ddMMyyyy")) ||
-         campos[6] != fim_.toString(QStringLiteral("ddMMyyyy"))))
-        return QStringLiteral("o período do registro 0000 (%1 a %2) não é o do arquivo")
-            .arg(campos[5], campos[6]);
+    const QString &codigo = campos.first();
+    if (codigo == QLatin1String("0000")) {
+        participantes_.clear();
+        itens_.clear();
+        lancamento_.clear();
+        if (campos[5] != inicio_.toString(QStringLiteral("ddMMyyyy")) ||
+            campos[6] != fim_.toString(QStringLiteral("ddMMyyyy")))
+            return QStringLiteral("o período do registro 0000 (%1 a %2) não é o do arquivo")
+                .arg(campos[5], campos[6]);
+    } else if (codigo == QLatin1String("0150")) {
+        participantes_.insert(campos[1].toLongLong());
+    } else if (codigo == QLatin1String("0200")) {
+        itens_.insert(campos[1]);
+    } else if (codigo == QLatin1String("C020")) {
+        // The plain book pads the code, the TARE book writes it as stored: compared as numbers.
+        if (!campos[3].isEmpty() && !participantes_.contains(campos[3].toLongLong()))
+            return QStringLiteral("participante %1 do documento %2 ausente do 0150")
+                .arg(campos[3], campos[7]);
+    } else if (codigo == QLatin1String("C300")) {
+        if (!itens_.contains(campos[2]))
+            return QStringLiteral("item %1 ausente do 0200").arg(campos[2]);
+    }
+    if (codigo == QLatin1String("E025")) {
+        if (lancamento_.isEmpty())
+            return QStringLiteral("E025 sem E020");
+        // E025 fields 3, 4, 6, 7, 9, 11, 12 against E020 fields 12, 13, 14, 15, 18, 20, 21.
+        int k = 0;
+        for (const int c : {3, 4, 6, 7, 9, 11, 12})
+            parciais_[k++] += CentavosLivro(campos[c - 1]);
+        return QString();
+    }
+    const QString achado = ConfereLancamento();
+    if (!achado.isEmpty())
+        return achado;
+    if (codigo == QLatin1String("0000")) {
+        contabilLancamentos_ = contabilCFOP_ = 0;
+    } else if (codigo == QLatin1String("E020")) {
+        lancamento_ = campos;
+        parciais_.assign(7, 0);
+        contabilLancamentos_ += CentavosLivro(campos[11]);
+    } else if (codigo == QLatin1String("E310")) {
+        contabilCFOP_ += CentavosLivro(campos[2]);
+    } else if (codigo == QLatin1String("E990") && contabilCFOP_ != contabilLancamentos_) {
+        return QStringLiteral("E310 soma %1 de valor contábil, os E020 somam %2")
+            .arg(ValorLivro(contabilCFOP_ / 100.0), ValorLivro(contabilLancamentos_ / 100.0));
+    } else if (codigo == QLatin1String("E360")) {
+        // Value k is field k + 1.
+        std::vector<qint64> v(22, 0);
+        for (int k = 1; k <= 21; ++k)
+            v[size_t(k)] = CentavosLivro(campos[k]);
+        if (v[4] != v[1] + v[2] + v[3])
+            return QStringLiteral("E360: 04 difere de 01 + 02 + 03");
+        if (v[8] != v[5] + v[6] + v[7])
+            return QStringLiteral("E360: 08 difere de 05 + 06 + 07");
+        if (v[10] != v[8] + v[9])
+            return QStringLiteral("E360: 10 difere de 08 + 09");
+        if (v[11] != std::max<qint64>(v[10] - v[4], 0) ||
+            v[12] != std::max<qint64>(v[4] - v[10], 0))
+            return QStringLiteral("E360: 11 e 12 não são o saldo entre 10 e 04");
+        if (v[14] != v[12] - v[13])
+            return QStringLiteral("E360: 14 difere de 12 - 13");
+    }
+    return QString();
+}
+
+QString TValidadorLivroEletronico::ConfereLancamento()
+{
+    if (lancamento_.isEmpty())
+        return QString();
+    const QStringList lancamento = std::exchange(lancamento_, QStringList());
+    int k = 0;
+    for (const int c : {12, 13, 14, 15, 18, 20, 21}) {
+        if (CentavosLivro(lancamento[c - 1]) != parciais_[size_t(k)])
+            return QStringLiteral("E025 do lançamento %1 somam %2 no campo %3, o E020 informa %4")
+                .arg(lancamento[7], ValorLivro(parciais_[size_t(k)] / 100.0))
+                .arg(c)
+                .arg(lancamento[c - 1]);
+        ++k;
+    }
     return QString();
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,12 +58,15 @@ private:
     QHash<QString, std::vector<TCampoPipe>> registros_;
 };
 
-// The electronic fiscal book of the Federal District (plain and TARE): its record table and the
-// period of its header.
+// The electronic fiscal book of the Federal District (plain or TARE, whose documents carry the
+// added fields): its record table, the period of its header, and the cross-checks: every
+// participant of a document in 0150, every item of a document in 0200, the partial values of an
+// entry (E025) summing to the entry's (E020), the totals by CFOP (E310) to the entries'
+// accounting values, and the settlement's arithmetic (E360).
 class TValidadorLivroEletronico : public TValidadorLivroPipe
 {
 public:
-    TValidadorLivroEletronico(const QDate &inicio, const QDate &fim);
+    TValidadorLivroEletronico(const QDate &inicio, const QDate &fim, bool tare = false);
 
 protected:
     QString ConfereRegistro(const QStringList &campos) override;
@@ -70,4 +74,13 @@ protected:
 private:
     QDate inicio_;
     QDate fim_;
+    // The entry being read (E020) and the sums of its partial values (E025) so far.
+    QString ConfereLancamento();
+
+    QSet<qint64> participantes_; // 0150
+    QSet<QString> itens_;        // 0200
+    QStringList lancamento_;     // the last E020, until its partial values are checked
+    std::vector<qint64> parciais_;
+    qint64 contabilLancamentos_ = 0; // Σ E020 field 12
+    qint64 contabilCFOP_ = 0;        // Σ E310 field 3
 };

@@ -30,6 +30,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
+#include "shell/Login.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -86,7 +87,7 @@ TFormTributacao::TFormTributacao(const TDefinicaoTributacao &d, QWidget *parent)
 
     TConfiguracaoCadastro c;
     c.Titulo = QString::fromUtf8(d.Titulo);
-    c.Botoes = bcAlterar | bcGravar | bcBuscar | bcSair;
+    c.Botoes = d.GravaAoPostar ? bcBuscar | bcSair : bcAlterar | bcGravar | bcBuscar | bcSair;
     c.PainelCodigo = pcNenhum;
     c.LigaFormulario = false;
     c.LigaEstado = false;
@@ -97,8 +98,10 @@ TFormTributacao::TFormTributacao(const TDefinicaoTributacao &d, QWidget *parent)
     tbBuscar->SetHint(QStringLiteral("Busca registro"));
     tbSair->SetHint(QStringLiteral("Retorna"));
     tbBuscar->OnClick = {this, &TFormTributacao::tbBuscarClick};
-    tbAlterar->OnClick = {this, &TFormTributacao::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormTributacao::tbGravarClick};
+    if (tbAlterar)
+        tbAlterar->OnClick = {this, &TFormTributacao::tbAlterarClick};
+    if (tbGravar)
+        tbGravar->OnClick = {this, &TFormTributacao::tbGravarClick};
 
     PageControl1 = new TPageControl(Cliente());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -168,12 +171,17 @@ void TFormTributacao::MontaFiltrosTela()
          QStringLiteral("select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes "
                         "like :0 order by scatdes"),
          QStringLiteral("scatcod = :f"), F::Codigo, false},
+        // Products with a main packaging stocked by the current company (":empresa"); the
+        // columns fill the hidden packaging code, the description and the packaging.
         {"EditPro", "Produto",
-         QStringLiteral("select prodes from pro join uve on uveprocod = procod and uvetipo = 'P' "
-                        "where procod = :0"),
+         QStringLiteral("select uvecod as EmbCod, prodes as Descrição, uvedes as Embalagem, "
+                        "proref as Referência from pro join uve on uveprocod = procod and "
+                        "uvetipo = 'P' join est on estprocod = procod and estempparcod = "
+                        ":empresa where procod =:0 "),
          QStringLiteral("select procod as Código, uvecod as EmbCod, prodes as Descrição, uvedes "
                         "as Embalagem, proref as Referência from pro join uve on uveprocod = "
-                        "procod and uvetipo = 'P' where prodes like :0 order by prodes"),
+                        "procod and uvetipo = 'P' join est on estprocod = procod and "
+                        "estempparcod = :empresa where prodes like :0 order by Descrição"),
          QStringLiteral("procod = :f"), F::Codigo, false},
         {"EditCE", "Cat. Comissão", QStringLiteral("select cedes from ce where cecod=:0"),
          QStringLiteral("select cecod,cedes from ce where cedes like :0 order by cedes"),
@@ -224,9 +232,22 @@ void TFormTributacao::MontaFiltrosTela()
                                            FiltraTeclaLetras(key);
                                    }};
         }
+        QList<QWidget *> descricoes = {f->Descricao};
+        if (nome == QLatin1String("EditPro")) {
+            auto *embalagem = new TEdit(TabSheetFiltros);
+            embalagem->SetName(QStringLiteral("EditEmbCod"));
+            embalagem->setVisible(false);
+            auto *caixa = NovaDescricao(TabSheetFiltros, "EditProEmb");
+            caixa->setMaximumWidth(160);
+            grade->addWidget(caixa, linha - 1, 4);
+            descricoes = {embalagem, f->Descricao, caixa};
+        }
         TCriadorLookup *lookup = TCriadorLookup::Create(
-            f->Edit, {f->Descricao}, f->Botao, [f](QObject *, int tipo, QString &sql) {
+            f->Edit, descricoes, f->Botao, [f](QObject *, int tipo, QString &sql) {
                 sql = tipo == 1 ? f->SQLCodigo : tipo == 2 ? f->SQLListagem : QString();
+                // The session's company, a number of our own (never typed text).
+                sql.replace(QStringLiteral(":empresa"),
+                            QString::number(RetornaEmpresaVariant().AsInteger()));
             });
         lookup->SetFiltrarNumeros(f->TipoValor == F::Codigo);
     }
@@ -264,27 +285,54 @@ void TFormTributacao::MontaResultado()
     LabelRegistros->SetName(QStringLiteral("LabelRegistros"));
     coluna->addWidget(LabelRegistros);
 
-    DBGridTribUF = GradeColunas(TabSheetResultado, "DBGridTribUF", DsTribUF,
-                                {{"regtribcod", "Cód.Reg.Trib", 80},
-                                 {"regtribdes", "Regime de Tributação", 200},
-                                 {"uforig", "Origem", 60},
-                                 {"ufdest", "Destino", 60},
-                                 {"gtcod", "Cód.GT", 70},
-                                 {"gtdes", "Grupo de Tributação", 250}});
-    for (int i = 0; i < DBGridTribUF->Columns().Count(); ++i)
-        DBGridTribUF->Columns()[i]->SetReadOnly(i != 4);
-    DBGridTribUF->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &r, int, TColumn *c, TGridDrawState estado) {
+    DBGridTribUF = NovaGradeRegras(TabSheetResultado, "DBGridTribUF");
+    coluna->addWidget(DBGridTribUF, 2);
+}
+
+TDBGrid *TFormTributacao::NovaGradeRegras(QWidget *pai, const char *nome)
+{
+    TDBGrid *g = GradeColunas(pai, nome, DsTribUF, {});
+    for (const TColunaGradeTela &modelo : definicao_.ColunasRegras) {
+        TColumn *c = g->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(modelo.Campo));
+        c->Title().SetCaption(QString::fromUtf8(modelo.Titulo));
+        c->SetWidth(modelo.Largura);
+        c->SetReadOnly(g->Columns().Count() - 1 != definicao_.ColunaGrupoGrade);
+    }
+    g->OnDrawColumnCell = {
+        this, [this, g](QObject *, const QRect &r, int, TColumn *c, TGridDrawState estado) {
             const TField *presente = QTribUF->FindField(QStringLiteral("presente"));
             if (presente && presente->AsString() == QLatin1String("N"))
-                DesenhaCelulaGrid(DBGridTribUF, clRed, r, this, estado, c);
+                DesenhaCelulaGrid(g, clRed, r, this, estado, c);
         }};
-    DBGridTribUF->OnKeyDown = {this, &TFormTributacao::DBGridTribUFKeyDown};
+    g->OnKeyDown = {this, &TFormTributacao::DBGridTribUFKeyDown};
     if (definicao_.AlterarPorMestre)
-        DBGridTribUF->OnTitleClick = {this, [](TColumn *) {}};
+        g->OnTitleClick = {this, [](TColumn *) {}};
     else
-        DBGridTribUF->OnTitleClick = {this, [](TColumn *c) { LocalizaPorColuna(c); }};
-    coluna->addWidget(DBGridTribUF, 2);
+        g->OnTitleClick = {this, [](TColumn *c) { LocalizaPorColuna(c); }};
+    gradesRegras_ << g;
+    return g;
+}
+
+void TFormTributacao::CriaLookupGrupo()
+{
+    // Once the rows' fields exist (found again by name after every opening).
+    for (TDBGrid *g : gradesRegras_) {
+        if (gradesComLookup_.contains(g))
+            continue;
+        gradesComLookup_ << g;
+        TCriadorLookupGrid::Create(g)->AdicionarColuna(
+            g->Columns()[definicao_.ColunaGrupoGrade],
+            {&QTribUF->FieldByName(QStringLiteral("gtdes"))},
+            [](QObject *, int, int tipo, QString &sql) {
+                sql = tipo == 1 ? QStringLiteral("Select gtdes from gt where gtcod = :0")
+                      : tipo == 2
+                          ? QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt "
+                                           "where cast(gtcod as varchar(254)) Like :0 order "
+                                           "by gtcod")
+                          : QString();
+            });
+    }
 }
 
 TEdit *TFormTributacao::EditFiltro(const QString &nome) const
@@ -295,14 +343,16 @@ TEdit *TFormTributacao::EditFiltro(const QString &nome) const
         if (QLatin1String(f->Nome) + QLatin1String("Des") == nome)
             return f->Descricao;
     }
-    return nullptr;
+    return findChild<TEdit *>(nome); // the product's packaging code and box
 }
 
 void TFormTributacao::MontaFiltros(QString &produtos, QString &regras,
-                                   QHash<QString, Variant> &valores) const
+                                   QHash<QString, Variant> &valores, QString *tributacao) const
 {
-    produtos =
-        CondicaoSituacao(RGSituacao->ItemIndex(), QString::fromLatin1(definicao_.ColunaGrupo));
+    const QString grupo = QString::fromLatin1(definicao_.ColunaGrupo);
+    produtos = CondicaoSituacao(RGSituacao->ItemIndex(), grupo);
+    if (tributacao)
+        *tributacao = produtos;
     regras.clear();
     int n = 0;
     for (const Filtro *f : filtros_) {
@@ -313,15 +363,16 @@ void TFormTributacao::MontaFiltros(QString &produtos, QString &regras,
         QString condicao = f->Condicao;
         condicao.replace(QStringLiteral(":f"), u':' + parametro);
         (f->Regra ? regras : produtos) += QStringLiteral(" and ") + condicao;
+        if (tributacao && condicao.startsWith(grupo))
+            *tributacao += QStringLiteral(" and ") + condicao;
         valores.insert(parametro, f->TipoValor == Filtro::Codigo ? Variant(texto.toInt())
                                   : f->TipoValor == Filtro::UF   ? Variant(texto.toUpper())
                                                                  : Variant(texto));
     }
 }
 
-namespace {
-
-void AbreComFiltros(TQuery *q, const QString &sql, const QHash<QString, Variant> &valores)
+void TFormTributacao::AbreComFiltros(TQuery *q, const QString &sql,
+                                     const QHash<QString, Variant> &valores)
 {
     q->Close();
     q->SQL().SetText(sql);
@@ -330,8 +381,6 @@ void AbreComFiltros(TQuery *q, const QString &sql, const QHash<QString, Variant>
             p->SetValue(it.value());
     AbreTabela(*q);
 }
-
-} // namespace
 
 void TFormTributacao::tbBuscarClick(QObject *)
 {
@@ -344,21 +393,7 @@ void TFormTributacao::tbBuscarClick(QObject *)
         // The rule rows first: opening the master list filters them.
         QTribUF->SetFiltered(false);
         AbreComFiltros(QTribUF, definicao_.SQLRegras.arg(produtos, regras), valores);
-        // The group's lookup in the grid, once the rows' fields exist (found again by name
-        // after every opening).
-        if (!lookupGrid_) {
-            lookupGrid_ = TCriadorLookupGrid::Create(DBGridTribUF);
-            lookupGrid_->AdicionarColuna(
-                DBGridTribUF->Columns()[4], {&QTribUF->FieldByName(QStringLiteral("gtdes"))},
-                [](QObject *, int, int tipo, QString &sql) {
-                    sql = tipo == 1 ? QStringLiteral("Select gtdes from gt where gtcod = :0")
-                          : tipo == 2
-                              ? QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt "
-                                               "where cast(gtcod as varchar(254)) Like :0 order "
-                                               "by gtcod")
-                              : QString();
-                });
-        }
+        CriaLookupGrupo();
         chavesMestre_.clear();
         const QString coluna = QString::fromLatin1(definicao_.ColunaMestre);
         const QString chave = QString::fromLatin1(definicao_.ChaveFiltro);
@@ -371,10 +406,15 @@ void TFormTributacao::tbBuscarClick(QObject *)
         AbreComFiltros(QMestre, definicao_.SQLMestre.arg(produtos), valores);
         QMestreAfterScroll(*QMestre);
     }
+    MostraResultado();
+    AlternaModoEdicao(false);
+}
+
+void TFormTributacao::MostraResultado()
+{
     LabelRegistros->SetCaption(QStringLiteral("Número de registros: ") +
                                QString::number(QMestre->RecordCount()));
     PageControl1->SetActivePage(TabSheetResultado);
-    AlternaModoEdicao(false);
 }
 
 int TFormTributacao::ChaveMestre() const
@@ -430,8 +470,10 @@ void TFormTributacao::AtualizaBotoes()
     const TDataSet *base = definicao_.AlterarPorMestre ? static_cast<TDataSet *>(QMestre)
                                                        : static_cast<TDataSet *>(QTribUF);
     tbBuscar->SetEnabled(!editando_);
-    tbAlterar->SetEnabled(!editando_ && base->Active() && !base->IsEmpty());
-    tbGravar->SetEnabled(editando_);
+    if (tbAlterar)
+        tbAlterar->SetEnabled(!editando_ && base->Active() && !base->IsEmpty());
+    if (tbGravar)
+        tbGravar->SetEnabled(editando_);
     tbSair->SetEnabled(!editando_ || definicao_.SairNaEdicao);
 }
 
@@ -445,8 +487,11 @@ void TFormTributacao::AlternaModoEdicao(bool editando)
     RGSituacao->SetEnabled(!editando);
     if (!editando)
         RGSituacaoClick(RGSituacao); // the group input by "Situação", without clearing below
-    DBGridTribUF->SetReadOnly(!editando);
-    DBGridTribUF->Columns()[4]->SetColor(editando ? clWindow : clInfoBk);
+    const bool editavel = editando || definicao_.GravaAoPostar;
+    for (TDBGrid *g : gradesRegras_) {
+        g->SetReadOnly(!editavel);
+        g->Columns()[definicao_.ColunaGrupoGrade]->SetColor(editavel ? clWindow : clInfoBk);
+    }
     AtualizaBotoes();
 }
 
@@ -484,8 +529,9 @@ void TFormTributacao::RepeteGrupoEstados(bool sobrescreve)
         return;
     const Variant grupo = QTribUF->FieldByName(QStringLiteral("gtcod")).Value();
     const QString descricao = QTribUF->FieldByName(QStringLiteral("gtdes")).AsString();
-    const QStringList chave = {QStringLiteral("regtribcod"), QStringLiteral("uforig"),
-                               QStringLiteral("ufdest")};
+    const QStringList chave = QStringList{QStringLiteral("regtribcod"), QStringLiteral("uforig"),
+                                          QStringLiteral("ufdest")} +
+                              definicao_.ChaveExtra;
     QList<Variant> posicao;
     for (const QString &c : chave)
         posicao << QTribUF->FieldByName(c).Value();
@@ -502,8 +548,9 @@ void TFormTributacao::RepeteGrupoTodos(bool sobrescreve)
     const Variant grupo = QTribUF->FieldByName(QStringLiteral("gtcod")).Value();
     const QString descricao = QTribUF->FieldByName(QStringLiteral("gtdes")).AsString();
     const Variant mestre = QMestre->Fields(0).Value();
-    const QStringList chave = {QStringLiteral("regtribcod"), QStringLiteral("uforig"),
-                               QStringLiteral("ufdest")};
+    const QStringList chave = QStringList{QStringLiteral("regtribcod"), QStringLiteral("uforig"),
+                                          QStringLiteral("ufdest")} +
+                              definicao_.ChaveExtra;
     QList<Variant> posicao;
     for (const QString &c : chave)
         posicao << QTribUF->FieldByName(c).Value();
@@ -531,13 +578,21 @@ void TFormTributacao::RepeteGrupoTodos(bool sobrescreve)
     FechaAguarde();
 }
 
-void TFormTributacao::DBGridTribUFKeyDown(QObject *, int &key, TShiftState shift)
+void TFormTributacao::DBGridTribUFKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (!editando_ || (key != VK_F7 && key != VK_F8))
+    if (key != VK_F7 && key != VK_F8)
         return;
+    if (definicao_.GravaAoPostar) {
+        // No editing mode: the keys act in the group column only.
+        const auto *g = qobject_cast<TDBGrid *>(sender);
+        if (!g || g->SelectedIndex() != definicao_.ColunaGrupoGrade || !QTribUF->Active())
+            return;
+    } else if (!editando_) {
+        return;
+    }
     const bool sobrescreve = key == VK_F7;
     key = 0;
-    const bool todos = shift.testFlag(ssCtrl);
+    const bool todos = shift.testFlag(ssCtrl) && !definicao_.GravaAoPostar;
     const QString pergunta =
         todos
             ? definicao_.TextoRepeteTodos
@@ -563,10 +618,12 @@ void TFormTributacao::GravaLinhaTributacao(TCommandBatch &lote)
     // have it (the state is part of the rule's key).
     if (destino.IsNull() || VarToStr(destino).isEmpty() || origem.IsNull() || regime.IsNull())
         return;
-    lote.Add(definicao_.SQLExclusao, VarArrayOf({regime, origem, destino, mestre}));
+    QList<Variant> chave = {regime, origem, destino, mestre};
+    for (const QString &c : definicao_.ChaveExtra)
+        chave << QTribUF->FieldByName(c).Value();
+    lote.Add(definicao_.SQLExclusao, VarArrayOf(chave));
     if (!grupo.IsNull() && grupo.AsInteger() > 0)
-        lote.Add(definicao_.SQLInclusao,
-                 VarArrayOf({regime, origem, destino, mestre, grupo.Value()}));
+        lote.Add(definicao_.SQLInclusao, VarArrayOf(chave << grupo.Value()));
 }
 
 void TFormTributacao::tbGravarClick(QObject *)
@@ -629,6 +686,16 @@ const char *const JuncoesProduto =
     "fpeempparcod = estempparcod left join crce on estcecod = crcececod left join regtrib on "
     "empregtribcod = regtribcod ";
 
+QList<TColunaGradeTela> ColunasRegras()
+{
+    return {{"regtribcod", "Cód.Reg.Trib", 80},
+            {"regtribdes", "Regime de Tributação", 200},
+            {"uforig", "Origem", 60},
+            {"ufdest", "Destino", 60},
+            {"gtcod", "Cód.GT", 70},
+            {"gtdes", "Grupo de Tributação", 250}};
+}
+
 QString Juncoes(const char *produto, const char *listas)
 {
     return QString::fromLatin1(JuncoesProduto)
@@ -685,6 +752,7 @@ TDefinicaoTributacao DefinicaoTrib()
         QStringLiteral("Tem certeza que deseja repetir os valores desse NCM para os demais NCMs?");
     d.TextoCtrl = QStringLiteral("Ctrl pressionado executa para todos os NCM's selecionados");
     d.TextoDesistir = QStringLiteral("Tem certeza que deseja desistir dessa operação?");
+    d.ColunasRegras = ColunasRegras();
     d.SairNaEdicao = true;
     d.AlterarPorMestre = false;
     return d;
@@ -731,6 +799,7 @@ TDefinicaoTributacao DefinicaoTribPro()
         "Tem certeza que deseja repetir os valores desse Produto para os demais Produtos?");
     d.TextoCtrl = QStringLiteral("Ctrl pressionado executa para todos os Produtos selecionados");
     d.TextoDesistir = QStringLiteral("Deseja realmente desistir da operação?");
+    d.ColunasRegras = ColunasRegras();
     d.SairNaEdicao = false;
     d.AlterarPorMestre = true;
     return d;

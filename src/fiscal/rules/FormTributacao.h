@@ -3,6 +3,7 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 #include "platform/rtl/Variant.h"
+#include "registrations/MontagemTela.h"
 
 #include <QHash>
 #include <QList>
@@ -33,13 +34,21 @@ struct TDefinicaoTributacao
     QString SQLRegras;
     QString SQLMestre;
     QStringList CamposMestre; // the master columns shown: field, title, …
-    QString SQLExclusao;      // :0 regime, :1 origin, :2 destination, :3 the row's NCM/product
-    QString SQLInclusao;      // :0 … :3 as above, :4 group
+    // The rule grid's columns and the position of the group code among them.
+    QList<TColunaGradeTela> ColunasRegras;
+    int ColunaGrupoGrade = 4;
+    // A rule row's key fields after regime, origin and destination (the benefit).
+    QStringList ChaveExtra;
+    // :0 regime, :1 origin, :2 destination, :3 the row's NCM/product, then the extra key
+    QString SQLExclusao;
+    QString SQLInclusao;      // the key as above, then the group
     QString TextoRepeteTodos; // Ctrl+F7 / Ctrl+F8
     QString TextoCtrl;        // the status bar's third panel
     QString TextoDesistir;    // Esc in editing mode
     bool SairNaEdicao;        // "&Sair" stays enabled while editing
     bool AlterarPorMestre;    // "&Alterar" follows the master list (else the rule rows)
+    // No editing mode and no "&Gravar": every posted row is written at once.
+    bool GravaAoPostar = false;
 };
 
 // The common screen of the tax rules by NCM and by product: the filters, "&Selecionar" (every
@@ -70,18 +79,20 @@ public:
 
     // The product conditions (both statements) and the rule conditions (rule rows only), each
     // " and …" with bound parameters whose values go to `valores`.
-    void MontaFiltros(QString &produtos, QString &regras, QHash<QString, Variant> &valores) const;
+    // `tributacao` (when asked) repeats the situation and group conditions on their own.
+    void MontaFiltros(QString &produtos, QString &regras, QHash<QString, Variant> &valores,
+                      QString *tributacao = nullptr) const;
     void AlternaModoEdicao(bool editando);
     void RepeteGrupo(bool sobrescreve, const Variant &grupo, const QString &descricao);
     void RepeteGrupoEstados(bool sobrescreve);
     void RepeteGrupoTodos(bool sobrescreve);
     void GravaLinhaTributacao(class TCommandBatch &lote);
 
-    void tbBuscarClick(QObject *sender);
+    virtual void tbBuscarClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
-    void QMestreAfterScroll(TDataSet &dataSet);
-    void QTribUFBeforePost(TDataSet &dataSet);
+    virtual void QMestreAfterScroll(TDataSet &dataSet);
+    virtual void QTribUFBeforePost(TDataSet &dataSet);
     void RGSituacaoClick(QObject *sender);
     void DBGridTribUFKeyDown(QObject *sender, int &key, TShiftState shift);
 
@@ -90,6 +101,16 @@ public:
 protected:
     TFormTributacao(const TDefinicaoTributacao &definicao, QWidget *parent);
     ~TFormTributacao() override;
+
+    const TDefinicaoTributacao &Definicao() const { return definicao_; }
+    // A grid over the rule rows with the definition's columns, red rows and the repeat keys;
+    // every such grid gets the group's lookup once the rows' fields exist (CriaLookupGrupo).
+    TDBGrid *NovaGradeRegras(QWidget *pai, const char *nome);
+    void CriaLookupGrupo();
+    // The number of master rows on the label and the "Resultado" tab shown.
+    void MostraResultado();
+    static void AbreComFiltros(TQuery *q, const QString &sql,
+                               const QHash<QString, Variant> &valores);
 
 private:
     struct Filtro;
@@ -102,7 +123,8 @@ private:
     QList<Filtro *> filtros_;
     QHash<QString, int> chavesMestre_; // master value → key of its rule rows
     bool editando_ = false;
-    class TCriadorLookupGrid *lookupGrid_ = nullptr;
+    QList<TDBGrid *> gradesRegras_;
+    QList<TDBGrid *> gradesComLookup_;
 };
 
 // "Tributação" (form key "formtrib"): the rules by NCM (trib). One instance (FormTrib).

@@ -333,6 +333,10 @@ QString TGeradorSintegra::GeraArquivo(const QDateTime &inicio, const QDateTime &
     GeraRegistro50();
     GeraRegistro53();
     GeraRegistro54();
+    GeraRegistro60();
+    GeraRegistro70();
+    GeraRegistro74();
+    GeraRegistro75();
     GeraRegistro90();
     arquivo.Close();
     return caminho;

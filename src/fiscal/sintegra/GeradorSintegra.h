@@ -9,6 +9,7 @@
 #include <memory>
 
 class TArquivoFiscal;
+class TDataSet;
 class TLinhaFiscal;
 struct TNotaSintegra;
 
@@ -22,13 +23,21 @@ struct TOpcoesSintegra
     QString Especie;    // compared with opnf.opnfesp
     QString Modelo = QStringLiteral("01"); // "Código do Modelo da Nota Fiscal", a number
     QString Pasta;                         // "Local do Arquivo"
+    // "Enviar Inventário": record 74 from `Inventario` (the screen's inventory rows, fields
+    // procod, qtde, VL_ITEM and munufsigla) dated `DataInventario`, and the products of the
+    // stock closing `FechamentoInventario` (the one those rows came from) in record 75.
+    bool EnviarInventario = false;
+    QDate DataInventario;
+    int FechamentoInventario = 0;
+    TDataSet *Inventario = nullptr;
 };
 
 // The Sintegra file of a period: records 10 and 11 of the company, 50, 53 and 54 of its
-// invoices, and 90 with the counts, written through the fiscal-file kit (lines of 126 bytes,
-// Windows-1252, CR LF; our TValidadorSintegra checks the whole file before it is delivered, so
-// a failed run leaves no file). It only reads the database, on dbvux(), outside any transaction
-// of its own.
+// invoices, 60 of its fiscal printers' days, 70 of its freight bills, 74 of its inventory, 75 of
+// every product the other records name, and 90 with the counts, written through the fiscal-file kit
+// (lines of 126 bytes, Windows-1252, CR LF; our TValidadorSintegra checks the whole file before it
+// is delivered, so a failed run leaves no file). It only reads the database, on dbvux(), outside
+// any transaction of its own.
 //
 // The invoices of a record type are read set-based: for each direction one statement of the
 // notes and one of their items, both ordered alike (the record's order, then the note's code and
@@ -77,6 +86,10 @@ private:
     void GeraRegistro50();
     void GeraRegistro53();
     void GeraRegistro54();
+    void GeraRegistro60();
+    void GeraRegistro70();
+    void GeraRegistro74();
+    void GeraRegistro75();
     void GeraRegistro90();
     void DefineUFOperacao(const TNotaSintegra &nota);
     bool OperacaoAtendeNatureza(const TNotaSintegra &nota) const;

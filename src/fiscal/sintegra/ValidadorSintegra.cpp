@@ -16,6 +16,29 @@ std::vector<TCampoLayout> CamposNotaSintegra(std::initializer_list<TCampoLayout>
     return campos;
 }
 
+// Records 60M to 60I: type, subtype, the day and the printer's serial, then `resto`.
+std::vector<TCampoLayout> CamposECFSintegra(std::initializer_list<TCampoLayout> resto)
+{
+    std::vector<TCampoLayout> campos = {
+        {"tipo", 2, 'T'}, {"subtipo", 1, 'X'}, {"data", 8, 'P'}, {"número de série", 20, 'X'}};
+    campos.insert(campos.end(), resto);
+    return campos;
+}
+
+// The note a record 50 or 54 line belongs to: CNPJ, model, series and number.
+QString NotaSintegra(const QString &cnpj, const QString &modelo, const QString &serie,
+                     const QString &numero)
+{
+    return cnpj + QLatin1Char('|') + modelo + QLatin1Char('|') + serie + QLatin1Char('|') + numero;
+}
+
+// Keeps the first line a key was seen at.
+void PrimeiraLinha(QHash<QString, int> &linhas, const QString &chave, int linha)
+{
+    if (!linhas.contains(chave))
+        linhas.insert(chave, linha);
+}
+
 } // namespace
 
 TValidadorSintegra::TValidadorSintegra(const QDate &inicio, const QDate &fim)
@@ -71,6 +94,73 @@ TValidadorSintegra::TValidadorSintegra(const QDate &inicio, const QDate &fim)
                           {"base de cálculo do ICMS ST", 12, 'N'},
                           {"valor do IPI", 12, 'N'},
                           {"alíquota do ICMS", 4, 'N'}});
+    DefineRegistro("60M", CamposECFSintegra({{"número de ordem", 3, 'N'},
+                                             {"modelo do documento", 2, 'X'},
+                                             {"contador inicial", 6, 'N'},
+                                             {"contador final", 6, 'N'},
+                                             {"contador de reduções Z", 6, 'N'},
+                                             {"contador de reinício", 3, 'N'},
+                                             {"venda bruta", 16, 'N'},
+                                             {"totalizador geral", 16, 'N'},
+                                             {"brancos", 37, 'B'}}));
+    DefineRegistro("60A", CamposECFSintegra({{"situação tributária", 4, 'X'},
+                                             {"valor acumulado", 12, 'N'},
+                                             {"brancos", 79, 'B'}}));
+    DefineRegistro("60D", CamposECFSintegra({{"código do produto", 14, 'X'},
+                                             {"quantidade", 13, 'N'},
+                                             {"valor", 16, 'N'},
+                                             {"base de cálculo do ICMS", 16, 'N'},
+                                             {"situação tributária", 4, 'X'},
+                                             {"valor do ICMS", 13, 'N'},
+                                             {"brancos", 19, 'B'}}));
+    DefineRegistro("60I", CamposECFSintegra({{"modelo do documento", 2, 'X'},
+                                             {"número de ordem do documento", 6, 'N'},
+                                             {"número do item", 3, 'N'},
+                                             {"código do produto", 14, 'X'},
+                                             {"quantidade", 13, 'N'},
+                                             {"valor", 13, 'N'},
+                                             {"base de cálculo do ICMS", 12, 'N'},
+                                             {"situação tributária", 4, 'X'},
+                                             {"valor do ICMS", 12, 'N'},
+                                             {"brancos", 16, 'B'}}));
+    DefineRegistro("70", {{"tipo", 2, 'T'},
+                          {"CNPJ", 14, 'N'},
+                          {"inscrição estadual", 14, 'X'},
+                          {"data", 8, 'P'},
+                          {"UF", 2, 'U'},
+                          {"modelo", 2, 'N'},
+                          {"série", 1, 'X'},
+                          {"subsérie", 2, 'X'},
+                          {"número", 6, 'N'},
+                          {"CFOP", 4, 'N'},
+                          {"valor total", 13, 'N'},
+                          {"base de cálculo do ICMS", 14, 'N'},
+                          {"valor do ICMS", 14, 'N'},
+                          {"isenta ou não tributada", 14, 'N'},
+                          {"outras", 14, 'N'},
+                          {"modalidade do frete", 1, 'X'},
+                          {"situação", 1, 'X'}});
+    DefineRegistro("74", {{"tipo", 2, 'T'},
+                          {"data do inventário", 8, 'D'},
+                          {"código do produto", 14, 'X'},
+                          {"quantidade", 13, 'N'},
+                          {"valor total", 13, 'N'},
+                          {"código de posse", 1, 'N'},
+                          {"CNPJ do possuidor", 14, 'N'},
+                          {"inscrição estadual do possuidor", 14, 'X'},
+                          {"UF do possuidor", 2, 'U'},
+                          {"brancos", 45, 'B'}});
+    DefineRegistro("75", {{"tipo", 2, 'T'},
+                          {"data inicial", 8, 'D'},
+                          {"data final", 8, 'D'},
+                          {"código do produto", 14, 'X'},
+                          {"NCM", 8, 'X'},
+                          {"descrição", 53, 'X'},
+                          {"unidade", 6, 'X'},
+                          {"alíquota do IPI", 5, 'N'},
+                          {"alíquota do ICMS", 4, 'N'},
+                          {"redução da base de cálculo do ICMS", 5, 'N'},
+                          {"base de cálculo do ICMS ST", 13, 'N'}});
     DefineRegistro("90", {{"tipo", 2, 'T'},
                           {"CNPJ", 14, 'X'},
                           {"inscrição estadual", 14, 'X'},
@@ -89,6 +179,10 @@ void TValidadorSintegra::Inicia()
     cnpj10_.clear();
     cnpj90_.clear();
     quantidade90_.clear();
+    notas50_.clear();
+    notas54_.clear();
+    produtosDeclarados_.clear();
+    produtos75_.clear();
 }
 
 QString TValidadorSintegra::ConfereRegistro(const QByteArray &tipo, const QStringList &campos)
@@ -124,6 +218,20 @@ QString TValidadorSintegra::ConfereRegistro(const QByteArray &tipo, const QStrin
         const QString situacao = tipo2 == QLatin1String("50") ? campos[16] : campos[13];
         if (!QStringLiteral("NSEX24").contains(situacao))
             return QStringLiteral("situação inválida: \"%1\".").arg(situacao);
+    }
+    if (tipo2 == QLatin1String("50")) {
+        notas50_.insert(NotaSintegra(campos[1], campos[5], campos[6], campos[7]));
+    } else if (tipo2 == QLatin1String("54")) {
+        PrimeiraLinha(notas54_, NotaSintegra(campos[1], campos[2], campos[3], campos[4]), linhas_);
+        PrimeiraLinha(produtosDeclarados_, campos[8], linhas_);
+    } else if (tipo == "60D") {
+        PrimeiraLinha(produtosDeclarados_, campos[4], linhas_);
+    } else if (tipo == "60I") {
+        PrimeiraLinha(produtosDeclarados_, campos[7], linhas_);
+    } else if (tipo2 == QLatin1String("74")) {
+        PrimeiraLinha(produtosDeclarados_, campos[2], linhas_);
+    } else if (tipo2 == QLatin1String("75")) {
+        produtos75_.insert(campos[3]);
     } else if (tipo2 == QLatin1String("90")) {
         linha90_ = linhas_;
         cnpj90_ = campos[1].trimmed();
@@ -153,6 +261,25 @@ QString TValidadorSintegra::ConfereArquivo()
 {
     if (linha90_ == 0)
         return QStringLiteral("o arquivo não termina com o registro 90.");
+    // The first line (in the file's order) of a 54 note without its 50, and of a product no 75
+    // describes.
+    int semNota = 0;
+    for (auto it = notas54_.constBegin(); it != notas54_.constEnd(); ++it)
+        if (!notas50_.contains(it.key()) && (semNota == 0 || it.value() < semNota))
+            semNota = it.value();
+    if (semNota > 0)
+        return QStringLiteral("linha %1 (registro 54): nota sem o seu registro 50.").arg(semNota);
+    int semProduto = 0;
+    QString codigo;
+    for (auto it = produtosDeclarados_.constBegin(); it != produtosDeclarados_.constEnd(); ++it)
+        if (!produtos75_.contains(it.key()) && (semProduto == 0 || it.value() < semProduto)) {
+            semProduto = it.value();
+            codigo = it.key();
+        }
+    if (semProduto > 0)
+        return QStringLiteral("linha %1: produto \"%2\" sem o seu registro 75.")
+            .arg(semProduto)
+            .arg(codigo.trimmed());
     const QString onde = QStringLiteral("linha %1 (registro 90): ").arg(linha90_);
     const auto semZeros = [](const QString &cnpj) {
         qsizetype i = 0;

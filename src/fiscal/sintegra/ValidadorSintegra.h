@@ -2,13 +2,17 @@
 
 #include "fiscal/arquivos/ValidadorLarguraFixa.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 
 // Our check of a Sintegra file (the authority's validation program runs on Windows only): lines
-// of 126 bytes with CR LF; the layouts of records 10, 11, 50, 53, 54 and 90 read back field by
-// field (digits in numeric fields, valid dates, the dates of 50 and 53 inside the period, states
-// of two letters); 10 first with the period's dates, 11 second, the records in type order, one
-// 90 last whose counts match the lines of each type, "99" all of them, and whose CNPJ is 10's.
+// of 126 bytes with CR LF; the layouts of records 10 to 90 read back field by field (digits in
+// numeric fields, valid dates, the dates of 50, 53, 60 and 70 inside the period, states of two
+// letters); 10 first with the period's dates, 11 second, the records in type order, one 90 last
+// whose counts match the lines of each type ("60" all of 60M, 60A, 60D and 60I), "99" all of
+// them, and whose CNPJ is 10's; every note of 54 has its 50, and every product code of 54, 60D,
+// 60I and 74 its 75.
 class TValidadorSintegra : public TValidadorLarguraFixa
 {
 public:
@@ -28,4 +32,8 @@ private:
     QString cnpj10_;
     QString cnpj90_;
     QString quantidade90_;
+    QSet<QString> notas50_;                  // the notes of record 50
+    QHash<QString, int> notas54_;            // the notes of record 54, at their first line
+    QHash<QString, int> produtosDeclarados_; // codes of 54, 60D, 60I, 74, at their first line
+    QSet<QString> produtos75_;
 };

@@ -56,9 +56,12 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
         n.Codigo != 0
             ? n.Codigo
             : RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
-    double total = 0, st = 0, ipi = 0, frete = 0, produtos = 0, despesas = 0;
+    double total = 0, st = 0, ipi = 0, frete = 0, produtos = 0, despesas = 0, icms = 0,
+           desconto = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
         produtos += i.Valor;
+        icms += i.ICMS;
+        desconto += i.Desconto;
         despesas += i.DespesasRateadas;
         total += i.Valor + i.IPI + i.ICMSST + i.Frete + i.Seguro - i.Desconto;
         st += i.ICMSST;
@@ -66,16 +69,18 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
         frete += i.Frete;
     }
     ExecutaSQL(
-        QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
-                       "nfopnfesp, nfespecie, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, "
-                       "nfvlicmsst, nfvlipi, "
-                       "nfvlfrete, nfvlpro, nfvloutrasdesp) values (:0, :1, :2, :3, :4, :5, 'NF', "
-                       "'NF', :6, :7, :7, :7, :8, :9, :10, "
-                       ":11, :12, :13)"),
+        QStringLiteral(
+            "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+            "nfopnfesp, nfespecie, nfsta, nfdtemi, nfdtsai, nfcadhorario, nfvl, "
+            "nfvlicmsst, nfvlipi, "
+            "nfvlfrete, nfvlpro, nfvloutrasdesp, nfvlicms, nfvldesc, nfpvcod) values "
+            "(:0, :1, :2, :3, :4, :5, 'NF', 'NF', :6, :7, :7, :7, :8, :9, :10, :11, :12, "
+            ":13, :14, nullif(cast(:15 as numeric), 0), nullif(cast(:16 as integer), 0))"),
         VarArrayOf({Variant(codigo), Variant(n.Empresa ? n.Empresa : Empresa), Variant(n.Parceiro),
                     Variant(n.Numero), Variant(n.Serie), Variant(n.Operacao), Variant(n.Status),
                     Variant(n.Cadastro), Variant(total), Variant(st), Variant(ipi), Variant(frete),
-                    Variant(produtos), Variant(despesas)}));
+                    Variant(produtos), Variant(despesas), Variant(icms), Variant(desconto),
+                    Variant(n.PedidoVenda)}));
     int sequencia = 0;
     for (const TItemFixtureFiscal &i : n.Itens) {
         ++sequencia;
@@ -85,8 +90,13 @@ int TFixtureFiscal::Nota(const TNotaFixtureFiscal &n)
                 "nfivl, "
                 "nfialiqicms, nfibcicms, nfivlicms, nfivlipi, nfivlfrete, nfivlseguro, nfivldesc, "
                 "nfivldesprat, nfibcicmsst, nfivlicmsst, nfivlisento, nfivloutros, nfiuvecod, "
-                "nfialiqtare) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, "
-                ":14, :15, :16, :17, :18, :19, :20)"),
+                "nfialiqtare, nfivlunit, nfiuvemult, nfiitem) values (:0, :1, :2, :3, :4, :5, :6, "
+                ":7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, cast(:6 as "
+                "numeric) / "
+                "nullif(cast(cast(:3 as double precision) as numeric), 0), "
+                "(select uvemult from uve_base where uvecod = :19), (select estitem from est "
+                "where estprocod = :2 and estempparcod = (select nfempparcod from nf where nfcod "
+                "= :0)))"),
             VarArrayOf({Variant(codigo),
                         Variant(i.Sequencia ? i.Sequencia : sequencia),
                         Variant(i.Produto),
@@ -376,6 +386,30 @@ void TFixtureFiscal::MontaLivroDF()
                                   "on conflict do nothing"),
                    Variant(cfop));
 
+    // The company's regime and the product rules by NCM: rice with two rules whose origin is
+    // their destination (the lower group is read), sugar and soft drink with one, detergent
+    // with none (only an interstate rule). The stock rows name the TARE book's groups.
+    ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (7951, "
+                              "'NORMAL DF')"));
+    ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7951 where empparcod = :0"),
+               Variant(EmpresaDF));
+    ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes, gtpercrbcicms) values (7961, "
+                              "'TRIBUTADO 18', 0), (7962, 'REDUZIDO', 33.33), (7963, 'ST', 0)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values "
+        "(7951, 'SP', 'SP', '10063021', 7961), (7951, 'DF', 'DF', '10063021', 7962), "
+        "(7951, 'DF', 'DF', '17019900', 7961), (7951, 'DF', 'DF', '22021000', 7963), "
+        "(7951, 'DF', 'GO', '34022000', 7961)"));
+    ExecutaSQL(QStringLiteral("update est set estgtcode = case when estprocod = 7801 then 7962 "
+                              "else 7961 end where estempparcod = :0"),
+               Variant(EmpresaDF));
+    // Sales orders: bakery and person on a plan with a term, the RJ client paying at once.
+    ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgpzmedio) values (7971, "
+                              "'30 DIAS', 30), (7972, 'A VISTA', 0)"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvplpgcod) values (:0, 7981, "
+                              "7971), (:0, 7982, 7972), (:0, 7983, 7971), (:0, 7984, 7971)"),
+               Variant(EmpresaDF));
+
     const auto item = [](int produto, int cfop, double valor, double aliquota, double tare = 0) {
         return TItemFixtureFiscal{.Produto = produto,
                                   .Cfop = cfop,
@@ -388,15 +422,17 @@ void TFixtureFiscal::MontaLivroDF()
     };
     const auto nota = [](int parceiro, int operacao, int numero, const QDateTime &cadastro,
                          std::vector<TItemFixtureFiscal> itens,
-                         const QString &status = QStringLiteral("FT"), int codigo = 0) {
-        Nota({.Empresa = EmpresaDF,
-              .Parceiro = parceiro,
-              .Operacao = operacao,
-              .Numero = numero,
-              .Cadastro = cadastro,
-              .Status = status,
-              .Codigo = codigo,
-              .Itens = std::move(itens)});
+                         const QString &status = QStringLiteral("FT"), int codigo = 0,
+                         int pedido = 0) {
+        return Nota({.Empresa = EmpresaDF,
+                     .Parceiro = parceiro,
+                     .Operacao = operacao,
+                     .Numero = numero,
+                     .Cadastro = cadastro,
+                     .Status = status,
+                     .Codigo = codigo,
+                     .PedidoVenda = pedido,
+                     .Itens = std::move(itens)});
     };
     nota(FornecedorIsento, OperacaoCompra, 2001, Dia(4), {item(ProdutoArroz, 2102, 1500, 12)});
     nota(FornecedorDF, OperacaoCompra, 2002, Dia(6), {item(ProdutoAcucar, 1102, 300, 18)});
@@ -409,14 +445,135 @@ void TFixtureFiscal::MontaLivroDF()
 
     TItemFixtureFiscal fardo = item(ProdutoArroz, 5102, 1234.5, 18, 2);
     fardo.Embalagem = EmbalagemArrozFardo;
-    nota(PadariaDF, OperacaoVenda, 11, Dia(10), {item(ProdutoDetergente, 5405, 60, 0, 1), fardo});
+    fardo.Quantidade = 4;
+    const int padaria =
+        nota(PadariaDF, OperacaoVenda, 11, Dia(10),
+             {item(ProdutoDetergente, 5405, 60, 0, 1), fardo, item(ProdutoAcucar, 5102, 80, 18, 2),
+              item(ProdutoRefrigerante, 5102, 45, 18, 2)},
+             QStringLiteral("FT"), 0, 7981);
+    ExecutaSQL(QStringLiteral("update nf set nftipofrete = 'C' where nfcod = :0"),
+               Variant(padaria));
     TItemFixtureFiscal st = item(ProdutoRefrigerante, 6403, 450, 12, 1);
     st.BaseST = 630;
     st.ICMSST = 21.6;
-    nota(ClienteRJ, OperacaoVenda, 12, Dia(13), {st});
-    nota(ClienteCPF, OperacaoVenda, 13, Dia(14), {item(ProdutoArroz, 5102, 25, 18, 2)});
+    nota(ClienteRJ, OperacaoVenda, 12, Dia(13), {st}, QStringLiteral("FT"), 0, 7982);
+    TItemFixtureFiscal comDesconto = item(ProdutoAcucar, 5102, 30, 18, 2);
+    comDesconto.Desconto = 1.5;
+    nota(ClienteCPF, OperacaoVenda, 13, Dia(14),
+         {item(ProdutoArroz, 5102, 25, 18, 2), comDesconto,
+          item(ProdutoRefrigerante, 5102, 12, 18, 2)},
+         QStringLiteral("FT"), 0, 7983);
+    // Substitution tax to a second state, without a sales order.
+    TItemFixtureFiscal stSP = item(ProdutoRefrigerante, 6403, 200, 12, 1);
+    stSP.BaseST = 280;
+    stSP.ICMSST = 9.6;
+    nota(ClienteSP, OperacaoVenda, 15, Dia(20), {stSP});
     nota(FornecedorForaTabela, OperacaoVenda, 14, Dia(15), {item(ProdutoArroz, 5102, 25, 18, 2)},
-         QStringLiteral("EX"));
+         QStringLiteral("EX"), 0, 7984);
     nota(ClienteSemEntrega, OperacaoVenda, 0, Dia(18), {item(ProdutoArroz, 5102, 25, 18, 2)},
          QStringLiteral("FT"), -7302);
+}
+
+void TFixtureFiscal::MontaSintegra()
+{
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, maq_ecf_cx, maq_empparcod) "
+            "values (nextval('seq_maq_ecf'), 'MP-4000', 'BE0101', '1', :0), "
+            "(nextval('seq_maq_ecf'), 'MP-4000', ' BE0202', '2', :0), "
+            "(nextval('seq_maq_ecf'), 'MP-4000', 'DF0303', '1', :1)"),
+        VarArrayOf({Variant(Empresa), Variant(EmpresaDF)}));
+    // arqid 9101: A's month; 9102: B's; 9103: the DF printer's.
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60m (sint60m_id, sint60m_arqid, sint60m_tip, sint60m_subtip, "
+        "sint60m_dtemi, sint60m_numserie, sint60m_numordem, sint60m_modelodocfiscal, "
+        "sint60m_contadoridia, sint60m_contadorfdia, sint60m_contadorz, "
+        "sint60m_contadorreinicio, sint60m_valorvendabruta, sint60m_totalgeral) values "
+        "(nextval('seq_sint60m'), 9102, 60, 'M', '2024-03-05', 'BE0202', 2, '2D', 40, 44, 12, 1, "
+        "300.00, 98765.43), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-03-06', 'BE0101    ', 1, '2D', 21, 25, 8, "
+        "0, 50.10, 12500.10), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-03-05', 'BE0101    ', 1, '2D', 11, 20, 7, "
+        "0, 1234.56, 12450.00), "
+        "(nextval('seq_sint60m'), 9103, 60, 'M', '2024-03-05', 'DF0303', 1, '2D', 1, 9, 3, 0, "
+        "999.99, 999.99), "
+        "(nextval('seq_sint60m'), 9101, 60, 'M', '2024-04-01', 'BE0101    ', 1, '2D', 26, 30, 9, "
+        "0, 10.00, 12510.10)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60a (sint60a_id, sint60a_arqid, sint60a_tip, sint60a_subtip, "
+        "sint60a_dtemi, sint60a_numserie, sint60a_staliq, sint60a_totalparcial, "
+        "sint60a_excluido, sint60a_isento) values "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 18.00, 1000.00, "
+        "'N', 'N'), "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 12.00, 34.56, "
+        "'S', 'S'), "
+        "(nextval('seq_sint60a'), 9101, 60, 'A', '2024-03-05', 'BE0101    ', 12.00, 200.00, "
+        "'N', 'S'), "
+        "(nextval('seq_sint60a'), 9102, 60, 'A', '2024-03-05', 'BE0202', 12.00, 300.00, 'N', "
+        "'N'), "
+        "(nextval('seq_sint60a'), 9103, 60, 'A', '2024-03-05', 'DF0303', 17.00, 999.99, 'N', "
+        "'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60d (sint60d_id, sint60d_arqid, sint60d_tip, sint60d_subtip, "
+        "sint60d_dtemi, sint60d_numserie, sint60d_codpro, sint60d_qtde, sint60d_valor, "
+        "sint60d_bcicms, sint60d_staliq, sint60d_vicms) values "
+        "(nextval('seq_sint60d'), 9101, 60, 'D', '2024-03-05', 'BE0101    ', '7801', 40.5, "
+        "1000.00, 1000.00, 18.00, 180.00)"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint60i (sint60i_id, sint60i_arqid, sint60i_tip, sint60i_subtip, "
+        "sint60i_dtemi, sint60i_numserie, sint60i_modelodocfiscal, sint60i_numordem, "
+        "sint60i_numitem, sint60i_codpro, sint60i_qtde, sint60i_valor, sint60i_bcicms, "
+        "sint60i_staliq, sint60i_vicms, sint60i_excluido) values "
+        "(nextval('seq_sint60i'), 9101, 60, 'I', '2024-03-05', 'BE0101    ', '2D', 12, 1, "
+        "'7801', 2, 49.80, 49.80, 18.00, 8.96, 'N'), "
+        "(nextval('seq_sint60i'), 9101, 60, 'I', '2024-03-05', 'BE0101    ', '2D', 13, 1, "
+        "'7801', 1, 24.90, 24.90, 12.00, 2.99, 'S'), "
+        "(nextval('seq_sint60i'), 9102, 60, 'I', '2024-03-05', 'BE0202', '2D', 41, 1, '07803', "
+        "3, 300.00, 300.00, 12.00, 36.00, 'N'), "
+        "(nextval('seq_sint60i'), 9103, 60, 'I', '2024-03-05', 'DF0303', '2D', 2, 1, '9999', 1, "
+        "999.99, 999.99, 17.00, 170.00, 'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into sint75 (sint75_id, sint75_arqid, sint75_tip, sint75_dti, sint75_dtf, "
+        "sint75_codpro, sint75_codncm, sint75_desc, sint75_un, sint75_aliqipi, sint75_aliqicms, "
+        "sint75_percredbcicms, sint75_bcicmsst) values "
+        "(nextval('seq_sint75'), 9101, 75, '2024-03-01', '2024-03-31', '7801', '', 'ARROZ ECF', "
+        "'KG', 0, 18.00, 0, 0), "
+        "(nextval('seq_sint75'), 9102, 75, '2024-03-01', '2024-03-31', '07803', '', "
+        "'REFRIGERANTE 2L ECF', 'UN', 0, 12.00, 0, 0), "
+        "(nextval('seq_sint75'), 9103, 75, '2024-03-01', '2024-03-31', '9999', '', 'OUTRA "
+        "EMPRESA', 'UN', 0, 17.00, 0, 0)"));
+    for (const int cfop : {1353, 2353, 5353})
+        ExecutaSQL(QStringLiteral("insert into cfop (cfopcod, cfopnat, cfopdes) values (:0, "
+                                  "case when :0 < 5000 then 'E' else 'S' end, 'CFOP ' || :0) "
+                                  "on conflict do nothing"),
+                   Variant(cfop));
+    ExecutaSQL(
+        QStringLiteral("insert into forn (forparcod) values (:0), (:1) on conflict do nothing"),
+        VarArrayOf({Variant(FornecedorIsento), Variant(ClienteSP)}));
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into cfrete (cfrete_empparcod, cfrete_conhecimento, cfrete_serie, "
+            "cfrete_subserie, cfrete_modelo, cfrete_demi, cfrete_dlan, cfrete_situacao, "
+            "cfrete_frete, cfrete_fornecedor_cod, cfrete_cfop, cfrete_comp_bcicms, "
+            "cfrete_comp_vicms, cfrete_comp_isento, cfrete_comp_outros, cfrete_comp_totalserv) "
+            "values (:0, 123, 'U', '', '08', '2024-03-07', '2024-03-08', 'N', '1', :1, '2353', "
+            "150.00, 18.00, 0, 0, 150.00), "
+            "(:0, 77, '1', '01', '57', '2024-03-12', '2024-03-12', 'N', '0', :2, '1353', 0, 0, "
+            "80.00, 0.50, 80.50), "
+            "(:0, 9, '1', '', 'XX', '2024-03-20', '2024-03-20', 'S', '2', :2, '5353', 0, 0, 0, "
+            "10.00, 10.00), "
+            "(:3, 5, '1', '', '57', '2024-03-10', '2024-03-10', 'N', '0', :2, '1353', 0, 0, 0, "
+            "5.00, 5.00), "
+            "(:0, 300, '1', '', '57', '2024-03-31', '2024-04-01', 'N', '0', :2, '1353', 0, 0, 0, "
+            "7.00, 7.00)"),
+        VarArrayOf(
+            {Variant(Empresa), Variant(FornecedorIsento), Variant(ClienteSP), Variant(EmpresaDF)}));
+    ExecutaSQL(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (7951, "
+                              "'REGIME NORMAL')"));
+    ExecutaSQL(QStringLiteral("update emp set empregtribcod = 7951 where empparcod = :0"),
+               Variant(Empresa));
+    ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes, gtcstcod, gtaliqicms, gtpercredbc) "
+                              "values (7961, 'ARROZ SP', '020', 18, 33.33)"));
+    ExecutaSQL(QStringLiteral("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, "
+                              "tribgtcod) values (7951, 'SP', 'SP', '10063021', 7961)"));
 }

@@ -64,7 +64,8 @@ struct TNotaFixtureFiscal
     QString Serie = QStringLiteral("1");
     QDateTime Cadastro; // nfcadhorario; also the issue and exit dates
     QString Status = QStringLiteral("FT");
-    int Codigo = 0; // 0: from the sequence; negative: a user's work copy
+    int Codigo = 0;      // 0: from the sequence; negative: a user's work copy
+    int PedidoVenda = 0; // nfpvcod; 0: none
     std::vector<TItemFixtureFiscal> Itens;
 };
 
@@ -111,13 +112,31 @@ public:
     //           3102 from the foreign supplier, without municipality (7 March);
     //           an adjustment "AJ" (12 March); 1102 at 23:59 on the last day (in);
     //           1102 at 00:00:30 on 1 April (out)
-    //   exits   5102 to the in-state client (9 March, from Monta); 5405 and 5102 to the
-    //           bakery, the rice in bales (10 March); 6403 with substitution tax to the RJ
-    //           client (13 March); 5102 to the person (CPF stored punctuated, 14 March);
-    //           cancelled 5102 to the supplier outside Windows-1252 (15 March);
+    //   exits   5102 to the in-state client (9 March, from Monta); 5405 (detergent) and
+    //           three 5102 to the bakery, the rice in 4 bales of 6, CIF (10 March); 6403 with
+    //           substitution tax to the RJ client (13 March); three 5102 to the person (CPF
+    //           stored punctuated), one with a discount (14 March); cancelled 5102 to the
+    //           supplier outside Windows-1252 (15 March); 6403 with substitution tax to the SP
+    //           client, without a sales order (20 March);
     //   a work copy to the client without delivery municipality (−7302, 18 March).
-    // Every exit item carries a TARE rate.
+    // Every exit item carries a TARE rate. Exits 11 to 14 come from sales orders, the RJ
+    // client's paid at once (term 0). The company's regime has rules by NCM whose origin is
+    // their destination for rice (two: DF and SP), sugar and soft drink; none for detergent.
+    // The stock rows name the TARE groups (rice's with a base reduction of 33,33 %).
     static void MontaLivroDF();
+
+    // On top of Monta, the company's fiscal printers and freight bills of March 2024:
+    //   printers  PrinterA ("BE0101", stored in the rows with trailing blanks) and PrinterB of
+    //             Empresa, PrinterDF of EmpresaDF, all three with a day on 5 March (A also on
+    //             6 March): A's 5 March has a 60A at 18 %, one excluded and exempt, one exempt,
+    //             a 60D of rice and 60I items of rice (one cancelled); B's a 60A at 12 % and a 60I
+    //             of "07803"; the month's 75 rows of A's import: "7801" and "07803";
+    //   freight   bill 123 of an out-of-state carrier (the "ISENTO" supplier, CFOP 2353) on
+    //             8 March, bill 77 of the in-state client as carrier (CFOP 1353) on 12 March,
+    //             bill 9 on an exit CFOP 5353 on 20 March, bill 5 of EmpresaDF, and bill 300 on
+    //             1 April (outside);
+    //   a tax rule of rice's NCM in SP for the company's regime: 18 %, base reduced 33.33 %.
+    static void MontaSintegra();
 
     // One note with its items; its nfcod.
     static int Nota(const TNotaFixtureFiscal &nota);

@@ -7,15 +7,27 @@
 #include "core/data/ConsultaSQL.h"
 #include "fiscal/arquivos/ArquivoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
+#include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
 #include "testsupport/SaidaTextoTeste.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -249,7 +261,9 @@ TEST_F(LivroEletronicoTest, GoldensDoMes)
                                                             QString::fromLatin1(caso.caso)))
                 .toStdString(),
             "");
-        EXPECT_EQ(TValidadorLivroEletronico(caso.inicio, caso.fim).Valida(bytes).toStdString(), "");
+        EXPECT_EQ(
+            TValidadorLivroEletronico(caso.inicio, caso.fim, caso.tare).Valida(bytes).toStdString(),
+            "");
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
@@ -274,12 +288,12 @@ TEST_F(LivroEletronicoTest, GoldensDoMes)
         return c;
     }();
     EXPECT_EQ(
-        codigos.mid(0, 27),
-        (QStringList{"0000", "0001", "0005", "0020", "0100", "0125", "0990", "A001", "A990",
-                     "B001", "B990", "C001", "C990", "D001", "D990", "E001", "E990", "H001",
+        codigos.mid(0, 29),
+        (QStringList{"0000", "0001", "0005", "0020", "0100", "0125", "0990", "A001", "A990", "B001",
+                     "B990", "C001", "C990", "D001", "D990", "E001", "E300", "E360", "E990", "H001",
                      "H020", "H990", "8001", "8990", "9001", "9900", "9900", "9900", "9900"}));
-    EXPECT_EQ(LinhasDoRegistro(vazio, QStringLiteral("9900")).size(), 26);
-    EXPECT_EQ(vazio.last().toStdString(), "|9999|51|");
+    EXPECT_EQ(LinhasDoRegistro(vazio, QStringLiteral("9900")).size(), 28);
+    EXPECT_EQ(vazio.last().toStdString(), "|9999|55|");
 }
 
 // Block 0 read back from the plain and TARE books of the month.
@@ -396,6 +410,18 @@ TEST_F(LivroEletronicoTest, ValidadorRecusaCopiasQuebradas)
         {"9999 errado", troca(bom.mid(bom.lastIndexOf("|9999|")), "|9999|1|\r\n"),
          "9999 informa 1 linhas"},
         {"sem pipe final", troca("|0001|0|", "|0001|0"), "não começa e termina"},
+        {"participante fora do 0150", troca("|C020|1|0|00000007102|", "|C020|1|0|00000007999|"),
+         "participante 00000007999 do documento 12 ausente do 0150"},
+        {"item fora do 0200", troca("|C300|1|0000007803|45,000|", "|C300|1|0000009999|45,000|"),
+         "item 0000009999 ausente do 0200"},
+        {"parciais somam outro valor", troca("|E025|5405|60,00|", "|E025|5405|61,00|"),
+         "E025 do lançamento 11 somam 1420,50 no campo 12, o E020 informa 1419,50"},
+        {"totais por CFOP", troca("|E310|5405|60,00|", "|E310|5405|61,00|"),
+         "E310 soma 4927,20 de valor contábil, os E020 somam 4926,20"},
+        {"apuração 04", troca("|E360|260,37|0,00|0,00|260,37|", "|E360|260,37|0,00|0,00|260,38|"),
+         "E360: 04 difere de 01 + 02 + 03"},
+        {"apuração 11", troca("|403,20|142,83|", "|403,20|142,84|"),
+         "E360: 11 e 12 não são o saldo entre 10 e 04"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.caso);
@@ -467,10 +493,21 @@ TEST_F(LivroEletronicoTest, LogDaExecucao)
                   "REGISTRO B001: ABERTURA DO BLOCO B",
                   "REGISTRO B990: ENCERRAMENTO DO BLOCO B",
                   "REGISTRO C001: ABERTURA DO BLOCO C",
+                  "REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR "
+                  "(CODIGO 04)",
+                  "REGISTRO C300: ITENS DO DOCUMENTO",
                   "REGISTRO C990: ENCERRAMENTO DO BLOCO C",
                   "REGISTRO D001: ABERTURA DO BLOCO D",
                   "REGISTRO D990: ENCERRAMENTO DO BLOCO D",
                   "REGISTRO E001: ABERTURA DO BLOCO E",
+                  "REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR "
+                  "(CODIGO 04)",
+                  "REGISTRO E025: VALORES PARCIAIS DO LANCAMENTO",
+                  "REGISTRO E300: PERIODO DA APURACAO DO ICMS",
+                  "REGISTRO E310: CONSOLIDAÇÃO DOS VALORES DO ICMS POR CFOP",
+                  "REGISTRO E340: AJUSTES DA APURAÇÃO DO ICMS",
+                  "REGISTRO E350: OBRIGAÇÕES DO ICMS A RECOLHER",
+                  "REGISTRO E360: APURAÇÃO DO ICMS",
                   "REGISTRO E990: ENCERRAMENTO DO BLOCO E",
                   "REGISTRO H001: ABERTURA DO BLOCO H",
                   "REGISTRO H020: TOTAIS DO INVENTÁRIO",
@@ -495,7 +532,7 @@ TEST_F(LivroEletronicoTest, ValoresDoItem)
         TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
                               .Parceiro = TFixtureFiscal::FornecedorDF,
                               .Operacao = TFixtureFiscal::OperacaoCompra,
-                              .Numero = 41,
+                              .Numero = 4141,
                               .Cadastro = QDateTime(QDate(2023, 12, 5), QTime(10, 0)),
                               .Itens = {{.Produto = TFixtureFiscal::ProdutoArroz,
                                          .Cfop = 1102,
@@ -584,4 +621,370 @@ TEST_F(LivroEletronicoTest, FiltroDeNaturezaInvalido)
     gerador_.Opcoes.FiltroNatureza = QStringLiteral(" and opnfnat = 'E' ");
     EXPECT_THROW(gerador_.GeraLivroEletronico(), EArquivoFiscal);
     EXPECT_FALSE(QFile::exists(Caminho()));
+}
+
+namespace {
+
+// The C020 line of invoice `numero` and the C300 lines that follow it.
+QStringList DocumentoC(const QStringList &linhas, const QString &numero)
+{
+    QStringList achadas;
+    for (const QString &l : linhas) {
+        const bool documento = l.startsWith(QLatin1String("|C020|"));
+        if (achadas.isEmpty()) {
+            if (documento && l.section(QLatin1Char('|'), 8, 8) == numero)
+                achadas.append(l);
+        } else if (l.startsWith(QLatin1String("|C300|"))) {
+            achadas.append(l);
+        } else {
+            break;
+        }
+    }
+    return achadas;
+}
+
+QStringList CamposDasLinhas(const QStringList &linhas, int campo)
+{
+    QStringList campos;
+    for (const QString &l : linhas)
+        campos.append(l.section(QLatin1Char('|'), campo, campo));
+    return campos;
+}
+
+} // namespace
+
+// Block C read back: which invoices each book lists, a cancelled invoice, the items' lines and
+// their numbering, the rule by NCM of the plain book and the TARE book's added fields.
+TEST_F(LivroEletronicoTest, RegrasDoBlocoC)
+{
+    const QStringList plano = LinhasLivro(Gera());
+    // Plain: only the invoices of a sales order with a plan (the exits 11 to 14), by
+    // company + participant + number + series.
+    EXPECT_EQ(CamposDasLinhas(LinhasDoRegistro(plano, QStringLiteral("C020")), 8),
+              (QStringList{"12", "13", "14", "11"}));
+    // The cancelled one: identification kept, the rest zero, no items.
+    EXPECT_EQ(DocumentoC(plano, QStringLiteral("14")),
+              QStringList{QStringLiteral("|C020|0|0||55|02|1|14|15032024|15032024|7501|0,00|0|"
+                                         "0,00|0,00|0|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00||")});
+    // The bakery's invoice: a term (pagamento 1), CIF freight, no discount; the detergent has
+    // no rule whose origin is its destination, so no line, though its 60,00 is in the totals;
+    // the rice in bales: 1234,50 for 4 bales of 6 units, 51,4375 a unit.
+    const QStringList padaria = DocumentoC(plano, QStringLiteral("11"));
+    ASSERT_EQ(padaria.size(), 4);
+    EXPECT_EQ(padaria[0], QStringLiteral("|C020|1|0|00000007109|55|00|1|11|10032024|10032024|7501|"
+                                         "1419,50|1|0,00|1419,50|0|0,00|0,00|0,00|1419,50|244,71|"
+                                         "0,00|0,00|0,00||"));
+    EXPECT_EQ(padaria[1], QStringLiteral("|C300|1|0000007801|51,438|4,000|FD|1234,50|0,00|0||||000|"
+                                         "5102|1234,50|18,00|222,21|0,00|0,00|0,00||1234,50|0,00|"
+                                         "0,00|"));
+    EXPECT_EQ(CamposDasLinhas(padaria.mid(1), 3),
+              (QStringList{"0000007801", "0000007802", "0000007803"}));
+    // Line numbers start again per invoice; the person's discount of 1,50; paid at once → 0.
+    const QStringList pessoa = DocumentoC(plano, QStringLiteral("13"));
+    EXPECT_EQ(CamposDasLinhas(padaria.mid(1), 2), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(CamposDasLinhas(pessoa.mid(1), 2), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(pessoa[0].section(QLatin1Char('|'), 14, 14), QStringLiteral("1,50"));
+    EXPECT_EQ(DocumentoC(plano, QStringLiteral("12"))[0].section(QLatin1Char('|'), 13, 13),
+              QStringLiteral("0"));
+
+    const QStringList tare = LinhasLivro(Gera(true));
+    EXPECT_EQ(LinhasDoRegistro(tare, QStringLiteral("C005")),
+              (QStringList{"|C005|DF|C020|26|1|", "|C005|DF|C300|25|3|"}));
+    // Every invoice of the period with an item of the TARE lists: the entries and the exit
+    // without an order too; the participant as stored.
+    const QStringList documentosTare = LinhasDoRegistro(tare, QStringLiteral("C020"));
+    EXPECT_EQ(documentosTare.size(), 9);
+    EXPECT_TRUE(documentosTare.contains(
+        QStringLiteral("|C020|0|1|7108|55|00|1|2002|06032024|06032024|7502|300,00|1|0,00|300,00|"
+                       "1|0,00|0,00|0,00|300,00|54,00|0,00|0,00|0,00||1|")));
+    // The item code of 0200 (product and packaging), the detergent listed, the item class and
+    // the group's base reduction.
+    const QStringList padariaTare = DocumentoC(tare, QStringLiteral("11"));
+    EXPECT_EQ(CamposDasLinhas(padariaTare.mid(1), 3),
+              (QStringList{"0078017811", "0078027802", "0078037803", "0078047804"}));
+    EXPECT_TRUE(padariaTare[1].endsWith(QLatin1String("|1|1|33,33|")));
+}
+
+// The settlement of both books as a table: hand-made sums through the formulas, and the written
+// line of a run for the typed amounts (other credits as a whole number also in "499", as a
+// decimal only in value 06).
+TEST_F(LivroEletronicoTest, ApuracaoDoICMS)
+{
+    const struct
+    {
+        const char *caso;
+        bool tare;
+        TSomasApuracao somas;
+        double outros;
+        double saldo;
+        std::vector<std::pair<int, double>> esperados; // value → amount
+    } casos[] = {
+        {"plano, débito",
+         false,
+         {100, 7, 30, 5, 6},
+         10,
+         20,
+         {{1, 100},
+          {2, 0},
+          {3, 0},
+          {4, 100},
+          {5, 30},
+          {6, 10},
+          {7, 0},
+          {8, 40},
+          {9, 20},
+          {10, 60},
+          {11, 0},
+          {12, 40},
+          {13, 0},
+          {14, 40},
+          {16, 5},
+          {21, 6}}},
+        {"plano, créditos acima",
+         false,
+         {100, 0, 90, 0, 0},
+         15,
+         0,
+         {{4, 100}, {8, 105}, {10, 105}, {11, 5}, {12, 0}, {14, 0}}},
+        {"plano, empate", false, {100, 0, 60, 0, 0}, 40, 0, {{10, 100}, {11, 0}, {12, 0}, {14, 0}}},
+        {"TARE",
+         true,
+         {100, 7, 30, 5, 6},
+         2,
+         1,
+         {{1, 100},
+          {2, 7},
+          {3, 30},
+          {4, 137},
+          {5, 30},
+          {6, 2},
+          {7, 100},
+          {8, 132},
+          {9, 1},
+          {10, 133},
+          {11, 0},
+          {12, 4},
+          {14, 4},
+          {16, 5},
+          {21, 6}}},
+        {"TARE, créditos acima",
+         true,
+         {100, 7, 30, 0, 0},
+         10,
+         0,
+         {{4, 137}, {10, 140}, {11, 3}, {12, 0}, {14, 0}}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const TApuracaoICMS a =
+            TGeradorLivroEletronico::Apuracao(caso.tare, caso.somas, caso.outros, caso.saldo);
+        for (const auto &[valor, esperado] : caso.esperados)
+            EXPECT_DOUBLE_EQ(a.Valores[valor], esperado) << "valor " << valor;
+    }
+
+    // The month: 260,37 of exits against 403,20 of entries in the plain book.
+    const struct
+    {
+        const char *outros;
+        const char *saldo;
+        QStringList ajuste499;
+        const char *e360;
+    } digitados[] = {
+        {"1500",
+         "",
+         {"|E340|499|1500,00|||0|Outros créditos|499|"},
+         "|E360|260,37|0,00|0,00|260,37|403,20|1500,00|0,00|1903,20|0,00|1903,20|1642,83|0,00|"},
+        {"1500,50",
+         "10,25",
+         {},
+         "|E360|260,37|0,00|0,00|260,37|403,20|1500,50|0,00|1903,70|10,25|1913,95|1653,58|0,00|"},
+        {"abc",
+         "",
+         {},
+         "|E360|260,37|0,00|0,00|260,37|403,20|0,00|0,00|403,20|0,00|403,20|142,83|"},
+    };
+    for (const auto &d : digitados) {
+        SCOPED_TRACE(d.outros);
+        gerador_.Opcoes.OutrosCreditos = QLatin1String(d.outros);
+        gerador_.Opcoes.SaldoCredorAnterior = QLatin1String(d.saldo);
+        const QStringList linhas = LinhasLivro(Gera());
+        QStringList ajuste499;
+        for (const QString &l : LinhasDoRegistro(linhas, QStringLiteral("E340")))
+            if (l.startsWith(QLatin1String("|E340|499|")))
+                ajuste499.append(l);
+        EXPECT_EQ(ajuste499, d.ajuste499);
+        EXPECT_TRUE(LinhasDoRegistro(linhas, QStringLiteral("E360"))
+                        .value(0)
+                        .startsWith(QString::fromUtf8(d.e360)))
+            << LinhasDoRegistro(linhas, QStringLiteral("E360")).value(0).toStdString();
+    }
+    // Entries only: every exit sum is 0.
+    gerador_.Opcoes.OutrosCreditos.clear();
+    gerador_.Opcoes.SaldoCredorAnterior.clear();
+    gerador_.Opcoes.FiltroNatureza = QStringLiteral("E");
+    const QStringList entradas = LinhasLivro(Gera());
+    EXPECT_TRUE(LinhasDoRegistro(entradas, QStringLiteral("E360"))
+                    .value(0)
+                    .startsWith(QLatin1String("|E360|0,00|0,00|0,00|0,00|403,20|")));
+    EXPECT_TRUE(LinhasDoRegistro(entradas, QStringLiteral("E350")).isEmpty());
+}
+
+// The obligations fall due on the 21st of the month after the period, whenever the book is
+// generated; the TARE book splits them by the participant's state.
+TEST_F(LivroEletronicoTest, VencimentoDasObrigacoes)
+{
+    // February 2023: one exit with substitution tax to Rio de Janeiro.
+    TFixtureFiscal::Nota({.Empresa = TFixtureFiscal::EmpresaDF,
+                          .Parceiro = TFixtureFiscal::ClienteRJ,
+                          .Operacao = TFixtureFiscal::OperacaoVenda,
+                          .Numero = 6101,
+                          .Cadastro = QDateTime(QDate(2023, 2, 10), QTime(10, 0)),
+                          .Itens = {{.Produto = TFixtureFiscal::ProdutoRefrigerante,
+                                     .Cfop = 6403,
+                                     .Valor = 100,
+                                     .BaseST = 140,
+                                     .ICMSST = 5}}});
+    Periodo(QDate(2023, 2, 1), QDate(2023, 2, 28));
+    for (const QDateTime &hoje :
+         {QDateTime(QDate(2023, 3, 3), QTime(9, 0)), QDateTime(QDate(2023, 5, 5), QTime(9, 0))}) {
+        SCOPED_TRACE(hoje.toString(Qt::ISODate).toStdString());
+        const TRelogioServidorFixo relogio(hoje);
+        EXPECT_EQ(LinhasDoRegistro(LinhasLivro(Gera()), QStringLiteral("E350")),
+                  QStringList{QStringLiteral("|E350|999|5,00|21032023|100048|||0|ICMS da "
+                                             "substituição tributária pelas saídas para o "
+                                             "Estado|000|")});
+    }
+    Periodo(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes());
+    QStringList estados;
+    for (const QString &l : LinhasDoRegistro(LinhasLivro(Gera(true)), QStringLiteral("E350")))
+        estados.append(l.section(QLatin1Char('|'), 2, 2) + QLatin1Char(' ') +
+                       l.section(QLatin1Char('|'), 6, 6));
+    EXPECT_EQ(estados, (QStringList{"999 RJ", "999 SP"}));
+}
+
+namespace {
+
+// The screen on a registry file of its own, on the month the book's suite wrote (the database
+// lives as long as the test program).
+class FormLivroEletronicoTest : public LivroEletronicoTest
+{
+protected:
+    static void SetUpTestSuite() { ValidacaoTest::SetUpTestSuite(); }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        LivroEletronicoTest::SetUp();
+        ASSERT_TRUE(registro_.isValid());
+        TRegistry::SetStoreFileName(registro_.filePath(QStringLiteral("registry.ini")));
+    }
+    void TearDown() override
+    {
+        TRegistry::SetStoreFileName(QString());
+        LivroEletronicoTest::TearDown();
+    }
+
+    static TFormLivro_Eletronico *Abre() { return CreateForm<TFormLivro_Eletronico>(); }
+    // Closed as the user closes it ("&Sair"): freed, its options written.
+    static void Fecha(TFormLivro_Eletronico *f)
+    {
+        QPointer<TFormLivro_Eletronico> tela(f);
+        f->tbSair->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(tela.isNull());
+    }
+
+    QTemporaryDir registro_;
+};
+
+} // namespace
+
+// The checks before a run: a start after the end (by day), an empty or missing folder; the
+// same day with different times goes on.
+TEST_F(FormLivroEletronicoTest, ConferenciasAntesDeGerar)
+{
+    TFormLivro_Eletronico *f = Abre();
+    f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 2), QTime(8, 0)));
+    f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 0)));
+    f->EditLocal->SetText(pasta_.path());
+    EsperaMensagem(QStringLiteral("A data inicial deve ser anterior ou igual a data final."));
+    EXPECT_FALSE(f->Gera());
+    f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(0, 0)));
+    for (const QString &local : {QString(), pasta_.filePath(QStringLiteral("nao-existe"))}) {
+        f->EditLocal->SetText(local);
+        EsperaMensagem(QStringLiteral("Local Inexistente."));
+        EXPECT_FALSE(f->Gera());
+    }
+    EXPECT_TRUE(QDir(pasta_.path()).entryList(QDir::Files).isEmpty());
+    // The same day, the start at a later hour than the end.
+    f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(18, 0)));
+    f->EditLocal->SetText(pasta_.path());
+    EXPECT_TRUE(f->Gera());
+    EXPECT_TRUE(QFile::exists(TGeradorLivroEletronico::CaminhoArquivo(
+        pasta_.path(), QDate(2024, 3, 31), QDate(2024, 3, 31))));
+    Fecha(f);
+}
+
+// The options kept between uses: dates, purpose, species, models and folder come back; the TARE
+// box, the nature and the settlement amounts start anew. "&Gerar" writes the book and its log.
+TEST_F(FormLivroEletronicoTest, OpcoesGuardadasEGeracao)
+{
+    {
+        TFormLivro_Eletronico *f = Abre();
+        EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("01"));
+        EXPECT_EQ(f->Dtfim->Date(), f->Dtinicio->Date());
+        f->Dtinicio->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+        f->Dtfim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(19, 0)));
+        f->ComboFinalidade->SetItemIndex(1);
+        f->EditEspecie->SetText(QStringLiteral("NF"));
+        f->EditCodModeloNF->SetText(QStringLiteral("55"));
+        f->EditCodModeloNFDev->SetText(QStringLiteral("1B"));
+        f->EditLocal->SetText(pasta_.path());
+        f->CBTare->SetChecked(true);
+        f->cbOpnfNat->SetItemIndex(1);
+        f->cbOpnfNatChange(f->cbOpnfNat);
+        f->Edit06->SetText(QStringLiteral("1500"));
+        f->Edit09->SetText(QStringLiteral("10"));
+        EXPECT_EQ(f->FiltroNatureza, QStringLiteral("E"));
+        Fecha(f);
+    }
+    TFormLivro_Eletronico *f = Abre();
+    EXPECT_EQ(f->Dtinicio->DateTime(), QDateTime(QDate(2024, 3, 1), QTime(7, 30)));
+    EXPECT_EQ(f->Dtfim->DateTime(), QDateTime(QDate(2024, 3, 31), QTime(19, 0)));
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 1);
+    EXPECT_EQ(f->EditEspecie->Text(), QStringLiteral("NF"));
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("55"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("1B"));
+    EXPECT_EQ(f->EditLocal->Text(), pasta_.path());
+    EXPECT_FALSE(f->CBTare->Checked());
+    EXPECT_EQ(f->cbOpnfNat->ItemIndex(), 0);
+    EXPECT_EQ(f->FiltroNatureza, QString());
+    EXPECT_TRUE(f->Edit06->Text().isEmpty());
+    EXPECT_TRUE(f->Edit09->Text().isEmpty());
+
+    // "&Gerar": the plain book of both natures, purpose "01", the typed other credits.
+    f->Edit06->SetText(QStringLiteral("1500"));
+    f->show();
+    f->tbGerar->click();
+    const QStringList linhas = LinhasLivro(LeLivro(Caminho()));
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas[0].section(QLatin1Char('|'), 5, 5), QStringLiteral("01"));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C005")).size(), 0);
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C020")).size(), 4);
+    EXPECT_TRUE(LinhasDoRegistro(linhas, QStringLiteral("E340"))
+                    .join(QString())
+                    .contains(QLatin1String("|E340|499|1500,00|")));
+    const QStringList log = f->Memo1->Lines().Text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first().trimmed(),
+              QStringLiteral("Gerando livro Eletrônico no período 01/03/2024 a 31/03/2024..."));
+    EXPECT_EQ(log.last().trimmed(), QStringLiteral("Arquivo gerado com sucesso."));
+    const QDir saida(QCoreApplication::applicationDirPath());
+    for (TTabSheet *aba : {f->TabLivro, f->TabApuracao}) {
+        f->PageControl1->SetActivePage(aba);
+        QApplication::processEvents();
+        EXPECT_TRUE(f->grab().save(
+            saida.filePath(QStringLiteral("FormLivro_Eletronico-%1.png").arg(aba->objectName()))));
+    }
+    Fecha(f);
 }

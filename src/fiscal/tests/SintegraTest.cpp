@@ -10,6 +10,7 @@
 #include "fiscal/sintegra/ValidadorSintegra.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/db/StatementTrace.h"
+#include "platform/db/TMemTable.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/system/Paths.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -17,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -63,6 +67,7 @@ protected:
         PastaProgramaSintegra = std::make_unique<QTemporaryDir>();
         qputenv("ORVALEK_HOME", PastaProgramaSintegra->path().toUtf8());
         TFixtureFiscal::Monta();
+        TFixtureFiscal::MontaSintegra();
     }
 
     static void TearDownTestSuite() { PastaProgramaSintegra.reset(); }
@@ -271,6 +276,40 @@ TEST_F(SintegraTest, ValidadorRecusaCopiasQuebradas)
                 .Valida(caso.bytes);
         EXPECT_TRUE(achado.contains(QString::fromUtf8(caso.achado))) << achado.toStdString();
     }
+    // The cross-checks: lines taken out of the good file (the counts of 90 then differ too,
+    // but the missing record is named first).
+    const auto sem = [&bom](const std::function<bool(const QByteArray &)> &tirada) {
+        QByteArray bytes;
+        for (const QByteArray &l : LinhasSintegra(bom))
+            if (!tirada(l))
+                bytes += l + "\r\n";
+        return bytes;
+    };
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        const char *achado;
+    } cruzados[] = {
+        {"54 sem 50",
+         sem([](const QByteArray &l) { return l.startsWith("50") && l.mid(45, 6) == "001001"; }),
+         "(registro 54): nota sem o seu registro 50."},
+        {"60I sem 75", sem([](const QByteArray &l) {
+             return l.startsWith("75") && l.mid(18, 14).trimmed() == "07803";
+         }),
+         "produto \"07803\" sem o seu registro 75."},
+        {"54 sem 75", sem([](const QByteArray &l) {
+             return l.startsWith("75") && l.mid(18, 14).trimmed() == "7804";
+         }),
+         "produto \"7804\" sem o seu registro 75."},
+    };
+    for (const auto &caso : cruzados) {
+        SCOPED_TRACE(caso.caso);
+        const QString achado =
+            TValidadorSintegra(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                .Valida(caso.bytes);
+        EXPECT_TRUE(achado.contains(QString::fromUtf8(caso.achado))) << achado.toStdString();
+    }
 }
 
 // The run as the screen starts it: the folder in the success message and the settings stored;
@@ -468,4 +507,207 @@ TEST_F(SintegraTest, UFDaNotaPeloEnderecoDeFaturamento)
     }
     Sessao.FaturarEnderecoCadastro = false;
     dbvux().Rollback();
+}
+
+// Record 60: the company's printers only (the other company's printer of the same day is not
+// in), each 60M followed by its own 60A, 60D and 60I (same import, serial and day), in serial and
+// day order; "CANC" before "I   " for an excluded and exempt 60A; none for entries only or a
+// nature other than 2.
+TEST_F(SintegraTest, RegistrosDasImpressorasFiscais)
+{
+    const QList<QByteArray> linhas = LinhasSintegra(Gera());
+    QList<QByteArray> resumo; // record, day, serial and the record's distinguishing field
+    for (const QByteArray &l : linhas) {
+        if (!l.startsWith("60"))
+            continue;
+        QByteArray campo;
+        switch (l.at(2)) {
+        case 'M':
+            campo = l.mid(31, 3) + l.mid(48, 6);
+            break; // order number, Z counter
+        case 'A':
+            campo = l.mid(31, 4) + l.mid(35, 12);
+            break; // situation, value
+        case 'D':
+            campo = l.mid(31, 14).trimmed();
+            break; // product
+        default:
+            campo = l.mid(33, 6) + l.mid(94, 4);
+            break; // coupon, situation
+        }
+        resumo.append(l.left(3) + " " + l.mid(3, 8) + " " + l.mid(11, 20).trimmed() + " " + campo);
+    }
+    const QList<QByteArray> esperado = {
+        "60M 20240305 BE0101 001000007",
+        "60A 20240305 BE0101 CANC000000003456",
+        "60A 20240305 BE0101 I   000000020000",
+        "60A 20240305 BE0101 1800000000100000",
+        "60D 20240305 BE0101 7801",
+        "60I 20240305 BE0101 000013CANC",
+        "60I 20240305 BE0101 0000121800",
+        "60M 20240306 BE0101 001000008",
+        "60M 20240305 BE0202 002000012",
+        "60A 20240305 BE0202 1200000000030000",
+        "60I 20240305 BE0202 0000411200",
+    };
+    EXPECT_EQ(resumo, esperado);
+    EXPECT_EQ(gerador_.Contador(QStringLiteral("60")), esperado.size());
+
+    const struct
+    {
+        int natureza, direcao;
+        int linhas60;
+    } casos[] = {{2, 0, 0}, {1, 2, 0}, {0, 2, 0}, {2, 1, 11}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.natureza << "/" << caso.direcao);
+        gerador_.Opcoes.Natureza = caso.natureza;
+        gerador_.Opcoes.Direcao = caso.direcao;
+        Gera();
+        EXPECT_EQ(gerador_.Contador(QStringLiteral("60")), caso.linhas60);
+    }
+}
+
+// Record 70: the company's freight bills entered in the period, the other-state carriers only for
+// natures 0 and 1, the CFOP's direction for "Entrada" and "Saída"; the carrier's registration
+// by the party's rule ("ISENTO" gives blanks, a client its delivery registration), a model that
+// is not a number 0.
+TEST_F(SintegraTest, RegistroDosConhecimentosDeFrete)
+{
+    const struct
+    {
+        int natureza, direcao;
+        QList<QByteArray> numeros;
+    } casos[] = {
+        {2, 2, {"000123", "000077", "000009"}}, {1, 2, {"000123"}}, {0, 2, {"000123"}},
+        {2, 0, {"000123", "000077"}},           {2, 1, {"000009"}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.natureza << "/" << caso.direcao);
+        gerador_.Opcoes.Natureza = caso.natureza;
+        gerador_.Opcoes.Direcao = caso.direcao;
+        QList<QByteArray> numeros;
+        for (const QByteArray &l : LinhasSintegra(Gera()))
+            if (l.startsWith("70"))
+                numeros.append(l.mid(45, 6));
+        EXPECT_EQ(numeros, caso.numeros);
+        EXPECT_EQ(gerador_.Contador(QStringLiteral("70")), caso.numeros.size());
+    }
+    gerador_.Opcoes.Natureza = 2;
+    gerador_.Opcoes.Direcao = 2;
+    QList<QByteArray> fretes;
+    for (const QByteArray &l : LinhasSintegra(Gera()))
+        if (l.startsWith("70"))
+            fretes.append(l);
+    ASSERT_EQ(fretes.size(), 3);
+    const QByteArray zeros14(14, '0');
+    EXPECT_EQ(fretes[0], QByteArray("70") + "44555666000124" + QByteArray(14, ' ') + "20240308" +
+                             "PR" + "08" + "U" + "  " + "000123" + "2353" + "0000000015000" +
+                             "00000000015000" + "00000000001800" + zeros14 + zeros14 + "1" + "N");
+    EXPECT_EQ(fretes[1].mid(16, 14), "111222333444  ");
+    EXPECT_EQ(fretes[2].mid(40, 2), "00");
+}
+
+// Record 75: every product the file names, once, with the data of its first adding (notes
+// before the printers' rows), from the last added to the first; the tax rule of the product's
+// NCM gives rate and reduction, a product without one still has its line; the printers' "07803"
+// is another code than the note's "7803"; the other company's printer rows are not in; entries
+// only take nothing from the printers.
+TEST_F(SintegraTest, ListaDeProdutosDoRegistro75)
+{
+    const auto produtos = [](const QList<QByteArray> &linhas) {
+        QList<QByteArray> codigos;
+        for (const QByteArray &l : linhas)
+            if (l.startsWith("75"))
+                codigos.append(l.mid(18, 14).trimmed());
+        return codigos;
+    };
+    const QList<QByteArray> linhas = LinhasSintegra(Gera());
+    const QList<QByteArray> codigos = produtos(linhas);
+    EXPECT_EQ(codigos.first(), "07803");
+    EXPECT_EQ(codigos.count("7801"), 1);
+    EXPECT_EQ(codigos.count("7803"), 1);
+    EXPECT_FALSE(codigos.contains("9999"));
+    EXPECT_EQ(gerador_.Contador(QStringLiteral("75")), codigos.size());
+    for (const QByteArray &l : linhas) {
+        if (l.startsWith("75") && l.mid(18, 14).trimmed() == "7801") {
+            EXPECT_EQ(l.mid(2, 8 + 8 + 14 + 8 + 53 + 6 + 5 + 4 + 5 + 13).trimmed(),
+                      QByteArray("2024030120240331") + "7801          " + "10063021" +
+                          QByteArray("ARROZ TIPO 1 5KG").leftJustified(53, ' ') + "UN    " +
+                          "00000" + "1800" + "03333" + "0000000000000");
+        }
+        if (l.startsWith("75") && l.mid(18, 14).trimmed() == "7804") {
+            EXPECT_EQ(l.mid(104, 9), "000000000");
+        }
+    }
+    gerador_.Opcoes.Direcao = 0;
+    const QList<QByteArray> entradas = produtos(LinhasSintegra(Gera()));
+    EXPECT_FALSE(entradas.contains("07803"));
+    gerador_.Opcoes.Direcao = 2;
+    gerador_.Opcoes.Natureza = 1;
+    EXPECT_FALSE(produtos(LinhasSintegra(Gera())).contains("07803"));
+}
+
+// Record 74 from the screen's inventory rows (a row edited to quantity 0 left out, the grid's
+// filter and row given back), and the closing's products in 75: those of the closing the rows came
+// from, not of a newer closing of another company; a product of the closing that a note names
+// keeps the note's line.
+TEST_F(SintegraTest, InventarioDosRegistros74E75)
+{
+    dbvux().StartTransaction();
+    const auto desfaz = qScopeGuard([] { dbvux().Rollback(); });
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, proncm) values (7805, 'FEIJÃO "
+                              "CARIOCA 1KG', '07133399'), (7806, 'SAL 1KG', '25010020')"));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (7805, 7805, 'P', 'PC', 'PC', 1), "
+                              "(7806, 7806, 'P', 'UN', 'UN', 1)"));
+    ExecutaSQL(QStringLiteral("insert into estfech (estfechcod, estfechempparcod, estfechdt) "
+                              "values (7971, :0, '2023-12-31'), (7972, :1, '2024-01-31')"),
+               VarArrayOf({Variant(TFixtureFiscal::Empresa), Variant(TFixtureFiscal::EmpresaDF)}));
+    ExecutaSQL(QStringLiteral("insert into estfechi (estfechiestfechcod, estfechiprocod, "
+                              "estfechiqtde) values (7971, 7801, 10), (7971, 7805, 4), "
+                              "(7971, 7806, 0.04), (7972, 7806, 9)"));
+
+    TMemTable inventario;
+    inventario.AddField(QStringLiteral("procod"), ftInteger);
+    inventario.AddField(QStringLiteral("qtde"), ftFloat);
+    inventario.AddField(QStringLiteral("VL_ITEM"), ftFloat);
+    inventario.AddField(QStringLiteral("munufsigla"), ftString, 2);
+    inventario.Open();
+    for (const auto &[produto, quantidade, valor] :
+         {std::tuple{7801, 10.0, 55.5}, std::tuple{7805, 0.0, 0.0}}) {
+        inventario.Append();
+        inventario.FieldByName(QStringLiteral("procod")).SetAsInteger(produto);
+        inventario.FieldByName(QStringLiteral("qtde")).SetAsFloat(quantidade);
+        inventario.FieldByName(QStringLiteral("VL_ITEM")).SetAsFloat(valor);
+        inventario.FieldByName(QStringLiteral("munufsigla")).SetAsString(QStringLiteral("SP"));
+        inventario.Post();
+    }
+    inventario.SetRecNo(2);
+    gerador_.Opcoes.EnviarInventario = true;
+    gerador_.Opcoes.DataInventario = QDate(2023, 12, 31);
+    gerador_.Opcoes.FechamentoInventario = 7971;
+    gerador_.Opcoes.Inventario = &inventario;
+    for (const int direcao : {2, 0}) {
+        SCOPED_TRACE(direcao);
+        gerador_.Opcoes.Direcao = direcao;
+        QList<QByteArray> linhas74;
+        QList<QByteArray> produtos75;
+        for (const QByteArray &l : LinhasSintegra(Gera())) {
+            if (l.startsWith("74"))
+                linhas74.append(l);
+            else if (l.startsWith("75"))
+                produtos75.append(l.mid(18, 14).trimmed() + " " + l.mid(93, 6).trimmed());
+        }
+        ASSERT_EQ(linhas74.size(), 1);
+        EXPECT_EQ(linhas74[0], QByteArray("74") + "20231231" + "7801          " + "0000000010000" +
+                                   "0000000005550" + "1" + "00000000000000" + QByteArray(14, ' ') +
+                                   "SP" + QByteArray(45, ' '));
+        EXPECT_TRUE(produtos75.contains("7805 PC"));
+        EXPECT_FALSE(produtos75.contains("7806 UN"));
+        EXPECT_EQ(produtos75.count("7801 UN"), 1);
+        EXPECT_EQ(inventario.Filter(), QString());
+        EXPECT_FALSE(inventario.Filtered());
+        EXPECT_EQ(inventario.RecordCount(), 2);
+        EXPECT_EQ(inventario.RecNo(), 2);
+    }
 }

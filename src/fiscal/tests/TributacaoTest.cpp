@@ -2,6 +2,8 @@
 // from the companies stocking the goods, the situation filters, the repeat keys and the save.
 #include "TelasFiscaisTestSupport.h"
 
+#include "core/data/Sessao.h"
+#include "core/listings/CriadorLookup.h"
 #include "fiscal/RegistroTelasFiscal.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "platform/ui/DBGrid.h"
@@ -306,6 +308,39 @@ TEST_F(TributacaoTest, FiltroDeEstadoSoLetras)
     EXPECT_EQ(f.QMestre->RecordCount(), 0);
     Seleciona(f, "EditNCM", "10063021");
     EXPECT_EQ(f.QMestre->RecordCount(), 1);
+}
+
+// The product filter finds a product by code only among the current company's stock, filling
+// its description, its packaging and the packaging's hidden code.
+TEST_F(TributacaoTest, ProdutoDoEstoqueDaEmpresa)
+{
+    TFormTribPro &f = AbreTelaAtiva(QStringLiteral("formtribpro"), FormTribPro);
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (99902, 99902, 'P', 'FARDO T', 'FD', 1)"));
+    TEdit *produto = f.EditFiltro(QStringLiteral("EditPro"));
+    auto *lookup = produto->findChild<TCriadorLookup *>();
+    ASSERT_NE(lookup, nullptr);
+    const int empresa = Sessao.CodigoEmpresa;
+    const struct
+    {
+        int empresa;
+        const char *embalagem, *descricao, *caixa;
+    } casos[] = {{99901, "x", "ARROZ B", "FARDO T"}, {99902, "", "", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.empresa);
+        Sessao.CodigoEmpresa = c.empresa;
+        produto->SetText(QStringLiteral("99902"));
+        if (!*c.descricao)
+            dialogs.AnswerForm("TFormMens", mrOk); // not stocked: an empty listing
+        lookup->Executar(produto);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        const QString codigo = f.EditFiltro(QStringLiteral("EditEmbCod"))->Text();
+        EXPECT_EQ(codigo.isEmpty(), !*c.embalagem);
+        EXPECT_EQ(f.EditFiltro(QStringLiteral("EditProDes"))->Text(), QLatin1String(c.descricao));
+        EXPECT_EQ(f.EditFiltro(QStringLiteral("EditProEmb"))->Text(), QLatin1String(c.caixa));
+        produto->Clear();
+    }
+    Sessao.CodigoEmpresa = empresa;
 }
 
 } // namespace

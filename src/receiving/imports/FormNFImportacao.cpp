@@ -4,6 +4,7 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
@@ -115,12 +116,32 @@ const TLookupCriado LookupsCriados[] = {
 // the input editors (white) and the captions, combo boxes and list buttons.
 const char *const DescricoesEdicao[] = {"EditTCDes", "EditTCODDes", "EditProDes",   "EditUveDes",
                                         "EditUN",    "EditForDes2", "EditOpNFDes2", "DBEditPed"};
-const char *const EditoresEdicao[] = {"Edit1",           "EditTCCod",   "Edit2",
-                                      "MkVenc",          "EditTCODCod", "MKDEmi",
-                                      "MKDSaid",         "MKVencDesp",  "EditCentroCustoCod",
-                                      "EditContaCod",    "Mnfobs",      "Edit10",
-                                      "EditQtde",        "EditVlUnit",  "EditCFOP",
-                                      "EditCST",         "EditCSOSN",   "EditCSTIPI",
+const char *const EditoresEdicao[] = {"Edit1",
+                                      "EditTCCod",
+                                      "Edit2",
+                                      "MkVenc",
+                                      "EditTCODCod",
+                                      "MKDEmi",
+                                      "MKDSaid",
+                                      "MKVencDesp",
+                                      "EditOPNFCod2",
+                                      "EditForCod2",
+                                      "Edit5",
+                                      "Edit6",
+                                      "Edit7",
+                                      "Edit8",
+                                      "Edit9",
+                                      "EditNFODObs",
+                                      "EditCentroCustoCod",
+                                      "EditContaCod",
+                                      "Mnfobs",
+                                      "Edit10",
+                                      "EditQtde",
+                                      "EditVlUnit",
+                                      "EditCFOP",
+                                      "EditCST",
+                                      "EditCSOSN",
+                                      "EditCSTIPI",
                                       "EditCSTPisCofins"};
 const char *const BotoesEdicao[] = {"cbModelo", "cbDIUF",         "bbTC",    "bbTCOD", "bbOpNF",
                                     "bbTransp", "bbCentroCusto",  "bbConta", "bbForn", "bbPro",
@@ -170,6 +191,12 @@ TFormNFImportacao::TFormNFImportacao(QWidget *parent) : TFormCRUDDataSet(parent)
     tbGravar->OnClick = {this, &TFormNFImportacao::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormNFImportacao::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormNFImportacao::tbBuscarClick};
+    tbImportar =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbImportar"), QStringLiteral("&Importar XML"),
+                      QStringLiteral("Importar os itens do arquivo XML da declaração de "
+                                     "importação"),
+                      0);
+    tbImportar->OnClick = {this, &TFormNFImportacao::tbImportarClick};
     MontaTela();
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
@@ -212,15 +239,7 @@ void TFormNFImportacao::MontaTela()
     TabSheet2 = entrada::NovaPagina(PageControl1, "TabSheet2", "Despesas");
     TabSheet3 = entrada::NovaPagina(PageControl1, "TabSheet3", "Itens");
     MontaCabecalho(TabSheet1);
-    // The expense documents and the items: their lists; the panels that type them are their
-    // own work.
-    DBGrid1 = GradeColunas(TabSheet2, "DBGrid1", dm_->DsNFOD,
-                           {{"nfodopnfcod", "Operação", 70},
-                            {"nfodforparcod", "Fornecedor", 80},
-                            {"nfodnum", "Número", 80},
-                            {"nfodserie", "Série", 50},
-                            {"nfodvc", "Valor", 90}});
-    (new QVBoxLayout(TabSheet2))->addWidget(DBGrid1);
+    MontaDespesas(TabSheet2);
     donoItens_ = std::make_unique<TDonoItens>(*this);
     PainelItens = new TPainelItemImportacao(TabSheet3, *donoItens_);
     DBGrid2 = GradeColunas(TabSheet3, "DBGrid2", dm_->DsNFI,
@@ -349,8 +368,7 @@ void TFormNFImportacao::MontaCabecalho(QWidget *p)
                                  EditCentroCustoCod, bbCentroCusto, EditCentroCustoDes}));
     GroupParcelas = new TGroupBox(QStringLiteral("Condições de Pagamento"), p);
     GroupParcelas->setObjectName(QStringLiteral("GroupParcelas"));
-    DBGridCP = entrada::GradeParcelas(GroupParcelas, "DBGridCP", dm_->DsCPRPg);
-    (new QVBoxLayout(GroupParcelas))->addWidget(DBGridCP);
+    MontaParcelas(GroupParcelas);
     v->addWidget(GroupParcelas, 1);
     v->addWidget(entrada::NovaObservacao(p, Mnfobs));
 
@@ -477,8 +495,9 @@ void TFormNFImportacao::DBGrid2DblClick(QObject *)
         return;
     MostrandoFalha([&] {
         if (dm_->QNFI->FieldByName(QStringLiteral("nfiprocod")).AsInteger() < 1)
-            throw Exception(QStringLiteral("Tela ainda não disponível nesta versão."));
-        PainelItens->CarregaItemGrid();
+            AssociaProdutoItem();
+        else
+            PainelItens->CarregaItemGrid();
     });
 }
 
@@ -489,6 +508,9 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeRegistro(TDataSet &)
     if (dm_->QNF->State() == dsBrowse)
         AtualizaOperacao();
     PainelItens->RecalculaTotais();
+    AtualizaTotalParcelas();
+    AtualizaTotalDespesas();
+    HabilitaImportar();
 }
 
 void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
@@ -507,6 +529,7 @@ void TFormNFImportacao::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
     HabilitaControlesCor(existentes(EditoresEdicao), editando, clWindow);
     HabilitaControlesCor(PainelItens->EditoresPainel(), editando, clWindow);
     HabilitaControles(existentes(BotoesEdicao), editando);
+    HabilitaImportar();
     if (dm_->QNF->Active() && CampoNF("nfopnfcod").AsInteger() > 0)
         HabilitaControlesCor(existentes(EditoresParcela), editando && dm_->Opnf.GeraConta,
                              clWindow);
@@ -763,6 +786,11 @@ void TFormNFImportacao::DBEdit5Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!Editando() || !dm_->QNF->EmEdicao())
         return;
+    RecalculaValorNota();
+}
+
+void TFormNFImportacao::RecalculaValorNota()
+{
     const auto valor = [this](const char *c) { return CampoNF(c).AsFloat(); };
     CampoNF("nfvl").SetAsFloat(valor("nfbcicms") > 0 ? valor("nfbcicms")
                                                      : valor("nfvloutrasdesp") + valor("nfvlpro") +

@@ -2,7 +2,10 @@
 
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormCRUDDataSet.h"
+#include "receiving/PaineisEntrada.h"
+#include "receiving/TelasEntrada.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -17,11 +20,16 @@ class TDBRadioGroup;
 class TDMImportacao;
 class TEdit;
 class TGroupBox;
+class TLabel;
 class TMemo;
 class TPageControl;
 class TPainelItemImportacao;
 class TServicoNFImportacao;
 class TSpeedButton;
+class TToolButton;
+namespace importacao {
+class TNotaFiscal;
+}
 class TTabSheet;
 
 // "Entrada de Importação" (form key "formnfimport"; one instance, FormNFImportacao): the entry
@@ -31,9 +39,9 @@ class TTabSheet;
 // its own TDMImportacao, which TServicoNFImportacao saves (numbering, stock, payables, in one
 // transaction) and cancels. A saved invoice is never altered, only cancelled ("&Excluir").
 //
-// The page "Itens" holds the item panel (TPainelItemImportacao) over the invoice's items. The
-// instalment and expense panels are filled in by their own work: the state rules below reach
-// their editors by name, so they follow as soon as those exist.
+// "Condições de Pagamento" types the payable's instalments, "Despesas" the expense documents
+// of other suppliers; both stay in the data module's cache until the invoice is saved. The page
+// "Itens" holds the item panel (TPainelItemImportacao) over the invoice's items.
 class TFormNFImportacao : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
@@ -61,6 +69,19 @@ public:
     // "Condições de Pagamento" on the first page; its editors are the instalment panel's.
     TGroupBox *GroupParcelas = nullptr;
     TDBGrid *DBGridCP = nullptr, *DBGrid1 = nullptr, *DBGrid2 = nullptr;
+    // The instalment panel (enabled by an operation that generates payables) and its totals.
+    TEdit *Edit1 = nullptr, *EditTCCod = nullptr, *EditTCDes = nullptr, *Edit2 = nullptr,
+          *MkVenc = nullptr;
+    TSpeedButton *bbTC = nullptr;
+    TLabel *lbTotalParcelas = nullptr, *lbDifTotalNF = nullptr;
+    // The expense panel of "Despesas" and its total.
+    TPanel *Panel5 = nullptr;
+    TEdit *EditOPNFCod2 = nullptr, *EditOpNFDes2 = nullptr, *EditForCod2 = nullptr,
+          *EditForDes2 = nullptr, *Edit5 = nullptr, *Edit6 = nullptr, *MKDEmi = nullptr,
+          *MKDSaid = nullptr, *Edit7 = nullptr, *Edit8 = nullptr, *EditTCODCod = nullptr,
+          *EditTCODDes = nullptr, *Edit9 = nullptr, *MKVencDesp = nullptr, *EditNFODObs = nullptr;
+    TSpeedButton *bbOpNF2 = nullptr, *bbForn2 = nullptr, *bbTCOD = nullptr;
+    TLabel *lbTotalNFOD = nullptr;
     // The item panel of the page "Itens", with its totals.
     TPainelItemImportacao *PainelItens = nullptr;
     // The typed header totals by column (DBEdit5 "Valor Produtos" on nfvlpro … DBEdit2 "Valor
@@ -118,6 +139,47 @@ public:
     void tbBuscarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
+    // Instalments.
+    void IncluiParcela();
+    bool ValidaParcela();
+    void GravaParcela();
+    void AtualizaTotalParcelas();
+    void Edit1Enter(QObject *sender);
+    void Edit1Exit(QObject *sender);
+    // The keys of the panels' editors: the series upper case, the others digits and ','; Enter
+    // in a due date adds its instalment or expense document.
+    void Edit1KeyPress(QObject *sender, QChar &key);
+    void TabSheet4Exit(QObject *sender);
+    void DBGridCPDblClick(QObject *sender);
+    // Expense documents.
+    void IncluiDespesa();
+    bool ValidaDespesa();
+    void GravaDespesa();
+    void PreencheDespesa();
+    void VerificaDespesaExistente();
+    void CarregaDespesa();
+    void AtualizaTotalDespesas();
+    void Edit6Exit(QObject *sender);
+    void Panel5Exit(QObject *sender);
+    void DBGrid1DblClick(QObject *sender);
+    // The expense panel's editors in the shared checks' terms.
+    entrada::TEditoresOutroDocumento EditoresDespesa() const;
+
+    // Items from a DI XML file ("&Importar XML": the guards, the file dialog, the model), the
+    // file's name refused when another invoice of the company not voided used it, and the
+    // product assignment of an item read from a file.
+    TToolButton *tbImportar = nullptr;
+    void tbImportarClick(QObject *sender);
+    void VerificaArquivoXML(const QString &nome);
+    // The header amounts and one item per product of each addition; all or nothing (a failure
+    // leaves the invoice as it was).
+    void CarregaItensXML(const importacao::TNotaFiscal &nota);
+    // An item read from a file gets its product, packaging, fiscal codes and clearance data in
+    // the item dialog (its amounts and taxes stay); only while the invoice is edited.
+    void AssociaProdutoItem();
+    // "&Importar XML" only on a new invoice without items.
+    void HabilitaImportar();
+
     // A double click on an item (F2 too): an item of a DI file without product goes to the
     // product assignment; any other is put in the panel to be altered or deleted.
     void DBGrid2DblClick(QObject *sender);
@@ -125,6 +187,11 @@ public:
 private:
     void MontaTela();
     void MontaCabecalho(QWidget *p);
+    void MontaParcelas(QWidget *p);
+    // The invoice value: the ICMS base when positive, else other expenses + products + IPI +
+    // ICMS.
+    void RecalculaValorNota();
+    void MontaDespesas(QWidget *p);
     TField &CampoNF(const char *nome) const;
     bool Inserindo() const;
     void PreparaNovaNota();
@@ -140,6 +207,9 @@ private:
     QHash<QString, TDBEdit *> valores_;
     QString fornecedorEntrada_, dataEmissaoEntrada_, dataLancamentoEntrada_, tipoFreteEntrada_;
     QString modoBuscaProduto_; // the product search's mode kept between runs
+    QString parcelaEntrada_;   // the instalment number when Edit1 was entered
+    QDateTime lancamentoDespesa_;
+    entrada::TEditoresParcela editoresParcela_;
     class TDonoItens;
     std::unique_ptr<TDonoItens> donoItens_;
 };

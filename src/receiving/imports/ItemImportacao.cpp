@@ -28,14 +28,16 @@ std::optional<TInfoProduto> RetornaInfoProduto(int produto, int embalagem, int e
         VarArrayOf({empresa, fornecedor, produto, embalagem}));
     if (!l)
         return std::nullopt;
+    // A product without a reference or a packaging without a unit reads as empty.
+    const auto texto = [&l](int c) { return (*l)[c].IsNull() ? QString() : (*l)[c].AsString(); };
     TInfoProduto i;
     i.Codigo = produto;
     i.Embalagem = (*l)[0].AsInteger();
-    i.DescricaoEmbalagem = (*l)[1].AsString();
-    i.Unidade = (*l)[2].AsString();
+    i.DescricaoEmbalagem = texto(1);
+    i.Unidade = texto(2);
     i.Multiplicador = (*l)[4].IsNull() ? 0 : (*l)[4].AsFloat();
-    i.Descricao = (*l)[5].AsString();
-    i.Referencia = (*l)[6].AsString();
+    i.Descricao = texto(5);
+    i.Referencia = texto(6);
     return i;
 }
 
@@ -174,6 +176,23 @@ void PreencheEmbalagemItem(const TEditoresProduto &e, int empresa, int fornecedo
     e.Unidade->SetText(info->Unidade);
     e.Multiplicador->SetText(FloatToStr(info->Multiplicador));
     e.Referencia->SetText(info->Referencia);
+}
+
+TCreditosItem CreditosItem(int produto, int empresa)
+{
+    const auto texto = [](const Variant &v) { return v.IsNull() ? QString() : v.AsString(); };
+    const Variant est = RetornaValorSQL(QStringLiteral("select estaprovcredicms, estaprovcredipi "
+                                                       "from est where estprocod = :0 and "
+                                                       "estempparcod = :1"),
+                                        VarArrayOf({produto, empresa}));
+    TCreditosItem c;
+    if (!est.IsNull() && !est.IsEmpty()) {
+        c.ICMS = texto(est[0]);
+        c.IPI = texto(est[1]);
+    }
+    c.PisCofins = texto(RetornaValorSQL(
+        QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"), empresa));
+    return c;
 }
 
 } // namespace importacao

@@ -61,6 +61,14 @@ double ValorImposto(double aliquota, double base);
 // `valorProdutos`; 0 without products.
 double ParteDoCabecalho(double valorCabecalho, double valor, double valorProdutos);
 // The part of the ICMS base that is neither goods, IPI nor other expenses.
+// The item's three credit flags ("S"/"N"): ICMS and IPI from the product's stock row of the
+// company, PIS/COFINS from the company.
+struct TCreditosItem
+{
+    QString ICMS, IPI, PisCofins;
+};
+TCreditosItem CreditosItem(int produto, int empresa);
+
 double OutrasDespesasFornecedor(double valorICMS, double baseICMS, double outrasDespesas,
                                 double valor, double valorIPI);
 

@@ -820,17 +820,10 @@ void TPainelItemImportacao::GravaItem()
         .SetAsFloat(OutrasDespesasFornecedor(
             CampoItem("nfivlicms").AsFloat(), CampoItem("nfibcicms").AsFloat(),
             CampoItem("nfivloutrasdesp").AsFloat(), vl, CampoItem("nfivlipi").AsFloat()));
-    const Variant credito = RetornaValorSQL(
-        QStringLiteral("select estaprovcredicms, estaprovcredipi from est where estprocod = :0 "
-                       "and estempparcod = :1"),
-        VarArrayOf({produto, Sessao.CodigoEmpresa}));
-    texto("nfiaprovcredicms", credito[0].AsString());
-    texto("nfiaprovcredipi", credito[1].AsString());
-    texto(
-        "nfiaprovcredpiscofins",
-        RetornaValorSQL(QStringLiteral("select empaprovcredpiscofins from emp where empparcod=:0"),
-                        Sessao.CodigoEmpresa)
-            .AsString());
+    const TCreditosItem credito = CreditosItem(produto, Sessao.CodigoEmpresa);
+    texto("nfiaprovcredicms", credito.ICMS);
+    texto("nfiaprovcredipi", credito.IPI);
+    texto("nfiaprovcredpiscofins", credito.PisCofins);
     itens->Post();
     SomaTotais(1);
     LimpaPainel();

@@ -153,33 +153,45 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto)
                                       campo("nfrcaparcod").AsInteger()));
     campo("nftipoemissao").SetAsString(TipoEmissaoParaCodigo(tePropria));
 
-    TEscopoTransacao transacao(this);
-    // The program's lock order: the returned invoice, the number's sequence, the stock rows.
-    if (tipo == QLatin1String("DC") && campo("nfdevolnfcod").AsInteger() > 0)
-        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"),
-                   campo("nfdevolnfcod").AsInteger());
-    NumeraNota();
-    const std::vector<int> produtos = ProdutosItens();
-    const int empresa = campo("nfempparcod").AsInteger();
-    TravaEstoqueProdutos(empresa, produtos);
-    TCommandBatch lote(dbvux());
-    nf->AddUpdatesTo(lote);
-    // The suggestions read the stock row's costs before this entry's.
-    PreparaItens(lote);
-    LancaEstoque(lote, agora);
-    DM->QNFI->AddUpdatesTo(lote);
-    LancaOutrosDocumentos(lote, agora);
-    DM->GravaNFe(&lote);
-    LancaContasPagar(lote, conta, centroCusto, agora);
-    if (tipo == QLatin1String("DC"))
-        lote.Add(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + "
-                                "cast(:0 as numeric(15,2)) where nfcod = :1"),
-                 VarArrayOf({campo("nfvl").AsFloat(), campo("nfdevolnfcod").AsInteger()}));
-    if (!produtos.empty())
-        lote.Add(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
-                 VarArrayOf({Variant(empresa), ListaInteirosSQL(produtos)}));
-    lote.Execute();
-    transacao.Confirmar();
+    try {
+        TEscopoTransacao transacao(this);
+        // The program's lock order: the returned invoice, the number's sequence, the stock rows.
+        if (tipo == QLatin1String("DC") && campo("nfdevolnfcod").AsInteger() > 0)
+            ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"),
+                       campo("nfdevolnfcod").AsInteger());
+        NumeraNota();
+        const std::vector<int> produtos = ProdutosItens();
+        const int empresa = campo("nfempparcod").AsInteger();
+        TravaEstoqueProdutos(empresa, produtos);
+        TCommandBatch lote(dbvux());
+        nf->AddUpdatesTo(lote);
+        // The suggestions read the stock row's costs before this entry's.
+        PreparaItens(lote);
+        LancaEstoque(lote, agora);
+        DM->QNFI->AddUpdatesTo(lote);
+        LancaOutrosDocumentos(lote, agora);
+        DM->GravaNFe(&lote);
+        LancaContasPagar(lote, conta, centroCusto, agora);
+        if (tipo == QLatin1String("DC"))
+            lote.Add(QStringLiteral("update nf set nfvlcreddevol = coalesce(nfvlcreddevol,0) + "
+                                    "cast(:0 as numeric(15,2)) where nfcod = :1"),
+                     VarArrayOf({campo("nfvl").AsFloat(), campo("nfdevolnfcod").AsInteger()}));
+        if (!produtos.empty())
+            lote.Add(QStringLiteral("select f_tratar_bloqueada(:0, cast(:1 as integer[]))"),
+                     VarArrayOf({Variant(empresa), ListaInteirosSQL(produtos)}));
+        lote.Execute();
+        transacao.Confirmar();
+    } catch (const EDatabaseError &e) {
+        // Another invoice of the company took the same declaration file meanwhile.
+        if (e.ConstraintName() != QLatin1String("nf_arquivoxml_key"))
+            throw;
+        const QString arquivo = campo("nfarquivoxml").AsString();
+        throw Exception(MensagemArquivoUtilizado(
+            arquivo, RetornaValorSQL(QStringLiteral("select nfnum from nf where nfempparcod = :0 "
+                                                    "and nfarquivoxml = :1 and nfsta <> 'EX'"),
+                                     VarArrayOf({campo("nfempparcod").AsInteger(), arquivo}))
+                         .AsString()));
+    }
     ConfirmaCaches();
     DM->QNFAfterScroll();
 }
@@ -465,4 +477,11 @@ void TServicoNFImportacao::ConfirmaCaches()
             q->CommitUpdates();
     for (TQuery *q : {DM->QueryDoc, DM->QueryCDE, DM->QueryDocs})
         q->Close();
+}
+
+QString TServicoNFImportacao::MensagemArquivoUtilizado(const QString &arquivo,
+                                                       const QString &numero)
+{
+    return QStringLiteral("O arquivo: \"") + arquivo +
+           QStringLiteral("\" já foi utilizado na nota fiscal número: ") + numero;
 }

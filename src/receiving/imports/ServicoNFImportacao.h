@@ -57,6 +57,8 @@ public:
     // own issue, an entry operation, not "EX"), the newest; 0 when none. Another user's is
     // never offered.
     static int NotaPendente(int empresa, int usuario);
+    // The refusal of a DI file already used by invoice `numero` of the company.
+    static QString MensagemArquivoUtilizado(const QString &arquivo, const QString &numero);
     // Deletes a pending invoice with its items and NF-e row in one transaction, its row locked
     // and still unnumbered (a numbered or vanished one is left alone).
     static void ExcluiNotaPendente(int nfcod);

@@ -14,6 +14,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "receiving/DadosEntrada.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "receiving/imports/PainelItemImportacao.h"
 #include "receiving/imports/RegistroTelasImportacao.h"
