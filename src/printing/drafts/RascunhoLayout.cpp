@@ -436,18 +436,29 @@ bool UsaAbastecimento(int empresa)
                .AsString() == QLatin1String("S");
 }
 
+QString ResponsavelAbastecimento(int codigo, const QString &rotulo, const QString &cliente,
+                                 const QString &entregador,
+                                 const std::function<QString()> &funcionario)
+{
+    if (codigo == 0)
+        return rotulo + cliente;
+    if (codigo == 1)
+        return rotulo + entregador;
+    return rotulo + funcionario();
+}
+
 QString ResponsavelAbastecimento(TDataSet &cliente)
 {
-    const int codigo = cliente.FieldByName(QStringLiteral("clirespabas")).AsInteger();
-    if (codigo == 0)
-        return QStringLiteral("RESP. ABAST.: CLIENTE ");
-    if (codigo == 1)
-        return QStringLiteral("RESP. ABAST.: ENTREGADOR ");
     const int funcionario = cliente.FieldByName(QStringLiteral("clirespabasfunparcod")).AsInteger();
-    return QStringLiteral("RESP. ABAST.: ") + QString::number(funcionario) + QStringLiteral(" - ") +
-           RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                           Variant(funcionario))
-               .AsString();
+    return ResponsavelAbastecimento(
+        cliente.FieldByName(QStringLiteral("clirespabas")).AsInteger(),
+        QStringLiteral("RESP. ABAST.: "), QStringLiteral("CLIENTE "), QStringLiteral("ENTREGADOR "),
+        [funcionario] {
+            return QString::number(funcionario) + QStringLiteral(" - ") +
+                   RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                   Variant(funcionario))
+                       .AsString();
+        });
 }
 
 TQuadroRascunho QuadroRascunho(TDescricaoLayout descricao, int itensPorPagina, int larguraRegra)

@@ -71,6 +71,11 @@ bool UsaAbastecimento(int empresa);
 // That line for the client row (clirespabas 0 the client, 1 the deliverer, else the employee
 // clirespabasfunparcod with his name).
 QString ResponsavelAbastecimento(TDataSet &cliente);
+// The rule in a layout's wording: `rotulo` and the client's or the deliverer's text, else the
+// employee's (`funcionario`, read only then).
+QString ResponsavelAbastecimento(int codigo, const QString &rotulo, const QString &cliente,
+                                 const QString &entregador,
+                                 const std::function<QString()> &funcionario);
 
 enum class TModoRascunho { Rascunho, Autorizacao };
 

@@ -16,7 +16,8 @@ using namespace segmentos_nota;
 
 // The first receivable instalment of every invoice: its collection type and due date.
 const char *const SqlPrimeiraParcela =
-    "select distinct on (nf.nfcod) nf.nfcod as chavenota,tcdes,cprpgdvenc from nf join cpr on "
+    "select distinct on (nf.nfcod) nf.nfcod as chavenota,tcdes,cprpgdvenc,cprpgv,cprpgcprcod from "
+    "nf join cpr on "
     "cprtipo='CRC' and cprdocnum = nf.nfnum and cprdocserie = nf.nfserie and cprparcod = "
     "nf.nfparcod and cprempparcod = nf.nfempparcod join cprpg on cprpgcprempparcod = cprempparcod "
     "and cprpgcprcod = cprcod and cprpgsta <> 'D' join tc on tccod = cprpgtccod where nf.nfcod "
@@ -151,6 +152,8 @@ TQuadroNota QuadroLayout23()
 
 TLayoutNota23::TLayoutNota23() : TLayoutNota(QuadroLayout23()) {}
 
+TLayoutNota23::TLayoutNota23(TQuadroNota quadro) : TLayoutNota(std::move(quadro)) {}
+
 void TLayoutNota23::AoLerSelecao()
 {
     primeiraParcela_ = ConsultaSelecao(QString::fromLatin1(layout23::SqlPrimeiraParcela));
@@ -176,18 +179,24 @@ void TLayoutNota23::AoAbrirItens()
     primeiraPagina_ = true;
 }
 
+int TLayoutNota23::PedidoDaPagina()
+{
+    const int pedido = primeiraPagina_
+                           ? pedidoPrimeiroItem_
+                           : Itens().FieldByName(QStringLiteral("nfippcod")).AsInteger();
+    primeiraPagina_ = false;
+    return pedido;
+}
+
 void TLayoutNota23::AposCabecalho()
 {
     const auto centro = [](const QString &texto) {
         return AlinhaTexto(texto, 22, QLatin1Char('c'), true);
     };
     const QString mascara = QStringLiteral("#0000");
-    const int pedido = primeiraPagina_
-                           ? pedidoPrimeiroItem_
-                           : Itens().FieldByName(QStringLiteral("nfippcod")).AsInteger();
-    primeiraPagina_ = false;
     QString linha =
-        centro(FormatFloat(mascara, pedido)) + QLatin1Char(' ') + centro(rota_) + QLatin1Char(' ') +
+        centro(FormatFloat(mascara, PedidoDaPagina())) + QLatin1Char(' ') + centro(rota_) +
+        QLatin1Char(' ') +
         centro(FormatFloat(mascara, Pedido().FieldByName(QStringLiteral("pvparcod")).AsFloat())) +
         QLatin1Char(' ') + centro(Pedido().FieldByName(QStringLiteral("ppdes")).AsString());
     if (!primeiraParcela_->IsEmpty())

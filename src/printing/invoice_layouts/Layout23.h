@@ -21,6 +21,9 @@ public:
     TLayoutNota23();
 
 protected:
+    // A form on 23's run (the first instalment, the route, the order of the page's first item).
+    explicit TLayoutNota23(TQuadroNota quadro);
+
     // The issuer's telephone; the first instalment of every invoice.
     void AoLerSelecao() override;
     void AoAbrirItens() override;
@@ -28,6 +31,13 @@ protected:
     QStringList LinhasAntesObservacao() override { return {QStringLiteral(" ")}; }
     // The reference line (ImprimeDuplicatas of this form).
     void AposCabecalho() override;
+
+    // The invoice's first receivable instalment (empty: none); the party's route as "0000"; the
+    // order that opens the current page (on the first page the first item's; later, the item
+    // about to print), called once per page.
+    TQuery &PrimeiraParcela() { return *primeiraParcela_; }
+    const QString &Rota() const { return rota_; }
+    int PedidoDaPagina();
 
 private:
     std::unique_ptr<TQuery> primeiraParcela_;

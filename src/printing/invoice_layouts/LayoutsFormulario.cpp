@@ -179,6 +179,13 @@ void ImprimeNFLayout13(const TSQLNotasLayout &sql, const QString &motivo, const 
     layout.Executa(sql, motivo, destino, avisar);
 }
 
+QString SqlVeiculoNota()
+{
+    return QStringLiteral(
+        "select nf.nfcod as chavenota,veiplaca,veiufplaca from nf join vei on veicod = nf.nfveicod "
+        "where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by 1");
+}
+
 namespace {
 namespace layout15e43 {
 
@@ -189,9 +196,6 @@ const char *const SqlMotorista =
     "select nf.nfcod as chavenota,pardes,parcnpjcpf,parrua,parbai,mundes,munufsigla,parierg from "
     "nf join mot on motparcod = nf.nfmotcod join par on motparcod = parcod join mun on parmuncod "
     "= muncod where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by 1";
-const char *const SqlVeiculo =
-    "select nf.nfcod as chavenota,veiplaca,veiufplaca from nf join vei on veicod = nf.nfveicod "
-    "where nf.nfcod in (select unnest(cast(:0 as integer[]))) order by 1";
 
 TLinhaLayout LinhaNumero(int linha, int brancos)
 {
@@ -315,7 +319,7 @@ TLayoutNota15e43::TLayoutNota15e43() : TLayoutNota16(QuadroLayout15e43()) {}
 void TLayoutNota15e43::AoLerSelecao()
 {
     motorista_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlMotorista));
-    veiculo_ = ConsultaSelecao(QString::fromLatin1(layout15e43::SqlVeiculo));
+    veiculo_ = ConsultaSelecao(SqlVeiculoNota());
     Motor().DefineConjunto(QStringLiteral("mot"), motorista_.get());
     Motor().DefineConjunto(QStringLiteral("vei"), veiculo_.get());
     Motor().DefineCondicao(QStringLiteral("motorista"), [this] { return !motorista_->IsEmpty(); });

@@ -40,6 +40,10 @@ void ImprimeNFLayout13(const TSQLNotasLayout &sql, const QString &motivo, const 
 // after the observation lines.
 TQuadroNota QuadroLayout15e43();
 
+// The plate and plate state of every invoice's vehicle (nfveicod) of the selection, by invoice
+// (TLayoutNota::ConsultaSelecao; no vehicle, no row).
+QString SqlVeiculoNota();
+
 class TLayoutNota15e43 : public TLayoutNota16
 {
 public:

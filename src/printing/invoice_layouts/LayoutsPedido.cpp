@@ -1,6 +1,7 @@
 // The descriptions of the order-style layouts 2, 3, 4, 5 and 7: layout 2's, and the others as
 // their differences from it.
 #include "core/text/Texto.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "printing/drafts/SegmentosRascunho.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"

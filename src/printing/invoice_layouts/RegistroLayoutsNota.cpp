@@ -10,6 +10,7 @@
 #include "printing/invoice_layouts/Layout21.h"
 #include "printing/invoice_layouts/Layout23.h"
 #include "printing/invoice_layouts/Layout28.h"
+#include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -42,6 +43,7 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(21, ImprimeNFLayout21);
     RegistrarLayoutNota(23, ImprimeNFLayout23);
     RegistrarLayoutNota(28, ImprimeNFLayout28);
+    RegistrarLayoutNota(29, ImprimeNFLayout29);
     RegistrarLayoutNota(30, ImprimeNFLayout30);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);

@@ -23,6 +23,7 @@
 #include "printing/invoice_layouts/Layout21.h"
 #include "printing/invoice_layouts/Layout23.h"
 #include "printing/invoice_layouts/Layout28.h"
+#include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
@@ -163,6 +164,14 @@ inline const char *const DadosLayoutNota16[] = {
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
     "(9980, 'VENDA FORMULARIO 30', 'S', 'VE', 'C', 'A', 'NF')",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9980, 30)",
+    // form 29: a sale and an incoming "DC"
+    "insert into lay (laycod, laydes) values (29, 'FORMULARIO 29') on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 29, '1', 'LPT1', "
+    "36) on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) values "
+    "(9979, 'VENDA FORMULARIO 29', 'S', 'VE', 'C', 'A', 'NF'), (9988, 'ENTRADA FORMULARIO 29', "
+    "'E', 'DC', 'C', 'A', 'NF')",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 9979, 29), (1, 9988, 29)",
     // cheques, for the "CH/DH" payment form
     "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
@@ -295,23 +304,15 @@ struct TLayoutTeste
 inline QList<TLayoutTeste> TodosOsLayouts()
 {
     const QString pedido = QStringLiteral("Pedido.txt"), nota = QStringLiteral("Nota.txt");
-    return {{2, ImprimeNFLayout2, pedido},
-            {3, ImprimeNFLayout3, pedido},
-            {4, ImprimeNFLayout4, pedido},
-            {5, ImprimeNFLayout5, pedido},
-            {7, ImprimeNFLayout7, nota},
-            {13, ImprimeNFLayout13, nota},
-            {15, ImprimeNFLayout15e43, nota},
-            {16, ImprimeNFLayout16, nota},
-            {18, ImprimeNFLayout18, nota},
-            {19, ImprimeNFLayout19, QStringLiteral("Notas.txt")},
-            {20, ImprimeNFLayout20, nota},
-            {21, ImprimeNFLayout21, nota},
-            {23, ImprimeNFLayout23, nota},
-            {28, ImprimeNFLayout28, nota},
-            {30, ImprimeNFLayout30, QStringLiteral("Notas.txt")},
-            {25, ImprimeNFLayout25, nota},
-            {26, ImprimeNFLayout26, nota}};
+    return {{2, ImprimeNFLayout2, pedido},    {3, ImprimeNFLayout3, pedido},
+            {4, ImprimeNFLayout4, pedido},    {5, ImprimeNFLayout5, pedido},
+            {7, ImprimeNFLayout7, nota},      {13, ImprimeNFLayout13, nota},
+            {15, ImprimeNFLayout15e43, nota}, {16, ImprimeNFLayout16, nota},
+            {18, ImprimeNFLayout18, nota},    {19, ImprimeNFLayout19, QStringLiteral("Notas.txt")},
+            {20, ImprimeNFLayout20, nota},    {21, ImprimeNFLayout21, nota},
+            {23, ImprimeNFLayout23, nota},    {28, ImprimeNFLayout28, nota},
+            {29, ImprimeNFLayout29, nota},    {30, ImprimeNFLayout30, QStringLiteral("Notas.txt")},
+            {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
