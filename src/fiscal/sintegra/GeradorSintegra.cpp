@@ -8,6 +8,7 @@
 #include "core/text/Texto.h"
 #include "fiscal/arquivos/ArquivoFiscal.h"
 #include "fiscal/arquivos/ConfiguracaoFiscal.h"
+#include "fiscal/arquivos/GruposDocumento.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/sintegra/ValidadorSintegra.h"
 #include "platform/db/TQuery.h"
@@ -211,18 +212,6 @@ QString EmitenteNotaSintegra(const TNotaSintegra &nota)
 {
     return nota.Saida || nota.TipoOperacao == QLatin1String("DC") ? QStringLiteral("P")
                                                                   : QStringLiteral("T");
-}
-
-// The group of a note's list that `mesmo` finds equal to `novo`; a new one goes at the end of
-// the list, which is written from its end (the groups in reverse order of their first item).
-template <typename Grupo, typename Mesmo>
-Grupo &GrupoNotaSintegra(std::vector<Grupo> &grupos, const Grupo &novo, Mesmo mesmo)
-{
-    for (Grupo &g : grupos)
-        if (mesmo(g, novo))
-            return g;
-    grupos.push_back(novo);
-    return grupos.back();
 }
 
 QByteArray TipoSintegra(const char *tipo)
@@ -502,7 +491,7 @@ void TGeradorSintegra::GeraRegistro50()
             TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
             return [&, saida](std::vector<TGrupo> &grupos) {
                 TGrupo &grupo =
-                    GrupoNotaSintegra(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
+                    GrupoDocumento(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
                                       [](const TGrupo &a, const TGrupo &b) {
                                           return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
                                       });
@@ -544,7 +533,7 @@ void TGeradorSintegra::GeraRegistro53()
             TField &frete = notas.Item(QStringLiteral("nfivlfrete"));
             TField &seguro = notas.Item(QStringLiteral("nfivlseguro"));
             return [&, saida](std::vector<TGrupo> &grupos) {
-                TGrupo &grupo = GrupoNotaSintegra(
+                TGrupo &grupo = GrupoDocumento(
                     grupos, TGrupo{cfop.AsInteger()},
                     [](const TGrupo &a, const TGrupo &b) { return a.Cfop == b.Cfop; });
                 grupo.Base += base.AsFloat();

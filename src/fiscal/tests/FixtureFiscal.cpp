@@ -577,3 +577,78 @@ void TFixtureFiscal::MontaSintegra()
     ExecutaSQL(QStringLiteral("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, "
                               "tribgtcod) values (7951, 'SP', 'SP', '10063021', 7961)"));
 }
+
+void TFixtureFiscal::MontaROI()
+{
+    ExecutaSQL(QStringLiteral("insert into marcas (marcascod, marcasdes) values (7901, 'TIO "
+                              "JOAO'), (7902, 'DOCE LAR'), (7903, 'GUARANA'), (7904, 'LIMPEZA') "
+                              "on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = procod + 100 where procod between "
+                              "7801 and 7804"));
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf) values (1, 'TABELA 1', 'SP') "
+                              "on conflict do nothing"));
+    ExecutaSQL(QStringLiteral(
+        "insert into preco (precolpcod, precoprocod, precovlvendaatual, precodisp) values "
+        "(1, 7801, 25.9, 'S'), (1, 7802, 4.5, 'S'), (1, 7803, 7.99, 'S'), (1, 7804, 3.2, 'N')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into gt (gtcod, gtdes, gtcstcod, gtaliqicms, gtpercredbc, gtstaliqicms) values "
+        "(7964, 'TRIBUTADO 18 SP', '000', 18, 0, 0), (7965, 'REDUZIDO SP', '020', 18, 33.33, 0), "
+        "(7966, 'ST SP', '060', 18, 0, 18)"));
+    ExecutaSQL(QStringLiteral(
+                   "insert into est (estempparcod, estprocod, estgtcode, estitem) values "
+                   "(:0, 7801, 7965, 3), (:0, 7802, 7964, 1), (:0, 7803, 7966, 2), "
+                   "(:0, 7804, 7964, 4)"),
+               Variant(Empresa));
+    ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                              "uvemult) values (7812, 7801, 'A', 'FD 6X5KG', 'FD', 6)"));
+    ExecutaSQL(QStringLiteral("update cli set clicontricms = 'N' where cliparcod = :0"),
+               Variant(ClienteCPF));
+
+    const auto item = [](int cfop, double valor, double aliquota) {
+        return TItemFixtureFiscal{.Produto = ProdutoArroz,
+                                  .Cfop = cfop,
+                                  .Quantidade = 2,
+                                  .Valor = valor,
+                                  .Aliquota = aliquota,
+                                  .Base = valor,
+                                  .ICMS = valor * aliquota / 100};
+    };
+    const int nota2 = Nota({.Parceiro = ClienteSP,
+                            .Operacao = OperacaoVenda,
+                            .Numero = 2,
+                            .Cadastro = Dia(2),
+                            .Itens = {item(5102, 100, 18)}});
+    ExecutaSQL(QStringLiteral("update nfi set nfiitem = 9 where nfinfcod = :0"), Variant(nota2));
+    Nota({.Parceiro = ClienteRJ,
+          .Operacao = OperacaoVenda,
+          .Numero = 4,
+          .Serie = QStringLiteral("2"),
+          .Cadastro = Dia(3),
+          .Itens = {item(6102, 200, 12)}});
+    TItemFixtureFiscal st = item(6403, 100, 12);
+    st.BaseST = 150;
+    st.ICMSST = 6;
+    st.CST = QStringLiteral("60");
+    st.Produto = ProdutoRefrigerante;
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoVenda,
+          .Numero = 6,
+          .Cadastro = Dia(4),
+          .Itens = {st}});
+    Nota({.Parceiro = ClienteCPF,
+          .Operacao = OperacaoVenda,
+          .Numero = 7,
+          .Cadastro = Dia(5),
+          .Itens = {item(5102, 100, 7), item(5102, 50, 12), item(6102, 80, 12)}});
+    Nota({.Parceiro = FornecedorIsento,
+          .Operacao = OperacaoDevolucao,
+          .Numero = 502,
+          .Cadastro = Dia(15),
+          .Itens = {item(1202, 30, 12), item(1202, 20, 12)}});
+    ExecutaSQL(QStringLiteral("update nf set nfdevnum = 6, nfdevserie = '1', nfdevpar = :0 where "
+                              "nfnum = 502 and nfempparcod = :1"),
+               VarArrayOf({Variant(FornecedorIsento), Variant(Empresa)}));
+    ExecutaSQL(QStringLiteral("update nf set nfdevnum = 9999, nfdevserie = '1', nfdevpar = :0 "
+                              "where nfnum = 501 and nfempparcod = :1"),
+               VarArrayOf({Variant(ClienteSP), Variant(Empresa)}));
+}

@@ -138,6 +138,18 @@ public:
     //   a tax rule of rice's NCM in SP for the company's regime: 18 %, base reduced 33.33 %.
     static void MontaSintegra();
 
+    // On top of Monta, for the ROI file: the company's stock rows (item classes 3, 1, 2, 4),
+    // brands, price list 1 (detergent not available), a second packaging of rice ("FD" of 6),
+    // tax groups (soft drink's under substitution, CST "060", 18 %), and more of March 2024:
+    //   exits   2 to the in-state client, 5102 at 18 %, item class 9 on the item (2 March);
+    //           4, series "2", to the RJ client, 6102 at 12 % (3 March);
+    //           6 to the "ISENTO" supplier, 6403 at 12 % with substitution tax, CST "60"
+    //           (4 March); 7 to the person (not an ICMS taxpayer): 5102 at 7 %, 5102 at 12 %,
+    //           6102 at 12 % (5 March)
+    //   returns 502 from the "ISENTO" supplier of invoice 6, two items of 1202 at 12 %
+    //           (15 March); 501 (from Monta) names an invoice 9999 that does not exist.
+    static void MontaROI();
+
     // One note with its items; its nfcod.
     static int Nota(const TNotaFixtureFiscal &nota);
 };
