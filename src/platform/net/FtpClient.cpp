@@ -74,6 +74,16 @@ void TFtpClient::Store(QIODevice &source, const QString &remoteName)
     transfer.SetText(CURLOPT_PASSWORD, password_.toUtf8());
     if (activeMode_)
         transfer.SetText(CURLOPT_FTPPORT, "-");
+    if (!preTransfer_.isEmpty()) {
+        QList<QByteArray> commands;
+        for (const QString &command : preTransfer_) {
+            if (command.contains(QLatin1Char('\r')) || command.contains(QLatin1Char('\n')))
+                ThrowInvalidArgument(
+                    QStringLiteral("Comando FTP inválido antes do envio: %1.").arg(command));
+            commands.append('*' + command.toUtf8()); // "*": a refusal does not stop the transfer
+        }
+        transfer.SetList(CURLOPT_PREQUOTE, commands);
+    }
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ReadSource);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -26,6 +27,11 @@ public:
     void SetPassword(const QString &password) { password_ = password; }
     bool ActiveMode() const { return activeMode_; }
     void SetActiveMode(bool value) { activeMode_ = value; }
+    // Commands sent after the login, just before each transfer, whose refusal is tolerated: the
+    // transfer goes on whatever the server answers ("MODE S" for a server that may not know
+    // it). A command holding a line break is refused with ENetError.
+    QStringList PreTransferCommands() const { return preTransfer_; }
+    void SetPreTransferCommands(const QStringList &commands) { preTransfer_ = commands; }
 
     // Stores the local file as remoteName (the local file's own name when empty).
     void Upload(const QString &localFile, const QString &remoteName = QString());
@@ -39,4 +45,5 @@ private:
     QString user_;
     QString password_;
     bool activeMode_ = false;
+    QStringList preTransfer_;
 };

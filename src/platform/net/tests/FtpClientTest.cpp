@@ -47,6 +47,26 @@ TEST_F(FtpClientTest, StoresTheFileInBinaryUnderItsOwnName)
     EXPECT_FALSE(server.Commands.filter(QStringLiteral("CWD")).size());
 }
 
+// Commands before the transfer: sent after the login, before STOR; the server's refusal of one
+// (the test server answers an unknown command 502) does not stop the transfer.
+TEST_F(FtpClientTest, PreTransferCommandsTolerateARefusal)
+{
+    client.SetPreTransferCommands({QStringLiteral("MODE S"), QStringLiteral("SITE DESCONHECIDO")});
+    client.UploadData("conteudo", QStringLiteral("ROI.txt"));
+    EXPECT_EQ(server.Files.value(QStringLiteral("ROI.txt")), "conteudo");
+    const int mode = int(server.Commands.indexOf(QStringLiteral("MODE S")));
+    const int site = int(server.Commands.indexOf(QStringLiteral("SITE DESCONHECIDO")));
+    const int pass = int(server.Commands.indexOf(QStringLiteral("PASS senha")));
+    const int stor = int(server.Commands.indexOf(QStringLiteral("STOR ROI.txt")));
+    EXPECT_GT(mode, pass);
+    EXPECT_GT(site, mode);
+    EXPECT_GT(stor, site);
+
+    client.SetPreTransferCommands({QStringLiteral("MODE S\r\nDELE x")});
+    EXPECT_EQ(NetErrorOf([&] { client.UploadData("x", QStringLiteral("ROI.txt")); }).Kind(),
+              K::Invalid);
+}
+
 TEST_F(FtpClientTest, StoresDataUnderANameWithFolders)
 {
     client.UploadData("conteudo", QStringLiteral("remessa\\arquivo 1.txt"));
