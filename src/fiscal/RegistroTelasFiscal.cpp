@@ -2,6 +2,7 @@
 
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
+#include "fiscal/exports/FormROI.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -31,6 +32,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
+    RegistraTela(QStringLiteral("formroi"), FormROI);
 }
 
 void RegistrarParesColunasFiscal()

@@ -27,8 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        TFixtureFiscal::Monta();
-        TFixtureFiscal::MontaROI();
+        MontaMesROI();
     }
 
     void SetUp() override

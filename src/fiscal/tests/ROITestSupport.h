@@ -8,6 +8,17 @@
 #include <QByteArray>
 #include <QList>
 
+// The fixture month with the ROI rows, written once per test program (both suites share it).
+inline void MontaMesROI()
+{
+    static bool montado = false;
+    if (montado)
+        return;
+    TFixtureFiscal::Monta();
+    TFixtureFiscal::MontaROI();
+    montado = true;
+}
+
 // The server's clock of every ROI run of the tests (file name and record 75's dates).
 inline QDateTime MomentoROI()
 {
