@@ -21,3 +21,10 @@ T *ControleRotulado(QWidget *pai, QGridLayout *grade, int linha, const char *nom
     grade->addWidget(c, linha, 1);
     return c;
 }
+
+class TForm;
+
+// The events every plain screen of the fiscal files shares: Enter moves to the next control,
+// painting brings the auxiliary windows to the front, closing unregisters the screen and frees
+// it.
+void LigaEventosTelaArquivo(TForm *tela);

@@ -41,12 +41,7 @@ TFormLivro_Eletronico::TFormLivro_Eletronico(QWidget *parent) : TForm(parent)
     OnKeyDown = {this, [this](QObject *, int &key, TShiftState) {
                      TrataTeclasFormulario(nullptr, key, 0, nullptr, this);
                  }};
-    OnKeyPress = {this, [this](QObject *, QChar &key) { EnterComoTab(this, key); }};
-    OnPaint = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
-    OnClose = {this, [this](QObject *, TCloseAction &acao) {
-                   RegistraFormFechado(ListaFormsAbertos, this);
-                   acao = caFree;
-               }};
+    LigaEventosTelaArquivo(this);
 }
 
 TFormLivro_Eletronico::~TFormLivro_Eletronico() = default;

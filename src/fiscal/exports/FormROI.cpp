@@ -73,12 +73,7 @@ TFormROI::TFormROI(QWidget *parent) : TForm(parent)
     MontaTela();
     OnCreate = {this, &TFormROI::FormCreate};
     OnDestroy = {this, &TFormROI::FormDestroy};
-    OnKeyPress = {this, [this](QObject *, QChar &key) { EnterComoTab(this, key); }};
-    OnPaint = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
-    OnClose = {this, [this](QObject *, TCloseAction &acao) {
-                   RegistraFormFechado(ListaFormsAbertos, this);
-                   acao = caFree;
-               }};
+    LigaEventosTelaArquivo(this);
 }
 
 TFormROI::~TFormROI() = default;

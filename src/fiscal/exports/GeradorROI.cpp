@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -265,19 +266,42 @@ void TGeradorROI::GeraRegistro11()
     }
 }
 
-void TGeradorROI::GeraRegistro50()
+// Records 50, 52 and 53 sum each invoice's items by group and write one line per group, the
+// last group created first. `acumula` adds the current row's item to its group; `campos` fills
+// the line after the invoice's party fields.
+template <typename TGrupo, typename FAcumula, typename FCampos>
+void TGeradorROI::GeraRegistroAgrupado(const char *tipo, const QString &sql, FAcumula acumula,
+                                       FCampos campos)
 {
-    int &contador = contadores_[QStringLiteral("50")];
+    int &contador = contadores_[QLatin1String(tipo)];
     TQuery q(&dbvux());
-    q.SQL().SetText(
-        SqlNotas(ColunasNotaAgrupada +
-                     QStringLiteral(", nfi.nfigtcfopcod, nfi.nfivt, nfi.nfivbcicms, "
-                                    "nfi.nfivisento, nfi.nfivdesprat, nfi.nfivdesc, nfi.nfivret, "
-                                    "nfi.nfivoutros, nfi.nfialiqicms"),
-                 OperacoesSaida, true) +
-        QStringLiteral(" order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, nfi.nfiseq"));
+    q.SQL().SetText(sql + QStringLiteral(
+                              " order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, nfi.nfiseq"));
     q.Params().SetValues(ParametrosSelecao());
     q.Open();
+    std::vector<TGrupo> grupos;
+    const auto acumulaItem = acumula(q);
+    PercorreNotas(
+        q, [&] { acumulaItem(grupos); },
+        [&] {
+            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
+                TLinhaFiscal linha(QLatin1String(tipo), LarguraROI);
+                linha.Literal("tipo", TipoROI(tipo));
+                CamposParceiro(linha, q);
+                campos(linha, q, *g);
+                arquivo_->WriteLine(linha);
+                ++contador;
+            }
+            grupos.clear();
+        });
+}
+
+namespace {
+
+// The items of 50 and 52 by CFOP and exact rate: total value with the apportioned expenses and
+// the retained ICMS, less the discount; the ICMS recomputed as rate / 100 × base.
+std::function<void(std::vector<TGrupoAliquota> &)> AcumulaPorAliquota(TQuery &q)
+{
     TField &cfop = q.FieldByName(QStringLiteral("nfigtcfopcod"));
     TField &aliquota = q.FieldByName(QStringLiteral("nfialiqicms"));
     TField &vt = q.FieldByName(QStringLiteral("nfivt"));
@@ -287,109 +311,78 @@ void TGeradorROI::GeraRegistro50()
     TField &base = q.FieldByName(QStringLiteral("nfivbcicms"));
     TField &isento = q.FieldByName(QStringLiteral("nfivisento"));
     TField &outros = q.FieldByName(QStringLiteral("nfivoutros"));
-    std::vector<TGrupoAliquota> grupos;
-    PercorreNotas(
-        q,
-        [&] {
-            TGrupoAliquota &g = GrupoDocumento(
-                grupos, TGrupoAliquota{cfop.AsInteger(), aliquota.AsFloat()},
-                [](const TGrupoAliquota &a, const TGrupoAliquota &b) {
-                    return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
-                });
-            g.Total += vt.AsFloat() + desprat.AsFloat() + ret.AsFloat() - desc.AsFloat();
-            g.Base += base.AsFloat();
-            g.ICMS += aliquota.AsFloat() / 100 * base.AsFloat();
-            g.Isento += isento.AsFloat();
-            g.Outras += outros.AsFloat();
-        },
-        [&] {
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                TLinhaFiscal linha(QStringLiteral("50"), LarguraROI);
-                linha.Literal("tipo", TipoROI("50"));
-                CamposParceiro(linha, q);
-                linha.N("modelo", 2, modelo_)
-                    .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
-                    .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
-                    .N("CFOP", 4, g->Cfop)
-                    .X("contribuinte", 1, q.FieldByName(QStringLiteral("contribuinte")).AsString())
-                    .Valor("valor total", 13, g->Total)
-                    .Valor("base de cálculo do ICMS", 13, g->Base)
-                    .Valor("valor do ICMS", 13, g->ICMS)
-                    .Valor("isenta ou não tributada", 13, g->Isento)
-                    .Valor("outras", 13, g->Outras)
-                    .Percentual("alíquota", 4, g->Aliquota)
-                    .Brancos("branco", 1);
-                arquivo_->WriteLine(linha);
-                ++contador;
-            }
-            grupos.clear();
+    return [&](std::vector<TGrupoAliquota> &grupos) {
+        TGrupoAliquota &g =
+            GrupoDocumento(grupos, TGrupoAliquota{cfop.AsInteger(), aliquota.AsFloat()},
+                           [](const TGrupoAliquota &a, const TGrupoAliquota &b) {
+                               return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
+                           });
+        g.Total += vt.AsFloat() + desprat.AsFloat() + ret.AsFloat() - desc.AsFloat();
+        g.Base += base.AsFloat();
+        g.ICMS += aliquota.AsFloat() / 100 * base.AsFloat();
+        g.Isento += isento.AsFloat();
+        g.Outras += outros.AsFloat();
+    };
+}
+
+// The item columns AcumulaPorAliquota reads.
+const QString ColunasItemAliquota =
+    QStringLiteral(", nfi.nfigtcfopcod, nfi.nfivt, nfi.nfivbcicms, nfi.nfivisento, "
+                   "nfi.nfivdesprat, nfi.nfivdesc, nfi.nfivret, nfi.nfivoutros, nfi.nfialiqicms");
+
+} // namespace
+
+void TGeradorROI::GeraRegistro50()
+{
+    GeraRegistroAgrupado<TGrupoAliquota>(
+        "50", SqlNotas(ColunasNotaAgrupada + ColunasItemAliquota, OperacoesSaida, true),
+        AcumulaPorAliquota, [this](TLinhaFiscal &linha, TQuery &q, const TGrupoAliquota &g) {
+            linha.N("modelo", 2, modelo_)
+                .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
+                .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
+                .N("CFOP", 4, g.Cfop)
+                .X("contribuinte", 1, q.FieldByName(QStringLiteral("contribuinte")).AsString())
+                .Valor("valor total", 13, g.Total)
+                .Valor("base de cálculo do ICMS", 13, g.Base)
+                .Valor("valor do ICMS", 13, g.ICMS)
+                .Valor("isenta ou não tributada", 13, g.Isento)
+                .Valor("outras", 13, g.Outras)
+                .Percentual("alíquota", 4, g.Aliquota)
+                .Brancos("branco", 1);
         });
 }
 
 void TGeradorROI::GeraRegistro52()
 {
-    int &contador = contadores_[QStringLiteral("52")];
-    TQuery q(&dbvux());
     // The returned invoice's first CFOP and rate (none: both 0).
-    q.SQL().SetText(
+    const QString devolvida = QStringLiteral(
+        " left join lateral (select d.nfigtcfopcod, d.nfialiqicms from nfi d where d.nfinfnum = "
+        "nf.nfdevnum and d.nfinfserie = nf.nfdevserie and d.nfinfparcod = nf.nfdevpar and "
+        "d.nfinfempparcod = nf.nfempparcod and d.nfinfcod > 0 order by d.nfigtcfopcod, "
+        "d.nfialiqicms limit 1) dev on true");
+    GeraRegistroAgrupado<TGrupoAliquota>(
+        "52",
         SqlNotas(ColunasNotaAgrupada +
                      QStringLiteral(", nf.nfdevserie, nf.nfdevnum, dev.nfigtcfopcod as cfopdev, "
-                                    "dev.nfialiqicms as aliqdev, nfi.nfigtcfopcod, nfi.nfivt, "
-                                    "nfi.nfivbcicms, nfi.nfivdesprat, nfi.nfivdesc, nfi.nfivret, "
-                                    "nfi.nfialiqicms"),
-                 OperacoesDevolucao, true,
-                 QStringLiteral(" left join lateral (select d.nfigtcfopcod, d.nfialiqicms from "
-                                "nfi d where d.nfinfnum = nf.nfdevnum and d.nfinfserie = "
-                                "nf.nfdevserie and d.nfinfparcod = nf.nfdevpar and "
-                                "d.nfinfempparcod = nf.nfempparcod and d.nfinfcod > 0 order by "
-                                "d.nfigtcfopcod, d.nfialiqicms limit 1) dev on true")) +
-        QStringLiteral(" order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, nfi.nfiseq"));
-    q.Params().SetValues(ParametrosSelecao());
-    q.Open();
-    TField &cfop = q.FieldByName(QStringLiteral("nfigtcfopcod"));
-    TField &aliquota = q.FieldByName(QStringLiteral("nfialiqicms"));
-    TField &vt = q.FieldByName(QStringLiteral("nfivt"));
-    TField &desprat = q.FieldByName(QStringLiteral("nfivdesprat"));
-    TField &ret = q.FieldByName(QStringLiteral("nfivret"));
-    TField &desc = q.FieldByName(QStringLiteral("nfivdesc"));
-    TField &base = q.FieldByName(QStringLiteral("nfivbcicms"));
-    std::vector<TGrupoAliquota> grupos;
-    PercorreNotas(
-        q,
-        [&] {
-            TGrupoAliquota &g = GrupoDocumento(
-                grupos, TGrupoAliquota{cfop.AsInteger(), aliquota.AsFloat()},
-                [](const TGrupoAliquota &a, const TGrupoAliquota &b) {
-                    return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
-                });
-            g.Total += vt.AsFloat() + desprat.AsFloat() + ret.AsFloat() - desc.AsFloat();
-            g.Base += base.AsFloat();
-            g.ICMS += aliquota.AsFloat() / 100 * base.AsFloat();
-        },
-        [&] {
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                TLinhaFiscal linha(QStringLiteral("52"), LarguraROI);
-                linha.Literal("tipo", TipoROI("52"));
-                CamposParceiro(linha, q);
-                linha.N("modelo de devolução", 2, modeloDevolucao_)
-                    .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
-                    .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
-                    .N("CFOP", 4, g->Cfop)
-                    .Percentual("alíquota", 4, g->Aliquota)
-                    .Valor("valor total", 13, g->Total)
-                    .Valor("base de cálculo do ICMS", 13, g->Base)
-                    .Valor("valor do ICMS", 13, g->ICMS)
-                    .N("modelo", 2, modelo_)
-                    .X("série devolvida", 3, q.FieldByName(QStringLiteral("nfdevserie")).AsString())
-                    .N("número devolvido", 6, q.FieldByName(QStringLiteral("nfdevnum")).AsInteger())
-                    .N("CFOP devolvido", 4, q.FieldByName(QStringLiteral("cfopdev")).AsInteger())
-                    .Percentual("alíquota devolvida", 4,
-                                q.FieldByName(QStringLiteral("aliqdev")).AsFloat())
-                    .Brancos("brancos", 9);
-                arquivo_->WriteLine(linha);
-                ++contador;
-            }
-            grupos.clear();
+                                    "dev.nfialiqicms as aliqdev") +
+                     ColunasItemAliquota,
+                 OperacoesDevolucao, true, devolvida),
+        AcumulaPorAliquota, [this](TLinhaFiscal &linha, TQuery &q, const TGrupoAliquota &g) {
+            linha.N("modelo de devolução", 2, modeloDevolucao_)
+                .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
+                .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
+                .N("CFOP", 4, g.Cfop)
+                .Percentual("alíquota", 4, g.Aliquota)
+                .Valor("valor total", 13, g.Total)
+                .Valor("base de cálculo do ICMS", 13, g.Base)
+                .Valor("valor do ICMS", 13, g.ICMS)
+                .N("modelo", 2, modelo_)
+                .X("série devolvida", 3, q.FieldByName(QStringLiteral("nfdevserie")).AsString())
+                .N("número devolvido", 6, q.FieldByName(QStringLiteral("nfdevnum")).AsInteger())
+                .N("CFOP devolvido", 4, q.FieldByName(QStringLiteral("cfopdev")).AsInteger())
+                .Percentual("alíquota devolvida", 4,
+                            q.FieldByName(QStringLiteral("aliqdev")).AsFloat())
+                .Brancos("brancos", 9);
         });
 }
 
@@ -400,48 +393,34 @@ void TGeradorROI::GeraRegistro53()
         int Cfop = 0;
         double Base = 0, Retido = 0;
     };
-    int &contador = contadores_[QStringLiteral("53")];
-    TQuery q(&dbvux());
-    q.SQL().SetText(
+    GeraRegistroAgrupado<TGrupo>(
+        "53",
         SqlNotas(ColunasNotaAgrupada +
                      QStringLiteral(", nfi.nfigtcfopcod, nfi.nfivbcicmsret, nfi.nfivret"),
                  OperacoesSubstituicao, true) +
-        QStringLiteral(
-            " and nfi.nfivbcicmsret > 0 order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, "
-            "nfi.nfiseq"));
-    q.Params().SetValues(ParametrosSelecao());
-    q.Open();
-    TField &cfop = q.FieldByName(QStringLiteral("nfigtcfopcod"));
-    TField &base = q.FieldByName(QStringLiteral("nfivbcicmsret"));
-    TField &ret = q.FieldByName(QStringLiteral("nfivret"));
-    std::vector<TGrupo> grupos;
-    PercorreNotas(
-        q,
-        [&] {
-            TGrupo &g =
-                GrupoDocumento(grupos, TGrupo{cfop.AsInteger()},
-                               [](const TGrupo &a, const TGrupo &b) { return a.Cfop == b.Cfop; });
-            g.Base += base.AsFloat();
-            g.Retido += ret.AsFloat();
+            QStringLiteral(" and nfi.nfivbcicmsret > 0"),
+        [](TQuery &q) {
+            TField &cfop = q.FieldByName(QStringLiteral("nfigtcfopcod"));
+            TField &base = q.FieldByName(QStringLiteral("nfivbcicmsret"));
+            TField &ret = q.FieldByName(QStringLiteral("nfivret"));
+            return [&](std::vector<TGrupo> &grupos) {
+                TGrupo &g = GrupoDocumento(
+                    grupos, TGrupo{cfop.AsInteger()},
+                    [](const TGrupo &a, const TGrupo &b) { return a.Cfop == b.Cfop; });
+                g.Base += base.AsFloat();
+                g.Retido += ret.AsFloat();
+            };
         },
-        [&] {
-            for (auto g = grupos.rbegin(); g != grupos.rend(); ++g) {
-                TLinhaFiscal linha(QStringLiteral("53"), LarguraROI);
-                linha.Literal("tipo", TipoROI("53"));
-                CamposParceiro(linha, q);
-                linha.N("modelo", 2, modelo_)
-                    .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
-                    .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
-                    .N("CFOP", 4, g->Cfop)
-                    .X("contribuinte", 1, q.FieldByName(QStringLiteral("contribuinte")).AsString())
-                    .Valor("base de cálculo do ICMS ST", 13, g->Base)
-                    .Valor("ICMS retido", 13, g->Retido)
-                    .Literal("despesas acessórias", QByteArrayLiteral("0000000000000"))
-                    .Brancos("brancos", 31);
-                arquivo_->WriteLine(linha);
-                ++contador;
-            }
-            grupos.clear();
+        [this](TLinhaFiscal &linha, TQuery &q, const TGrupo &g) {
+            linha.N("modelo", 2, modelo_)
+                .X("série", 3, q.FieldByName(QStringLiteral("nfserie")).AsString())
+                .N("número", 6, q.FieldByName(QStringLiteral("nfnum")).AsInteger())
+                .N("CFOP", 4, g.Cfop)
+                .X("contribuinte", 1, q.FieldByName(QStringLiteral("contribuinte")).AsString())
+                .Valor("base de cálculo do ICMS ST", 13, g.Base)
+                .Valor("ICMS retido", 13, g.Retido)
+                .Literal("despesas acessórias", QByteArrayLiteral("0000000000000"))
+                .Brancos("brancos", 31);
         });
 }
 

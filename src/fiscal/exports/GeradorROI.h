@@ -61,6 +61,9 @@ public:
 private:
     void GeraRegistro10();
     void GeraRegistro11();
+    template <typename TGrupo, typename FAcumula, typename FCampos>
+    void GeraRegistroAgrupado(const char *tipo, const QString &sql, FAcumula acumula,
+                              FCampos campos);
     void GeraRegistro50();
     void GeraRegistro52();
     void GeraRegistro53();

@@ -88,27 +88,19 @@ private:
     int porta_ = 0;
 };
 
-class FormROITest : public ValidacaoTest
+class FormROITest : public ROITestBase
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        MontaMesROI();
-    }
-
     void SetUp() override
     {
-        ValidacaoTest::SetUp();
-        DefineEmpresaSessao(TFixtureFiscal::Empresa);
-        ASSERT_TRUE(pasta_.isValid());
+        ROITestBase::SetUp();
         ASSERT_TRUE(registro_.isValid());
         TRegistry::SetStoreFileName(registro_.filePath(QStringLiteral("registry.ini")));
     }
     void TearDown() override
     {
         TRegistry::SetStoreFileName(QString());
-        ValidacaoTest::TearDown();
+        ROITestBase::TearDown();
     }
 
     static TFormROI *Abre() { return CreateForm<TFormROI>(); }
@@ -152,8 +144,6 @@ protected:
         return f;
     }
 
-    TRelogioServidorFixo relogio_{MomentoROI()};
-    QTemporaryDir pasta_;
     QTemporaryDir registro_;
 };
 

@@ -21,20 +21,12 @@
 
 namespace {
 
-class ROITest : public ValidacaoTest
+class ROITest : public ROITestBase
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ValidacaoTest::SetUpTestSuite();
-        MontaMesROI();
-    }
-
     void SetUp() override
     {
-        ValidacaoTest::SetUp();
-        DefineEmpresaSessao(TFixtureFiscal::Empresa);
-        ASSERT_TRUE(pasta_.isValid());
+        ROITestBase::SetUp();
         gerador_.Parametros = ParametrosROIMes(pasta_.path());
     }
 
@@ -52,9 +44,7 @@ protected:
         return LinhasROI(Gera(), tipo);
     }
 
-    TRelogioServidorFixo relogio_{MomentoROI()};
     TGeradorROI gerador_;
-    QTemporaryDir pasta_;
 };
 
 } // namespace

@@ -2,11 +2,14 @@
 
 // What the ROI tests share: the month's parameters, the file's name under the pinned clock and
 // readers of its lines.
+#include "core/tests/ValidacaoTestSupport.h"
 #include "fiscal/exports/GeradorROI.h"
 #include "fiscal/tests/FixtureFiscal.h"
+#include "testsupport/SaidaTextoTeste.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QTemporaryDir>
 
 // The fixture month with the ROI rows, written once per test program (both suites share it).
 inline void MontaMesROI()
@@ -76,3 +79,25 @@ inline QList<QByteArray> LinhasNumeroROI(const QList<QByteArray> &linhas, int po
             achadas.append(l);
     return achadas;
 }
+
+// The suites of the ROI file and screen: the month written once, the company of the session,
+// the server's clock pinned and a folder of the test's own.
+class ROITestBase : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        MontaMesROI();
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        DefineEmpresaSessao(TFixtureFiscal::Empresa);
+        ASSERT_TRUE(pasta_.isValid());
+    }
+
+    TRelogioServidorFixo relogio_{MomentoROI()};
+    QTemporaryDir pasta_;
+};

@@ -58,8 +58,12 @@ bool TFileListBox::Selected(int index) const
 
 void TFileListBox::SetSelected(int index, bool value)
 {
-    if (QListWidgetItem *it = item(index))
-        it->setSelected(value);
+    QListWidgetItem *it = item(index);
+    if (!it)
+        return;
+    if (value && !MultiSelect())
+        clearSelection(); // one file at a time, as a click chooses it
+    it->setSelected(value);
 }
 
 QStringList TFileListBox::SelectedFiles() const

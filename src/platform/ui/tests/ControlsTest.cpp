@@ -7,6 +7,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FileListBox.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
@@ -25,9 +26,12 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -415,6 +419,42 @@ TEST_F(ControlsTest, EditDropsNulCharacters)
     EXPECT_EQ(edit.Text(), "abcxyz");
     edit.SetText("1" + nul + "2");
     EXPECT_EQ(edit.Text(), "12");
+}
+
+// The file list: the folder's files matching the mask (case aside), by name; Update() shows a
+// file written later; several selected with MultiSelect, in list order.
+TEST(ControlsTest, FileListBoxListsTheFolderByMask)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"b.txt", "A.TXT", "c.csv"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pasta.txt")));
+    TFileListBox list;
+    list.SetMask(QStringLiteral("*.txt"));
+    list.SetDirectory(dir.path());
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.FileName(0), QStringLiteral("A.TXT"));
+    EXPECT_EQ(list.FileName(1), QStringLiteral("b.txt"));
+    QFile later(dir.filePath(QStringLiteral("a2.txt")));
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    EXPECT_EQ(list.Count(), 2);
+    list.Update();
+    EXPECT_EQ(list.Count(), 3);
+
+    list.SetSelected(0, true);
+    list.SetSelected(2, true);
+    EXPECT_EQ(list.SelectedFiles(), QStringList{QStringLiteral("b.txt")}); // single selection
+    list.SetMultiSelect(true);
+    list.SetSelected(0, true);
+    list.SetSelected(2, true);
+    EXPECT_EQ(list.SelectedFiles(), (QStringList{QStringLiteral("A.TXT"), QStringLiteral("b.txt")}));
+    EXPECT_FALSE(list.Selected(1));
+
+    list.SetDirectory(QString());
+    EXPECT_EQ(list.Count(), 0);
 }
 
 } // namespace
