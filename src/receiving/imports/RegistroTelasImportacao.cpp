@@ -5,6 +5,7 @@
 #include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/FormNFMF.h"
 #include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
@@ -23,4 +24,6 @@ void RegistrarTelasImportacao()
     // "Controle de Lote" (menu "venCtrlLote") and its two sheets.
     RegistraTela(QStringLiteral("frmctrllote"), FrmCtrlLote);
     RegistrarProjetosCtrlLote();
+    // "Manutenção de Notas Fiscais Manifesto" (menu "confmf").
+    RegistraTela(QStringLiteral("formnfmf"), FormNFMF);
 }
