@@ -1,0 +1,314 @@
+// Utility bills on the project's database: the checks before a bill is stored, the save of bill,
+// lines and payable title in one transaction (with or without the payables' authorisation), a
+// failure that stores nothing and can be saved again, and the deletion with its checks repeated
+// under the locks.
+#include "../../../invoicing/tests/FaturamentoTestSupport.h"
+
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "receiving/imports/DMServ.h"
+
+using namespace faturamento_teste;
+
+namespace {
+
+class ContaServicoTest : public FaturamentoTest
+{
+protected:
+    static constexpr int Fornecedor = 7501; // a party that is a supplier, not a client
+    static constexpr int Operacao = 7502;   // an entry operation of type "SE"
+    static constexpr int Cobranca = 7503;
+    static constexpr int Energia = 7504; // proserv
+    static constexpr int Demanda = 7505; // proserv
+
+    static void SetUpTestSuite()
+    {
+        FaturamentoTest::SetUpTestSuite();
+        for (const char *sql :
+             {"insert into par (parcod, pardes) values (7501, 'COMPANHIA DE ENERGIA') on "
+              "conflict do nothing",
+              "insert into forn (forparcod) values (7501) on conflict do nothing",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp) "
+              "values (7502, 'ENERGIA', 'E', 'SE', 'N', 'NF') on conflict do nothing",
+              "insert into tc (tccod, tcdes, tctdoc, tccom) values (7503, 'BOLETO', 'BO', 'S') "
+              "on conflict do nothing",
+              "insert into proserv (proservcod, proservdes) values (7504, 'ENERGIA'), (7505, "
+              "'DEMANDA') on conflict do nothing",
+              "insert into cfop (cfopcod, cfopnat, cfopdes, cfoporig) values (1253, 'E', "
+              "'ENERGIA', 'E') on conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relname = "
+                                              "'seq_cpr7001'")))
+            ExecutaSQL(QStringLiteral("select f_criar_series_empresa(7001)"));
+    }
+
+    void SetUp() override
+    {
+        FaturamentoTest::SetUp();
+        ExecutaSQL(QStringLiteral("delete from serv"));
+        ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'N' where "
+                                  "confempparcod = :0"),
+                   Empresa);
+        dm_ = std::make_unique<TDMServ>();
+        dm_->AbreConta(0);
+    }
+
+    void TearDown() override
+    {
+        dm_.reset();
+        ExecutaSQL(QStringLiteral("drop trigger if exists cpr_falha_conta on cpr"));
+        FaturamentoTest::TearDown();
+    }
+
+public:
+    TField &C(const char *nome) { return dm_->QServ->FieldByName(QString::fromLatin1(nome)); }
+
+    // A new electricity bill of the supplier, number `numero`, emitted on 2026-03-02.
+    void Nova(int numero, const char *modelo = "28")
+    {
+        dm_->AbreConta(0);
+        dm_->QServ->Append();
+        C("servcliparcod").SetAsInteger(Fornecedor);
+        C("servopnfcod").SetAsInteger(Operacao);
+        C("servtccod").SetAsInteger(Cobranca);
+        C("servnfnum").SetAsInteger(numero);
+        C("servnfserie").SetAsString(QStringLiteral("1"));
+        C("servmodelo").SetAsString(QString::fromLatin1(modelo));
+        C("servdtemi").SetAsDateTime(QDateTime(QDate(2026, 3, 2), {}));
+    }
+
+    void Linha(int servico, double valor, const char *cst = "040", double icms = 0)
+    {
+        TDataSet &i = *dm_->QServI;
+        i.Append();
+        i.FieldByName(QStringLiteral("serviproservcod")).SetAsInteger(servico);
+        i.FieldByName(QStringLiteral("servivltotal")).SetAsFloat(valor);
+        i.FieldByName(QStringLiteral("servicfopcod")).SetAsInteger(1253);
+        i.FieldByName(QStringLiteral("servicstcod")).SetAsString(QString::fromLatin1(cst));
+        i.FieldByName(QStringLiteral("servibcicms")).SetAsFloat(valor);
+        i.FieldByName(QStringLiteral("servivlicms")).SetAsFloat(icms);
+        i.Post();
+    }
+
+    QString Grava(const QDate &vencimento = QDate(2026, 3, 20))
+    {
+        TGravacaoContaServico g;
+        g.Vencimento = vencimento;
+        g.Observacao = QStringLiteral("CONTA DE MARCO");
+        return MensagemDe([&] { GravaContaServico(*dm_, g); });
+    }
+
+    int Gravada(int numero)
+    {
+        Nova(numero);
+        Linha(Energia, 100);
+        EXPECT_EQ(Grava(), QString());
+        return dm_->QServ->FieldByName(QStringLiteral("servcod")).AsInteger();
+    }
+
+    // Bill / title / instalments / documents and their last history row.
+    static QString Financeiro(int servcod)
+    {
+        return Texto(QStringLiteral(
+                         "select servsta || '/' || coalesce((select string_agg(cprsta || ':' "
+                         "|| (select string_agg(cprpgsta || ':' || cprpgdvenc || ':' || "
+                         "cprpgdvenco || ':' || cprpgv, ',') from cprpg where cprpgcprcod = "
+                         "cprcod and cprpgcprempparcod = cprempparcod) || ':' || coalesce((select "
+                         "string_agg(docsta || ':' || docdvenco::date || ':' || (select docsdocsta "
+                         "from docs where docsdoccod = doccod order by docsd desc, docsdocsta "
+                         "limit 1), ',') from cde join doc on doccod = cdedoccod where "
+                         "cdecprpgcprcod = cprcod), 'sem documento'), ';') from cpr where "
+                         "cprservcod = servcod), 'sem titulo') from serv where servcod = :0"),
+                     servcod);
+    }
+
+    std::unique_ptr<TDMServ> dm_;
+};
+
+// Every refusal before the bill is stored, each leaving nothing written.
+TEST_F(ContaServicoTest, RecusasAntesDeGravar)
+{
+    struct TCaso
+    {
+        const char *nome;
+        std::function<void(ContaServicoTest &)> prepara;
+        const char *mensagem;
+    };
+    const TCaso casos[] = {
+        {"sem itens", [](ContaServicoTest &) {}, "Informe os itens da nota fiscal."},
+        {"sem fornecedor",
+         [](ContaServicoTest &t) {
+             t.Linha(Energia, 10);
+             t.C("servcliparcod").Clear();
+         },
+         "Informe o fornecedor."},
+        {"sem cobrança",
+         [](ContaServicoTest &t) {
+             t.Linha(Energia, 10);
+             t.C("servtccod").Clear();
+         },
+         "É obrigatório o preenchimento do campo \"Cobrança\""},
+        {"energia sem tipo de ligação",
+         [](ContaServicoTest &t) {
+             t.Linha(Energia, 10);
+             t.C("servmodelo").SetAsString(QStringLiteral("06"));
+             t.C("servcodgrupotensao").SetAsString(QStringLiteral("07"));
+         },
+         "Informe o Tipo de Ligação"},
+        {"energia sem grupo de tensão",
+         [](ContaServicoTest &t) {
+             t.Linha(Energia, 10);
+             t.C("servmodelo").SetAsString(QStringLiteral("06"));
+             t.C("servcodtipoligacao").SetAsInteger(1);
+         },
+         "Informe o Grupo de Tensão"},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nova(900);
+        c.prepara(*this);
+        EXPECT_EQ(Grava(), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dm_->QServ->State(), dsInsert);
+        dm_->QServ->Cancel();
+        dm_->QServI->CancelUpdates();
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr")), 0);
+}
+
+// Saved: bill "FT" with the lines' sums, lines as typed (the ICMS CST with its leading zero,
+// amounts to the cent), the observation, and the title "A" with one instalment "E" and its
+// document "LA", both first due on the chosen date. A supplier that is no client is accepted.
+// Electricity with its two classes saves; gas ignores them.
+TEST_F(ContaServicoTest, GravaContaItensETitulo)
+{
+    Nova(901, "06");
+    C("servcodtipoligacao").SetAsInteger(3);
+    C("servcodgrupotensao").SetAsString(QStringLiteral("14"));
+    C("servcodconsumo").SetAsString(QStringLiteral("01"));
+    Linha(Energia, 1500, "040", 1234.56);
+    Linha(Demanda, 0.1, "090", 0);
+    ASSERT_EQ(Grava(), QString());
+    EXPECT_EQ(dm_->QServ->State(), dsBrowse);
+    const int servcod = C("servcod").AsInteger();
+    ASSERT_GT(servcod, 0);
+    EXPECT_EQ(dm_->QServI->RecordCount(), 2);
+    EXPECT_EQ(
+        Texto(QStringLiteral(
+                  "select servsta || '/' || servcliparcod || '/' || servmodelo || '/' || "
+                  "servcodtipoligacao || '/' || servcodgrupotensao || '/' || servvltotal || '/' "
+                  "|| servbcicms || '/' || servvlicms || '/' || servobs || '/' || (select "
+                  "string_agg(serviproservcod || ':' || servicstcod || ':' || servivltotal || "
+                  "':' || servivlicms || ':' || serviqtde, ',' order by serviproservcod) from "
+                  "servi where serviservcod = servcod) from serv where servcod = :0"),
+              servcod),
+        QStringLiteral("FT/7501/06/3/14/1500.10/1500.10/1234.56/CONTA DE MARCO/"
+                       "7504:040:1500:1234.56:1,7505:090:0.1:0:1"));
+    EXPECT_EQ(Financeiro(servcod),
+              QStringLiteral("FT/A:E:2026-03-20:2026-03-20:1500.10:LA:2026-03-20:LA"));
+
+    // Gas: no connection type or voltage group needed.
+    Nova(902, "28");
+    Linha(Energia, 10);
+    EXPECT_EQ(Grava(), QString());
+}
+
+// The same supplier, model, number and series twice is refused while the first lives; once it
+// is deleted the number is free. Another model of the same number is another bill.
+TEST_F(ContaServicoTest, ContaDuplicadaRecusada)
+{
+    const int primeira = Gravada(903);
+    Nova(903);
+    Linha(Energia, 5);
+    EXPECT_EQ(Grava(), QStringLiteral("Nota Fiscal já cadastrada."));
+    dm_->QServ->Cancel();
+    dm_->QServI->CancelUpdates();
+    Nova(903, "29");
+    Linha(Energia, 5);
+    EXPECT_EQ(Grava(), QString());
+    ExcluiContaServico(primeira);
+    Nova(903);
+    Linha(Energia, 5);
+    EXPECT_EQ(Grava(), QString());
+    // The index holds even when the read misses a concurrent save.
+    EXPECT_NE(MensagemDe([] {
+                  ExecutaSQL(QStringLiteral("insert into serv (servempparcod, servcliparcod, "
+                                            "servmodelo, servnfnum, servnfserie, servsta) values "
+                                            "(7001, 7501, '28', 903, '1', 'FT')"));
+              }),
+              QString());
+}
+
+// A failure inside the transaction stores nothing (bill, lines, observation, title); the bill
+// waits in editing and saves on the next try.
+TEST_F(ContaServicoTest, FalhaNaTransacaoNadaGravaEPermiteNovaTentativa)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_teste_falha_conta() returns trigger language plpgsql as "
+        "$$ begin raise exception 'titulo recusado pelo teste'; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger cpr_falha_conta before insert on cpr for each row "
+                              "execute function f_teste_falha_conta()"));
+    Nova(904);
+    Linha(Energia, 50);
+    EXPECT_TRUE(Grava().contains(QStringLiteral("titulo recusado pelo teste")));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from serv")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servi")), 0);
+    EXPECT_EQ(dm_->QServ->State(), dsEdit);
+    EXPECT_EQ(dm_->QServI->RecordCount(), 1);
+    ExecutaSQL(QStringLiteral("drop trigger cpr_falha_conta on cpr"));
+    EXPECT_EQ(Grava(), QString());
+    const int servcod = C("servcod").AsInteger();
+    EXPECT_EQ(Financeiro(servcod), QStringLiteral("FT/A:E:2026-03-20:2026-03-20:50.00:LA:2026-03-"
+                                                  "20:LA"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from servi")), 1);
+}
+
+// With the payables' authorisation: title and instalment "P", no document; deleting marks the
+// bill and the instalments and writes nothing for documents. Without it: the document goes
+// "EX" with its history row. A deleted bill is no longer shown.
+TEST_F(ContaServicoTest, ExclusaoComESemAutorizacao)
+{
+    const int comDocumento = Gravada(905);
+    ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'S' where confempparcod "
+                              "= :0"),
+               Empresa);
+    const int semDocumento = Gravada(906);
+    EXPECT_EQ(Financeiro(semDocumento), QStringLiteral("FT/P:P:2026-03-20:2026-03-20:100.00:sem "
+                                                       "documento"));
+
+    for (int servcod : {comDocumento, semDocumento})
+        EXPECT_EQ(MensagemDe([servcod] { VerificaExclusaoContaServico(servcod); }), QString());
+    ExcluiContaServico(semDocumento);
+    EXPECT_EQ(Financeiro(semDocumento),
+              QStringLiteral("EX/P:X:2026-03-20:2026-03-20:100.00:sem documento"));
+    ExcluiContaServico(comDocumento);
+    EXPECT_EQ(Financeiro(comDocumento),
+              QStringLiteral("EX/A:X:2026-03-20:2026-03-20:100.00:EX:2026-03-20:EX"));
+    EXPECT_EQ(MensagemDe([comDocumento] { VerificaExclusaoContaServico(comDocumento); }),
+              QStringLiteral("Esse nota de serviço já está excluída."));
+    EXPECT_EQ(MensagemDe([comDocumento] { ExcluiContaServico(comDocumento); }),
+              QStringLiteral("Esse nota de serviço já está excluída."));
+    dm_->AbreConta(comDocumento);
+    EXPECT_TRUE(dm_->QServ->IsEmpty());
+}
+
+// A settled document blocks the deletion, before the question and again inside the
+// transaction (another station may settle it in between); nothing is marked.
+TEST_F(ContaServicoTest, DocumentoBaixadoImpedeExclusao)
+{
+    const int servcod = Gravada(907);
+    EXPECT_EQ(MensagemDe([servcod] { VerificaExclusaoContaServico(servcod); }), QString());
+    // Settled after the question was answered.
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BX'"));
+    EXPECT_EQ(MensagemDe([servcod] { ExcluiContaServico(servcod); }),
+              QStringLiteral("Não é possível excluir essa nota de serviço pois o financeiro já "
+                             "foi alterado."));
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(MensagemDe([servcod] { VerificaExclusaoContaServico(servcod); }),
+              QStringLiteral("Não é possível excluir essa nota de serviço pois o financeiro já "
+                             "foi alterado."));
+    EXPECT_EQ(Financeiro(servcod),
+              QStringLiteral("FT/A:E:2026-03-20:2026-03-20:100.00:BX:2026-03-20:LA"));
+}
+
+} // namespace
