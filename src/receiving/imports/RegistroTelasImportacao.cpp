@@ -4,6 +4,7 @@
 #include "receiving/imports/FormEstCancNF.h"
 #include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
+#include "receiving/imports/FormNFEntradaAguaEnergiaGas.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "receiving/imports/FormNFMF.h"
 #include "receiving/imports/FrmCtrlLote.h"
@@ -26,4 +27,6 @@ void RegistrarTelasImportacao()
     RegistrarProjetosCtrlLote();
     // "Manutenção de Notas Fiscais Manifesto" (menu "confmf").
     RegistraTela(QStringLiteral("formnfmf"), FormNFMF);
+    // "Entrada de Água/Energia Elétrica/Gás".
+    RegistraTela(QStringLiteral("formnfentradaaguaenergiagas"), FormNFEntradaAguaEnergiaGas);
 }

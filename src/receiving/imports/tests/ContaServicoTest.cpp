@@ -1,12 +1,21 @@
 // Utility bills on the project's database: the checks before a bill is stored, the save of bill,
 // lines and payable title in one transaction (with or without the payables' authorisation), a
 // failure that stores nothing and can be saved again, and the deletion with its checks repeated
-// under the locks.
-#include "../../../invoicing/tests/FaturamentoTestSupport.h"
+// under the locks. Then the screen: the model's lists, a service typed twice, the amounts read
+// and written back, the due date against the emission, the CFOP origin by the supplier's state.
+#include "../../../invoicing/tests/TelasFaturamentoTestSupport.h"
 
+#include "core/controls/UtilTela.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "receiving/imports/DMServ.h"
+#include "receiving/imports/FormNFEntradaAguaEnergiaGas.h"
+#include "receiving/imports/RegistroTelasImportacao.h"
 
 using namespace faturamento_teste;
 
@@ -35,7 +44,15 @@ protected:
               "insert into proserv (proservcod, proservdes) values (7504, 'ENERGIA'), (7505, "
               "'DEMANDA') on conflict do nothing",
               "insert into cfop (cfopcod, cfopnat, cfopdes, cfoporig) values (1253, 'E', "
-              "'ENERGIA', 'E') on conflict do nothing"})
+              "'ENERGIA', 'E'), (2253, 'E', 'ENERGIA', 'I'), (3253, 'E', 'ENERGIA', 'F') on "
+              "conflict do nothing",
+              "insert into cst (cstcod, csttributacao) values ('040', 'ISENTA') on conflict do "
+              "nothing",
+              "insert into uf (ufsigla, ufcodibge, ufdes, ufpaiscod, uftufregcod) values ('EX', "
+              "99, 'EXTERIOR', 1, 1) on conflict do nothing",
+              "insert into mun (muncod, mundes, munufsigla) values (5208707, 'GOIANIA', 'GO'), "
+              "(3550308, 'SAO PAULO', 'SP'), (9999999, 'EXTERIOR', 'EX') on conflict do nothing",
+              "update par set parmuncod = 5208707 where parcod in (7001, 7501)"})
             ExecutaSQL(QString::fromLatin1(sql));
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relname = "
                                               "'seq_cpr7001'")))
@@ -309,6 +326,172 @@ TEST_F(ContaServicoTest, DocumentoBaixadoImpedeExclusao)
                              "foi alterado."));
     EXPECT_EQ(Financeiro(servcod),
               QStringLiteral("FT/A:E:2026-03-20:2026-03-20:100.00:BX:2026-03-20:LA"));
+}
+
+// --- The screen ------------------------------------------------------------------------------
+
+class ContaServicoTelaTest : public TelaFaturamentoTestBase<ContaServicoTest>
+{
+protected:
+    void SetUp() override
+    {
+        TelaFaturamentoTestBase<ContaServicoTest>::SetUp();
+        RegistrarTelasImportacao();
+    }
+
+    void TearDown() override
+    {
+        if (FormNFEntradaAguaEnergiaGas)
+            FormNFEntradaAguaEnergiaGas->DM()->QServ->Cancel();
+        delete FormNFEntradaAguaEnergiaGas.data();
+        TelaFaturamentoTestBase<ContaServicoTest>::TearDown();
+    }
+
+    // The screen with a new gas bill typed in its header, emitted and due on `emissao`.
+    TFormNFEntradaAguaEnergiaGas &Nova(int numero, const QDate &emissao = QDate(2026, 3, 2))
+    {
+        auto &t = Abre(QStringLiteral("formnfentradaaguaenergiagas"), FormNFEntradaAguaEnergiaGas);
+        Clica(t.tbNovo);
+        EXPECT_EQ(t.DM()->QServ->State(), dsInsert);
+        TDataSet &c = *t.DM()->QServ;
+        c.FieldByName(QStringLiteral("servcliparcod")).SetAsInteger(Fornecedor);
+        c.FieldByName(QStringLiteral("servopnfcod")).SetAsInteger(Operacao);
+        c.FieldByName(QStringLiteral("servtccod")).SetAsInteger(Cobranca);
+        c.FieldByName(QStringLiteral("servnfnum")).SetAsInteger(numero);
+        c.FieldByName(QStringLiteral("servnfserie")).SetAsString(QStringLiteral("1"));
+        c.FieldByName(QStringLiteral("servdtemi")).SetAsDateTime(QDateTime(emissao, {}));
+        t.DTPVenc->SetDate(emissao);
+        Modelo(t, "28");
+        t.PageControl1->SetActivePageIndex(1);
+        return t;
+    }
+
+    static void Modelo(TFormNFEntradaAguaEnergiaGas &t, const char *codigo)
+    {
+        const int i = LocalizaCodigoCombo(t.cbServModelo, QString::fromLatin1(codigo));
+        t.cbServModelo->SetItemIndex(i < 0 ? 0 : i);
+        t.cbServModeloChange(t.cbServModelo);
+    }
+
+    // A line typed in the edits and added with Enter in its observation.
+    static void Linha(TFormNFEntradaAguaEnergiaGas &t, int servico, const QString &valor)
+    {
+        Digita(t.EditProServCod, QString::number(servico));
+        Digita(t.EditVlVenda, valor);
+        Digita(t.EditCFOP, QStringLiteral("1253"));
+        Digita(t.EditCST, QStringLiteral("040"));
+        Digita(t.EditBCICMS, QStringLiteral("10288"));
+        Digita(t.EditAliqICMS, QStringLiteral("12"));
+        Digita(t.EditServIObs, QStringLiteral("LEITURA"));
+        QTest::keyClick(t.EditServIObs, Qt::Key_Return);
+    }
+
+    void GravaTela(TFormNFEntradaAguaEnergiaGas &t)
+    {
+        Responde(QStringLiteral("Tem certeza que deseja gravar essa entrada de serviço?"), mrYes);
+        Responde(QStringLiteral("Entrada gravada com sucesso."));
+        Clica(t.tbGravar);
+    }
+};
+
+// The model decides the lists: electricity enables connection type and voltage group, the
+// others leave both blank and disabled; the consumption classes follow the model.
+TEST_F(ContaServicoTelaTest, ModeloDecideAsListas)
+{
+    auto &t = Nova(950);
+    struct TCaso
+    {
+        const char *modelo;
+        bool energia;
+        int classes;
+    };
+    for (const TCaso &c : {TCaso{"06", true, 9}, TCaso{"28", false, 9}, TCaso{"29", false, 27},
+                           TCaso{"99", false, 1}, TCaso{"", false, 1}}) {
+        SCOPED_TRACE(c.modelo);
+        t.cbTipoLigacao->SetItemIndex(2);
+        Modelo(t, c.modelo);
+        EXPECT_EQ(t.cbTipoLigacao->isEnabled(), c.energia);
+        EXPECT_EQ(t.cbGrupoTensao->isEnabled(), c.energia);
+        EXPECT_EQ(t.cbTipoLigacao->ItemIndex(), 0);
+        EXPECT_EQ(t.cbCodConsumo->Items().Count(), c.classes);
+    }
+    Modelo(t, "29");
+    EXPECT_EQ(t.cbCodConsumo->Items()[26],
+              QStringLiteral("99 - 01 registro por documento fiscal emitido"));
+}
+
+// A service typed twice offers to alter its line; altered without retyping, 1.500,00 stays
+// 1500.00 and replaces its value in the total. The ICMS computed as 1.234,56 is stored as
+// 1234.56, the CST "040" as typed; the bill saves through the screen with its title.
+TEST_F(ContaServicoTelaTest, ServicoRepetidoAlteraSemSomarDeNovo)
+{
+    auto &t = Nova(951);
+    Linha(t, Energia, QStringLiteral("1500,00"));
+    ASSERT_EQ(t.DM()->QServI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(t.DM()->QServ->FieldByName(QStringLiteral("servvltotal")).AsFloat(), 1500);
+
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    Digita(t.EditProServCod, QString::number(Energia));
+    t.EditVlVenda->setFocus();
+    EXPECT_EQ(t.EditVlVenda->Text(), QStringLiteral("1.500,00"));
+    EXPECT_EQ(t.EditVLICMS->Text(), QStringLiteral("1.234,56"));
+    t.EditServIObs->setFocus();
+    QTest::keyClick(t.EditServIObs, Qt::Key_Return);
+    EXPECT_EQ(t.DM()->QServI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(t.DM()->QServ->FieldByName(QStringLiteral("servvltotal")).AsFloat(), 1500);
+
+    t.MemoObsServ->SetText(QStringLiteral("CONTA DE GAS"));
+    GravaTela(t);
+    EXPECT_EQ(t.DM()->QServ->State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select servvltotal || '/' || servmodelo || '/' || servobs || "
+                                   "'/' || servivltotal || '/' || servivlicms || '/' || "
+                                   "servicstcod || '/' || servicfopcod from serv join servi on "
+                                   "serviservcod = servcod where servnfnum = 951")),
+              QStringLiteral("1500.00/28/CONTA DE GAS/1500/1234.56/040/1253"));
+    const int servcod = t.DM()->QServ->FieldByName(QStringLiteral("servcod")).AsInteger();
+    EXPECT_EQ(Financeiro(servcod),
+              QStringLiteral("FT/A:E:2026-03-02:2026-03-02:1500.00:LA:2026-03-02:LA"));
+    t.resize(960, 640);
+    t.PageControl1->SetActivePageIndex(1);
+    Grava(t, QStringLiteral("FormNFEntradaAguaEnergiaGas.png"));
+}
+
+// Emission on the due date is accepted; one day later is refused naming both dates.
+TEST_F(ContaServicoTelaTest, VencimentoNaoAntesDaEmissao)
+{
+    auto &t = Nova(952, QDate(2026, 3, 21));
+    Linha(t, Energia, QStringLiteral("10"));
+    t.DTPVenc->SetDate(QDate(2026, 3, 20));
+    Responde(QStringLiteral("A data de vencimento deve ser igual ou maior que a data de "
+                            "emissãoDt. Venc.: 20/03/2026\r\nDt. Emi. : 21/03/2026"));
+    Clica(t.tbGravar);
+    EXPECT_EQ(t.DM()->QServ->State(), dsInsert);
+    t.DTPVenc->SetDate(QDate(2026, 3, 21));
+    GravaTela(t);
+    EXPECT_EQ(t.DM()->QServ->State(), dsBrowse);
+}
+
+// The CFOPs offered follow the supplier's state against the company's: the same state "E",
+// another "I", none or abroad "F".
+TEST_F(ContaServicoTelaTest, OrigemCFOPPeloEstadoDoFornecedor)
+{
+    auto &t = Nova(953);
+    struct TCaso
+    {
+        const char *municipio; // nullptr: none
+        int cfop;
+    };
+    for (const TCaso &c : {TCaso{"5208707", 1253}, TCaso{"3550308", 2253}, TCaso{nullptr, 3253},
+                           TCaso{"9999999", 3253}}) {
+        SCOPED_TRACE(c.cfop);
+        ExecutaSQL(QStringLiteral("update par set parmuncod = cast(:0 as integer) where parcod = "
+                                  "7501"),
+                   c.municipio ? Variant(QString::fromLatin1(c.municipio)) : Variant::Null());
+        QString sql;
+        t.RetornaSQLLookup(t.EditCFOP, 1, sql);
+        for (int cfop : {1253, 2253, 3253})
+            EXPECT_EQ(ExisteRegistroSQL(sql, cfop), cfop == c.cfop) << cfop;
+    }
 }
 
 } // namespace
