@@ -300,28 +300,23 @@ void TFormNFEntradaAguaEnergiaGas::MontaCabecalho(QWidget *p)
     g->addLayout(LinhaControles({DBEdit4, bbCli, EditCliDes, EditFantDes, sbCli}), 1, 0, 1, 4);
     g->addWidget(rotulo("Operação"), 2, 0);
     g->addLayout(LinhaControles({DBEdit8, bbOPNF, EditOPNFDes}), 3, 0, 1, 4);
-    g->addWidget(rotulo("Numero"), 4, 0);
-    g->addWidget(rotulo("Serie"), 4, 1);
-    g->addWidget(rotulo("Sub-Série"), 4, 2);
-    g->addWidget(DBEdit3, 5, 0);
-    g->addWidget(DBEdit1, 5, 1);
-    g->addWidget(DBEdit5, 5, 2);
-    g->addWidget(rotulo("Emissão"), 6, 0);
-    g->addWidget(rotulo("Entrada"), 6, 1);
-    g->addWidget(rotulo("Vencimento"), 6, 2);
-    g->addWidget(DBEdit6, 7, 0);
-    g->addWidget(DBEdit2, 7, 1);
-    g->addWidget(DTPVenc, 7, 2);
+    // Each control under its caption.
+    const auto campo = [g, &rotulo](const char *titulo, QWidget *controle, int linha, int coluna) {
+        g->addWidget(rotulo(titulo), linha, coluna);
+        g->addWidget(controle, linha + 1, coluna);
+    };
+    campo("Numero", DBEdit3, 4, 0);
+    campo("Serie", DBEdit1, 4, 1);
+    campo("Sub-Série", DBEdit5, 4, 2);
+    campo("Emissão", DBEdit6, 6, 0);
+    campo("Entrada", DBEdit2, 6, 1);
+    campo("Vencimento", DTPVenc, 6, 2);
     g->addWidget(rotulo("Cobrança"), 8, 0);
     g->addLayout(LinhaControles({DBEditTC, bbTC, EditTCDes}), 9, 0, 1, 4);
-    g->addWidget(rotulo("Modelo"), 10, 0);
-    g->addWidget(rotulo("Classe de Consumo"), 10, 1);
-    g->addWidget(cbServModelo, 11, 0);
-    g->addWidget(cbCodConsumo, 11, 1, 1, 3);
-    g->addWidget(rotulo("Tipo de Ligação"), 12, 0);
-    g->addWidget(rotulo("Grupo de Tensão"), 12, 1);
-    g->addWidget(cbTipoLigacao, 13, 0);
-    g->addWidget(cbGrupoTensao, 13, 1, 1, 3);
+    campo("Modelo", cbServModelo, 10, 0);
+    campo("Classe de Consumo", cbCodConsumo, 10, 1);
+    campo("Tipo de Ligação", cbTipoLigacao, 12, 0);
+    campo("Grupo de Tensão", cbGrupoTensao, 12, 1);
     g->addWidget(grupoObs, 14, 0, 1, 4);
     g->setRowStretch(14, 1);
 }

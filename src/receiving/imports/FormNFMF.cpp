@@ -156,23 +156,21 @@ void TFormNFMF::MontaTela()
     EditCliDes = NovaDescricao(corpo, "EditCliDes");
     EditCFOP = NovaDescricao(corpo, "EditCFOP");
     EditCFOP->SetText(CFOPEstadual);
-    grade->addWidget(rotulo("Número"), 0, 0);
-    grade->addWidget(rotulo("Série"), 0, 1);
-    grade->addWidget(rotulo("Emissão"), 0, 2);
-    grade->addWidget(rotulo("Saída"), 0, 3);
-    grade->addWidget(rotulo("Data Lançamento"), 0, 4);
-    grade->addWidget(rotulo("Hora"), 0, 5);
-    grade->addWidget(DBEditNum, 1, 0);
-    grade->addWidget(DBEditSerie, 1, 1);
-    grade->addWidget(DBEditDtEmi, 1, 2);
-    grade->addWidget(DBEditDtSai, 1, 3);
-    grade->addWidget(DBEditDtLan, 1, 4);
-    grade->addWidget(DBEditHrLan, 1, 5);
-    grade->addWidget(rotulo("Cliente"), 2, 0);
-    grade->addWidget(rotulo("CFOP"), 2, 4);
-    grade->addWidget(DBEditCliCod, 3, 0);
+    // Each control under its caption.
+    const auto campo = [grade, &rotulo](const char *titulo, QWidget *controle, int linha,
+                                        int coluna) {
+        grade->addWidget(rotulo(titulo), linha, coluna);
+        grade->addWidget(controle, linha + 1, coluna);
+    };
+    campo("Número", DBEditNum, 0, 0);
+    campo("Série", DBEditSerie, 0, 1);
+    campo("Emissão", DBEditDtEmi, 0, 2);
+    campo("Saída", DBEditDtSai, 0, 3);
+    campo("Data Lançamento", DBEditDtLan, 0, 4);
+    campo("Hora", DBEditHrLan, 0, 5);
+    campo("Cliente", DBEditCliCod, 2, 0);
+    campo("CFOP", EditCFOP, 2, 4);
     grade->addWidget(EditCliDes, 3, 1, 1, 3);
-    grade->addWidget(EditCFOP, 3, 4);
     RadioGroupTipoVenda = new TRadioGroup(corpo);
     RadioGroupTipoVenda->SetName(QStringLiteral("RadioGroupTipoVenda"));
     RadioGroupTipoVenda->setTitle(QStringLiteral("Tipo de Venda"));
