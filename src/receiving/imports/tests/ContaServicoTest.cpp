@@ -422,7 +422,8 @@ TEST_F(ContaServicoTelaTest, ModeloDecideAsListas)
 
 // A service typed twice offers to alter its line; altered without retyping, 1.500,00 stays
 // 1500.00 and replaces its value in the total. The ICMS computed as 1.234,56 is stored as
-// 1234.56, the CST "040" as typed; the bill saves through the screen with its title.
+// 1234.56, the CST "040" as typed; the bill saves through the screen with its title, and is
+// deleted from it.
 TEST_F(ContaServicoTelaTest, ServicoRepetidoAlteraSemSomarDeNovo)
 {
     auto &t = Nova(951);
@@ -454,6 +455,16 @@ TEST_F(ContaServicoTelaTest, ServicoRepetidoAlteraSemSomarDeNovo)
     t.resize(960, 640);
     t.PageControl1->SetActivePageIndex(1);
     Grava(t, QStringLiteral("FormNFEntradaAguaEnergiaGas.png"));
+    t.PageControl1->SetActivePageIndex(0);
+    Grava(t, QStringLiteral("FormNFEntradaAguaEnergiaGasCabecalho.png"));
+
+    // Deleted from the screen: the bill goes from it and its title is marked.
+    Responde(QStringLiteral("Tem certeza que deseja excluir esssa entrada?"), mrYes);
+    Responde(QStringLiteral("Entrada excluída com sucesso"));
+    Clica(t.tbExcluir);
+    EXPECT_TRUE(t.DM()->QServ->IsEmpty());
+    EXPECT_EQ(Financeiro(servcod),
+              QStringLiteral("EX/A:X:2026-03-02:2026-03-02:1500.00:EX:2026-03-02:EX"));
 }
 
 // Emission on the due date is accepted; one day later is refused naming both dates.
