@@ -104,8 +104,9 @@ TLinhaLayout LinhaFinal(int alvo, QList<TParteSegmento> partes, int largura,
                         const QList<TSegmento> &recuo, const char *condicao = "")
 {
     using namespace segmentos_nota;
-    return Linha(alvo, recuo + QList<TSegmento>{largura > 0 ? S(std::move(partes), largura, 'e')
-                                                            : Seg(std::move(partes))},
+    return Linha(alvo,
+                 recuo + QList<TSegmento>{largura > 0 ? S(std::move(partes), largura, 'e')
+                                                      : Seg(std::move(partes))},
                  QString::fromLatin1(condicao));
 }
 
@@ -122,8 +123,7 @@ TLinhaLayout LinhaDevolucao(int largura, const QList<TSegmento> &recuo)
 
 QList<TLinhaLayout> LinhasPedidoVendedor(int alvo, const char *rotuloCarga,
                                          const char *rotuloPedido, const char *rotuloVendedor,
-                                         std::array<int, 4> larguras,
-                                         const QList<TSegmento> &recuo)
+                                         std::array<int, 4> larguras, const QList<TSegmento> &recuo)
 {
     using namespace segmentos_nota;
     const QString numero = QStringLiteral("#0000");

@@ -48,11 +48,11 @@ QList<TLinhaLayout> Rodape()
                    Nf("nfpesob", 20, 'c', Valores), Nf("nfpesol", 18, 'c', Valores)}),
     };
     // the representative's name and mobile whole
-    rodape += LinhasPedidoVendedor(75, "Carregamento: ", "Ped.Orvalek: ", "Vendedor: ",
-                                   {18, 18, 0, 25});
-    rodape << Linha(84, {Brancos(24),
-                         S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
-                         Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
+    rodape +=
+        LinhasPedidoVendedor(75, "Carregamento: ", "Ped.Orvalek: ", "Vendedor: ", {18, 18, 0, 25});
+    rodape << Linha(84,
+                    {Brancos(24), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
+                     Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
     return rodape;
 }
 
@@ -114,7 +114,6 @@ TQuadroNota QuadroLayout20()
 TLayoutNota20::TLayoutNota20() : TLayoutNota(QuadroLayout20()) {}
 
 TLayoutNota20::TLayoutNota20(TQuadroNota quadro) : TLayoutNota(std::move(quadro)) {}
-
 
 void ImprimeNFLayout20(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                        bool avisar)

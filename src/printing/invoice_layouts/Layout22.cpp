@@ -27,8 +27,9 @@ QList<TLinhaLayout> Cabecalho()
 
 TLinhaLayout Canhoto()
 {
-    return Linha(83, {Brancos(29), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
-                      Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
+    return Linha(83,
+                 {Brancos(29), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
+                  Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
 }
 
 QList<TLinhaLayout> Rodape()

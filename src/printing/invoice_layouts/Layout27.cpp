@@ -26,9 +26,9 @@ QList<TLinhaLayout> Cabecalho()
         Linha(7, {Nf("opnfdes", 37, 'e'), V("cfop", 6, 'c'), V("iest", 30, 'c')}),
         Linha(11, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 85, 'e'),
                    V("cnpjcpfcliente", 30, 'c'), Nf("nfdemi", 18, 'd', Data)}),
-        Linha(14, {Cli("cliruaent", 62), Cli("clibaient", 30, 'c'),
-                   semHora(Cli("clicepent", 20, 'c')), comHora(Cli("clicepent", 30, 'c')),
-                   comHora(Nf("nfdsai", 11, 'd', Data))}),
+        Linha(14,
+              {Cli("cliruaent", 62), Cli("clibaient", 30, 'c'), semHora(Cli("clicepent", 20, 'c')),
+               comHora(Cli("clicepent", 30, 'c')), comHora(Nf("nfdsai", 11, 'd', Data))}),
         Linha(17, {Cli("mundes", 50), Cli("clifoneent", 25, 'c'), Cli("munufsigla", 12, 'c'),
                    semHora(Cli("parierg", 26, 'c')), comHora(Cli("parierg", 34, 'c')),
                    comHora(V("hora", 11, 'd'))}),
@@ -37,8 +37,9 @@ QList<TLinhaLayout> Cabecalho()
 
 TLinhaLayout Canhoto()
 {
-    return Linha(82, {Brancos(24), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
-                      Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
+    return Linha(82,
+                 {Brancos(24), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
+                  Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
 }
 
 TLinhaLayout LinhaFolha(int linha)
@@ -66,8 +67,8 @@ QList<TLinhaLayout> Rodape()
                           Txt(QStringLiteral("Diversas"), 24, 'c', true), Brancos(29),
                           Nf("nfpesob", 20, 'c', Valores), Nf("nfpesol", 18, 'c', Valores)}),
            } +
-           LinhasPedidoVendedor(73, "Carregamento: ", "Ped.Feldor: ", "Vendedor: ",
-                                {18, 18, 18, 25}) +
+           LinhasPedidoVendedor(73,
+                                "Carregamento: ", "Ped.Feldor: ", "Vendedor: ", {18, 18, 18, 25}) +
            QList<TLinhaLayout>{Canhoto()};
 }
 

@@ -65,8 +65,7 @@ TQuadroNota QuadroLayout33()
     // draft, 12 cpi, 15/180" lines, condensed off, 86-line page
     DefineFormulario(
         quadro, 33, QStringLiteral("ImprimeNFLayout33"), QStringLiteral("layout33"),
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x4d\x1b\x33\x0f\x1b\x12\x1b\x43\x56"), 1,
-        Cabecalho(),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x4d\x1b\x33\x0f\x1b\x12\x1b\x43\x56"), 1, Cabecalho(),
         {Linha(25, {Item("nfipprocod", 6), Item("prodes", 54), Txt(QStringLiteral(" ")),
                     Item("nfigtcfopcod", 4, 'd'), Txt(QStringLiteral(" ")), Item("cst23", 2, 'd'),
                     Item("nfipuveun", 3, 'd'), Item("nfiqtde", 6, 'd', QStringLiteral("#000")),

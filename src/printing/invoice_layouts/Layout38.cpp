@@ -22,24 +22,23 @@ QList<TLinhaLayout> Cabecalho()
         Linha(4, {Brancos(60), Condicionado(Txt(QStringLiteral("X"), 13, 'd'), "entrada"),
                   Condicionado(Txt(QStringLiteral("X"), 13), "saida")}),
         Linha(11, Espaco() + QList<TSegmento>{Nf("opnfdes", 28, 'e'), V("cfop", 4, 'c')}),
-        Linha(14, Espaco() + QList<TSegmento>{S({C("cli", "pardes"), T(" - "),
-                                                 C("cli", "cliparcod")},
-                                                56, 'e'),
-                                               V("cnpjcpfcliente", 30, 'c'),
-                                               Nf("nfdemi", 10, 'd', Data)}),
-        Linha(16, Espaco() + QList<TSegmento>{Cli("cliruaent", 46), Cli("clibaient", 17, 'c'),
-                                               Cli("clicepent", 23, 'c'),
-                                               Nf("nfdsai", 10, 'd', Data)}),
+        Linha(14, Espaco() +
+                      QList<TSegmento>{
+                          S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 56, 'e'),
+                          V("cnpjcpfcliente", 30, 'c'), Nf("nfdemi", 10, 'd', Data)}),
+        Linha(16,
+              Espaco() + QList<TSegmento>{Cli("cliruaent", 46), Cli("clibaient", 17, 'c'),
+                                          Cli("clicepent", 23, 'c'), Nf("nfdsai", 10, 'd', Data)}),
         Linha(18, Espaco() + QList<TSegmento>{Cli("mundes", 29), Cli("clifoneent", 25, 'c'),
-                                               Cli("munufsigla", 3, 'c'),
-                                               Cli("parierg", 20, 'c')}),
+                                              Cli("munufsigla", 3, 'c'), Cli("parierg", 20, 'c')}),
     };
 }
 
 TLinhaLayout Canhoto()
 {
-    return Linha(82, {Brancos(29), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 57, 'e'),
-                      Nf("nfnum", 6, 'e', QStringLiteral("000000"))});
+    return Linha(82,
+                 {Brancos(29), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 57, 'e'),
+                  Nf("nfnum", 6, 'e', QStringLiteral("000000"))});
 }
 
 TLinhaLayout LinhaFolha()
@@ -53,28 +52,28 @@ QList<TLinhaLayout> Rodape()
     return QList<TLinhaLayout>{
                LinhaImpostos(54, {18, 18, 20, 18, 23}, Espaco()),
                Linha(56, Espaco() + QList<TSegmento>{Nf("nfvf", 13, 'd', Valores),
-                                                      Nf("nfvs", 14, 'd', Valores),
-                                                      Nf("nfvodesp", 14, 'd', Valores),
-                                                      Nf("nfvipi", 15, 'd', Valores),
-                                                      Txt(QStringLiteral("0,00"), 16, 'd', true),
-                                                      Nf("nfvc", 25, 'd', Valores)}),
+                                                     Nf("nfvs", 14, 'd', Valores),
+                                                     Nf("nfvodesp", 14, 'd', Valores),
+                                                     Nf("nfvipi", 15, 'd', Valores),
+                                                     Txt(QStringLiteral("0,00"), 16, 'd', true),
+                                                     Nf("nfvc", 25, 'd', Valores)}),
                Linha(59, Espaco() + QList<TSegmento>{S({car("pardes")}, 54, 'e'),
-                                                      V("frete", 2, 'd'), Brancos(11), Brancos(9),
-                                                      V("cnpjcpftransportadora", 18, 'e')}),
-               Linha(61, Espaco() + QList<TSegmento>{S({car("parrua"), T(", "), car("parbai")},
-                                                        55, 'e'),
-                                                      S({car("mundes")}, 15, 'c'),
-                                                      S({car("munufsigla")}, 5, 'c'),
-                                                      S({car("parierg")}, 18, 'c')}),
+                                                     V("frete", 2, 'd'), Brancos(11), Brancos(9),
+                                                     V("cnpjcpftransportadora", 18, 'e')}),
+               Linha(61, Espaco() +
+                             QList<TSegmento>{S({car("parrua"), T(", "), car("parbai")}, 55, 'e'),
+                                              S({car("mundes")}, 15, 'c'),
+                                              S({car("munufsigla")}, 5, 'c'),
+                                              S({car("parierg")}, 18, 'c')}),
                Linha(63, Espaco() + QList<TSegmento>{V("qtdetotal", 15, 'e', Valores),
-                                                      Txt(QStringLiteral("Diversas"), 20, 'c', true),
-                                                      Txt(QStringLiteral("Diversas"), 17, 'c', true),
-                                                      Brancos(15), Nf("nfpesob", 15, 'c', Valores),
-                                                      Nf("nfpesol", 15, 'c', Valores)}),
+                                                     Txt(QStringLiteral("Diversas"), 20, 'c', true),
+                                                     Txt(QStringLiteral("Diversas"), 17, 'c', true),
+                                                     Brancos(15), Nf("nfpesob", 15, 'c', Valores),
+                                                     Nf("nfpesol", 15, 'c', Valores)}),
                LinhaFolha(),
            } +
-           LinhasPedidoVendedor(0, "Carregamento: ", "Ped.Feldor: ", "Vendedor: ",
-                                {70, 70, 70, 70}, Espaco()) +
+           LinhasPedidoVendedor(0, "Carregamento: ", "Ped.Feldor: ", "Vendedor: ", {70, 70, 70, 70},
+                                Espaco()) +
            QList<TLinhaLayout>{Canhoto()};
 }
 
@@ -89,8 +88,7 @@ TQuadroNota QuadroLayout38()
     // layout 22's set-up and a paper advance of 14/180"
     DefineFormulario(
         quadro, 38, QStringLiteral("ImprimeNFLayout38"), QStringLiteral("layout38"),
-        quadro.Descricao.Pagina.ControleInicial + QByteArrayLiteral("\x1b\x4a\x0e"), 1,
-        Cabecalho(),
+        quadro.Descricao.Pagina.ControleInicial + QByteArrayLiteral("\x1b\x4a\x0e"), 1, Cabecalho(),
         {Linha(22, {Item("nfipprocod", 9), Item("prodes", 47), Item("nfigtcfopcod", 5, 'c'),
                     Item("nfigtcst", 5, 'c'), Item("nfipuveun", 3),
                     Item("nfiqtde", 6, 'd', QStringLiteral("#000")), Item("vun", 10, 'd', Valores),

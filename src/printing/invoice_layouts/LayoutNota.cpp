@@ -630,9 +630,9 @@ void TLayoutNota::MontaObservacoes()
     else
         observacoes_.clear();
     observacoes_ += LinhasAntesObservacao() +
-                   QuebraTextoLinhas(texto, quadro_.LarguraObservacao,
-                                     quadro_.JuntarQuebrasObservacao, false) +
-                   LinhasAposObservacao();
+                    QuebraTextoLinhas(texto, quadro_.LarguraObservacao,
+                                      quadro_.JuntarQuebrasObservacao, false) +
+                    LinhasAposObservacao();
 }
 
 void TLayoutNota::ImprimeCabecalho()
