@@ -87,6 +87,13 @@ QString LinhaContinua(int n, int m)
            RepeteCaractere(QLatin1Char('*'), m);
 }
 
+void ContinuacaoLarga(TQuadroNota &quadro, int linha)
+{
+    quadro.LinhaContinuacao = linha;
+    quadro.Continuacao = {LinhaContinua(119, 6)};
+    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+}
+
 void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
 {
     quadro.FontesObservacao = {

@@ -73,3 +73,7 @@ QList<TLinhaLayout> LinhasClientePedido(int largura, const QList<TSegmento> &rec
 
 // `n` asterisks, " Continua " and `m` asterisks.
 QString LinhaContinua(int n, int m);
+
+// The continuation at line `linha` of the wide forms: 119 asterisks, " Continua " and 6 before an
+// item, 105 asterisks before an observation line.
+void ContinuacaoLarga(TQuadroNota &quadro, int linha);

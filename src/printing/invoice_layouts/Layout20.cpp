@@ -95,8 +95,7 @@ TQuadroNota QuadroLayout20()
     quadro.LinhaItem = 33;
     quadro.LinhaObservacao = 33;
     quadro.ContinuacaoNoRodape = true;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 0);
     ObservacaoContribuinteDFAR(quadro, 134);
     quadro.Parcelas = TParcelasNota::Cprpg;
     quadro.LinhaParcelas = 26;

@@ -83,9 +83,7 @@ TQuadroNota QuadroLayout22()
     quadro.LinhaAposRodape = false;
     quadro.LinhaItem = 29;
     quadro.LinhaObservacao = 28;
-    quadro.LinhaContinuacao = 54;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 54);
     ObservacaoContribuinteDFAR(quadro, 134);
     // "n - date form  R$ value", four a row after 5 blanks, two rows
     quadro.Parcelas = TParcelasNota::Cprpg;

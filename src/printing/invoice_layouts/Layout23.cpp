@@ -132,9 +132,7 @@ TQuadroNota QuadroLayout23()
     quadro.LinhaAposRodape = false;
     quadro.LinhaItem = 32;
     quadro.LinhaObservacao = 32;
-    quadro.LinhaContinuacao = 53;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 53);
     ObservacaoParagrafoDFAR(quadro, 136);
     return quadro;
 }

@@ -138,9 +138,7 @@ TQuadroNota QuadroLayout29()
     quadro.DescontoCapacidade = 1;
     quadro.LinhaItem = 35;
     quadro.LinhaObservacao = 34;
-    quadro.LinhaContinuacao = 53;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 53);
     ObservacaoParagrafoDFAR(quadro, 135);
     return quadro;
 }
