@@ -166,6 +166,21 @@ TEST_F(LayoutFormulario22Test, NaturezaCfopEDevolucao)
     }
 }
 
+// An item of quantity 0 has no unit value to divide: the invoice prints, the value reads 0,00.
+TEST_F(LayoutFormulario22Test, ItemDeQuantidadeZero)
+{
+    for (const TForma &f : Formas()) {
+        SCOPED_TRACE(f.Codigo);
+        const int numero = 6005 + f.Codigo * 10;
+        Garante({NotaFormulario(numero, {{9101, 0, 10}}, OperacaoLayout(f.Codigo), 0)});
+        const TLeitorSaidaTexto leitor(ImprimeLayout(f.Codigo, {numero}, true));
+        const QString item = leitor.Linha(1, f.LinhaItem);
+        EXPECT_TRUE(item.contains(QStringLiteral(" 000"))) << item.toStdString();
+        EXPECT_TRUE(item.contains(QStringLiteral(" 0,00"))) << item.toStdString();
+        EXPECT_FALSE(item.contains(QStringLiteral("10,00"))) << item.toStdString();
+    }
+}
+
 // Four instalments a row after 5 blanks, as free text: 9 → 8 on lines 23 and 24 (the ninth
 // never printed), 5 → 4 + 1.
 TEST_F(LayoutFormulario22Test, Layout22Parcelas)
