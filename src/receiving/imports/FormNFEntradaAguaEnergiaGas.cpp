@@ -27,6 +27,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "receiving/DadosEntrada.h"
@@ -321,8 +322,16 @@ void TFormNFEntradaAguaEnergiaGas::MontaCabecalho(QWidget *p)
     g->setRowStretch(14, 1);
 }
 
-void TFormNFEntradaAguaEnergiaGas::MontaItens(QWidget *p)
+void TFormNFEntradaAguaEnergiaGas::MontaItens(QWidget *pagina)
 {
+    auto *pag = new QVBoxLayout(pagina);
+    // The line's editors in one group, which clears them when the focus leaves it.
+    PanelItem = new TPanel(pagina);
+    PanelItem->SetName(QStringLiteral("PanelItem"));
+    PanelItem->SetCaption(QString());
+    PanelItem->OnExit = {this, [this](QObject *) { LimpaItem(); }};
+    pag->addWidget(PanelItem);
+    QWidget *p = PanelItem;
     auto *raiz = new QVBoxLayout(p);
     auto *linha = new QGridLayout;
     raiz->addLayout(linha);
@@ -405,7 +414,7 @@ void TFormNFEntradaAguaEnergiaGas::MontaItens(QWidget *p)
     observacao->addWidget(rotulo("Obs.:"));
     observacao->addWidget(EditServIObs, 1);
     raiz->addLayout(observacao);
-    DBGrid2 = GradeColunas(p, "DBGrid2", dm_->DsServI,
+    DBGrid2 = GradeColunas(pagina, "DBGrid2", dm_->DsServI,
                            {{"serviproservcod", "Código", 70},
                             {"proservdes", "Serviço", 320},
                             {"servivltotal", "Vl.Venda", 100},
@@ -413,7 +422,7 @@ void TFormNFEntradaAguaEnergiaGas::MontaItens(QWidget *p)
                             {"serviobs", "Obs.:", 300}});
     DBGrid2->SetReadOnly(true);
     DBGrid2->OnDblClick = {this, &TFormNFEntradaAguaEnergiaGas::DBGrid2DblClick};
-    raiz->addWidget(DBGrid2, 1);
+    pag->addWidget(DBGrid2, 1);
 
     EditVlVenda->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                    FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);

@@ -15,6 +15,7 @@ class TDateTimePicker;
 class TEdit;
 class TMemo;
 class TPageControl;
+class TPanel;
 class TSpeedButton;
 class TTabSheet;
 
@@ -42,7 +43,8 @@ public:
     TComboBox *cbServModelo = nullptr, *cbCodConsumo = nullptr, *cbTipoLigacao = nullptr,
               *cbGrupoTensao = nullptr;
     TMemo *MemoObsServ = nullptr;
-    // Lines ("Itens").
+    // Lines ("Itens"): their editors in PanelItem, the grid below it.
+    TPanel *PanelItem = nullptr;
     TEdit *EditProServCod = nullptr, *EditProServDes = nullptr, *EditVlVenda = nullptr,
           *EditServIObs = nullptr, *EditCFOP = nullptr, *EditCST = nullptr,
           *EditCSTPisCofins = nullptr;
@@ -84,7 +86,7 @@ public:
 private:
     void MontaTela();
     void MontaCabecalho(QWidget *p);
-    void MontaItens(QWidget *p);
+    void MontaItens(QWidget *pagina);
     void VerificaServicoExistente();
     void CarregaItem();
     void AtualizaTotal();

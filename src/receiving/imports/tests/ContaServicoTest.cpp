@@ -9,6 +9,7 @@
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
@@ -440,6 +441,12 @@ TEST_F(ContaServicoTelaTest, ServicoRepetidoAlteraSemSomarDeNovo)
     QTest::keyClick(t.EditServIObs, Qt::Key_Return);
     EXPECT_EQ(t.DM()->QServI->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(t.DM()->QServ->FieldByName(QStringLiteral("servvltotal")).AsFloat(), 1500);
+
+    // Leaving the line's editors for the grid gives up what was typed in them.
+    Digita(t.EditServIObs, QStringLiteral("METADE"));
+    t.DBGrid2->setFocus();
+    EXPECT_TRUE(t.EditServIObs->Text().isEmpty());
+    EXPECT_EQ(t.DM()->QServI->RecordCount(), 1);
 
     t.MemoObsServ->SetText(QStringLiteral("CONTA DE GAS"));
     GravaTela(t);
