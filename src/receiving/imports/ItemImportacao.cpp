@@ -4,6 +4,8 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -71,6 +73,18 @@ int IndiceUF(TComboBox *combo, const QString &uf)
         if (itens[i] == uf)
             return i;
     return -1;
+}
+
+void RenumeraItens(TDataSet &itens, const QString &coluna)
+{
+    itens.DisableControls();
+    int seq = 0;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        itens.Edit();
+        itens.FieldByName(coluna).SetAsInteger(++seq);
+        itens.Post();
+    }
+    itens.EnableControls();
 }
 
 int CodigoDigitado(const QString &texto)

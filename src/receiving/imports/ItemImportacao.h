@@ -13,6 +13,7 @@
 class QObject;
 class QWidget;
 class TComboBox;
+class TDataSet;
 class TEdit;
 class TSpeedButton;
 
@@ -49,6 +50,9 @@ const QStringList &UFsDesembaraco();
 TComboBox *NovoComboUF(QWidget *pai);
 // The position of a state among the combo's items, -1 when absent.
 int IndiceUF(TComboBox *combo, const QString &uf);
+
+// The items numbered 1..n in the dataset's order in `coluna`.
+void RenumeraItens(TDataSet &itens, const QString &coluna);
 
 // A code typed in an editor; 0 when it is not a whole number.
 int CodigoDigitado(const QString &texto);

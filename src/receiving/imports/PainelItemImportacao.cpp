@@ -921,15 +921,7 @@ void TPainelItemImportacao::VerificaItemExistente()
 
 void TPainelItemImportacao::RenumeraItens()
 {
-    TDataSet *itens = dono_.Itens();
-    itens->DisableControls();
-    int seq = 0;
-    for (itens->First(); !itens->Eof(); itens->Next()) {
-        itens->Edit();
-        CampoItem("nfiseq").SetAsInteger(++seq);
-        itens->Post();
-    }
-    itens->EnableControls();
+    importacao::RenumeraItens(*dono_.Itens(), Coluna("nfiseq"));
 }
 
 void TPainelItemImportacao::CarregaItemGrid()
