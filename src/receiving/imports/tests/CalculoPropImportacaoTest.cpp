@@ -1,7 +1,7 @@
 // The cost arithmetic of an import proposal: the formulas as a table, the refusals of a zero
 // divisor, and the reads of the reference tables (freight bands, SISCOMEX, operation types,
 // the company's billing) on the test database.
-#include "receiving/imports/tests/ImportacaoTestSupport.h"
+#include "receiving/imports/tests/PropImportacaoTestSupport.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "receiving/imports/CalculoPropImportacao.h"
@@ -136,7 +136,7 @@ TEST(CalculoPropImportacao, Explicacoes)
 
 namespace {
 
-constexpr int Zona = 7193, ZonaVazia = 7194;
+constexpr int Zona = ZonaProposta, ZonaVazia = ZonaSemFaixa;
 
 class CalculoPropImportacaoDBTest : public ImportacaoTest
 {
@@ -144,26 +144,7 @@ protected:
     void SetUp() override
     {
         ImportacaoTest::SetUp();
-        for (const char *sql :
-             {"insert into zona (zonacod, zonades) values (7193, 'ZONA 3 TESTE'), (7194, 'ZONA "
-              "SEM FAIXA') on conflict do nothing",
-              "delete from zona_frete where zona_fretezonacod in (7193, 7194)",
-              "insert into zona_frete values (7193, 1, 0, 100, 50), (7193, 2, 0, 100, 70), "
-              "(7193, 3, 0, 100, 0), (7193, 4, 100.0001, 500, 120)",
-              "update forn set fornzonacod = 7193 where forparcod = 7101",
-              "update forn set fornzonacod = null where forparcod = 7102",
-              "delete from siscomex", "insert into siscomex values (1, 214.50), (2, 1285), (11, 9)",
-              "delete from pitop where pitopcod between 7191 and 7193",
-              "insert into pitop values (7191, 'ARMAZENAGEM 1', 'ARMAZENAGEM', 10, 0.5, 80, 1), "
-              "(7192, 'ARMAZENAGEM 2', 'ARMAZENAGEM', 12, 0.5, 0, 2), (7193, 'CUSTO FIXO', "
-              "'CUSTO_FIXO', null, null, null, null)",
-              "update emp set empvlnimb = 100, empvlnimbmax = 455, empvlestproxtrimestre = 2000, "
-              "empvlcustofixomensal = 9000 where empparcod = 5001"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        // 10 × 0,5 m × 0,1 m × 1 m: 50000 cm³
-        ExecutaSQL(QStringLiteral("update uve_base set uvepesobruto = 2, uvelargura = 0.5, "
-                                  "uvealtura = 0.1, uveprofundidade = 1 where uveprocod = :0"),
-                   Produto2);
+        DadosReferenciaProposta();
     }
 };
 
