@@ -5,6 +5,7 @@
 #include "receiving/imports/tests/ItemImportacaoTestSupport.h"
 #include "receiving/imports/tests/PropImportacaoTestSupport.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/FormL.h"
 #include "platform/system/Registry.h"
@@ -148,6 +149,7 @@ protected:
         Digita({{"EditAliqIPI", "4"}});
         t.EditBCIPIExit(t.EditBCIPI);
         t.EditDIVlSiscomexEnter(t.EditDIVlSiscomex);
+        RestauraCorControle(t.EditDIVlSiscomex);
         Digita({{"EditAliqPis", "2,1"}, {"EditAliqCofins", "9,65"}});
         t.EditPisExit(t.EditAliqPis);
         t.EditCofinsExit(t.EditAliqCofins);
@@ -237,10 +239,12 @@ TEST_F(FormPropImportacaoTest, NovaPropostaDigitadaGravadaEImpressa)
     t.Edit9Enter(t.Edit9);
     t.Edit9->setFocus();
     QTest::keyClick(t.Edit9, Qt::Key_Return);
+    RestauraCorControle(t.Edit9);
     EXPECT_EQ(t.lbTotalNFOD->Caption(), QStringLiteral("106,91"));
     SalvaImagem(t, QStringLiteral("FormPropImportacao_despesas.png"));
     t.PageControl1->SetActivePage(t.tbsObs);
     t.Mnfobs->SetText(QStringLiteral("EMBARQUE EM JANEIRO"));
+    SalvaImagem(t, QStringLiteral("FormPropImportacao_observacoes.png"));
     t.PageControl1->SetActivePage(t.TabSheet1);
     SalvaImagem(t, QStringLiteral("FormPropImportacao_itens.png"));
     Grava();
@@ -252,9 +256,6 @@ TEST_F(FormPropImportacaoTest, NovaPropostaDigitadaGravadaEImpressa)
     EXPECT_EQ(importacao_teste::Texto(QStringLiteral("select piobs from pi where picod = :0"),
                                       picod),
               QStringLiteral("EMBARQUE EM JANEIRO"));
-    t.PageControl1->SetActivePage(t.tbsObs);
-    SalvaImagem(t, QStringLiteral("FormPropImportacao_observacoes.png"));
-    t.PageControl1->SetActivePage(t.TabSheet1);
 
     QString pedido;
     {
