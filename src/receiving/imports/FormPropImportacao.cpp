@@ -275,8 +275,8 @@ void TFormPropImportacao::MontaCabecalho(QWidget *p)
                                       Rotulo(p, QStringLiteral("Num. Processo")), DBEdit26,
                                       Rotulo(p, QStringLiteral("Fornecedor")), DBEdit1, bbForn,
                                       EditForDes, EditForFan, sbaddfor}));
-    layout->addLayout(LinhaControles({Rotulo(p, QStringLiteral("Cliente")), DBEdit25, bbCli,
-                                      EditCliDes, EditCliFan, sbaddcli}));
+    layout->addLayout(LinhaControles(
+        {Rotulo(p, QStringLiteral("Cliente")), DBEdit25, bbCli, EditCliDes, EditCliFan, sbaddcli}));
     for (const auto &caixas : {std::span<const TCaixaCabecalho>(CaixasCambioProposta),
                                std::span<const TCaixaCabecalho>(CaixasValoresProposta)}) {
         auto *grade = new QGridLayout;
@@ -434,9 +434,8 @@ void TFormPropImportacao::RetornaSQLLookup(QObject *sender, int tipo, QString &s
                                          "where cast(pitopdes as varchar(254)) like :0 order by "
                                          "pitopdes");
     else if (nome == QLatin1String("Edit10") || nome == QLatin1String("bbPro"))
-        sql = importacao::SQLListagemProdutos(Sessao.CodigoEmpresa,
-                                              dm_->QPI->Active() ? CampoPI("piparcod").AsInteger()
-                                                                 : 0);
+        sql = importacao::SQLListagemProdutos(
+            Sessao.CodigoEmpresa, dm_->QPI->Active() ? CampoPI("piparcod").AsInteger() : 0);
 }
 
 void TFormPropImportacao::MostrandoFalha(const std::function<void()> &acao)
@@ -458,10 +457,9 @@ void TFormPropImportacao::CarregaObservacao()
 {
     const int picod = Cabecalho("picod") > 0 ? CampoPI("picod").AsInteger() : 0;
     Mnfobs->SetText(
-        picod > 0
-            ? RetornaValorSQL(QStringLiteral("select piobs from pi where picod = :0 "), picod)
-                  .AsString()
-            : QString());
+        picod > 0 ? RetornaValorSQL(QStringLiteral("select piobs from pi where picod = :0 "), picod)
+                        .AsString()
+                  : QString());
     ObservacaoGravada = Mnfobs->Text();
 }
 
@@ -497,7 +495,8 @@ void TFormPropImportacao::MostraTotais()
 {
     int i = 0;
     for (const TTotalProposta &t : TotaisProposta)
-        totais_.value(QString::fromLatin1(t.Nome))->SetCaption(FormatFloat(FormatoTotalProposta, somas_[i++]));
+        totais_.value(QString::fromLatin1(t.Nome))
+            ->SetCaption(FormatFloat(FormatoTotalProposta, somas_[i++]));
 }
 
 void TFormPropImportacao::RecalculaTotais()

@@ -61,8 +61,8 @@ public:
           *EditUN = nullptr, *EditProRef = nullptr, *EditNFISeq = nullptr, *EditQtde = nullptr,
           *EditMult = nullptr, *EditValorUnit = nullptr, *EditValor = nullptr,
           *EditVlTaxaForn = nullptr, *EditVlFrete = nullptr, *EditAliqMariMerc = nullptr,
-          *EditVlMarMerc = nullptr, *EditAliqII = nullptr, *EditBCII = nullptr,
-          *EditVlII = nullptr, *EditAliqIPI = nullptr, *EditBCIPI = nullptr, *EditVLIPI = nullptr,
+          *EditVlMarMerc = nullptr, *EditAliqII = nullptr, *EditBCII = nullptr, *EditVlII = nullptr,
+          *EditAliqIPI = nullptr, *EditBCIPI = nullptr, *EditVLIPI = nullptr,
           *EditDIVlSiscomex = nullptr, *EditAliqPis = nullptr, *EditBCPis = nullptr,
           *EditVlPis = nullptr, *EditAliqCofins = nullptr, *EditBCCofins = nullptr,
           *EditVlCofins = nullptr, *EditVlIsento = nullptr, *EditVlOutros = nullptr,
@@ -70,8 +70,8 @@ public:
           *EditBCICMS = nullptr, *EditVLICMS = nullptr, *EditTaxaDest = nullptr,
           *EditAssTec = nullptr, *EditFretePorto = nullptr, *EditFreteCliente = nullptr,
           *EditTaxaBancaria = nullptr, *EditPeriodo = nullptr, *EditVlArmazenagem = nullptr;
-    TSpeedButton *bbPro = nullptr, *bbseta = nullptr, *sbaddpro = nullptr,
-                 *bbOrigemFrete = nullptr, *bbSiscomex = nullptr;
+    TSpeedButton *bbPro = nullptr, *bbseta = nullptr, *sbaddpro = nullptr, *bbOrigemFrete = nullptr,
+                 *bbSiscomex = nullptr;
     TDBGrid *DBGrid2 = nullptr, *DBGrid1 = nullptr;
     TGroupBox *GroupTotais = nullptr;
     // Expenses page.

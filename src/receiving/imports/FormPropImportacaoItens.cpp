@@ -248,10 +248,9 @@ void TFormPropImportacao::MontaDespesas(QWidget *p)
     Edit1 = NovoEdit(Panel5, "Edit1", 80);
     Edit9 = NovoEdit(Panel5, "Edit9", 100);
     (new QVBoxLayout(Panel5))
-        ->addLayout(LinhaControles({Rotulo(Panel5, QStringLiteral("Tipo de Operação")),
-                                    EditTopCod, bbTopCod, EditTopDes,
-                                    Rotulo(Panel5, QStringLiteral("Cambio")), Edit1,
-                                    Rotulo(Panel5, QStringLiteral("Valor Total")), Edit9}));
+        ->addLayout(LinhaControles({Rotulo(Panel5, QStringLiteral("Tipo de Operação")), EditTopCod,
+                                    bbTopCod, EditTopDes, Rotulo(Panel5, QStringLiteral("Cambio")),
+                                    Edit1, Rotulo(Panel5, QStringLiteral("Valor Total")), Edit9}));
     v->addWidget(Panel5);
     DBGrid1 = GradeColunas(p, "DBGrid1", dm_->DsPIOD,
                            {{"TopDes", "Tipo de Operação", 260},
@@ -427,15 +426,16 @@ void TFormPropImportacao::EditVlFreteEnter(QObject *sender)
         if (ZonaFrete <= 0)
             return;
         EscreveEditor(EditVlFrete,
-                FreteZona(ValorZonaFrete(PesoTaxado, ZonaFrete), Cabecalho("pitaxafuel")));
+                      FreteZona(ValorZonaFrete(PesoTaxado, ZonaFrete), Cabecalho("pitaxafuel")));
     });
 }
 
 void TFormPropImportacao::EditVlFreteExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    ValorAduaneiroItem = importacao::ValorAduaneiroItem(
-        ValorEditor(EditValor), ValorEditor(EditVlFrete), ValorEditor(EditVlTaxaForn), TaxaOrigemItem());
+    ValorAduaneiroItem =
+        importacao::ValorAduaneiroItem(ValorEditor(EditValor), ValorEditor(EditVlFrete),
+                                       ValorEditor(EditVlTaxaForn), TaxaOrigemItem());
     EscreveEditor(EditBCII, ValorAduaneiroItem);
     EditBCPis->SetText(EditBCII->Text());
     EditBCCofins->SetText(EditBCII->Text());
@@ -444,7 +444,8 @@ void TFormPropImportacao::EditVlFreteExit(QObject *sender)
 void TFormPropImportacao::EditAliqMariMercExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    EscreveEditor(EditVlMarMerc, ValorImposto(ValorEditor(EditAliqMariMerc), ValorEditor(EditVlFrete)));
+    EscreveEditor(EditVlMarMerc,
+                  ValorImposto(ValorEditor(EditAliqMariMerc), ValorEditor(EditVlFrete)));
 }
 
 void TFormPropImportacao::EditBCIIExit(QObject *sender)
@@ -456,8 +457,8 @@ void TFormPropImportacao::EditBCIIExit(QObject *sender)
 void TFormPropImportacao::EditBCIPIEnter(QObject *sender)
 {
     DestacaControle(sender);
-    EscreveEditor(EditBCIPI, BaseIPIItem(ValorEditor(EditValor), ValorEditor(EditVlTaxaForn), ValorEditor(EditVlFrete),
-                                   ValorEditor(EditVlII)));
+    EscreveEditor(EditBCIPI, BaseIPIItem(ValorEditor(EditValor), ValorEditor(EditVlTaxaForn),
+                                         ValorEditor(EditVlFrete), ValorEditor(EditVlII)));
 }
 
 void TFormPropImportacao::EditBCIPIExit(QObject *sender)
@@ -473,7 +474,7 @@ void TFormPropImportacao::EditDIVlSiscomexEnter(QObject *sender)
         return;
     MostrandoFalha([&] {
         EscreveEditor(EditDIVlSiscomex,
-                SiscomexItem(ValorSiscomex(int(Cabecalho("piadicao"))), CambioFrete()));
+                      SiscomexItem(ValorSiscomex(int(Cabecalho("piadicao"))), CambioFrete()));
     });
 }
 
@@ -487,7 +488,8 @@ void TFormPropImportacao::EditPisExit(QObject *sender)
 void TFormPropImportacao::EditCofinsExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    EscreveEditor(EditVlCofins, ValorImposto(ValorEditor(EditAliqCofins), ValorEditor(EditBCCofins)));
+    EscreveEditor(EditVlCofins,
+                  ValorImposto(ValorEditor(EditAliqCofins), ValorEditor(EditBCCofins)));
 }
 
 void TFormPropImportacao::EditICMSExit(QObject *sender)
@@ -496,8 +498,9 @@ void TFormPropImportacao::EditICMSExit(QObject *sender)
     MostrandoFalha([&] {
         // The customs value kept by the freight, not the text of "BC. II".
         const TICMSPorDentro icms = ICMSPorDentro(
-            ValorEditor(EditDIVlSiscomex) + ValorAduaneiroItem + ValorEditor(EditVlII) + ValorEditor(EditVLIPI) +
-                ValorEditor(EditVlPis) + ValorEditor(EditVlCofins) + ValorEditor(EditVlMarMerc),
+            ValorEditor(EditDIVlSiscomex) + ValorAduaneiroItem + ValorEditor(EditVlII) +
+                ValorEditor(EditVLIPI) + ValorEditor(EditVlPis) + ValorEditor(EditVlCofins) +
+                ValorEditor(EditVlMarMerc),
             ValorEditor(EditAliqICMS), ValorEditor(EditValor));
         EscreveEditor(EditBCICMS, icms.Base);
         EscreveEditor(EditVLICMS, icms.Valor);
@@ -583,8 +586,8 @@ bool TFormPropImportacao::ValidaItem()
     if (ValorEditor(EditValor) <= 0)
         throw TExcecaoEdit(QStringLiteral("O valor total do item deve ser maior que zero!"), true,
                            EditValor);
-    for (TEdit *e : {EditAliqICMS, EditBCICMS, EditVlIsento, EditVlOutros, EditVLIPI,
-                     EditDespNRat, EditOutrasDesp})
+    for (TEdit *e : {EditAliqICMS, EditBCICMS, EditVlIsento, EditVlOutros, EditVLIPI, EditDespNRat,
+                     EditOutrasDesp})
         EscreveEditor(e, ValorEditor(e));
     return true;
 }
@@ -595,8 +598,8 @@ void TFormPropImportacao::GravaItem()
     const int produto = CodigoDigitado(Edit10->Text()),
               embalagem = CodigoDigitado(EditUveCod->Text());
     // Located by the key the save writes by: one row per product and packaging.
-    if (!itens->IsEmpty() && itens->Locate(QStringLiteral("piiprocod;piiuvecod"),
-                                           VarArrayOf({produto, embalagem}))) {
+    if (!itens->IsEmpty() &&
+        itens->Locate(QStringLiteral("piiprocod;piiuvecod"), VarArrayOf({produto, embalagem}))) {
         itens->Edit();
         SomaItem(-1);
     } else {
@@ -645,10 +648,12 @@ void TFormPropImportacao::GravaItem()
 
 void TFormPropImportacao::GravaPisCofinsItem()
 {
-    for (const auto &[editor, coluna] :
-         {std::pair{EditAliqPis, "piialiqpis"}, {EditBCPis, "piibcpis"}, {EditVlPis, "piivlpis"},
-          {EditAliqCofins, "piialiqcofins"}, {EditBCCofins, "piibccofins"},
-          {EditVlCofins, "piivlcofins"}})
+    for (const auto &[editor, coluna] : {std::pair{EditAliqPis, "piialiqpis"},
+                                         {EditBCPis, "piibcpis"},
+                                         {EditVlPis, "piivlpis"},
+                                         {EditAliqCofins, "piialiqcofins"},
+                                         {EditBCCofins, "piibccofins"},
+                                         {EditVlCofins, "piivlcofins"}})
         CampoItem(coluna).SetAsFloat(ValorEditor(editor));
 }
 
@@ -720,10 +725,7 @@ void TFormPropImportacao::IncluiItemImportado()
                                          QStringLiteral("Selecione o Fornecedor"));
     TDonoPropImportacao dono(*dm_);
     TFormPropImportacaoIncluiItem dialogo(dono, this);
-    dialogo.EditDICodExport->SetText(UltimaDeclaracao.CodExportador);
-    dialogo.cbDIUF->SetItemIndex(importacao::IndiceUF(dialogo.cbDIUF, UltimaDeclaracao.UF));
-    dialogo.EditDILocal->SetText(UltimaDeclaracao.Local);
-    dialogo.EditDIDtDesemb->SetText(UltimaDeclaracao.DataDesembaraco);
+    dialogo.PropoeUltimaDeclaracao();
     dialogo.ShowModal();
     if (!dialogo.Confirmado)
         return;
@@ -748,10 +750,7 @@ void TFormPropImportacao::IncluiItemImportado()
     CampoItem("piiaprovcredipi").SetAsString(credito.IPI);
     CampoItem("piiaprovcredpiscofins").SetAsString(credito.PisCofins);
     itens->Post();
-    UltimaDeclaracao.CodExportador = dialogo.EditDICodExport->Text();
-    UltimaDeclaracao.UF = dialogo.cbDIUF->Text();
-    UltimaDeclaracao.Local = dialogo.EditDILocal->Text();
-    UltimaDeclaracao.DataDesembaraco = dialogo.EditDIDtDesemb->Text();
+    dialogo.GuardaUltimaDeclaracao();
 }
 
 // --- Expenses --------------------------------------------------------------------------------
@@ -838,10 +837,10 @@ void TFormPropImportacao::GravaDespesa()
 {
     TQuery *despesas = dm_->QPIOD;
     if (!despesas->Active())
-        entrada::AbreComParametros(despesas, {Cabecalho("picod") > 0 ? CampoPI("picod").Value()
-                                                                     : Variant(0)});
-    if (!despesas->IsEmpty() && despesas->Locate(QStringLiteral("piodtopcod"),
-                                                 CodigoDigitado(EditTopCod->Text()))) {
+        entrada::AbreComParametros(
+            despesas, {Cabecalho("picod") > 0 ? CampoPI("picod").Value() : Variant(0)});
+    if (!despesas->IsEmpty() &&
+        despesas->Locate(QStringLiteral("piodtopcod"), CodigoDigitado(EditTopCod->Text()))) {
         despesas->Edit();
         totalDespesas_ -= despesas->FieldByName(QStringLiteral("piodvc")).AsFloat();
     } else
@@ -891,8 +890,10 @@ void TFormPropImportacao::CarregaDespesa()
     TQuery *despesas = dm_->QPIOD;
     EditTopCod->SetText(despesas->FieldByName(QStringLiteral("piodtopcod")).AsString());
     EditTopDes->SetText(despesas->FieldByName(QStringLiteral("TopDes")).AsString());
-    EscreveEditor(Edit1, despesas->FieldByName(QStringLiteral("piodvldolar")).AsFloat(), FormatoMilProposta);
-    EscreveEditor(Edit9, despesas->FieldByName(QStringLiteral("piodvc")).AsFloat(), FormatoMilProposta);
+    EscreveEditor(Edit1, despesas->FieldByName(QStringLiteral("piodvldolar")).AsFloat(),
+                  FormatoMilProposta);
+    EscreveEditor(Edit9, despesas->FieldByName(QStringLiteral("piodvc")).AsFloat(),
+                  FormatoMilProposta);
 }
 
 void TFormPropImportacao::CarregaDespesaGrid()
@@ -900,7 +901,8 @@ void TFormPropImportacao::CarregaDespesaGrid()
     if (!EditTopCod->Enabled() || !dm_->QPIOD->Active() || dm_->QPIOD->IsEmpty())
         return;
     EditTopCod->SetText(dm_->QPIOD->FieldByName(QStringLiteral("piodtopcod")).AsString());
-    EscreveEditor(Edit9, dm_->QPIOD->FieldByName(QStringLiteral("piodvc")).AsFloat(), FormatoMilProposta);
+    EscreveEditor(Edit9, dm_->QPIOD->FieldByName(QStringLiteral("piodvc")).AsFloat(),
+                  FormatoMilProposta);
     CodigoLookupAtual.clear();
     VerificaDespesaExistente();
     EditTopCod->SetFocus();

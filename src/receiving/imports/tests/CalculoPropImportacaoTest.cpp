@@ -40,17 +40,14 @@ TEST(CalculoPropImportacao, Formulas)
         {"ICMS por dentro: base", [] { return ICMSPorDentro(820, 18, 900).Base; }, 1000},
         {"ICMS por dentro: imposto", [] { return ICMSPorDentro(820, 18, 900).Valor; }, 180},
         {"ICMS por dentro: outros nunca negativo",
-         [] { return ICMSPorDentro(820, 18, 900).Outros; },
-         0},
+         [] { return ICMSPorDentro(820, 18, 900).Outros; }, 0},
         {"ICMS por dentro: outros", [] { return ICMSPorDentro(820, 18, 1200).Outros; }, 200},
         {"seguro de fornecedor nacional", [] { return SeguroItem(false, 1000, 100, 300); }, 0},
         // P + F = 1100, X = 110, Y = 121, T = 300: 1631 × 0,0015
-        {"seguro de fornecedor estrangeiro",
-         [] { return SeguroItem(true, 1000, 100, 300); },
+        {"seguro de fornecedor estrangeiro", [] { return SeguroItem(true, 1000, 100, 300); },
          2.4465},
         // A = 10 % × (500 × 1) = 50, B = 0,5 × 100 = 50: (A + B) + 60 %
-        {"despesa de armazenagem",
-         [&] { return DespesaArmazenagem(armazenagem, 500, 1, 100); },
+        {"despesa de armazenagem", [&] { return DespesaArmazenagem(armazenagem, 500, 1, 100); },
          160},
         // B below the minimum 80 takes it
         {"despesa de armazenagem com minimo",
@@ -76,7 +73,9 @@ TEST(CalculoPropImportacao, Formulas)
          176},
         {"nimb mensal", [] { return DespesaNimbMensal(1000, 5.1); }, 1000 * 5.1 * 0.02096241},
         {"nimb trimestral",
-         [] { return DespesaNimbTrimestral(5, 1000, {100, 455, 2000, 0}); },
+         [] {
+             return DespesaNimbTrimestral(5, 1000, {100, 455, 2000, 0});
+         },
          5.0 * 1000 * 355 / 2000 / 0.8875},
         {"custo fixo", [] { return DespesaCustoFixo(2000, 9000, 900); }, 200}};
     for (const CasoCalculo &c : casos)
@@ -91,10 +90,17 @@ TEST(CalculoPropImportacao, DivisorZeroRecusado)
         {"100 - Alíq. ICMS", [] { ICMSPorDentro(820, 100, 900); }},
         {"Cambio Frete", [] { SiscomexItem(214.5, CambioFrete(0, 2)); }},
         {"Estimativa do próximo trimestre",
-         [] { DespesaNimbTrimestral(5, 1000, {100, 455, 0, 0}); }},
+         [] {
+             DespesaNimbTrimestral(5, 1000, {100, 455, 0, 0});
+         }},
         {"Faturamento do último mês", [] { DespesaCustoFixo(2000, 9000, 0); }},
-        {"Cambio FOB", [&] { ArmazenagemItem(minimo, {2, 10, 0, 900, 0, 0, 0, 5}); }},
-        {"Cambio Frete", [] { TextoSiscomex({{1, 100}}, 0); }}};
+        {"Cambio FOB",
+         [&] {
+             ArmazenagemItem(minimo, {2, 10, 0, 900, 0, 0, 0, 5});
+         }},
+        {"Cambio Frete", [] {
+             TextoSiscomex({{1, 100}}, 0);
+         }}};
     for (const auto &[legenda, calculo] : casos) {
         try {
             calculo();
@@ -161,11 +167,11 @@ TEST_F(CalculoPropImportacaoDBTest, TabelasDeReferencia)
     EXPECT_DOUBLE_EQ(m.Volume, 50000);
     EXPECT_DOUBLE_EQ(PesoTaxado(10, m.Peso, m.Volume), 100);
     const std::tuple<double, int, double> bandas[] = {
-        {80, Zona, 70},        // two bands hold it: the higher band
-        {100, Zona, 70},       // the range is inclusive
-        {150, Zona, 120},      // the next range
-        {600, Zona, 0},        // beyond every band
-        {80, ZonaVazia, 0}};   // a zone without bands
+        {80, Zona, 70},      // two bands hold it: the higher band
+        {100, Zona, 70},     // the range is inclusive
+        {150, Zona, 120},    // the next range
+        {600, Zona, 0},      // beyond every band
+        {80, ZonaVazia, 0}}; // a zone without bands
     for (const auto &[peso, zona, valor] : bandas)
         EXPECT_DOUBLE_EQ(ValorZonaFrete(peso, zona), valor) << peso << " " << zona;
     EXPECT_DOUBLE_EQ(FreteZona(ValorZonaFrete(80, Zona), 10), 77);
@@ -192,13 +198,13 @@ TEST_F(CalculoPropImportacaoDBTest, CustoFixoSomaCadaNotaUmaVez)
 {
     const double antes = FaturamentoUltimoMes(5001);
     const auto nota = [](double valor, int diasAtras, std::initializer_list<double> itens) {
-        const int nf = RetornaValorSQL(
-                           QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
-                                          "nfsta, nfdtemi, nfvl) values (5001, 7106, 0, '', "
-                                          "'SA', CURRENT_DATE - cast(:0 as integer), :1) "
-                                          "returning nfcod"),
-                           VarArrayOf({diasAtras, valor}))
-                           .AsInteger();
+        const int nf =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
+                                           "nfsta, nfdtemi, nfvl) values (5001, 7106, 0, '', "
+                                           "'SA', CURRENT_DATE - cast(:0 as integer), :1) "
+                                           "returning nfcod"),
+                            VarArrayOf({diasAtras, valor}))
+                .AsInteger();
         int seq = 0;
         for (double v : itens)
             ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfivl) "

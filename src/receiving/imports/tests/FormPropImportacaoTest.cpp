@@ -88,10 +88,14 @@ protected:
         TFormPropImportacao &t = AbreTela();
         Clica(t.tbNovo);
         DigitaFornecedor(Fornecedor);
-        for (const auto &[coluna, valor] :
-             {std::pair{"pivldolar", 5.0}, {"pivldolarfrete", 5.0}, {"piptax", 2.0},
-              {"pitaxafuel", 10.0}, {"piadicao", 1.0}, {"pivlpro", 1000.0},
-              {"pitaxaorigem", 100.0}, {"pipesobruto", 100.0}})
+        for (const auto &[coluna, valor] : {std::pair{"pivldolar", 5.0},
+                                            {"pivldolarfrete", 5.0},
+                                            {"piptax", 2.0},
+                                            {"pitaxafuel", 10.0},
+                                            {"piadicao", 1.0},
+                                            {"pivlpro", 1000.0},
+                                            {"pitaxaorigem", 100.0},
+                                            {"pipesobruto", 100.0}})
             Pi(coluna).SetAsFloat(valor);
         return t;
     }
@@ -253,9 +257,9 @@ TEST_F(FormPropImportacaoTest, NovaPropostaDigitadaGravadaEImpressa)
     ASSERT_GT(picod, 0);
     EXPECT_EQ(t.PanelCodigo->Caption(), QStringLiteral(" Código => ") + QString::number(picod));
     EXPECT_EQ(ItensGravados(picod), QStringLiteral("1:7111:2 2:7112:10 3:7113:5"));
-    EXPECT_EQ(importacao_teste::Texto(QStringLiteral("select piobs from pi where picod = :0"),
-                                      picod),
-              QStringLiteral("EMBARQUE EM JANEIRO"));
+    EXPECT_EQ(
+        importacao_teste::Texto(QStringLiteral("select piobs from pi where picod = :0"), picod),
+        QStringLiteral("EMBARQUE EM JANEIRO"));
 
     QString pedido;
     {
@@ -281,14 +285,14 @@ TEST_F(FormPropImportacaoTest, FreteSemZonaEArmazenagemSemPeso)
     Digita({{"EditQtde", "2"}, {"EditVlFrete", "12,5"}, {"EditVlArmazenagem", "3,00"}});
     t.EditVlFreteEnter(t.EditVlFrete);
     EXPECT_EQ(Texto("EditVlFrete"), QStringLiteral("12,5"));
-    RespondeMensagem(dialogs, QStringLiteral("Informe o Peso Bruto no cadastro do produto."),
-                     mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("Informe o Peso Bruto no cadastro do produto."), mrOk);
     t.EditVlArmazenagemEnter(t.EditVlArmazenagem);
     EXPECT_EQ(Texto("EditVlArmazenagem"), QStringLiteral("3,00"));
     // An ICMS rate of 100 % computes nothing.
     Digita({{"EditAliqICMS", "100"}, {"EditBCICMS", "7,00"}});
-    RespondeMensagem(dialogs, QStringLiteral("Não é possível calcular: 100 - Alíq. ICMS igual a "
-                                             "zero."),
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Não é possível calcular: 100 - Alíq. ICMS igual a "
+                                    "zero."),
                      mrOk);
     t.EditICMSExit(t.EditAliqICMS);
     EXPECT_EQ(Texto("EditBCICMS"), QStringLiteral("7,00"));
@@ -451,9 +455,9 @@ TEST_F(FormPropImportacaoTest, PropostaExcluidaRecusada)
     ASSERT_GT(picod, 0);
     RespondeMensagemContendo(dialogs, QStringLiteral("deseja excluir esta nota fiscal?"), mrYes);
     Clica(t.tbExcluir);
-    EXPECT_EQ(importacao_teste::Texto(QStringLiteral("select pista from pi where picod = :0"),
-                                      picod),
-              QStringLiteral("EX"));
+    EXPECT_EQ(
+        importacao_teste::Texto(QStringLiteral("select pista from pi where picod = :0"), picod),
+        QStringLiteral("EX"));
     RespondeMensagemContendo(dialogs, QStringLiteral("deseja excluir esta nota fiscal?"), mrYes);
     RespondeMensagem(dialogs, QStringLiteral("Esta Nota Fiscal já foi excluída!"), mrOk);
     EXPECT_EQ(Pi("pista").AsString(), QStringLiteral("EX")); // still shown
