@@ -125,7 +125,7 @@ TFormPropImportacao::TFormPropImportacao(QWidget *parent) : TFormCRUDDataSet(par
     SetCaption(QStringLiteral("Proposta de Importação"));
     SetKeyPreview(true);
     SetWindowState(wsMaximized);
-    resize(1300, 740);
+    resize(1280, 690);
     TConfiguracaoCadastro c;
     c.Titulo = QStringLiteral("PROPOSTA DE IMPORTAÇÃO [v23.01.30.01]");
     c.Botoes = bcNovo | bcAlterar | bcGravar | bcExcluir | bcBuscar | bcSair;
