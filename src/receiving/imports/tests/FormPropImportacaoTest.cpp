@@ -464,6 +464,35 @@ TEST_F(FormPropImportacaoTest, PropostaExcluidaRecusada)
     Clica(t.tbExcluir);
 }
 
+// The bar-code search of the panel: a packaging's code settles that packaging of a product of
+// three; a code with a quote finds nothing and breaks no statement (the listing is offered).
+TEST_F(FormPropImportacaoTest, BuscaPorCodigoDeBarras)
+{
+    TFormPropImportacao &t = NovaPropostaNaTela();
+    t.bbsetaClick(t.bbseta);
+    t.bbsetaClick(t.bbseta);
+    ASSERT_EQ(t.bbPro->Caption(), QStringLiteral("C.B."));
+    const auto digita = [&](const char *codigo) {
+        LookupConcluido = true;
+        t.PanelProdutoExit(t.PanelProduto);
+        t.Edit10Enter(t.Edit10);
+        t.Edit10->SetText(QString::fromLatin1(codigo));
+        t.Edit10Exit(t.Edit10);
+    };
+    digita("7891000071132");
+    EXPECT_EQ(Texto("Edit10"), QString::number(Produto3));
+    EXPECT_EQ(Texto("EditUveCod"), QString::number(EmbalagemFardo));
+    EXPECT_EQ(Texto("EditMult"), QStringLiteral("6"));
+    int linhas = -1;
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [&linhas](TForm &form) {
+        linhas = dynamic_cast<TFormL &>(form).QueryLoc->RecordCount();
+        return mrCancel;
+    });
+    digita("7891'0");
+    EXPECT_GT(linhas, 0);
+    EXPECT_TRUE(Texto("EditUveCod").isEmpty());
+}
+
 // "C.B." chosen and the screen closed: the next opening starts with it.
 TEST_F(FormPropImportacaoTest, ModoDeBuscaGuardado)
 {
