@@ -330,19 +330,12 @@ void TFormPropImportacao::Edit10Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!Editando())
         return;
-    try {
-        if (RemoveZerosEsquerda(Edit10->Text().trimmed()) == CodigoLookupAtual) {
-            LookupConcluido = true;
-            return;
-        }
-        if (!BuscaProdutoPorCodigo())
-            return;
-        VerificaItemExistente();
-        PreencheEmbalagem();
-    } catch (const Exception &e) {
-        Edit10->SetText(QString());
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    SaiCodigoProdutoItem(
+        Editores(), [] {}, [this] { return BuscaProdutoPorCodigo(); },
+        [this] {
+            VerificaItemExistente();
+            PreencheEmbalagem();
+        });
 }
 
 bool TFormPropImportacao::BuscaProdutoPorCodigo()
@@ -360,20 +353,16 @@ void TFormPropImportacao::bbProClick(QObject *)
 {
     if (!Editando())
         return;
-    try {
-        Validar::CampoPreenchidoMaiorQueZero(CampoPI("piparcod"),
-                                             QStringLiteral("Selecione o Fornecedor"));
-        if (!MostraListagemSemDataSource(
-                {Edit10, EditUveCod}, true, true, false,
-                SQLListagemProdutos(Sessao.CodigoEmpresa, CampoPI("piparcod").AsInteger()),
-                {EditProDes}))
-            return;
-        VerificaItemExistente();
-        PreencheEmbalagem();
-    } catch (const Exception &e) {
-        Edit10->SetText(QString());
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    ListagemProdutoItem(
+        Editores(), Sessao.CodigoEmpresa, CampoPI("piparcod").AsInteger(),
+        [this] {
+            Validar::CampoPreenchidoMaiorQueZero(CampoPI("piparcod"),
+                                                 QStringLiteral("Selecione o Fornecedor"));
+        },
+        [this] {
+            VerificaItemExistente();
+            PreencheEmbalagem();
+        });
 }
 
 void TFormPropImportacao::bbsetaClick(QObject *)

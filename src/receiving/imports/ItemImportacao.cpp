@@ -2,10 +2,13 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/FormMens.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -166,6 +169,40 @@ bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QStr
         TServicoItensEntradaNF::SQLEmbalagensProduto(p.Produto, tipoOperacao, fornecedor, empresa),
         {e.Descricao, e.DescricaoEmbalagem, e.Unidade, e.Multiplicador});
     return CodigoDigitado(e.Embalagem->Text()) > 0;
+}
+
+void SaiCodigoProdutoItem(const TEditoresProduto &e, const std::function<void()> &confere,
+                          const std::function<bool()> &busca,
+                          const std::function<void()> &escolhido)
+{
+    try {
+        confere();
+        if (RemoveZerosEsquerda(e.Codigo->Text().trimmed()) == CodigoLookupAtual) {
+            MemorizaDescricoes({e.Descricao, e.Embalagem}, QLatin1Char('p'));
+            LookupConcluido = true;
+            return;
+        }
+        if (busca())
+            escolhido();
+    } catch (const Exception &erro) {
+        e.Codigo->SetText(QString());
+        MostraMensagem(erro.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
+                         const std::function<void()> &confere,
+                         const std::function<void()> &escolhido)
+{
+    try {
+        confere();
+        if (MostraListagemSemDataSource({e.Codigo, e.Embalagem}, true, true, false,
+                                        SQLListagemProdutos(empresa, fornecedor), {e.Descricao}))
+            escolhido();
+    } catch (const Exception &erro) {
+        e.Codigo->SetText(QString());
+        MostraMensagem(erro.Message(), MENS_ADVERTENCIA);
+    }
 }
 
 void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QObject;
@@ -92,6 +93,17 @@ struct TEditoresProduto
 // `listagemEncontra`. Nothing happens while a listing is open.
 bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QString &tipoOperacao,
                       int empresa, int fornecedor, bool listagemEncontra);
+// The product code editor left: `confere` first (the owner's checks); a code unchanged since it
+// was entered puts its descriptions back; otherwise the search, and `escolhido` when it settled
+// a product. A failure empties the code and is shown as a warning.
+void SaiCodigoProdutoItem(const TEditoresProduto &e, const std::function<void()> &confere,
+                          const std::function<bool()> &busca,
+                          const std::function<void()> &escolhido);
+// bbPro: `confere`, then the product listing of the supplier into the code and packaging;
+// `escolhido` on a choice. A failure empties the code and is shown as a warning.
+void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
+                         const std::function<void()> &confere,
+                         const std::function<void()> &escolhido);
 // The key of a product code editor: a space opens bbPro's listing; in "Pro." mode only digits.
 void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro);
 // bbseta: bbPro's caption turns to the next search mode.
