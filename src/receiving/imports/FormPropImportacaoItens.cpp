@@ -545,19 +545,7 @@ void TFormPropImportacao::bbSiscomexClick(QObject *)
 
 void TFormPropImportacao::IncluiItem()
 {
-    try {
-        if (ValidaItem())
-            GravaItem();
-    } catch (const TExcecaoEdit &e) {
-        if (TControl *c = e.Controle())
-            c->SetFocus();
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    importacao::ValidaEGrava([this] { return ValidaItem(); }, [this] { GravaItem(); });
 }
 
 bool TFormPropImportacao::ValidaItem()
@@ -790,19 +778,7 @@ void TFormPropImportacao::Edit9Enter(QObject *sender)
 
 void TFormPropImportacao::IncluiDespesas()
 {
-    try {
-        if (ValidaDespesa())
-            GravaDespesa();
-    } catch (const TExcecaoEdit &e) {
-        if (TControl *c = e.Controle())
-            c->SetFocus();
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    importacao::ValidaEGrava([this] { return ValidaDespesa(); }, [this] { GravaDespesa(); });
 }
 
 bool TFormPropImportacao::ValidaDespesa()

@@ -6,6 +6,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -202,6 +203,23 @@ void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
     } catch (const Exception &erro) {
         e.Codigo->SetText(QString());
         MostraMensagem(erro.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void ValidaEGrava(const std::function<bool()> &valida, const std::function<void()> &grava)
+{
+    try {
+        if (valida())
+            grava();
+    } catch (const TExcecaoEdit &e) {
+        if (TControl *c = e.Controle())
+            c->SetFocus();
+        if (!e.Message().isEmpty())
+            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
     }
 }
 

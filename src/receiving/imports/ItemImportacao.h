@@ -104,6 +104,9 @@ void SaiCodigoProdutoItem(const TEditoresProduto &e, const std::function<void()>
 void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
                          const std::function<void()> &confere,
                          const std::function<void()> &escolhido);
+// An item or expense confirmed: `valida`, then `grava` when it passed. A refusal on an editor
+// focuses it and shows its text; any other failure is shown as a warning.
+void ValidaEGrava(const std::function<bool()> &valida, const std::function<void()> &grava);
 // The key of a product code editor: a space opens bbPro's listing; in "Pro." mode only digits.
 void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro);
 // bbseta: bbPro's caption turns to the next search mode.

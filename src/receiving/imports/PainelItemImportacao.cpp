@@ -647,20 +647,7 @@ bool TPainelItemImportacao::ConfereDeclaracaoEOperacao()
 
 void TPainelItemImportacao::IncluiItem()
 {
-    try {
-        if (ValidaItem())
-            GravaItem();
-    } catch (const TExcecaoEdit &e) {
-        if (TControl *c = e.Controle())
-            c->SetFocus();
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        // The plain refusals (no PIS/COFINS code, no clearance state) as the program shows any.
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    importacao::ValidaEGrava([this] { return ValidaItem(); }, [this] { GravaItem(); });
 }
 
 bool TPainelItemImportacao::ValidaItem()
