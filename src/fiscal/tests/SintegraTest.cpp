@@ -14,6 +14,8 @@
 #include "platform/db/StatementTrace.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/devices/FiscalPrinterFactory.h"
+#include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/Button.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "pos/SintegraECF.h"
 #include "shell/MenuDispatcher.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -37,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -1096,5 +1100,90 @@ TEST_F(FormSintegraTest, InventarioNaGradeENoArquivo)
     EXPECT_EQ(f->QueryInventario->RecordCount(), 0);
     EXPECT_EQ(f->LabelQtdeProdutos->Caption(), QStringLiteral("0"));
     EXPECT_EQ(f->LabelValorTotal->Caption(), QString());
+    Fecha(f);
+}
+
+// As a user: coupons sold on the simulated fiscal printer of the workstation (registered to the
+// company), its month imported into the printer tables, then the screen's Novo and Gerar over the
+// fixture month: one whole file, accepted by our validator, with the printer's days in record 60
+// and its products in record 75 beside the invoices' records.
+TEST_F(FormSintegraTest, PontaAPontaComCuponsDoSimulador)
+{
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 4, 3), QTime(8, 0)));
+    const QString serie = QStringLiteral("SIMULADOR00000000001");
+    ExecutaSQL(QStringLiteral("insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, "
+                              "maq_ecf_cx, maq_empparcod) values (nextval('seq_maq_ecf'), "
+                              "'MP-4000', :0, '3', :1)"),
+               VarArrayOf({Variant(serie), Variant(TFixtureFiscal::Empresa)}));
+    QTemporaryDir pastaEcf;
+    QTemporaryDir casa;
+    const QByteArray casaAnterior = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", casa.path().toUtf8());
+    const auto volta = qScopeGuard([&] {
+        SetWorkstationFiscalPrinter(nullptr);
+        qputenv("ORVALEK_HOME", casaAnterior);
+    });
+    auto impressora = std::make_unique<SimulatedFiscalPrinter>(pastaEcf.path());
+    SimulatedFiscalPrinter *ecf = impressora.get();
+    QDateTime agora;
+    ecf->Relogio = [&agora] { return agora; };
+    ASSERT_EQ(ecf->AbrePorta(), RetornoECF::Ok);
+    SetWorkstationFiscalPrinter(std::move(impressora));
+    const auto vende = [&](const QDateTime &quando,
+                           const QList<std::tuple<const char *, const char *, double>> &itens,
+                           bool cancela) {
+        agora = quando;
+        ASSERT_EQ(ecf->AbreCupom(), RetornoECF::Ok);
+        double total = 0;
+        for (const auto &[codigo, aliquota, valor] : itens) {
+            ASSERT_EQ(ecf->VendeItem(QString::fromLatin1(codigo),
+                                     QStringLiteral("PRODUTO ") + QLatin1String(codigo),
+                                     QString::fromLatin1(aliquota), 1, valor),
+                      RetornoECF::Ok);
+            total += valor;
+        }
+        ASSERT_EQ(ecf->SubtotalizaCupom(), RetornoECF::Ok);
+        ASSERT_EQ(ecf->EfetuaPagamento(QStringLiteral("01"), total), RetornoECF::Ok);
+        ASSERT_EQ(ecf->FechaCupom(), RetornoECF::Ok);
+        if (cancela) {
+            ASSERT_EQ(ecf->CancelaCupom(), RetornoECF::Ok);
+        }
+    };
+    vende(QDateTime(QDate(2024, 3, 11), QTime(10, 0)),
+          {{"901", "18,00", 20.00}, {"902", "FF", 5.00}}, false);
+    vende(QDateTime(QDate(2024, 3, 11), QTime(11, 0)), {{"901", "18,00", 7.00}}, true);
+    ASSERT_EQ(ecf->ReducaoZ(), RetornoECF::Ok);
+    vende(QDateTime(QDate(2024, 3, 12), QTime(9, 0)), {{"903", "18,00", 12.50}}, false);
+    ASSERT_EQ(ecf->ReducaoZ(), RetornoECF::Ok);
+    QString resultado;
+    ImportaSintegraECFPendente(serie, resultado, QDate(2024, 3, 1));
+    ASSERT_EQ(resultado,
+              QStringLiteral("T;ECF = ") + serie + QStringLiteral(" - Importado Corretamente"));
+
+    TFormSintegra *f = Abre();
+    PreparaMes(f);
+    f->tbNovo->click();
+    GeraComSucesso(f);
+    const QByteArray arquivo = LeArquivoSintegra(Caminho());
+    EXPECT_EQ(TValidadorSintegra(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                  .Valida(arquivo)
+                  .toStdString(),
+              "");
+    const QList<QByteArray> linhas = LinhasSintegra(arquivo);
+    QStringList dias;
+    QStringList produtos;
+    for (const QByteArray &l : linhas) {
+        if (l.startsWith("60M") && l.mid(11, 20).trimmed() == serie.toLatin1())
+            dias << QString::fromLatin1(l.mid(3, 8));
+        else if (l.startsWith("75"))
+            produtos << QString::fromLatin1(l.mid(18, 14).trimmed());
+    }
+    EXPECT_EQ(dias, (QStringList{"20240311", "20240312"}));
+    for (const char *codigo : {"901", "902", "903"})
+        EXPECT_TRUE(produtos.contains(QLatin1String(codigo))) << codigo;
+    for (const char *tipo : {"10", "11", "50", "54", "60A", "60D", "60I", "70", "75", "90"})
+        EXPECT_TRUE(std::any_of(linhas.cbegin(), linhas.cend(), [tipo](const QByteArray &l) {
+            return l.startsWith(tipo);
+        })) << tipo;
     Fecha(f);
 }
