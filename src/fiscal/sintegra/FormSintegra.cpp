@@ -9,6 +9,7 @@
 #include "core/system/Ajuda.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "fiscal/sintegra/GeradorSintegra.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -51,23 +51,6 @@ const char *const SQLInventario =
     "on empparcod = estfechempparcod join par on parcod = empparcod join mun on muncod = "
     "parmuncod join uve on uveprocod = procod and uvetipo = 'P' where estfechempparcod = :0 and "
     "estfechcod = :1 and estfechiqtde > 0 order by procod";
-
-// A label and its control in a row of `grade`.
-template <typename T>
-T *Controle(QWidget *pai, QGridLayout *grade, int linha, const char *nome, const char *rotulo,
-            TLabel **label = nullptr)
-{
-    auto *c = new T(pai);
-    c->SetName(QLatin1String(nome));
-    auto *l = new TLabel(pai);
-    l->SetCaption(QString::fromUtf8(rotulo));
-    l->SetFocusControl(c);
-    grade->addWidget(l, linha, 0);
-    grade->addWidget(c, linha, 1);
-    if (label)
-        *label = l;
-    return c;
-}
 
 TComboBox *Itens(TComboBox *combo, std::initializer_list<const char *> itens, int padrao)
 {
@@ -183,11 +166,11 @@ void TFormSintegra::MontaTela()
     grade->setColumnStretch(1, 1);
     int linha = 0;
 
-    ComboMes = Itens(Controle<TComboBox>(g, grade, linha++, "ComboMes", "Mês", &LabelMes),
+    ComboMes = Itens(ControleRotulado<TComboBox>(g, grade, linha++, "ComboMes", "Mês", &LabelMes),
                      {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho", "Agosto",
                       "Setembro", "Outubro", "Novembro", "Dezembro"},
                      0);
-    EditAno = Controle<TEdit>(g, grade, linha, "EditAno", "Ano", &LabelAno);
+    EditAno = ControleRotulado<TEdit>(g, grade, linha, "EditAno", "Ano", &LabelAno);
     EditAno->SetText(QString::number(AnoMinimo));
     UpDownAno = new QWidget(g);
     UpDownAno->setObjectName(QStringLiteral("UpDownAno"));
@@ -204,9 +187,10 @@ void TFormSintegra::MontaTela()
         setas->addWidget(*botao);
     }
     grade->addWidget(UpDownAno, linha++, 2, Qt::AlignLeft);
-    DtInicio = Controle<TDateTimePicker>(g, grade, linha++, "DtInicio", "Início", &LabelInicio);
-    DtFim = Controle<TDateTimePicker>(g, grade, linha++, "DtFim", "Fim", &LabelFim);
-    EditEspecie = Controle<TEdit>(g, grade, linha, "EditEspecie", "Espécie");
+    DtInicio =
+        ControleRotulado<TDateTimePicker>(g, grade, linha++, "DtInicio", "Início", &LabelInicio);
+    DtFim = ControleRotulado<TDateTimePicker>(g, grade, linha++, "DtFim", "Fim", &LabelFim);
+    EditEspecie = ControleRotulado<TEdit>(g, grade, linha, "EditEspecie", "Espécie");
     EditEspecie->SetCharCase(ecUpperCase);
     EditEspecie->SetMaxLength(6);
     ComboDirecao = Itens(new TComboBox(g), {"Entrada", "Saída", "Entrada / Saída"}, 2);
@@ -217,9 +201,9 @@ void TFormSintegra::MontaTela()
     CheckEnviarInventario->SetName(QStringLiteral("CheckEnviarInventario"));
     grade->addWidget(CheckEnviarInventario, linha++, 1);
     DtInventario =
-        Controle<TDateTimePicker>(g, grade, linha++, "DtInventario", "Data do Inventário");
+        ControleRotulado<TDateTimePicker>(g, grade, linha++, "DtInventario", "Data do Inventário");
     ComboFinalidade = Itens(
-        Controle<TComboBox>(g, grade, linha++, "ComboFinalidade", "Finalidade do Arquivo"),
+        ControleRotulado<TComboBox>(g, grade, linha++, "ComboFinalidade", "Finalidade do Arquivo"),
         {"1-Normal",
          "2-Retificação total de arquivo: substituição total de informações prestadas pelo "
          "contribuinte referentes a este período",
@@ -227,32 +211,29 @@ void TFormSintegra::MontaTela()
          "apresentados",
          "5-Desfazimento: arquivo de informação referente a operações/prestações não efetivadas ."},
         0);
-    EditCodModeloNF =
-        Controle<TEdit>(g, grade, linha++, "EditCodModeloNF", "Código do Modelo da Nota Fiscal");
+    EditCodModeloNF = ControleRotulado<TEdit>(g, grade, linha++, "EditCodModeloNF",
+                                              "Código do Modelo da Nota Fiscal");
     EditCodModeloNF->SetText(QStringLiteral("01"));
-    EditCodModeloNFDev = Controle<TEdit>(g, grade, linha++, "EditCodModeloNFDev",
-                                         "Código do Modelo da Nota Fiscal de Devolução");
+    EditCodModeloNFDev = ControleRotulado<TEdit>(g, grade, linha++, "EditCodModeloNFDev",
+                                                 "Código do Modelo da Nota Fiscal de Devolução");
     EditCodModeloNFDev->SetText(QStringLiteral("01"));
-    EditLocal = Controle<TEdit>(g, grade, linha, "EditLocal", "Local do Arquivo");
+    EditLocal = ControleRotulado<TEdit>(g, grade, linha, "EditLocal", "Local do Arquivo");
     EditLocal->SetReadOnly(true);
     EditLocal->SetTabStop(false);
-    bbLocal = new TBitBtn(g);
-    bbLocal->SetName(QStringLiteral("bbLocal"));
-    bbLocal->SetCaption(QStringLiteral("..."));
-    bbLocal->SetHint(QStringLiteral("Procurar Diretório"));
+    bbLocal = CriaBotaoPasta(g);
     bbLocal->OnClick = {this, &TFormSintegra::bbLocalClick};
     bbLocal->setFixedWidth(32);
     grade->addWidget(bbLocal, linha++, 2, Qt::AlignLeft);
     ComboConvenio =
-        Itens(Controle<TComboBox>(g, grade, linha++, "ComboConvenio", "Código do Convênio"),
+        Itens(ControleRotulado<TComboBox>(g, grade, linha++, "ComboConvenio", "Código do Convênio"),
               {"1-Convênio ICMS 31/99", "2-Convênio ICMS xx/02", "3-Convênio ICMS xx/04"}, -1);
-    ComboNatureza =
-        Itens(Controle<TComboBox>(g, grade, linha++, "ComboNatureza",
-                                  "Código da identificação da natureza das operações informadas"),
-              {"1-Interestaduais somente operações sujeitas ao regime de Substituição Tributária",
-               "2-Interestaduais - operações com ou sem Substituição Tributária ",
-               "3-Totalidade das operações do informante"},
-              -1);
+    ComboNatureza = Itens(
+        ControleRotulado<TComboBox>(g, grade, linha++, "ComboNatureza",
+                                    "Código da identificação da natureza das operações informadas"),
+        {"1-Interestaduais somente operações sujeitas ao regime de Substituição Tributária",
+         "2-Interestaduais - operações com ou sem Substituição Tributária ",
+         "3-Totalidade das operações do informante"},
+        -1);
     for (QWidget *w : std::initializer_list<QWidget *>{
              ComboMes, EditAno, DtInicio, DtFim, EditEspecie, ComboDirecao, CheckEnviarInventario,
              DtInventario, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev, ComboConvenio,
@@ -460,10 +441,8 @@ bool TFormSintegra::Gera()
                        MENS_ADVERTENCIA);
         return false;
     }
-    if (EditLocal->Text().trimmed().isEmpty() || !QDir(EditLocal->Text()).exists()) {
-        MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    if (!ConfirmaPastaArquivo(EditLocal->Text()))
         return false;
-    }
     TGeradorSintegra gerador;
     TOpcoesSintegra &o = gerador.Opcoes;
     o.Finalidade = ComboFinalidade->ItemIndex();
