@@ -7,6 +7,7 @@
 #include "receiving/imports/FormNFEntradaAguaEnergiaGas.h"
 #include "receiving/imports/FormNFImportacao.h"
 #include "receiving/imports/FormNFMF.h"
+#include "receiving/imports/FormPropImportacao.h"
 #include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
@@ -14,6 +15,8 @@ void RegistrarTelasImportacao()
 {
     // "Entrada de Importação".
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+    // "Proposta de Importação".
+    RegistraTela(QStringLiteral("formpropimportacao"), FormPropImportacao);
     // "Manutenção de Notas de Entrada".
     RegistraTela(QStringLiteral("formmannf"), FormManNFEnt);
     // "Manutenção de Entrada de Lote".
