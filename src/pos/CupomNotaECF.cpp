@@ -63,8 +63,8 @@ QString SQLSelecaoNotasECF(const TFiltroNotasECF &filtro, int empresa, QList<Var
         static const char *const colunas[] = {"nf.nfcadhorario", "nf.nfdtemi", "nf.nfdtsai"};
         const QString coluna = QString::fromLatin1(colunas[filtro.ColunaData]);
         sql += QStringLiteral(" and ") + coluna + QStringLiteral(" >= ") +
-               proximo(Variant(QDateTime(filtro.Inicio, QTime(0, 0)))) + QStringLiteral(" and ") +
-               coluna + QStringLiteral(" < ") +
+               proximo(Variant(QDateTime(filtro.Inicio, QTime(0, 0))));
+        sql += QStringLiteral(" and ") + coluna + QStringLiteral(" < ") +
                proximo(Variant(QDateTime(filtro.Fim.addDays(1), QTime(0, 0))));
     }
     const bool entre = filtro.Condicao == TFiltroNotasECF::Entre;
@@ -80,7 +80,8 @@ QString SQLSelecaoNotasECF(const TFiltroNotasECF &filtro, int empresa, QList<Var
             break;
         case TFiltroNotasECF::Entre:
             sql += QStringLiteral(" and") + valor + QStringLiteral("between ") +
-                   proximo(Variant(v1)) + QStringLiteral(" and ") +
+                   proximo(Variant(v1));
+            sql += QStringLiteral(" and ") +
                    proximo(Variant(StrToFloatDef(filtro.Valor2.trimmed(), 0)));
             break;
         }
@@ -105,10 +106,11 @@ QString SQLItensNotaECF()
         "est.estvlcredicmsultentr, "
         "coalesce(est.estcustocompra, 0) - coalesce(est.estvlcredicmsultentr, 0) as custofuturo, "
         "est.estcustoreal, nfi.nfialiqicms, nfi.nfiuveun, nfi.nficstcod "
-        "from nfi join pro on pro.procod = nfi.nfiprocod "
+        "from (select * from nfi where nfinfcod = :0) nfi "
+        "join pro on pro.procod = nfi.nfiprocod "
         "left join uve_base uve on uve.uvecod = nfi.nfiuvecod "
         "left join est on est.estprocod = nfi.nfiprocod and est.estempparcod = :1 "
-        "where nfi.nfinfcod = :0 order by nfi.nfiseq");
+        "order by nfi.nfiseq");
 }
 
 QString CodigoAliquotaCupomECF(double aliquotaICMS, const QString &cst)

@@ -181,11 +181,11 @@ void TFormECFUtil::bbSelecionarClick(QObject *)
     QueryNF->Close();
     QueryNF->SetFiltered(false);
     QueryNF->SQL().SetText(sql);
-    QueryNF->Params().SetValues(Variant(parametros));
+    QueryNF->Params().SetValues(VarArrayOf(parametros));
     AbreTabela(*QueryNF);
     QueryNF->First();
     const QList<Variant> totais =
-        RetornaValorSQL(SQLTotaisNotasECF(sql), Variant(parametros)).AsList();
+        RetornaValorSQL(SQLTotaisNotasECF(sql), VarArrayOf(parametros)).AsList();
     StatusBar1->Panels()[2].SetText(
         QStringLiteral("Numero de Notas: ") + QString::number(QueryNF->RecordCount()) +
         QStringLiteral(" Valor Total: ") +
