@@ -103,7 +103,9 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent), FisECF1(new TFi
     PanelTitulo = CriaPainelTitulo(this, QStringLiteral("UTILITÁRIO ECF [17.01.05.01]"));
     AdicionaBarraTopo(PanelTitulo);
     ToolBar1 = CriaBarraBotoes(this);
-    tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    saida.Ajuda->setVisible(false); // the screen has no help page of its own (F1: the general one)
+    tbSair = saida.Sair;
     tbSair->OnClick = {this, &TFormECFUtil::tbSairClick};
     AdicionaBarraTopo(ToolBar1);
 

@@ -248,7 +248,19 @@ TEST_F(FormECFUtilTest, CuponsDasNotasMarcadas)
     EXPECT_EQ(f.StatusBar1->Panels()[2].Text(),
               QStringLiteral("Numero de Notas: 2 Valor Total: 39,50"));
 
+    // A picture of the screen while the run prints, after the first coupon closed.
+    const auto rolo = f.FisECF1->OnBobinaAdicionaLinhas;
+    bool fotografada = false;
+    f.FisECF1->OnBobinaAdicionaLinhas = [&](const QStringList &linhas) {
+        rolo(linhas);
+        if (!fotografada && linhas.join(QString()).contains(QStringLiteral("Obrigado"))) {
+            fotografada = true;
+            EXPECT_EQ(f.PageControl2->ActivePage(), f.TabSaida);
+            SalvaImagem(f, QStringLiteral("FormECFUtil_cupom.png"));
+        }
+    };
     f.bbImprimir->Click();
+    EXPECT_TRUE(fotografada);
     EXPECT_EQ(f.StatusBar1->Panels()[0].Text(),
               QStringLiteral("Impressora fiscal: SIMULADOR – ") + pasta.path());
     EXPECT_EQ(Cupom(primeira), QStringLiteral("1|") + Serie + QStringLiteral("|com hora"));
@@ -276,13 +288,11 @@ TEST_F(FormECFUtilTest, CuponsDasNotasMarcadas)
         formas << forma.Descricao;
     EXPECT_TRUE(formas.contains(QStringLiteral("CARTAO DE CREDI"))) << formas.join(',').toStdString();
 
-    // The roll as printed, on the "Saída" tab.
+    // The roll as printed; the list is shown again after the run.
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TabNotas);
-    const QString rolo = f.wbBobina->toPlainText();
-    EXPECT_TRUE(rolo.contains(QStringLiteral("CPF/CNPJ consumidor: 52998224725")));
-    EXPECT_TRUE(rolo.contains(QStringLiteral("Obrigado pela preferencia")));
-    f.PageControl2->SetActivePage(f.TabSaida);
-    SalvaImagem(f, QStringLiteral("FormECFUtil_cupom.png"));
+    const QString impresso = f.wbBobina->toPlainText();
+    EXPECT_TRUE(impresso.contains(QStringLiteral("CPF/CNPJ consumidor: 52998224725")));
+    EXPECT_EQ(impresso.count(QStringLiteral("Obrigado pela preferencia")), 2);
 }
 
 // Nothing marked, an unregistered printer, an item without a tax code: nothing printed.
@@ -559,15 +569,34 @@ TEST_F(FormECFUtilTest, ImportacoesPorModelo)
     f.bbImportarSintegra->Click();
     EXPECT_EQ(f.FisECF1->Modelo(), TFisECF::ecfBematech);
 
-    // SPED on Daruma: a month without coupon CFOP is told by the import, inside the tab's text.
+    // SPED on Daruma: the printer writes SPED.TXT, whose import finds no coupon CFOP this month.
+    const QString semCFOP = QStringLiteral("Não foi possível encontrar o CFOP para o mês selecionado");
     f.cbTipo->SetItemIndex(0);
-    RespondeMensagemContendo(dialogs, QString(), mrOk);
+    RespondeMensagemContendo(dialogs, semCFOP, mrOk);
     f.bbImportarSPED->Click();
     EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath(QStringLiteral("arquivos/SPED.TXT"))));
-    // A printer switched off: the error after "Erro ao Importar SPED: ".
+    // Bematech, existing file: the same import, with the printer's serial.
+    f.cbTipo->SetItemIndex(1);
+    const QString escolhido = QDir(home.path()).filePath(QStringLiteral("sped.txt"));
+    QFile(escolhido).open(QIODevice::WriteOnly);
+    dialogs.AnswerOpenFile({escolhido});
+    f.cbMFDSPED->SetItemIndex(1);
+    f.cbMFDSPEDChange(nullptr);
+    RespondeMensagemContendo(dialogs, semCFOP, mrOk);
+    f.bbImportarSPED->Click();
+    // Bematech, generated: the printer-generated import of every coupon CFOP of the month.
+    f.cbMFDSPED->SetItemIndex(0);
+    f.cbMFDSPEDChange(nullptr);
+    RespondeMensagem(dialogs, QStringLiteral("Importação de dados concluída com sucesso."), mrOk);
+    f.bbImportarSPED->Click();
+    EXPECT_FALSE(f.FisECF1->Ativo()); // the port left to the library
+    // A printer switched off: its text after "Erro ao Importar SPED: ".
+    f.cbTipo->SetItemIndex(0);
     ecf->SetDesligada(true);
-    f.FisECF1->Desativar();
-    RespondeMensagemContendo(dialogs, QStringLiteral("Erro ao Importar SPED: \r\n"), mrOk);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Erro ao Importar SPED: \r\n") +
+                         TextoErroECF(ErroECF::ImpressoraDesligada),
+                     mrOk);
     f.bbImportarSPED->Click();
 }
 
