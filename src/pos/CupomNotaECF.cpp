@@ -79,8 +79,8 @@ QString SQLSelecaoNotasECF(const TFiltroNotasECF &filtro, int empresa, QList<Var
             sql += QStringLiteral(" and") + valor + QStringLiteral("< ") + proximo(Variant(v1));
             break;
         case TFiltroNotasECF::Entre:
-            sql += QStringLiteral(" and") + valor + QStringLiteral("between ") +
-                   proximo(Variant(v1));
+            sql +=
+                QStringLiteral(" and") + valor + QStringLiteral("between ") + proximo(Variant(v1));
             sql += QStringLiteral(" and ") +
                    proximo(Variant(StrToFloatDef(filtro.Valor2.trimmed(), 0)));
             break;

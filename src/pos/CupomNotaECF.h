@@ -32,8 +32,7 @@ struct TFiltroNotasECF
 // The selection's statement for the company and its parameters (positional, in `parametros`),
 // every typed value bound. Raises "Número de nota inválido: …" / "Código de parceiro inválido:
 // …" for a number or partner that is not a whole number.
-QString SQLSelecaoNotasECF(const TFiltroNotasECF &filtro, int empresa,
-                           QList<Variant> &parametros);
+QString SQLSelecaoNotasECF(const TFiltroNotasECF &filtro, int empresa, QList<Variant> &parametros);
 // The totals of a selection: products, exempt, others and invoice value (the statement wrapped).
 QString SQLTotaisNotasECF(const QString &selecao);
 

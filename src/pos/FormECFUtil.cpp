@@ -116,7 +116,8 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent), FisECF1(new TFi
     auto *config = new QHBoxLayout(GroupConfiguracoes);
     EditPorta = Edit(GroupConfiguracoes, "EditPorta", 90);
     EditPorta->SetText(QStringLiteral("COM3"));
-    cbTipo = Combo(GroupConfiguracoes, "cbTipo", {QStringLiteral("Daruma"), QStringLiteral("Bematech")});
+    cbTipo =
+        Combo(GroupConfiguracoes, "cbTipo", {QStringLiteral("Daruma"), QStringLiteral("Bematech")});
     EditBaud = Edit(GroupConfiguracoes, "EditBaud", 90);
     EditBaud->SetText(QStringLiteral("9600"));
     config->addWidget(Rotulo(GroupConfiguracoes, QStringLiteral("Porta")));
@@ -291,8 +292,7 @@ void TFormECFUtil::AtivaImpressora()
     FisECF1->SetVelocidade(velocidade);
     FisECF1->SetIntervaloAposComando(10);
     // Whoever reads the roll must know which device printed it.
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Impressora fiscal: ") +
-                                     FisECF1->Dispositivo());
+    StatusBar1->Panels()[0].SetText(QStringLiteral("Impressora fiscal: ") + FisECF1->Dispositivo());
     if (!FisECF1->Ativo()) {
         FisECF1->Ativar();
         FisECF1->CarregaAliquotas();
@@ -389,8 +389,7 @@ void TFormECFUtil::Button4Click(QObject *)
     Memo1->Lines().Add(QString::number(download) + QStringLiteral(" MFD gerado com sucesso"));
     const int formato = ecf.FormatoDadosMFD(ArquivoDownloadMFD(), ArquivoSaidaMFD());
     if (TrataRetornoBematech(formato) && formato == RetornoECF::Ok)
-        Memo1->Lines().Add(QString::number(formato) +
-                           QStringLiteral(" MFD Formatado com sucesso"));
+        Memo1->Lines().Add(QString::number(formato) + QStringLiteral(" MFD Formatado com sucesso"));
     else
         Memo1->Lines().Add(QString::number(formato) + QStringLiteral(" Erro ao formataar MFD"));
 }

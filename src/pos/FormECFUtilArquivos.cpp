@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 
-
 using namespace ecfutil;
 
 namespace {
@@ -38,9 +37,9 @@ struct TAbaArquivoECF
     TBitBtn *Importar;
 };
 
-TAbaArquivoECF CriaAbaArquivoECF(TTabSheet *aba, const char *mes, const char *ano, const char *escolha,
-                    const QString &gerar, const char *arquivo, const char *botao,
-                    const QString &caption)
+TAbaArquivoECF CriaAbaArquivoECF(TTabSheet *aba, const char *mes, const char *ano,
+                                 const char *escolha, const QString &gerar, const char *arquivo,
+                                 const char *botao, const QString &caption)
 {
     TAbaArquivoECF a;
     auto *grade = new QGridLayout(aba);
@@ -70,10 +69,9 @@ constexpr int DocumentosMFD = 0x40000;
 
 void TFormECFUtil::CriaAbasArquivos()
 {
-    const TAbaArquivoECF sped =
-        CriaAbaArquivoECF(TabSPED, "ComboMesSPED", "EditAnoSPED", "cbMFDSPED",
-                QStringLiteral("Gerar Arquivo SPED"), "EditArqSPED", "bbImportarSPED",
-                QStringLiteral("Importar SPED"));
+    const TAbaArquivoECF sped = CriaAbaArquivoECF(
+        TabSPED, "ComboMesSPED", "EditAnoSPED", "cbMFDSPED", QStringLiteral("Gerar Arquivo SPED"),
+        "EditArqSPED", "bbImportarSPED", QStringLiteral("Importar SPED"));
     ComboMesSPED = sped.Mes;
     EditAnoSPED = sped.Ano;
     cbMFDSPED = sped.Escolha;
@@ -81,8 +79,8 @@ void TFormECFUtil::CriaAbasArquivos()
     bbImportarSPED = sped.Importar;
     const TAbaArquivoECF sintegra =
         CriaAbaArquivoECF(TabSintegra, "ComboMesSintegra", "EditAnoSintegra", "cbMFDSintegra",
-                QStringLiteral("Gerar Arquivo Sintegra"), "EditArqSintegra",
-                "bbImportarSintegra", QStringLiteral("Importar Sintegra"));
+                          QStringLiteral("Gerar Arquivo Sintegra"), "EditArqSintegra",
+                          "bbImportarSintegra", QStringLiteral("Importar Sintegra"));
     ComboMesSintegra = sintegra.Mes;
     EditAnoSintegra = sintegra.Ano;
     cbMFDSintegra = sintegra.Escolha;

@@ -37,7 +37,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-
 using namespace ecfutil;
 
 namespace {
@@ -49,10 +48,10 @@ const struct
     const char *Titulo;
     int Largura;
 } kColunasNotasECF[] = {
-    {"nfnum", "Nota", 70},         {"nfserie", "Série", 45},
-    {"nfdtemi", "Emissão", 85},    {"nfcadhorario", "Lançamento", 130},
-    {"pardes", "Cliente", 220},    {"opnfdes", "Operação", 150},
-    {"tcdes", "Cobrança", 150},    {"nfvl", "Valor", 90},
+    {"nfnum", "Nota", 70},      {"nfserie", "Série", 45},
+    {"nfdtemi", "Emissão", 85}, {"nfcadhorario", "Lançamento", 130},
+    {"pardes", "Cliente", 220}, {"opnfdes", "Operação", 150},
+    {"tcdes", "Cobrança", 150}, {"nfvl", "Valor", 90},
 };
 
 // One item of a coupon, as the printer takes it.
@@ -273,8 +272,8 @@ void TFormECFUtil::ImprimeCupomNota()
             CodigoAliquotaCupomECF(QNFI->FieldByName(QStringLiteral("nfialiqicms")).AsFloat(),
                                    QNFI->FieldByName(QStringLiteral("nficstcod")).AsString());
         if (item.Aliquota.isEmpty())
-            throw Exception(TextoItemSemAliquotaECF(item.Codigo + QStringLiteral(" - ") +
-                                                    item.Descricao));
+            throw Exception(
+                TextoItemSemAliquotaECF(item.Codigo + QStringLiteral(" - ") + item.Descricao));
         item.Quantidade = QNFI->FieldByName(QStringLiteral("nfiqtde")).AsFloat();
         item.Unitario = QNFI->FieldByName(QStringLiteral("nfivlunit")).AsFloat();
         item.Unidade = QNFI->FieldByName(QStringLiteral("nfiuveun")).AsString();
@@ -287,8 +286,8 @@ void TFormECFUtil::ImprimeCupomNota()
     try {
         for (const TItemCupom &item : itens)
             ecf.VendeItem(item.Codigo, item.Descricao, item.Aliquota, item.Quantidade,
-                          item.Unitario, 0, item.Unidade, QStringLiteral("%"),
-                          QStringLiteral("D"), -1);
+                          item.Unitario, 0, item.Unidade, QStringLiteral("%"), QStringLiteral("D"),
+                          -1);
         // Freight, insurance, expenses and the invoice's discount are not in the items: the
         // difference goes into the subtotal so that the coupon closes at the invoice's value.
         ecf.SubtotalizaCupom(SimpleRoundTo(valorNota - totalItens, -2),

@@ -1,9 +1,9 @@
 // The fiscal-printer utility screen on a simulated printer installed as the workstation's: the
 // coupons of the ECF invoices (one per marked invoice, recorded before the next one), the list's
 // filters, the trigger that owes an invoice its coupon, and the printer tabs.
+#include "pos/FormECFUtil.h"
 #include "pos/CupomNotaECF.h"
 #include "pos/EventosECF.h"
-#include "pos/FormECFUtil.h"
 #include "pos/RegistroTelasPDV.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -145,40 +145,42 @@ protected:
                     const QString &cpf = QString(), const QString &serie = QStringLiteral("ECF"),
                     int operacao = Venda, const QDateTime &quando = QDateTime())
     {
-        const int nf = RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
+        const int nf =
+            RetornaValorSQL(QStringLiteral("select nextval('nf_nfcod_seq')")).AsInteger();
         double total = frete;
         for (const TItem &i : itens)
             total += i.Quantidade * i.Unitario;
         ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvecfcpf, pvnomecliente) "
                                   "values (:0, :1, :2, :3)"),
-                   VarArrayOf({Empresa, nf, cpf, cpf.isEmpty() ? QString()
-                                                                : QStringLiteral("MARIA DA SILVA")}));
-        ExecutaSQL(
-            QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                           "nfopnfcod, nfsta, nfcadhorario, nfdtemi, nfdtsai, nfvl, nfvlfrete, "
-                           "nftccod, nfpvcod) values (:0, :1, :2, :3, :4, :5, 'FT', :6, :6, :6, :7, "
-                           ":8, :9, :0)"),
-            VarArrayOf({nf, Empresa, Consumidor, numero, serie, operacao,
-                        quando.isValid() ? quando : QDateTime::currentDateTime(), total, frete,
-                        tc}));
+                   VarArrayOf({Empresa, nf, cpf,
+                               cpf.isEmpty() ? QString() : QStringLiteral("MARIA DA SILVA")}));
+        ExecutaSQL(QStringLiteral(
+                       "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                       "nfopnfcod, nfsta, nfcadhorario, nfdtemi, nfdtsai, nfvl, nfvlfrete, "
+                       "nftccod, nfpvcod) values (:0, :1, :2, :3, :4, :5, 'FT', :6, :6, :6, :7, "
+                       ":8, :9, :0)"),
+                   VarArrayOf({nf, Empresa, Consumidor, numero, serie, operacao,
+                               quando.isValid() ? quando : QDateTime::currentDateTime(), total,
+                               frete, tc}));
         int seq = 0;
         for (const TItem &i : itens)
-            ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
-                                      "nfivlunit, nfivl, nfialiqicms, nficstcod, nfiuveun) values "
-                                      "(:0, :1, :2, :3, :4, :5, :6, :7, 'UN')"),
-                       VarArrayOf({nf, ++seq, i.Produto, i.Quantidade, i.Unitario,
-                                   i.Quantidade * i.Unitario, i.Aliquota,
-                                   QString::fromLatin1(i.Cst)}));
+            ExecutaSQL(
+                QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                               "nfivlunit, nfivl, nfialiqicms, nficstcod, nfiuveun) values "
+                               "(:0, :1, :2, :3, :4, :5, :6, :7, 'UN')"),
+                VarArrayOf({nf, ++seq, i.Produto, i.Quantidade, i.Unitario,
+                            i.Quantidade * i.Unitario, i.Aliquota, QString::fromLatin1(i.Cst)}));
         return nf;
     }
 
     static QString Cupom(int nf)
     {
-        return RetornaValorSQL(QStringLiteral("select concat_ws('|', coalesce(nfecfcupom::text, ''), "
-                                              "coalesce(nfecfnumserie, ''), case when "
-                                              "nfecfalthorario is null then 'sem hora' else "
-                                              "'com hora' end) from nfecf where nfecfnfcod = :0"),
-                               nf)
+        return RetornaValorSQL(
+                   QStringLiteral("select concat_ws('|', coalesce(nfecfcupom::text, ''), "
+                                  "coalesce(nfecfnumserie, ''), case when "
+                                  "nfecfalthorario is null then 'sem hora' else "
+                                  "'com hora' end) from nfecf where nfecfnfcod = :0"),
+                   nf)
             .AsString();
     }
 
@@ -233,11 +235,10 @@ TEST(CupomNotaECFTest, CodigoAliquotaEFormaPagamento)
 TEST_F(FormECFUtilTest, CuponsDasNotasMarcadas)
 {
     RegistraImpressora();
-    const int primeira = Nota(101,
-                              {{Arroz, 17, "000", 2, 10.0},
-                               {Guarana, 0, "041", 1, 5.0},
-                               {Cigarro, 0, "260", 1, 3.0}},
-                              4.0, Visa, QStringLiteral("52998224725"));
+    const int primeira = Nota(
+        101,
+        {{Arroz, 17, "000", 2, 10.0}, {Guarana, 0, "041", 1, 5.0}, {Cigarro, 0, "260", 1, 3.0}},
+        4.0, Visa, QStringLiteral("52998224725"));
     const int segunda = Nota(102, {{Arroz, 17, "000", 1, 7.5}});
     Nota(103, {{Arroz, 17, "000", 1, 1}}, 0, Dinheiro, {}, QStringLiteral("1")); // not ECF
     Nota(104, {{Arroz, 17, "000", 1, 1}}, 0, Dinheiro, {}, QStringLiteral("ECF"), Compra);
@@ -286,7 +287,8 @@ TEST_F(FormECFUtilTest, CuponsDasNotasMarcadas)
     QStringList formas;
     for (const FormaPagamentoECF &forma : f.FisECF1->FormasPagamento())
         formas << forma.Descricao;
-    EXPECT_TRUE(formas.contains(QStringLiteral("CARTAO DE CREDI"))) << formas.join(',').toStdString();
+    EXPECT_TRUE(formas.contains(QStringLiteral("CARTAO DE CREDI")))
+        << formas.join(',').toStdString();
 
     // The roll as printed; the list is shown again after the run.
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TabNotas);
@@ -382,12 +384,12 @@ TEST_F(FormECFUtilTest, FiltrosDaSelecao)
 {
     const QDateTime marco(QDate(2026, 3, 10), QTime(15, 0));
     const int n5 = Nota(401, {{Arroz, 17, "000", 1, 5}}, 0, Dinheiro, {}, "ECF", Venda, marco);
-    const int n10 = Nota(402, {{Arroz, 17, "000", 1, 10}}, 0, Dinheiro, {}, "ECF", Venda,
-                         marco.addDays(5));
-    const int n20 = Nota(403, {{Arroz, 17, "000", 1, 20}}, 0, Dinheiro, {}, "ECF", Venda,
-                         marco.addDays(25));
-    ExecutaSQL(QStringLiteral("update nf set nfdtsai = nfdtsai + interval '1 day' where nfcod = :0"),
-               n10);
+    const int n10 =
+        Nota(402, {{Arroz, 17, "000", 1, 10}}, 0, Dinheiro, {}, "ECF", Venda, marco.addDays(5));
+    const int n20 =
+        Nota(403, {{Arroz, 17, "000", 1, 20}}, 0, Dinheiro, {}, "ECF", Venda, marco.addDays(25));
+    ExecutaSQL(
+        QStringLiteral("update nf set nfdtsai = nfdtsai + interval '1 day' where nfcod = :0"), n10);
     const auto notas = [](const TFiltroNotasECF &filtro) {
         QList<Variant> parametros;
         const QString sql = SQLSelecaoNotasECF(filtro, Empresa, parametros);
@@ -425,7 +427,8 @@ TEST_F(FormECFUtilTest, FiltrosDaSelecao)
         {"entre vazio", filtro(F::Entre, "", ""), {n5, n10, n20}},
         {"entre só o segundo", filtro(F::Entre, "", "10"), {n5, n10}},
         {"entre 6 e 20", filtro(F::Entre, "6", "20"), {n10, n20}},
-        {"lançamento", filtro(F::MaiorOuIgual, "", "", false, F::DataLancamento, d10, d15),
+        {"lançamento",
+         filtro(F::MaiorOuIgual, "", "", false, F::DataLancamento, d10, d15),
          {n5, n10}},
         {"emissão", filtro(F::MaiorOuIgual, "", "", false, F::DataEmissao, d15, d15), {n10}},
         {"saída", filtro(F::MaiorOuIgual, "", "", false, F::DataSaida, d16, d16), {n10}},
@@ -560,8 +563,7 @@ TEST_F(FormECFUtilTest, ImportacoesPorModelo)
     RespondeMensagemContendo(dialogs, QStringLiteral("Deseja prosseguir"), mrYes);
     RespondeMensagem(dialogs, QStringLiteral("Arquivo importado com sucesso."), mrOk);
     f.bbImportarSintegra->Click();
-    EXPECT_TRUE(QFile::exists(
-        QDir(home.path()).filePath(QStringLiteral("arquivos/SINTEGRA.TXT"))));
+    EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath(QStringLiteral("arquivos/SINTEGRA.TXT"))));
     // Bematech: the month's Sintegra file of the library, imported the same way.
     f.cbTipo->SetItemIndex(1);
     RespondeMensagemContendo(dialogs, QStringLiteral("Deseja prosseguir"), mrYes);
@@ -570,7 +572,8 @@ TEST_F(FormECFUtilTest, ImportacoesPorModelo)
     EXPECT_EQ(f.FisECF1->Modelo(), TFisECF::ecfBematech);
 
     // SPED on Daruma: the printer writes SPED.TXT, whose import finds no coupon CFOP this month.
-    const QString semCFOP = QStringLiteral("Não foi possível encontrar o CFOP para o mês selecionado");
+    const QString semCFOP =
+        QStringLiteral("Não foi possível encontrar o CFOP para o mês selecionado");
     f.cbTipo->SetItemIndex(0);
     RespondeMensagemContendo(dialogs, semCFOP, mrOk);
     f.bbImportarSPED->Click();

@@ -69,9 +69,8 @@ TEST_F(FisECFTest, CupomPeloComponenteComBobina)
         EXPECT_TRUE(html.endsWith(QStringLiteral("<br>")));
         EXPECT_EQ(eventosAntes, 0); // the component had the roll while active
 
-        EXPECT_THROW(fis.ArquivoMFD_DLL(QDateTime::currentDateTime(),
-                                        QDateTime::currentDateTime(), pasta.filePath("x.txt"),
-                                        0x40000, 9),
+        EXPECT_THROW(fis.ArquivoMFD_DLL(QDateTime::currentDateTime(), QDateTime::currentDateTime(),
+                                        pasta.filePath("x.txt"), 0x40000, 9),
                      EFiscalPrinter);
         fis.Desativar();
         EXPECT_FALSE(fis.Ativo());
