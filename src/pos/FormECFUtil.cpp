@@ -30,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <functional>
 
 QPointer<TFormECFUtil> FormECFUtil;
 
@@ -335,11 +336,25 @@ void TFormECFUtil::PageControl1Change(QObject *)
     }
 }
 
+namespace {
+
+// The printer's library opens the port by itself; our device wants it open first. The code of
+// the opening when it fails, else the command's.
+int ChamadaBiblioteca(FiscalPrinter &ecf, const std::function<int()> &chamada)
+{
+    const int porta = ecf.PortaAberta() ? RetornoECF::Ok : ecf.AbrePorta();
+    return porta == RetornoECF::Ok ? chamada() : porta;
+}
+
+} // namespace
+
 void TFormECFUtil::Button1Click(QObject *)
 {
     Memo1->Clear();
     QString totais = QString(445, QLatin1Char(' '));
-    if (TrataRetornoBematech(FisECF1->Impressora().VerificaTotalizadoresParciais(totais)))
+    FiscalPrinter &ecf = FisECF1->Impressora();
+    if (TrataRetornoBematech(
+            ChamadaBiblioteca(ecf, [&] { return ecf.VerificaTotalizadoresParciais(totais); })))
         Memo1->SetText(totais);
     else
         Memo1->SetText(QStringLiteral("Erro ao obter Totalizadores"));
@@ -381,7 +396,8 @@ void TFormECFUtil::Button4Click(QObject *)
 {
     Memo1->Clear();
     FiscalPrinter &ecf = FisECF1->Impressora();
-    const int download = ecf.DownloadMFD(ArquivoDownloadMFD(), TipoDownloadMFD::Total);
+    const int download = ChamadaBiblioteca(
+        ecf, [&] { return ecf.DownloadMFD(ArquivoDownloadMFD(), TipoDownloadMFD::Total); });
     if (!TrataRetornoBematech(download) || download != RetornoECF::Ok) {
         Memo1->SetText(QString::number(download) + QStringLiteral(" Erro ao gerar MFD."));
         return;

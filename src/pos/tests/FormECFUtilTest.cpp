@@ -479,6 +479,12 @@ TEST_F(FormECFUtilTest, AbasDaImpressora)
     EXPECT_TRUE(f.EditBaud->Text().isEmpty());
     EXPECT_EQ(f.cbTipo->Text(), QStringLiteral("Daruma"));
     EXPECT_EQ(f.ComboMesSPED->ItemIndex(), DataHoraServidor().date().month() - 1);
+    // A library call before any activation: the port is opened for it.
+    f.Button1->Click();
+    EXPECT_NE(f.Memo1->Text(), QStringLiteral("Erro ao obter Totalizadores"));
+    EXPECT_EQ(f.Memo1->Text().trimmed().size() % 14, 0);
+    dialogs.AnswerForm(QStringLiteral("TFormCat52"), mrCancel);
+    f.bbCat52->Click();
 
     f.PageControl1->SetActivePage(f.TabAliquotas);
     f.PageControl1Change(nullptr);
