@@ -8,6 +8,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/grids/GridCustomizado.h"
 #include "core/system/UtilSistema.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TQuery.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
@@ -304,6 +307,10 @@ TEST_F(FormECFUtilTest, NadaImpressoSemNotaImpressoraOuAliquota)
     TFormECFUtil &f = Abre();
     f.bbSelecionar->Click();
     ASSERT_EQ(f.QueryNF->RecordCount(), 1);
+    // The title of a data column searches.
+    dialogs.AnswerInput(QStringLiteral("999"));
+    RespondeMensagem(dialogs, QStringLiteral("Nota não encontrada."), mrOk);
+    f.MarcacaoNF->GridTitleClick(f.DBGrid2->Columns()[1]);
     f.QueryNF->Edit();
     f.QueryNF->FieldByName(QStringLiteral("check")).SetAsString(QString());
     f.QueryNF->Post();
