@@ -233,6 +233,7 @@ CREATE TABLE nf (
     nf_apelido varchar(80),                 -- walk-in client's nickname
     nf_cnpjcpf_ecf varchar(18),             -- consumer CNPJ/CPF of a coupon sale
     nf_numserieecf varchar(30),             -- fiscal printer serial
+    nf_num_cupom integer,                   -- number of the fiscal coupon printed for it
     nf_av_codigo integer,
     nf_cg_codigo integer,
     nf_tipo_venda varchar(2),
