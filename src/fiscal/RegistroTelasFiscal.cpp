@@ -11,6 +11,7 @@
 #include "fiscal/registers/FormRegTrib.h"
 #include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTributacao.h"
+#include "fiscal/sintegra/FormSintegra.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -32,6 +33,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
+    RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
 }
 

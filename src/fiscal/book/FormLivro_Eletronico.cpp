@@ -7,7 +7,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/Arquivos.h"
-#include "fiscal/ControlesTela.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -22,7 +22,6 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroWindows.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -94,17 +93,14 @@ void TFormLivro_Eletronico::MontaTela()
     ComboFinalidade->addItems({QStringLiteral("00 - Remessa regular de arquivo"),
                                QStringLiteral("01 - Remessa de arquivo substituto")});
     ComboFinalidade->SetItemIndex(0);
-    EditCodModeloNF =
-        ControleRotulado<TEdit>(TabLivro, grade, 6, "EditCodModeloNF", "Código do Modelo da Nota Fiscal");
+    EditCodModeloNF = ControleRotulado<TEdit>(TabLivro, grade, 6, "EditCodModeloNF",
+                                              "Código do Modelo da Nota Fiscal");
     EditCodModeloNFDev = ControleRotulado<TEdit>(TabLivro, grade, 7, "EditCodModeloNFDev",
-                                         "Código do Modelo da Nota Fiscal de Devolução");
+                                                 "Código do Modelo da Nota Fiscal de Devolução");
     EditLocal = ControleRotulado<TEdit>(TabLivro, grade, 8, "EditLocal", "Local do Arquivo");
     EditLocal->SetReadOnly(true);
     EditLocal->SetTabStop(false);
-    bbLocal = new TBitBtn(TabLivro);
-    bbLocal->SetName(QStringLiteral("bbLocal"));
-    bbLocal->SetCaption(QStringLiteral("..."));
-    bbLocal->SetHint(QStringLiteral("Procurar Diretório"));
+    bbLocal = CriaBotaoPasta(TabLivro);
     bbLocal->OnClick = {this, &TFormLivro_Eletronico::bbLocalClick};
     grade->addWidget(bbLocal, 8, 2);
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -124,9 +120,9 @@ void TFormLivro_Eletronico::MontaTela()
     apuracao->addLayout(gradeE360);
     apuracao->addStretch(1);
     Edit06 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 0, "Edit06",
-                             "06- Valor total de \"Outros créditos\"");
+                                     "06- Valor total de \"Outros créditos\"");
     Edit09 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 1, "Edit09",
-                             "09- Valor total de \"Saldo credor do período anterior\"");
+                                     "09- Valor total de \"Saldo credor do período anterior\"");
     PageControl1->SetActivePage(TabLivro);
 }
 
@@ -183,10 +179,8 @@ bool TFormLivro_Eletronico::Gera()
                        MENS_ADVERTENCIA);
         return false;
     }
-    if (EditLocal->Text().isEmpty() || !QDir(EditLocal->Text()).exists()) {
-        MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    if (!ConfirmaPastaArquivo(EditLocal->Text()))
         return false;
-    }
     TGeradorLivroEletronico gerador;
     TOpcoesLivroEletronico &o = gerador.Opcoes;
     o.Inicio = Dtinicio->Date();

@@ -8,7 +8,7 @@
 #include "core/system/Arquivos.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/ValidacoesTela.h"
-#include "fiscal/ControlesTela.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "fiscal/exports/GeradorROI.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Exceptions.h"
@@ -119,8 +119,8 @@ void TFormROI::MontaTela()
          QStringLiteral("05 - Cancelamento                         - (Cancelamento de Notas que "
                         "já foram enviadas)")});
     ComboFinalidade->SetItemIndex(-1);
-    EditCodModeloNF = ControleRotulado<TEdit>(pg, g, 3, "EditCodModeloNF",
-                                              "Cod. do Modelo da Nota Fiscal");
+    EditCodModeloNF =
+        ControleRotulado<TEdit>(pg, g, 3, "EditCodModeloNF", "Cod. do Modelo da Nota Fiscal");
     EditCodModeloNF->SetText(QStringLiteral("01"));
     EditCodModeloNFDev = ControleRotulado<TEdit>(pg, g, 4, "EditCodModeloNFDev",
                                                  "Cod. do Modelo da Nota Fiscal de Devolução");
@@ -158,10 +158,7 @@ void TFormROI::MontaTela()
     EditLocal->SetReadOnly(true);
     EditLocal->SetTabStop(false);
     EditLocal->OnChange = {this, &TFormROI::EditLocalChange};
-    bbLocal = new TBitBtn(pg);
-    bbLocal->SetName(QStringLiteral("bbLocal"));
-    bbLocal->SetCaption(QStringLiteral("..."));
-    bbLocal->SetHint(QStringLiteral("Procurar Diretório"));
+    bbLocal = CriaBotaoPasta(pg);
     bbLocal->OnClick = {this, &TFormROI::bbLocalClick};
     g->addWidget(bbLocal, 0, 2);
     FileListBox1 = new TFileListBox(pg);
@@ -198,11 +195,10 @@ void TFormROI::FormCreate(QObject *)
                                                     : Dtinicio->DateTime());
     if (registro.Existe(ChaveFinROI))
         ComboFinalidade->SetItemIndex(qBound(-1, registro.LerInteiro(ChaveFinROI), 2));
-    for (const auto &[edit, nome] : {std::pair{EditCodModeloNF, ChaveModNFROI},
-                                     std::pair{EditCodModeloNFDev, ChaveModNFdevROI},
-                                     std::pair{EditLocal, ChaveDirROI},
-                                     std::pair{EditIP, ChaveIPROI},
-                                     std::pair{EditUsuario, ChaveUsuarioROI}})
+    for (const auto &[edit, nome] :
+         {std::pair{EditCodModeloNF, ChaveModNFROI},
+          std::pair{EditCodModeloNFDev, ChaveModNFdevROI}, std::pair{EditLocal, ChaveDirROI},
+          std::pair{EditIP, ChaveIPROI}, std::pair{EditUsuario, ChaveUsuarioROI}})
         if (registro.Existe(nome))
             edit->SetText(registro.LerString(nome));
     for (const auto &[caixa, nome] :
@@ -250,10 +246,8 @@ bool TFormROI::Gera()
                        MENS_ADVERTENCIA);
         return false;
     }
-    if (EditLocal->Text().isEmpty() || !QDir(EditLocal->Text()).exists()) {
-        MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    if (!ConfirmaPastaArquivo(EditLocal->Text()))
         return false;
-    }
     if (ComboFinalidade->ItemIndex() < 0) {
         MostraMensagem(QStringLiteral("Informe a finalidade do arquivo."), MENS_ADVERTENCIA);
         return false;

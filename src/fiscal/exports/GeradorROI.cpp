@@ -69,8 +69,7 @@ void CamposParceiro(TLinhaFiscal &linha, TQuery &q)
 
 // Walks a statement of invoices joined to their items, ordered by invoice: `item` for every row,
 // `fimNota` after the last row of each invoice (the row is then still the invoice's last).
-template <typename FItem, typename FFim>
-void PercorreNotas(TQuery &q, FItem item, FFim fimNota)
+template <typename FItem, typename FFim> void PercorreNotas(TQuery &q, FItem item, FFim fimNota)
 {
     TField &codigo = q.FieldByName(QStringLiteral("nfcod"));
     while (!q.Eof()) {
@@ -161,8 +160,7 @@ QString TGeradorROI::GeraArquivo()
                         Variant(Sessao.CodigoEmpresa))
             .AsString();
     const QString caminho = CaminhoArquivo(p.Pasta, cnpj, agora);
-    TArquivoFiscal arquivo(caminho,
-                           std::make_unique<TValidadorROI>(p.Inicio.date(), p.Fim.date()));
+    TArquivoFiscal arquivo(caminho, std::make_unique<TValidadorROI>(p.Inicio.date(), p.Fim.date()));
     arquivo_ = &arquivo;
     const auto solta = qScopeGuard([this] { arquivo_ = nullptr; });
     GeraRegistro10();
@@ -203,15 +201,15 @@ Variant TGeradorROI::ParametrosSelecao() const
     return VarArrayOf(valores);
 }
 
-QString TGeradorROI::SqlNotas(const QString &colunas, const QString &operacoes,
-                              bool ufParceiro, const QString &juncoes) const
+QString TGeradorROI::SqlNotas(const QString &colunas, const QString &operacoes, bool ufParceiro,
+                              const QString &juncoes) const
 {
     return QStringLiteral("select ") + colunas +
            QStringLiteral(" from nf join opnf on opnf.opnfcod = nf.nfopnfcod"
                           " join par on par.parcod = nf.nfparcod") +
-           (ufParceiro ? SqlUFParceiro() +
-                             QStringLiteral(" left join cli on cli.cliparcod = nf.nfparcod")
-                       : QString()) +
+           (ufParceiro
+                ? SqlUFParceiro() + QStringLiteral(" left join cli on cli.cliparcod = nf.nfparcod")
+                : QString()) +
            juncoes +
            QStringLiteral(" join nfi on nfi.nfinfcod = nf.nfcod"
                           " where nf.nfcod > 0 and nf.nfempparcod = :0 and nf.nfdemi between :1 "
@@ -275,8 +273,8 @@ void TGeradorROI::GeraRegistroAgrupado(const char *tipo, const QString &sql, FAc
 {
     int &contador = contadores_[QLatin1String(tipo)];
     TQuery q(&dbvux());
-    q.SQL().SetText(sql + QStringLiteral(
-                              " order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, nfi.nfiseq"));
+    q.SQL().SetText(
+        sql + QStringLiteral(" order by nf.nfnum, nf.nfserie, nf.nfparcod, nf.nfcod, nfi.nfiseq"));
     q.Params().SetValues(ParametrosSelecao());
     q.Open();
     std::vector<TGrupo> grupos;
@@ -505,11 +503,12 @@ void TGeradorROI::GeraRegistro75()
     q.Params().SetValues(Variant(Sessao.CodigoEmpresa));
     q.Open();
     for (; !q.Eof(); q.Next()) {
-        const double preco = q.FieldByName(QStringLiteral("gtaliqicmsret")).AsFloat() > 0
-                                 ? RoundTo(q.FieldByName(QStringLiteral("tp_preco_venda")).AsFloat() *
-                                               q.FieldByName(QStringLiteral("uvemult")).AsFloat(),
-                                           -2)
-                                 : 0.0;
+        const double preco =
+            q.FieldByName(QStringLiteral("gtaliqicmsret")).AsFloat() > 0
+                ? RoundTo(q.FieldByName(QStringLiteral("tp_preco_venda")).AsFloat() *
+                              q.FieldByName(QStringLiteral("uvemult")).AsFloat(),
+                          -2)
+                : 0.0;
         TLinhaFiscal linha(QStringLiteral("75"), LarguraROI);
         linha.Literal("tipo", TipoROI("75"))
             .Data("data inicial", hoje_)
@@ -524,7 +523,8 @@ void TGeradorROI::GeraRegistro75()
             .X("item", 2, q.FieldByName(QStringLiteral("estitem")).AsString())
             .X("CST", 3, q.FieldByName(QStringLiteral("gtcst")).AsString())
             .Literal("IPI", QByteArrayLiteral("0000"))
-            .Percentual("alíquota do ICMS", 4, q.FieldByName(QStringLiteral("gtaliqicms")).AsFloat())
+            .Percentual("alíquota do ICMS", 4,
+                        q.FieldByName(QStringLiteral("gtaliqicms")).AsFloat())
             .Percentual("redução da base", 4,
                         q.FieldByName(QStringLiteral("gtpercrbcicms")).AsFloat())
             .Valor("preço", 12, preco);

@@ -103,26 +103,14 @@ TValidadorROI::TValidadorROI(const QDate &inicio, const QDate &fim)
                           {"alíquota do ICMS", 4, 'N'},
                           {"redução da base", 4, 'N'},
                           {"preço", 12, 'N'}});
-    DefineRegistro("90", {{"tipo", 2, 'T'},
-                          {"CNPJ", 14, 'X'},
-                          {"inscrição estadual", 14, 'X'},
-                          {"tipo 10", 2, 'N'},
-                          {"total 10", 8, 'N'},
-                          {"tipo 11", 2, 'N'},
-                          {"total 11", 8, 'N'},
-                          {"tipo 50", 2, 'N'},
-                          {"total 50", 8, 'N'},
-                          {"tipo 52", 2, 'N'},
-                          {"total 52", 8, 'N'},
-                          {"tipo 53", 2, 'N'},
-                          {"total 53", 8, 'N'},
-                          {"tipo 54", 2, 'N'},
-                          {"total 54", 8, 'N'},
-                          {"tipo 75", 2, 'N'},
-                          {"total 75", 8, 'N'},
-                          {"zeros", 17, 'N'},
-                          {"total geral", 8, 'N'},
-                          {"registros 90", 1, 'N'}});
+    DefineRegistro(
+        "90", {{"tipo", 2, 'T'},        {"CNPJ", 14, 'X'},       {"inscrição estadual", 14, 'X'},
+               {"tipo 10", 2, 'N'},     {"total 10", 8, 'N'},    {"tipo 11", 2, 'N'},
+               {"total 11", 8, 'N'},    {"tipo 50", 2, 'N'},     {"total 50", 8, 'N'},
+               {"tipo 52", 2, 'N'},     {"total 52", 8, 'N'},    {"tipo 53", 2, 'N'},
+               {"total 53", 8, 'N'},    {"tipo 54", 2, 'N'},     {"total 54", 8, 'N'},
+               {"tipo 75", 2, 'N'},     {"total 75", 8, 'N'},    {"zeros", 17, 'N'},
+               {"total geral", 8, 'N'}, {"registros 90", 1, 'N'}});
 }
 
 void TValidadorROI::Inicia()
@@ -146,7 +134,9 @@ QString TValidadorROI::ConfereRegistro(const QByteArray &tipo, const QStringList
             .arg(LinhaAtual())
             .arg(registro);
     if (numero < ultimoTipo_)
-        return QStringLiteral("registro %1 depois de um registro %2.").arg(registro).arg(ultimoTipo_);
+        return QStringLiteral("registro %1 depois de um registro %2.")
+            .arg(registro)
+            .arg(ultimoTipo_);
     ultimoTipo_ = numero;
     ++linhasPorTipo_[registro];
     QString achado;

@@ -492,9 +492,9 @@ void TGeradorSintegra::GeraRegistro50()
             return [&, saida](std::vector<TGrupo> &grupos) {
                 TGrupo &grupo =
                     GrupoDocumento(grupos, TGrupo{cfop.AsInteger(), aliquota.AsFloat()},
-                                      [](const TGrupo &a, const TGrupo &b) {
-                                          return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
-                                      });
+                                   [](const TGrupo &a, const TGrupo &b) {
+                                       return a.Cfop == b.Cfop && a.Aliquota == b.Aliquota;
+                                   });
                 const double despesas = saida ? desprat.AsFloat() : 0.0;
                 const double acrescimos =
                     ipi.AsFloat() + st.AsFloat() + frete.AsFloat() + seguro.AsFloat();

@@ -594,11 +594,11 @@ void TFixtureFiscal::MontaROI()
         "insert into gt (gtcod, gtdes, gtcstcod, gtaliqicms, gtpercredbc, gtstaliqicms) values "
         "(7964, 'TRIBUTADO 18 SP', '000', 18, 0, 0), (7965, 'REDUZIDO SP', '020', 18, 33.33, 0), "
         "(7966, 'ST SP', '060', 18, 0, 18)"));
-    ExecutaSQL(QStringLiteral(
-                   "insert into est (estempparcod, estprocod, estgtcode, estitem) values "
-                   "(:0, 7801, 7965, 3), (:0, 7802, 7964, 1), (:0, 7803, 7966, 2), "
-                   "(:0, 7804, 7964, 4)"),
-               Variant(Empresa));
+    ExecutaSQL(
+        QStringLiteral("insert into est (estempparcod, estprocod, estgtcode, estitem) values "
+                       "(:0, 7801, 7965, 3), (:0, 7802, 7964, 1), (:0, 7803, 7966, 2), "
+                       "(:0, 7804, 7964, 4)"),
+        Variant(Empresa));
     ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
                               "uvemult) values (7812, 7801, 'A', 'FD 6X5KG', 'FD', 6)"));
     ExecutaSQL(QStringLiteral("update cli set clicontricms = 'N' where cliparcod = :0"),

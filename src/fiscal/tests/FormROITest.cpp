@@ -19,12 +19,12 @@
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -53,8 +53,7 @@ public:
         processo_.setProgram(QStringLiteral("/usr/bin/python3"));
         processo_.setArguments(
             QStringList{CaminhoNoCheckout(QStringLiteral("src/fiscal/tests/dados/servidor_ftp.py")),
-                        raiz_.path(), QStringLiteral("receita"), QStringLiteral("r0i"),
-                        Log()} +
+                        raiz_.path(), QStringLiteral("receita"), QStringLiteral("r0i"), Log()} +
             opcoes);
         processo_.start();
         if (!processo_.waitForStarted(10000))
@@ -130,9 +129,9 @@ protected:
                         const QString &senha = QStringLiteral("r0i"))
     {
         for (int i = 0; i < nomes.size(); ++i)
-            GravaArquivo(pasta_.filePath(nomes[i]),
-                         QByteArray("arquivo ") + QByteArray::number(i) + "\r\n\x00\xe7\xff" +
-                             QByteArray(1000 * (i + 1), char('a' + i)));
+            GravaArquivo(pasta_.filePath(nomes[i]), QByteArray("arquivo ") + QByteArray::number(i) +
+                                                        "\r\n\x00\xe7\xff" +
+                                                        QByteArray(1000 * (i + 1), char('a' + i)));
         TFormROI *f = AbreMes();
         f->EditIP->SetText(QStringLiteral("127.0.0.1"));
         f->EditUsuario->SetText(QStringLiteral("receita"));
@@ -258,8 +257,8 @@ TEST_F(FormROITest, OpcoesGuardadas)
     EXPECT_TRUE(f->EditNum->Text().isEmpty());
     EXPECT_TRUE(f->EditSerie->Text().isEmpty());
     EXPECT_EQ(f->ComboCond->ItemIndex(), 0);
-    const QString registro = QString::fromUtf8(LeArquivo(registro_.filePath(
-        QStringLiteral("registry.ini"))));
+    const QString registro =
+        QString::fromUtf8(LeArquivo(registro_.filePath(QStringLiteral("registry.ini"))));
     EXPECT_FALSE(registro.contains(QStringLiteral("segredo")));
     Fecha(f);
 }
@@ -294,8 +293,8 @@ TEST_F(FormROITest, GeraPeloBotaoEImagem)
 TEST_F(FormROITest, EnviaOsArquivosSelecionados)
 {
     TServidorFTPTeste servidor;
-    ASSERT_GT(servidor.Porta(), 0) << "servidor FTP de teste não iniciou: "
-                                   << servidor.Erros().toStdString();
+    ASSERT_GT(servidor.Porta(), 0)
+        << "servidor FTP de teste não iniciou: " << servidor.Erros().toStdString();
     const QStringList nomes = {QStringLiteral("ROI-a.txt"), QStringLiteral("ROI-b.txt"),
                                QStringLiteral("ROI-c.txt")};
     TFormROI *f = AbreEnvio(servidor, nomes);
@@ -321,8 +320,7 @@ TEST_F(FormROITest, EnviaOsArquivosSelecionados)
         if (c.startsWith(QLatin1String("USER")) || c.startsWith(QLatin1String("STOR")) ||
             c == QLatin1String("QUIT"))
             ciclo << c.left(4);
-    EXPECT_EQ(ciclo.join(u' '),
-              QStringLiteral("USER STOR QUIT USER STOR QUIT USER STOR QUIT"));
+    EXPECT_EQ(ciclo.join(u' '), QStringLiteral("USER STOR QUIT USER STOR QUIT USER STOR QUIT"));
     EXPECT_EQ(f->LabelEnvio->Caption(), QStringLiteral("Concluído."));
     EXPECT_EQ(f->LabelStatus->Caption(), QStringLiteral("Transmissão concluída."));
 

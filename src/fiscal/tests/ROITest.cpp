@@ -39,10 +39,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QList<QByteArray> Linhas(const char *tipo)
-    {
-        return LinhasROI(Gera(), tipo);
-    }
+    QList<QByteArray> Linhas(const char *tipo) { return LinhasROI(Gera(), tipo); }
 
     TGeradorROI gerador_;
 };
@@ -59,7 +56,10 @@ TEST_F(ROITest, GoldensDoMes)
         std::function<void(TParametrosROI &)> Ajusta;
     } casos[] = {
         {"normal", [](TParametrosROI &) {}},
-        {"iguais", [](TParametrosROI &p) { p.Faixas = {QStringLiteral("?-4"), QStringLiteral("6")}; }},
+        {"iguais",
+         [](TParametrosROI &p) {
+             p.Faixas = {QStringLiteral("?-4"), QStringLiteral("6")};
+         }},
         {"diferentes",
          [](TParametrosROI &p) {
              p.Faixas = {QStringLiteral("?-4"), QStringLiteral("6")};
@@ -81,11 +81,11 @@ TEST_F(ROITest, GoldensDoMes)
         ASSERT_FALSE(bytes.isEmpty());
         TValidadorROI validador(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes());
         EXPECT_EQ(validador.Valida(bytes), QString());
-        EXPECT_EQ(ComparaComGoldenTexto(bytes,
-                                        ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
-                                                           QStringLiteral("roi"),
-                                                           QString::fromLatin1(caso.Caso))),
-                  QString());
+        EXPECT_EQ(
+            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
+                                                            QStringLiteral("roi"),
+                                                            QString::fromLatin1(caso.Caso))),
+            QString());
         QProcess iconv;
         iconv.start(QStringLiteral("iconv"),
                     {QStringLiteral("-f"), QStringLiteral("WINDOWS-1252"), QStringLiteral("-t"),
@@ -107,10 +107,15 @@ TEST_F(ROITest, SelecaoDasNotas)
         QList<int> Itens;    // of 54 (distinct, in file order)
     } casos[] = {
         // 1003's client has no delivery municipality: out of 50, in 54.
-        {"todas", [](TParametrosROI &) {}, {2, 4, 6, 7, 1001, 1002, 1004, 1005}, {501, 502},
+        {"todas",
+         [](TParametrosROI &) {},
+         {2, 4, 6, 7, 1001, 1002, 1004, 1005},
+         {501, 502},
          {2, 4, 6, 7, 1001, 1002, 1003, 1004, 1005, 501, 502}},
         {"iguais a ?-4; 6",
-         [](TParametrosROI &p) { p.Faixas = {QStringLiteral("?-4"), QStringLiteral("6")}; },
+         [](TParametrosROI &p) {
+             p.Faixas = {QStringLiteral("?-4"), QStringLiteral("6")};
+         },
          {2, 6},
          {},
          {2, 6}},
@@ -154,11 +159,13 @@ TEST_F(ROITest, RegrasDosRegistros)
     EXPECT_EQ(r10.mid(2, 14), "12.345.678/000");
     EXPECT_EQ(r10.mid(16, 14), "123.456.789.11");
     EXPECT_EQ(r10.mid(97, 10), "1932321000");
-    EXPECT_EQ(r10.mid(107, 19), "20240301202403310" "01");
+    EXPECT_EQ(r10.mid(107, 19), "20240301202403310"
+                                "01");
     EXPECT_EQ(linhas.last().mid(2, 28), r10.mid(2, 28));
     EXPECT_EQ(linhas[1], "11" + QByteArray("AV. BRASIL 1500").leftJustified(34) + "00000" +
                              QByteArray(22, ' ') + "JARDIM GUANABAR13070000" +
-                             "ESCRIT\xd3RIO CONT\xc1" "BIL PAULISTA000000000000");
+                             "ESCRIT\xd3RIO CONT\xc1"
+                             "BIL PAULISTA000000000000");
 
     // The "ISENTO" party: 14 blanks in 50, 52 and 53.
     for (const char *tipo : {"50", "52", "53"}) {
@@ -183,12 +190,15 @@ TEST_F(ROITest, RegrasDosRegistros)
     EXPECT_EQ(nota7[1].right(5), "1200 ");
     EXPECT_EQ(nota7[2].mid(51, 4), "5102");
     EXPECT_EQ(nota7[2].right(5), "0700 ");
-    EXPECT_EQ(nota7[2].mid(56, 39), "0000000010000" "0000000010000" "0000000000700");
+    EXPECT_EQ(nota7[2].mid(56, 39), "0000000010000"
+                                    "0000000010000"
+                                    "0000000000700");
 
     // 52: the returned invoice's first CFOP and rate; "0000"/"0000" when it has no items.
     const QList<QByteArray> r502 = LinhasNumeroROI(LinhasROI(bytes, "52"), 45, 502);
     ASSERT_EQ(r502.size(), 1);
-    EXPECT_EQ(r502[0].mid(98, 19), "011  0000066403" "1200");
+    EXPECT_EQ(r502[0].mid(98, 19), "011  0000066403"
+                                   "1200");
     const QList<QByteArray> r501 = LinhasNumeroROI(LinhasROI(bytes, "52"), 45, 501);
     ASSERT_EQ(r501.size(), 1);
     EXPECT_EQ(r501[0].mid(109, 8), "00000000");
@@ -215,13 +225,18 @@ TEST_F(ROITest, RegrasDosRegistros)
     EXPECT_EQ(produtos[0].mid(18, 12), "7801        ");
     EXPECT_EQ(produtos[0].right(12), "000000000000");
     EXPECT_EQ(produtos[3].mid(18, 4), "7803");
-    EXPECT_EQ(produtos[3].right(29), "2 060" "0000" "1800" "0000" "000000000799");
+    EXPECT_EQ(produtos[3].right(29), "2 060"
+                                     "0000"
+                                     "1800"
+                                     "0000"
+                                     "000000000799");
 
     // 90: the pairs and the total.
-    EXPECT_EQ(linhas.last().mid(30, 96),
-              QByteArray("10000000011100000001") + "50" + QByteArray::number(10).rightJustified(8, '0') +
-                  "52" + "00000002" + "53" + "00000002" + "54" + "00000015" + "75" + "00000004" +
-                  "00000000000000000" + "00000036" + "1");
+    EXPECT_EQ(linhas.last().mid(30, 96), QByteArray("10000000011100000001") + "50" +
+                                             QByteArray::number(10).rightJustified(8, '0') + "52" +
+                                             "00000002" + "53" + "00000002" + "54" + "00000015" +
+                                             "75" + "00000004" + "00000000000000000" + "00000036" +
+                                             "1");
 }
 
 // Record 75 off: "75" with eight zeros and the total the other counts plus 3.

@@ -31,9 +31,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -423,7 +423,7 @@ TEST_F(ControlsTest, EditDropsNulCharacters)
 
 // The file list: the folder's files matching the mask (case aside), by name; Update() shows a
 // file written later; several selected with MultiSelect, in list order.
-TEST(ControlsTest, FileListBoxListsTheFolderByMask)
+TEST_F(ControlsTest, FileListBoxListsTheFolderByMask)
 {
     QTemporaryDir dir;
     for (const char *name : {"b.txt", "A.TXT", "c.csv"}) {
@@ -450,7 +450,8 @@ TEST(ControlsTest, FileListBoxListsTheFolderByMask)
     list.SetMultiSelect(true);
     list.SetSelected(0, true);
     list.SetSelected(2, true);
-    EXPECT_EQ(list.SelectedFiles(), (QStringList{QStringLiteral("A.TXT"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(list.SelectedFiles(),
+              (QStringList{QStringLiteral("A.TXT"), QStringLiteral("b.txt")}));
     EXPECT_FALSE(list.Selected(1));
 
     list.SetDirectory(QString());

@@ -1,0 +1,37 @@
+#include "fiscal/ControlesTelaFiscal.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Form.h"
+
+#include <QDir>
+
+TBitBtn *CriaBotaoPasta(QWidget *pai)
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(QStringLiteral("bbLocal"));
+    b->SetCaption(QStringLiteral("..."));
+    b->SetHint(QStringLiteral("Procurar Diretório"));
+    return b;
+}
+
+bool ConfirmaPastaArquivo(const QString &pasta)
+{
+    // An empty text would name the program's current folder.
+    if (!pasta.trimmed().isEmpty() && QDir(pasta).exists())
+        return true;
+    MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    return false;
+}
+
+void LigaEventosTelaArquivo(TForm *tela)
+{
+    tela->OnKeyPress = {tela, [tela](QObject *, QChar &key) { EnterComoTab(tela, key); }};
+    tela->OnPaint = {tela, [tela](QObject *) { TrazFormsAuxiliaresFrente(tela); }};
+    tela->OnClose = {tela, [tela](QObject *, TCloseAction &acao) {
+                         RegistraFormFechado(ListaFormsAbertos, tela);
+                         acao = caFree;
+                     }};
+}
