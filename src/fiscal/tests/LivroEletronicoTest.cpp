@@ -12,6 +12,7 @@
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
 #include "fiscal/tests/FixtureFiscal.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/system/Registry.h"
@@ -703,6 +704,62 @@ TEST_F(LivroEletronicoTest, RegrasDoBlocoC)
     EXPECT_EQ(CamposDasLinhas(padariaTare.mid(1), 3),
               (QStringList{"0078017811", "0078027802", "0078037803", "0078047804"}));
     EXPECT_TRUE(padariaTare[1].endsWith(QLatin1String("|1|1|33,33|")));
+}
+
+// The statements of a run, plain and TARE, do not grow with the invoices: ten more (exits of a
+// sales order with a plan, two items with their rules, and entries) are read by the same
+// statements, though blocks C and E list them.
+TEST_F(LivroEletronicoTest, ComandosNaoCrescemComAsNotas)
+{
+    int comandos = 0;
+    const auto conta = [&comandos](const TDatabase &, const QByteArray &, const TPgParams &) {
+        ++comandos;
+    };
+    const auto gera = [&](bool tare) {
+        comandos = 0;
+        SetStatementTrace(conta);
+        const QStringList linhas = LinhasLivro(Gera(tare));
+        SetStatementTrace({});
+        return std::pair{comandos, linhas};
+    };
+    const auto registros = [](const QStringList &linhas, const char *codigo) {
+        return LinhasDoRegistro(linhas, QLatin1String(codigo)).size();
+    };
+    const auto [plano, linhasPlano] = gera(false);
+    const auto [tare, linhasTare] = gera(true);
+    dbvux().StartTransaction();
+    for (int i = 0; i < 10; ++i) {
+        const bool saida = i % 2 == 0;
+        const auto item = [](int produto, int cfop) {
+            return TItemFixtureFiscal{.Produto = produto,
+                                      .Cfop = cfop,
+                                      .Valor = 100,
+                                      .Aliquota = 18,
+                                      .Base = 100,
+                                      .ICMS = 18,
+                                      .AliquotaTARE = 2};
+        };
+        TFixtureFiscal::Nota(
+            {.Empresa = TFixtureFiscal::EmpresaDF,
+             .Parceiro = saida ? TFixtureFiscal::PadariaDF : TFixtureFiscal::FornecedorDF,
+             .Operacao = saida ? TFixtureFiscal::OperacaoVenda : TFixtureFiscal::OperacaoCompra,
+             .Numero = 3000 + i,
+             .Cadastro = QDateTime(QDate(2024, 3, 20), QTime(10, i)),
+             .PedidoVenda = saida ? 7981 : 0,
+             .Itens = {item(TFixtureFiscal::ProdutoArroz, saida ? 5102 : 1102),
+                       item(TFixtureFiscal::ProdutoAcucar, saida ? 5102 : 1102)}});
+    }
+    const auto [planoDepois, linhasPlanoDepois] = gera(false);
+    const auto [tareDepois, linhasTareDepois] = gera(true);
+    dbvux().Rollback();
+    EXPECT_EQ(planoDepois, plano);
+    EXPECT_EQ(tareDepois, tare);
+    // The plain book lists the five exits of an order in C, the ten in E; TARE all in both.
+    EXPECT_EQ(registros(linhasPlanoDepois, "C020"), registros(linhasPlano, "C020") + 5);
+    EXPECT_EQ(registros(linhasPlanoDepois, "C300"), registros(linhasPlano, "C300") + 10);
+    EXPECT_EQ(registros(linhasPlanoDepois, "E020"), registros(linhasPlano, "E020") + 10);
+    EXPECT_EQ(registros(linhasTareDepois, "C020"), registros(linhasTare, "C020") + 10);
+    EXPECT_EQ(registros(linhasTareDepois, "E020"), registros(linhasTare, "E020") + 10);
 }
 
 // The settlement of both books as a table: hand-made sums through the formulas, and the written

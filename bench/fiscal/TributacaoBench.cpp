@@ -1,0 +1,372 @@
+// The tax rules by NCM (TFormTrib) over 2,000 NCMs (4,000 products) stocked by three companies
+// in the Federal District, one of each tax regime, each with a price list for each of the 27
+// states: 2,000 × 3 regimes × 27 state pairs = 162,000 rule rows. Rules exist for all but the
+// first 25,000 combinations (in the screen's order), group 2 for the next 25,000 and group 1
+// for the rest.
+//  - BM_SelecionarAlternado: "&Selecionar" (the rule rows, their keys, the NCM list, the first
+//    NCM's rows filtered) against the same statements (recorded from the screen by the data
+//    layer's statement trace) sent by bare libpq in one pipeline, every cell read; alternated
+//    round by round, medians. Goal 2×.
+//  - BM_RolagemAlternada: a scroll over every NCM (each scroll filtering the rule rows to the
+//    NCM's 81) with the integer key the screen filters by (binary search: the rows tested are
+//    the rows shown and a few more) against the same filter without the key (every one of the
+//    162,000 rows tested per scroll), alternated.
+//  - BM_GravarAlternado: Ctrl+F7 from a row of group 1 (every NCM's rows set to group 1: the
+//    50,000 combinations without rule or with group 2 change) then "&Gravar" (the 50,000
+//    changed rows written as delete-and-insert pairs in one transaction, then the selection
+//    again), against the same pairs (recorded from the screen's save) sent by bare libpq,
+//    prepared, in one pipelined transaction; the rules put back untimed before each side.
+//    Alternated, medians. Goal 2×.
+// The database (ORVALEK_BENCH_DB, default "orvalek_bench_tributacao") is dropped and made by
+// the product generator.
+//     scripts/pg-local run build/bench/fiscal/fiscal_tributacao_bench
+
+#include "../common/ExecutaBenchmarks.h"
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
+#include "GeradorProdutos.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "../common/ConexaoBench.h"
+#include "fiscal/rules/FormTributacao.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int NCMs = 2000;
+constexpr int SemRegra = 25000;  // combinations without a rule
+constexpr int Alterados = 50000; // without a rule or with group 2
+
+PGconn *Conexao = nullptr;
+TFormTrib *Tela = nullptr;
+std::unique_ptr<TScriptedDialogs> Dialogos;
+
+// A statement as the screen sent it: its text, its values as libpq took them and their types.
+struct TComando
+{
+    QByteArray Sql;
+    std::vector<QByteArray> Valores;
+    std::vector<bool> Nulos;
+    std::vector<Oid> Tipos;
+};
+
+std::vector<TComando> ConsultasSelecao; // the selection's statements
+std::vector<TComando> ParesGravacao;    // the save's deletes and inserts
+
+void Grava(std::vector<TComando> &destino, bool (*aceita)(const QByteArray &sql))
+{
+    SetStatementTrace([&destino, aceita](const TDatabase &, const QByteArray &sql,
+                                         const TPgParams &p) {
+        if (!aceita(sql))
+            return;
+        TComando c{sql, {}, {}, {}};
+        for (int i = 0; i < p.Count(); ++i) {
+            const char *v = p.Values()[i];
+            c.Valores.push_back(v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
+            c.Nulos.push_back(v == nullptr);
+            c.Tipos.push_back(p.Types()[i]);
+        }
+        destino.push_back(std::move(c));
+    });
+}
+
+bool Consulta(const QByteArray &sql)
+{
+    return sql.trimmed().toLower().startsWith("select");
+}
+
+bool DeleteOuInsert(const QByteArray &sql)
+{
+    return sql.startsWith("delete from trib ") || sql.startsWith("insert into trib ");
+}
+
+double Ms(std::chrono::steady_clock::time_point desde)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde)
+        .count();
+}
+
+void Responde(TModalResult resultado)
+{
+    Dialogos->AnswerForm(QStringLiteral("TFormMens"), resultado);
+}
+
+// The rules as the preparation left them (untimed before each side of a save).
+void RestauraRegras()
+{
+    for (const char *sql : {"begin", "delete from trib", "insert into trib select * from "
+                                                         "trib_inicial",
+                            "commit", "vacuum trib"})
+        ExecutaBench(Conexao, sql);
+}
+
+// The screen selected again, in editing mode, on a row of group 1 (the last NCM's first).
+void PreparaTela()
+{
+    Tela->tbBuscar->Click();
+    Tela->QMestre->Last();
+    Tela->QTribUF->First();
+    if (Tela->QTribUF->FieldByName(QStringLiteral("gtcod")).AsInteger() != 1)
+        throw std::runtime_error("a última linha não tem o grupo 1");
+    Tela->tbAlterar->Click();
+}
+
+// Ctrl+F7 then "&Gravar", the questions answered; the milliseconds of each.
+std::pair<double, double> RepeteEGrava()
+{
+    Responde(mrYes);
+    const auto t0 = std::chrono::steady_clock::now();
+    int tecla = VK_F7;
+    Tela->DBGridTribUFKeyDown(Tela->DBGridTribUF, tecla, ssCtrl);
+    const double repete = Ms(t0);
+    Responde(mrYes);
+    Responde(mrOk);
+    const auto t1 = std::chrono::steady_clock::now();
+    Tela->tbGravar->Click();
+    const double grava = Ms(t1);
+    if (Dialogos->PendingAnswers() != 0 || Tela->EmEdicao())
+        throw std::runtime_error("a gravação não terminou: " +
+                                 Dialogos->LastShown().toStdString());
+    return {repete, grava};
+}
+
+void Prepara()
+{
+    Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_tributacao"));
+    TTamanhoProdutos tamanho;
+    tamanho.Produtos = 2 * NCMs;
+    tamanho.Empresas = 3;
+    GeraProdutos(Conexao, tamanho);
+    const QByteArray ncms = QByteArray::number(NCMs);
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             "insert into mun (muncod, mundes, munufsigla) values (5300108, 'BRASILIA', 'DF') on "
+             "conflict do nothing",
+             "update par set parmuncod = 5300108 where parcod between 1 and 3",
+             "insert into regtrib (regtribcod, regtribdes) values (1, 'LUCRO REAL'), (2, 'LUCRO "
+             "PRESUMIDO'), (3, 'SIMPLES NACIONAL') on conflict do nothing",
+             // Only the three companies stock the goods.
+             "delete from est where estempparcod not between 1 and 3",
+             "update emp set empregtribcod = empparcod where empparcod between 1 and 3",
+             "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do nothing",
+             "update pro set prodeppcod = 1, proncm = '1006' || lpad(cast(procod % " + ncms +
+                 " as text), 4, '0')",
+             "insert into ncm (ncmnum, ncmdes) select distinct proncm, 'NCM ' || proncm from pro "
+             "on conflict do nothing",
+             "insert into lp (lpdes, lpuf, lpempparcod) select 'LISTA ' || ufsigla, ufsigla, e "
+             "from uf cross join generate_series(1, 3) e where ufsigla <> 'EX'",
+             "insert into gt (gtcod, gtdes) values (1, 'TRIBUTADO'), (2, 'REDUZIDO') on conflict "
+             "do nothing",
+             // The combinations numbered in the screen's order.
+             "create table trib_inicial as select r as tribregtribcod, "
+             "cast('DF' as varchar(2)) as tribuforig, cast(ufsigla as varchar(2)) as tribufdest, "
+             "cast(ncmnum as varchar(254)) as tribncm, case when n < " +
+                 QByteArray::number(Alterados) +
+                 " then 2 else 1 end as tribgtcod from (select ncmnum, ufsigla, row_number() "
+                 "over (order by ncmdes, ncmnum, r, ufsigla) - 1 as n, r from ncm join (select "
+                 "distinct proncm from pro) p on p.proncm = ncmnum cross join generate_series(1, "
+                 "3) r cross join (select distinct lpuf as ufsigla from lp where lpempparcod = 1) "
+                 "u) x where n >= " +
+                 QByteArray::number(SemRegra),
+             "insert into trib select * from trib_inicial", "commit", "analyze"})
+        ExecutaBench(Conexao, sql);
+    ExecutaBench(Conexao, "set jit = off");
+    AbreConexaoBench(PQdb(Conexao));
+    Dialogos = std::make_unique<TScriptedDialogs>();
+    Dialogos->OnFailure = [](const QString &falha) {
+        throw std::runtime_error("diálogo inesperado: " + falha.toStdString());
+    };
+    Tela = new TFormTrib;
+    Tela->show();
+    Grava(ConsultasSelecao, Consulta);
+    Tela->tbBuscar->Click();
+    SetStatementTrace({});
+    std::fprintf(stderr, "seleção: %lld linhas de regras, %lld NCMs, %zu consultas\n",
+                 qlonglong(Tela->QTribUF->RecordCount()), qlonglong(Tela->QMestre->RecordCount()),
+                 ConsultasSelecao.size());
+    PreparaTela();
+    Grava(ParesGravacao, DeleteOuInsert);
+    RepeteEGrava();
+    SetStatementTrace({});
+    std::fprintf(stderr, "gravação: %zu comandos\n", ParesGravacao.size());
+    PGresult *r = PQexec(Conexao, "select count(*) from trib where tribgtcod = 1");
+    const int mudadas = std::atoi(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    if (ParesGravacao.size() != 2 * Alterados || mudadas != 3 * 27 * NCMs)
+        throw std::runtime_error("a gravação não escreveu os pares esperados");
+}
+
+// ---- The floors.
+
+// The statements sent in one pipeline (prepared ones by name), every answer read; every cell
+// of the rows counted.
+size_t PipelineComandos(const std::vector<TComando> &comandos, bool preparados)
+{
+    if (PQenterPipelineMode(Conexao) != 1)
+        throw std::runtime_error(PQerrorMessage(Conexao));
+    std::vector<const char *> v;
+    std::vector<int> tamanhos;
+    for (const TComando &c : comandos) {
+        v.clear();
+        tamanhos.clear();
+        for (size_t i = 0; i < c.Valores.size(); ++i) {
+            v.push_back(c.Nulos[i] ? nullptr : c.Valores[i].constData());
+            tamanhos.push_back(int(c.Valores[i].size()));
+        }
+        const int ok =
+            preparados ? PQsendQueryPrepared(Conexao, c.Sql.startsWith("delete") ? "d" : "i",
+                                             int(v.size()), v.data(), tamanhos.data(), nullptr, 0)
+                       : PQsendQueryParams(Conexao, c.Sql.constData(), int(v.size()),
+                                           c.Tipos.data(), v.data(), tamanhos.data(), nullptr, 0);
+        if (ok != 1)
+            throw std::runtime_error(PQerrorMessage(Conexao));
+    }
+    PQpipelineSync(Conexao);
+    std::string erro;
+    size_t celulas = 0;
+    for (size_t i = 0; i < comandos.size(); ++i) {
+        while (PGresult *r = PQgetResult(Conexao)) {
+            const ExecStatusType estado = PQresultStatus(r);
+            if (estado == PGRES_TUPLES_OK) {
+                for (int l = 0; l < PQntuples(r); ++l)
+                    for (int c = 0; c < PQnfields(r); ++c)
+                        celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
+            } else if (estado != PGRES_COMMAND_OK && erro.empty()) {
+                erro = PQresultErrorMessage(r);
+            }
+            PQclear(r);
+        }
+    }
+    PQclear(PQgetResult(Conexao)); // the sync
+    PQexitPipelineMode(Conexao);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+    return celulas;
+}
+
+void SelecaoNua()
+{
+    benchmark::DoNotOptimize(PipelineComandos(ConsultasSelecao, false));
+}
+
+// The save's pairs, prepared once, in one transaction.
+void GravacaoNua()
+{
+    static bool preparados = false;
+    if (!preparados) {
+        for (const TComando &c : ParesGravacao) {
+            const char *nome = c.Sql.startsWith("delete") ? "d" : "i";
+            PGresult *r = PQprepare(Conexao, nome, c.Sql.constData(), int(c.Tipos.size()),
+                                    c.Tipos.data());
+            PQclear(r);
+        }
+        preparados = true;
+    }
+    ExecutaBench(Conexao, "begin");
+    PipelineComandos(ParesGravacao, true);
+    ExecutaBench(Conexao, "commit");
+}
+
+void BM_SelecionarAlternado(benchmark::State &state)
+{
+    TRodadasAlternadas rodadas("selecionar", "nua");
+    for (auto _ : state)
+        rodadas.Rodada(state, [] { Tela->tbBuscar->Click(); }, SelecaoNua);
+    rodadas.Registra(state);
+    state.counters["linhas_regras"] = double(Tela->QTribUF->RecordCount());
+}
+BENCHMARK(BM_SelecionarAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every NCM made current from the first, as a user's scroll does; the rule rows shown counted.
+qint64 Rola()
+{
+    qint64 mostradas = 0;
+    for (Tela->QMestre->First(); !Tela->QMestre->Eof(); Tela->QMestre->Next())
+        mostradas += Tela->QTribUF->RecordCount();
+    return mostradas;
+}
+
+void BM_RolagemAlternada(benchmark::State &state)
+{
+    Tela->tbBuscar->Click();
+    TRodadasAlternadas rodadas("chave", "sem_chave");
+    qint64 mostradas = 0;
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { mostradas = Rola(); },
+            [] {
+                Tela->QTribUF->SetFilterKeyField(QString());
+                benchmark::DoNotOptimize(Rola());
+                Tela->QTribUF->SetFilterKeyField(QStringLiteral("ncmordem"));
+            });
+    rodadas.Registra(state);
+    state.counters["rolagens"] = double(Tela->QMestre->RecordCount());
+    state.counters["linhas_por_rolagem"] = double(mostradas) / Tela->QMestre->RecordCount();
+}
+BENCHMARK(BM_RolagemAlternada)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GravarAlternado(benchmark::State &state)
+{
+    std::vector<double> tela, nua, razoes, repete, grava;
+    int rodada = 0;
+    for (auto _ : state) {
+        double tempo[2] = {0, 0};
+        for (int passo = 0; passo < 2; ++passo) {
+            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
+            RestauraRegras();
+            if (lado == 0) {
+                PreparaTela();
+                const auto [r, g] = RepeteEGrava();
+                repete.push_back(r);
+                grava.push_back(g);
+                tempo[0] = r + g;
+            } else {
+                const auto t0 = std::chrono::steady_clock::now();
+                GravacaoNua();
+                tempo[1] = Ms(t0);
+            }
+        }
+        tela.push_back(tempo[0]);
+        nua.push_back(tempo[1]);
+        razoes.push_back(tempo[0] / tempo[1]);
+        std::fprintf(stderr,
+                     "rodada %d: tela %.1f ms (Ctrl+F7 %.1f, gravar %.1f), nua %.1f ms, %.2fx\n",
+                     rodada + 1, tempo[0], repete.back(), grava.back(), tempo[1], razoes.back());
+        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
+        ++rodada;
+    }
+    RegistraRodadasAlternadas(state, "tela_ms", tela, "nua_ms", nua, razoes);
+    state.counters["ctrl_f7_ms"] = MedianaRodadas(repete);
+    state.counters["gravar_ms"] = MedianaRodadas(grava);
+}
+BENCHMARK(BM_GravarAlternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return ExecutaBenchmarks<decltype(&Prepara), QApplication>(argc, argv, &Prepara);
+}
