@@ -36,7 +36,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,11 +79,7 @@ bool Gera(bool tare)
 std::vector<TConsultaGravada> GravaConsultas(bool tare)
 {
     std::vector<TConsultaGravada> consultas;
-    auto t0 = std::chrono::steady_clock::now();
-    SetStatementTrace([&consultas, &t0](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-        const auto t1 = std::chrono::steady_clock::now();
-        std::fprintf(stderr, "TEMPO %.0f ms\n", std::chrono::duration<double, std::milli>(t1 - t0).count());
-        t0 = t1;
+    SetStatementTrace([&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
         TConsultaGravada c{sql, {}, {}, {}};
         for (int i = 0; i < p.Count(); ++i) {
             const char *v = p.Values()[i];
@@ -99,15 +94,6 @@ std::vector<TConsultaGravada> GravaConsultas(bool tare)
     if (std::getenv("ORVALEK_BENCH_STATEMENTS"))
         for (const TConsultaGravada &c : consultas)
             std::fprintf(stderr, "%s\n", c.Sql.left(140).constData());
-    if (std::getenv("ORVALEK_BENCH_DUMP"))
-        for (size_t k = 0; k < consultas.size(); ++k) {
-            QFile f(QStringLiteral("/tmp/livro_sql_%1_%2.sql").arg(tare).arg(k));
-            f.open(QIODevice::WriteOnly);
-            QByteArray sql = consultas[k].Sql;
-            for (int j = int(consultas[k].Valores.size()); j >= 1; --j)
-                sql.replace("$" + QByteArray::number(j), "'" + consultas[k].Valores[j - 1] + "'");
-            f.write(sql);
-        }
     return consultas;
 }
 
@@ -117,28 +103,29 @@ void Prepara()
 {
     TTamanhoMesFiscal tamanho;
     Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_fiscal"), tamanho);
-    for (const char *sql : {
-             "update nf set nfespecie = nfopnfesp where nfcod > 0", "update opnf set opnfsta = 'GC'",
-             "update est set estgenero = lpad(cast(estprocod % 97 as text), 2, '0')",
-             "update emp set emp_cont_nome = 'ESCRITORIO CONTABIL', emp_cont_cnpj = "
-             "'11111111000191', emp_cont_crc = 'SP-123456', emp_cont_uf = 'SP', emp_cont_fone = "
-             "'1132320000' where empparcod = 1",
-             // What blocks C and E read beyond the Sintegra file.
-             "update nfi set nfivlunit = round(cast(nfivl / nfiqtde as numeric), 4), nfiuvemult = 1, nfiitem = "
-             "1 + nfiprocod % 3, nfialiqtare = case when nficfopcod in (5102, 6102, 5403, 6403) "
-             "then 1.5 end, nfiaprovcredicms = case when nfinfcod % 11 = 0 then 'N' else 'S' end, "
-             "nfialiqicmsst = case when nfivlicmsst > 0 then 18 else 0 end, nfialiqipi = case "
-             "when nfivlipi > 0 then 5 else 0 end where nfinfcod > 0",
-             "update nf set nftipofrete = case when nfcod % 3 = 0 then 'C' else 'F' end, nfvldesc "
-             "= nullif(t.descontos, 0), nfvicms = t.icms from (select nfinfcod, sum(nfivldesc) as "
-             "descontos, sum(nfivlicms) as icms from nfi group by nfinfcod) t where nfcod = "
-             "t.nfinfcod and nfcod > 0",
-             "update plpg set plpgpzmedio = 30 where plpgcod = 2",
-             "insert into pv (pvempparcod, pvcod, pvnumped, pvcliparcod, pvplpgcod, pvsta) select "
-             "1, nfcod, nfcod, nfparcod, 1 + nfcod % 2, 'FT' from nf where nfopnfcod = 8001 and "
-             "nfcod > 0 and nfcod % 3 <> 0",
-             "update nf set nfpvcod = nfcod where nfopnfcod = 8001 and nfcod > 0 and nfcod % 3 <> 0",
-             "update gt set gtpercrbcicms = 33.33 where gtcod = 2", "analyze"})
+    for (const char *sql :
+         {"update nf set nfespecie = nfopnfesp where nfcod > 0", "update opnf set opnfsta = 'GC'",
+          "update est set estgenero = lpad(cast(estprocod % 97 as text), 2, '0')",
+          "update emp set emp_cont_nome = 'ESCRITORIO CONTABIL', emp_cont_cnpj = "
+          "'11111111000191', emp_cont_crc = 'SP-123456', emp_cont_uf = 'SP', emp_cont_fone = "
+          "'1132320000' where empparcod = 1",
+          // What blocks C and E read beyond the Sintegra file.
+          "update nfi set nfivlunit = round(cast(nfivl / nfiqtde as numeric), 4), nfiuvemult = 1, "
+          "nfiitem = "
+          "1 + nfiprocod % 3, nfialiqtare = case when nficfopcod in (5102, 6102, 5403, 6403) "
+          "then 1.5 end, nfiaprovcredicms = case when nfinfcod % 11 = 0 then 'N' else 'S' end, "
+          "nfialiqicmsst = case when nfivlicmsst > 0 then 18 else 0 end, nfialiqipi = case "
+          "when nfivlipi > 0 then 5 else 0 end where nfinfcod > 0",
+          "update nf set nftipofrete = case when nfcod % 3 = 0 then 'C' else 'F' end, nfvldesc "
+          "= nullif(t.descontos, 0), nfvicms = t.icms from (select nfinfcod, sum(nfivldesc) as "
+          "descontos, sum(nfivlicms) as icms from nfi group by nfinfcod) t where nfcod = "
+          "t.nfinfcod and nfcod > 0",
+          "update plpg set plpgpzmedio = 30 where plpgcod = 2",
+          "insert into pv (pvempparcod, pvcod, pvnumped, pvcliparcod, pvplpgcod, pvsta) select "
+          "1, nfcod, nfcod, nfparcod, 1 + nfcod % 2, 'FT' from nf where nfopnfcod = 8001 and "
+          "nfcod > 0 and nfcod % 3 <> 0",
+          "update nf set nfpvcod = nfcod where nfopnfcod = 8001 and nfcod > 0 and nfcod % 3 <> 0",
+          "update gt set gtpercrbcicms = 33.33 where gtcod = 2", "analyze"})
         ExecutaBench(Conexao, sql);
     // The floor's connection as the program's: dates in ISO, no JIT.
     ExecutaBench(Conexao, "set DateStyle to 'ISO, YMD'");
@@ -274,8 +261,8 @@ std::string Decimal(double valor, int casas)
     for (int i = 0; i < casas; ++i)
         divisor *= 10;
     char texto[48];
-    std::snprintf(texto, sizeof texto, "%s%lld,%0*lld", n < 0 ? "-" : "", absoluto / divisor,
-                  casas, absoluto % divisor);
+    std::snprintf(texto, sizeof texto, "%s%lld,%0*lld", n < 0 ? "-" : "", absoluto / divisor, casas,
+                  absoluto % divisor);
     return texto;
 }
 
@@ -423,16 +410,16 @@ void GeraBlocoCNua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
               dNum = d.Coluna("nfnum"), dEmissao = d.Coluna("nfdtemi"),
               dCadastro = d.Coluna("nfcadhorario"), dOperacao = d.Coluna("nfopnfcod"),
               dPagamento = d.Coluna("pagamento"), dFrete = d.Coluna("tipo_frete");
-    const int dValores[] = {d.Coluna("i_vcont"),      d.Coluna("vdesc"),      d.Coluna("i_vpro"),
-                            d.Coluna("vfrete"),       d.Coluna("vseguro"),    d.Coluna("vodesp"),
-                            d.Coluna("i_vbcicms"),    d.Coluna("vicms"),      d.Coluna("i_vbcicmsret"),
-                            d.Coluna("i_vicmsret"),   d.Coluna("i_vipi")};
+    const int dValores[] = {d.Coluna("i_vcont"),    d.Coluna("vdesc"),   d.Coluna("i_vpro"),
+                            d.Coluna("vfrete"),     d.Coluna("vseguro"), d.Coluna("vodesp"),
+                            d.Coluna("i_vbcicms"),  d.Coluna("vicms"),   d.Coluna("i_vbcicmsret"),
+                            d.Coluna("i_vicmsret"), d.Coluna("i_vipi")};
     const int iNota = i.Coluna("nfcod"), iCodigo = i.Coluna("codigo"), iVun = i.Coluna("i_vun"),
               iQtde = i.Coluna("i_qtde"), iUn = i.Coluna("i_un"), iVt = i.Coluna("i_vt"),
               iDesc = i.Coluna("i_vdesc"), iCst = i.Coluna("i_cst"), iCfop = i.Coluna("i_cfop"),
               iItem = i.Coluna("item_tare"), iReducao = i.Coluna("percrbcicms");
-    const int iValores[] = {i.Coluna("i_vbcicms"),    i.Coluna("i_aliqicms"),
-                            i.Coluna("i_vicms"),      i.Coluna("i_vbcicmsret"),
+    const int iValores[] = {i.Coluna("i_vbcicms"),     i.Coluna("i_aliqicms"),
+                            i.Coluna("i_vicms"),       i.Coluna("i_vbcicmsret"),
                             i.Coluna("i_aliqicmsret"), i.Coluna("i_vicmsret")};
     const int iAliqIpi = i.Coluna("i_aliqipi"), iIpi = i.Coluna("i_vipi");
     const std::string zero = "0,00";
@@ -442,15 +429,35 @@ void GeraBlocoCNua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
         const bool cancelada = std::strcmp(d.T(l, dSta), "EX") == 0;
         const std::string tipo = d.T(l, dTipo);
         const auto valor = [&](int k) { return cancelada ? zero : Dinheiro(d.T(l, dValores[k])); };
-        c.assign({"C020", cancelada ? "0" : tipo, cancelada ? "0" : tipo == "0" ? "1" : "0",
+        c.assign({"C020",
+                  cancelada ? "0" : tipo,
+                  cancelada     ? "0"
+                  : tipo == "0" ? "1"
+                                : "0",
                   cancelada ? ""
                   : tare    ? std::string(d.T(l, dParceiro))
                             : Preenche(d.T(l, dParceiro), 11),
-                  "55", cancelada ? "02" : "00", d.T(l, dSerie), d.T(l, dNum),
-                  Data(d.T(l, dEmissao)), Data(d.T(l, dCadastro)), d.T(l, dOperacao), valor(0),
-                  cancelada ? "0" : d.T(l, dPagamento), valor(1), valor(2),
-                  cancelada ? "0" : d.T(l, dFrete), valor(3), valor(4), valor(5), valor(6),
-                  valor(7), valor(8), valor(9), valor(10), ""});
+                  "55",
+                  cancelada ? "02" : "00",
+                  d.T(l, dSerie),
+                  d.T(l, dNum),
+                  Data(d.T(l, dEmissao)),
+                  Data(d.T(l, dCadastro)),
+                  d.T(l, dOperacao),
+                  valor(0),
+                  cancelada ? "0" : d.T(l, dPagamento),
+                  valor(1),
+                  valor(2),
+                  cancelada ? "0" : d.T(l, dFrete),
+                  valor(3),
+                  valor(4),
+                  valor(5),
+                  valor(6),
+                  valor(7),
+                  valor(8),
+                  valor(9),
+                  valor(10),
+                  ""});
         if (tare)
             c.emplace_back("1");
         e.Linha(c);
@@ -505,8 +512,8 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
               dParceiro = d.Coluna("nfparcod"), dSerie = d.Coluna("nfserie"),
               dNum = d.Coluna("nfnum"), dEmissao = d.Coluna("nfdtemi"),
               dCadastro = d.Coluna("nfcadhorario");
-    const char *const nomes[] = {"i_vcont",    "i_vbcicms", "i_vicms", "i_vicmsret",
-                                 "i_visento",  "i_vpro",    "i_vipi",  "i_aliqicms"};
+    const char *const nomes[] = {"i_vcont",   "i_vbcicms", "i_vicms", "i_vicmsret",
+                                 "i_visento", "i_vpro",    "i_vipi",  "i_aliqicms"};
     int dv[7], pv[8];
     for (int k = 0; k < 7; ++k)
         dv[k] = d.Coluna(nomes[k]);
@@ -517,18 +524,37 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
     std::vector<std::string> c;
     int lp = 0;
     for (int l = 0; l < d.Linhas(); ++l) {
-        c.assign({"E020", d.T(l, dTipo), "0", d.T(l, dParceiro), "01", "00", d.T(l, dSerie),
-                  d.T(l, dNum), Data(d.T(l, dEmissao)), "", Data(d.T(l, dCadastro)),
-                  Dinheiro(d.T(l, dv[0])), Dinheiro(d.T(l, dv[1])), Dinheiro(d.T(l, dv[2])),
-                  Dinheiro(d.T(l, dv[3])), zero, "00", Dinheiro(d.T(l, dv[4])), zero,
-                  Dinheiro(d.T(l, dv[5])), Dinheiro(d.T(l, dv[6])), zero, zero, ""});
+        c.assign({"E020",
+                  d.T(l, dTipo),
+                  "0",
+                  d.T(l, dParceiro),
+                  "01",
+                  "00",
+                  d.T(l, dSerie),
+                  d.T(l, dNum),
+                  Data(d.T(l, dEmissao)),
+                  "",
+                  Data(d.T(l, dCadastro)),
+                  Dinheiro(d.T(l, dv[0])),
+                  Dinheiro(d.T(l, dv[1])),
+                  Dinheiro(d.T(l, dv[2])),
+                  Dinheiro(d.T(l, dv[3])),
+                  zero,
+                  "00",
+                  Dinheiro(d.T(l, dv[4])),
+                  zero,
+                  Dinheiro(d.T(l, dv[5])),
+                  Dinheiro(d.T(l, dv[6])),
+                  zero,
+                  zero,
+                  ""});
         e.Linha(c);
         const char *nota = d.T(l, dNota);
         for (; lp < p.Linhas() && std::strcmp(p.T(lp, pNota), nota) == 0; ++lp) {
             c.assign({"E025", p.T(lp, pCfop), Dinheiro(p.T(lp, pv[0])), Dinheiro(p.T(lp, pv[1])),
-                      Dinheiro(p.T(lp, pv[7])), Dinheiro(p.T(lp, pv[2])),
-                      Dinheiro(p.T(lp, pv[3])), "", Dinheiro(p.T(lp, pv[4])), "",
-                      Dinheiro(p.T(lp, pv[5])), Dinheiro(p.T(lp, pv[6])), "", ""});
+                      Dinheiro(p.T(lp, pv[7])), Dinheiro(p.T(lp, pv[2])), Dinheiro(p.T(lp, pv[3])),
+                      "", Dinheiro(p.T(lp, pv[4])), "", Dinheiro(p.T(lp, pv[5])),
+                      Dinheiro(p.T(lp, pv[6])), "", ""});
             e.Linha(c);
         }
     }
@@ -542,8 +568,8 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
                          t.Coluna("vicmsst"), t.Coluna("visento")};
         for (int l = 0; l < t.Linhas(); ++l)
             e.Linha({"E310", t.T(l, cfop), Dinheiro(t.T(l, v[0])), Dinheiro(t.T(l, v[1])),
-                     Dinheiro(t.T(l, v[2])), Dinheiro(t.T(l, v[3])), zero,
-                     Dinheiro(t.T(l, v[4])), zero});
+                     Dinheiro(t.T(l, v[2])), Dinheiro(t.T(l, v[3])), zero, Dinheiro(t.T(l, v[4])),
+                     zero});
     }
     {
         // The adjustments by code, "499" (the typed other credits) among them.
@@ -553,7 +579,8 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
         const int n = tare ? int(std::size(AjustesTare)) : int(std::size(AjustesLivro));
         for (int k = 0; k < n; ++k)
             ajustes.emplace_back(lista[k], Numero(t.T(0, k)));
-        ajustes.emplace_back(TCodigo{"499", "Outros créditos"}, std::atoll(OutrosCreditosDigitados));
+        ajustes.emplace_back(TCodigo{"499", "Outros créditos"},
+                             std::atoll(OutrosCreditosDigitados));
         std::stable_sort(ajustes.begin(), ajustes.end(), [](const auto &a, const auto &b) {
             return std::strcmp(a.first.Codigo, b.first.Codigo) < 0;
         });

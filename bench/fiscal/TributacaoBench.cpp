@@ -21,13 +21,13 @@
 // the product generator.
 //     scripts/pg-local run build/bench/fiscal/fiscal_tributacao_bench
 
+#include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
-#include "../common/ConexaoBench.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/StatementTrace.h"
@@ -76,19 +76,19 @@ std::vector<TComando> ParesGravacao;    // the save's deletes and inserts
 
 void Grava(std::vector<TComando> &destino, bool (*aceita)(const QByteArray &sql))
 {
-    SetStatementTrace([&destino, aceita](const TDatabase &, const QByteArray &sql,
-                                         const TPgParams &p) {
-        if (!aceita(sql))
-            return;
-        TComando c{sql, {}, {}, {}};
-        for (int i = 0; i < p.Count(); ++i) {
-            const char *v = p.Values()[i];
-            c.Valores.push_back(v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
-            c.Nulos.push_back(v == nullptr);
-            c.Tipos.push_back(p.Types()[i]);
-        }
-        destino.push_back(std::move(c));
-    });
+    SetStatementTrace(
+        [&destino, aceita](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
+            if (!aceita(sql))
+                return;
+            TComando c{sql, {}, {}, {}};
+            for (int i = 0; i < p.Count(); ++i) {
+                const char *v = p.Values()[i];
+                c.Valores.push_back(v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
+                c.Nulos.push_back(v == nullptr);
+                c.Tipos.push_back(p.Types()[i]);
+            }
+            destino.push_back(std::move(c));
+        });
 }
 
 bool Consulta(const QByteArray &sql)
@@ -115,8 +115,9 @@ void Responde(TModalResult resultado)
 // The rules as the preparation left them (untimed before each side of a save).
 void RestauraRegras()
 {
-    for (const char *sql : {"begin", "delete from trib", "insert into trib select * from "
-                                                         "trib_inicial",
+    for (const char *sql : {"begin", "delete from trib",
+                            "insert into trib select * from "
+                            "trib_inicial",
                             "commit", "vacuum trib"})
         ExecutaBench(Conexao, sql);
 }
@@ -146,8 +147,7 @@ std::pair<double, double> RepeteEGrava()
     Tela->tbGravar->Click();
     const double grava = Ms(t1);
     if (Dialogos->PendingAnswers() != 0 || Tela->EmEdicao())
-        throw std::runtime_error("a gravação não terminou: " +
-                                 Dialogos->LastShown().toStdString());
+        throw std::runtime_error("a gravação não terminou: " + Dialogos->LastShown().toStdString());
     return {repete, grava};
 }
 
@@ -277,8 +277,8 @@ void GravacaoNua()
     if (!preparados) {
         for (const TComando &c : ParesGravacao) {
             const char *nome = c.Sql.startsWith("delete") ? "d" : "i";
-            PGresult *r = PQprepare(Conexao, nome, c.Sql.constData(), int(c.Tipos.size()),
-                                    c.Tipos.data());
+            PGresult *r =
+                PQprepare(Conexao, nome, c.Sql.constData(), int(c.Tipos.size()), c.Tipos.data());
             PQclear(r);
         }
         preparados = true;
@@ -292,7 +292,8 @@ void BM_SelecionarAlternado(benchmark::State &state)
 {
     TRodadasAlternadas rodadas("selecionar", "nua");
     for (auto _ : state)
-        rodadas.Rodada(state, [] { Tela->tbBuscar->Click(); }, SelecaoNua);
+        rodadas.Rodada(
+            state, [] { Tela->tbBuscar->Click(); }, SelecaoNua);
     rodadas.Registra(state);
     state.counters["linhas_regras"] = double(Tela->QTribUF->RecordCount());
 }

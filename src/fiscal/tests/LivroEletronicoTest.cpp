@@ -982,6 +982,30 @@ TEST_F(FormLivroEletronicoTest, ConferenciasAntesDeGerar)
     Fecha(f);
 }
 
+// A registry that cannot be opened (its store a folder): the screen opens on the defaults and
+// closes saving nothing, without an error.
+TEST_F(FormLivroEletronicoTest, RegistroInacessivel)
+{
+    const QString loja = registro_.filePath(QStringLiteral("loja"));
+    ASSERT_TRUE(QDir().mkpath(loja));
+    TRegistry::SetStoreFileName(loja);
+    TFormLivro_Eletronico *f = Abre();
+    EXPECT_EQ(f->Dtinicio->Date(), DataHoraServidor().date());
+    EXPECT_EQ(f->Dtfim->Date(), f->Dtinicio->Date());
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 0);
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("01"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("01"));
+    EXPECT_TRUE(f->EditLocal->Text().isEmpty());
+    f->EditLocal->SetText(pasta_.path());
+    f->ComboFinalidade->SetItemIndex(1);
+    Fecha(f);
+    EXPECT_TRUE(QDir(loja).isEmpty());
+    f = Abre();
+    EXPECT_TRUE(f->EditLocal->Text().isEmpty());
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 0);
+    Fecha(f);
+}
+
 // The options kept between uses: dates, purpose, species, models and folder come back; the TARE
 // box, the nature and the settlement amounts start anew. "&Gerar" writes the book and its log.
 TEST_F(FormLivroEletronicoTest, OpcoesGuardadasEGeracao)
