@@ -19,13 +19,12 @@
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "ArquivoBench.h"
+#include "ComandosGravados.h"
 #include "GeradorMesFiscal.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
-#include "platform/db/PgLink.h"
-#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 
 #include <libpq-fe.h>
@@ -59,40 +58,22 @@ const char *const SaldoAnteriorDigitado = "10,25";
 constexpr double OutrosCreditos = 1500;
 constexpr double SaldoAnterior = 10.25;
 
-// A statement as the writer sent it: its text, its values as libpq took them and their types.
-struct TConsultaGravada
-{
-    QByteArray Sql;
-    std::vector<QByteArray> Valores;
-    std::vector<bool> Nulos;
-    std::vector<Oid> Tipos;
-};
-
 // The statements of one plain and one TARE run.
-std::vector<TConsultaGravada> ConsultasLivro, ConsultasTare;
+std::vector<TComandoGravado> ConsultasLivro, ConsultasTare;
 
 bool Gera(bool tare)
 {
     return tare ? Gerador->GeraLivroEletronicoTARE() : Gerador->GeraLivroEletronico();
 }
 
-std::vector<TConsultaGravada> GravaConsultas(bool tare)
+std::vector<TComandoGravado> GravaConsultas(bool tare)
 {
-    std::vector<TConsultaGravada> consultas;
-    SetStatementTrace([&consultas](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-        TConsultaGravada c{sql, {}, {}, {}};
-        for (int i = 0; i < p.Count(); ++i) {
-            const char *v = p.Values()[i];
-            c.Valores.push_back(v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
-            c.Nulos.push_back(v == nullptr);
-            c.Tipos.push_back(p.Types()[i]);
-        }
-        consultas.push_back(std::move(c));
-    });
+    std::vector<TComandoGravado> consultas;
+    GravaComandos(consultas);
     Gera(tare);
     SetStatementTrace({});
     if (std::getenv("ORVALEK_BENCH_STATEMENTS"))
-        for (const TConsultaGravada &c : consultas)
+        for (const TComandoGravado &c : consultas)
             std::fprintf(stderr, "%s\n", c.Sql.left(140).constData());
     return consultas;
 }
@@ -156,39 +137,11 @@ void Prepara()
 class TRespostasNuas
 {
 public:
-    explicit TRespostasNuas(const std::vector<TConsultaGravada> &consultas)
+    explicit TRespostasNuas(const std::vector<TComandoGravado> &consultas)
     {
-        if (PQenterPipelineMode(Conexao) != 1)
-            throw std::runtime_error(PQerrorMessage(Conexao));
-        for (const TConsultaGravada &c : consultas) {
-            std::vector<const char *> v;
-            std::vector<int> tamanhos;
-            for (size_t i = 0; i < c.Valores.size(); ++i) {
-                v.push_back(c.Nulos[i] ? nullptr : c.Valores[i].constData());
-                tamanhos.push_back(int(c.Valores[i].size()));
-            }
-            if (PQsendQueryParams(Conexao, c.Sql.constData(), int(v.size()), c.Tipos.data(),
-                                  v.data(), tamanhos.data(), nullptr, 0) != 1)
-                throw std::runtime_error(PQerrorMessage(Conexao));
-        }
-        PQpipelineSync(Conexao);
-        std::string erro;
-        size_t soma = 0;
-        for (size_t i = 0; i < consultas.size(); ++i) {
-            PGresult *r = PQgetResult(Conexao);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK && erro.empty())
-                erro = PQresultErrorMessage(r);
-            for (int l = 0; l < PQntuples(r); ++l)
-                for (int c = 0; c < PQnfields(r); ++c)
-                    soma += size_t(PQgetlength(r, l, c));
-            respostas_.push_back(r);
-            PQgetResult(Conexao); // the end of this statement's answer
-        }
-        PQclear(PQgetResult(Conexao)); // the sync
-        PQexitPipelineMode(Conexao);
-        benchmark::DoNotOptimize(soma);
-        if (!erro.empty())
-            throw std::runtime_error(erro);
+        size_t celulas = 0;
+        respostas_ = PipelineGravados(Conexao, consultas, celulas);
+        benchmark::DoNotOptimize(celulas);
     }
     ~TRespostasNuas()
     {
@@ -379,23 +332,18 @@ const TCodigo ObservacoesTare[] = {
     {"300", "Credito: entradas internas"},
     {"301", "Credito: entradas interestaduais"},
     {"599", "Outros estornos de debitos - Estorno das Saidas"}};
-const TCodigo AjustesLivro[] = {
-    {"000", "Debito: saídas internas"},
-    {"001", "Debito: saídas interestaduais"},
-    {"002", "Debito: saidas internas com ICMS da substituicao tributaria"},
-    {"003", "Debito: saidas interestaduais com ICMS da substituicao tributaria"},
-    {"300", "Credito: entradas internas"},
-    {"301", "Credito: entradas interestaduais"}};
-const TCodigo AjustesTare[] = {
-    {"000", "Debito: saídas internas"},
-    {"001", "Debito: saídas interestaduais"},
-    {"002", "Debito: saidas internas com ICMS da substituicao tributaria"},
-    {"003", "Debito: saidas interestaduais com ICMS da substituicao tributaria"},
-    {"102", "Outro debito: pagamento de debito proprio - TARE"},
-    {"299", "Outros estornos de creditos - Estorno das Entradas"},
-    {"300", "Credito: entradas internas"},
-    {"301", "Credito: entradas interestaduais"},
-    {"599", "Outros estornos de debitos - Estorno das Saidas"}};
+// The codes of E340: those of 0450, the first two with the accents of their texts.
+std::vector<TCodigo> Ajustes(bool tare)
+{
+    std::vector<TCodigo> a;
+    if (tare)
+        a.assign(std::begin(ObservacoesTare), std::end(ObservacoesTare));
+    else
+        a.assign(std::begin(ObservacoesLivro), std::end(ObservacoesLivro));
+    a[0].Descricao = "Debito: saídas internas";
+    a[1].Descricao = "Debito: saídas interestaduais";
+    return a;
+}
 
 void GeraBlocoCNua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
 {
@@ -575,10 +523,9 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
         // The adjustments by code, "499" (the typed other credits) among them.
         const TTabelaNua t{r[RAjustesE]};
         std::vector<std::pair<TCodigo, double>> ajustes;
-        const TCodigo *lista = tare ? AjustesTare : AjustesLivro;
-        const int n = tare ? int(std::size(AjustesTare)) : int(std::size(AjustesLivro));
-        for (int k = 0; k < n; ++k)
-            ajustes.emplace_back(lista[k], Numero(t.T(0, k)));
+        const std::vector<TCodigo> codigos = Ajustes(tare);
+        for (size_t k = 0; k < codigos.size(); ++k)
+            ajustes.emplace_back(codigos[k], Numero(t.T(0, int(k))));
         ajustes.emplace_back(TCodigo{"499", "Outros créditos"},
                              std::atoll(OutrosCreditosDigitados));
         std::stable_sort(ajustes.begin(), ajustes.end(), [](const auto &a, const auto &b) {
@@ -617,7 +564,7 @@ void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
 
 std::string GeraNua(bool tare)
 {
-    const std::vector<TConsultaGravada> &consultas = tare ? ConsultasTare : ConsultasLivro;
+    const std::vector<TComandoGravado> &consultas = tare ? ConsultasTare : ConsultasLivro;
     if (consultas.size() != RTotalConsultas)
         throw std::runtime_error("o livro não enviou as consultas esperadas");
     const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();

@@ -23,14 +23,12 @@
 
 #include "../common/ConexaoBench.h"
 #include "../common/ExecutaBenchmarks.h"
-#include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
+#include "ComandosGravados.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "fiscal/rules/FormTributacao.h"
-#include "platform/db/PgLink.h"
-#include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -44,6 +42,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,34 +61,8 @@ PGconn *Conexao = nullptr;
 TFormTrib *Tela = nullptr;
 std::unique_ptr<TScriptedDialogs> Dialogos;
 
-// A statement as the screen sent it: its text, its values as libpq took them and their types.
-struct TComando
-{
-    QByteArray Sql;
-    std::vector<QByteArray> Valores;
-    std::vector<bool> Nulos;
-    std::vector<Oid> Tipos;
-};
-
-std::vector<TComando> ConsultasSelecao; // the selection's statements
-std::vector<TComando> ParesGravacao;    // the save's deletes and inserts
-
-void Grava(std::vector<TComando> &destino, bool (*aceita)(const QByteArray &sql))
-{
-    SetStatementTrace(
-        [&destino, aceita](const TDatabase &, const QByteArray &sql, const TPgParams &p) {
-            if (!aceita(sql))
-                return;
-            TComando c{sql, {}, {}, {}};
-            for (int i = 0; i < p.Count(); ++i) {
-                const char *v = p.Values()[i];
-                c.Valores.push_back(v ? QByteArray(v, p.Lengths()[i]) : QByteArray());
-                c.Nulos.push_back(v == nullptr);
-                c.Tipos.push_back(p.Types()[i]);
-            }
-            destino.push_back(std::move(c));
-        });
-}
+std::vector<TComandoGravado> ConsultasSelecao; // the selection's statements
+std::vector<TComandoGravado> ParesGravacao;    // the save's deletes and inserts
 
 bool Consulta(const QByteArray &sql)
 {
@@ -151,6 +124,15 @@ std::pair<double, double> RepeteEGrava()
     return {repete, grava};
 }
 
+// The rule rows loaded (every NCM's).
+int LinhasRegras()
+{
+    Tela->QTribUF->SetFiltered(false);
+    const int linhas = Tela->QTribUF->RecordCount();
+    Tela->QTribUF->SetFiltered(true);
+    return linhas;
+}
+
 void Prepara()
 {
     Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_tributacao"));
@@ -199,14 +181,13 @@ void Prepara()
     };
     Tela = new TFormTrib;
     Tela->show();
-    Grava(ConsultasSelecao, Consulta);
+    GravaComandos(ConsultasSelecao, Consulta);
     Tela->tbBuscar->Click();
     SetStatementTrace({});
-    std::fprintf(stderr, "seleção: %lld linhas de regras, %lld NCMs, %zu consultas\n",
-                 qlonglong(Tela->QTribUF->RecordCount()), qlonglong(Tela->QMestre->RecordCount()),
-                 ConsultasSelecao.size());
+    std::fprintf(stderr, "seleção: %d linhas de regras, %lld NCMs, %zu consultas\n", LinhasRegras(),
+                 qlonglong(Tela->QMestre->RecordCount()), ConsultasSelecao.size());
     PreparaTela();
-    Grava(ParesGravacao, DeleteOuInsert);
+    GravaComandos(ParesGravacao, DeleteOuInsert);
     RepeteEGrava();
     SetStatementTrace({});
     std::fprintf(stderr, "gravação: %zu comandos\n", ParesGravacao.size());
@@ -219,55 +200,22 @@ void Prepara()
 
 // ---- The floors.
 
-// The statements sent in one pipeline (prepared ones by name), every answer read; every cell
-// of the rows counted.
-size_t PipelineComandos(const std::vector<TComando> &comandos, bool preparados)
+// The recorded statements through bare libpq, every answer read.
+void PipelineNua(const std::vector<TComandoGravado> &comandos, bool preparados)
 {
-    if (PQenterPipelineMode(Conexao) != 1)
-        throw std::runtime_error(PQerrorMessage(Conexao));
-    std::vector<const char *> v;
-    std::vector<int> tamanhos;
-    for (const TComando &c : comandos) {
-        v.clear();
-        tamanhos.clear();
-        for (size_t i = 0; i < c.Valores.size(); ++i) {
-            v.push_back(c.Nulos[i] ? nullptr : c.Valores[i].constData());
-            tamanhos.push_back(int(c.Valores[i].size()));
-        }
-        const int ok =
-            preparados ? PQsendQueryPrepared(Conexao, c.Sql.startsWith("delete") ? "d" : "i",
-                                             int(v.size()), v.data(), tamanhos.data(), nullptr, 0)
-                       : PQsendQueryParams(Conexao, c.Sql.constData(), int(v.size()),
-                                           c.Tipos.data(), v.data(), tamanhos.data(), nullptr, 0);
-        if (ok != 1)
-            throw std::runtime_error(PQerrorMessage(Conexao));
-    }
-    PQpipelineSync(Conexao);
-    std::string erro;
     size_t celulas = 0;
-    for (size_t i = 0; i < comandos.size(); ++i) {
-        while (PGresult *r = PQgetResult(Conexao)) {
-            const ExecStatusType estado = PQresultStatus(r);
-            if (estado == PGRES_TUPLES_OK) {
-                for (int l = 0; l < PQntuples(r); ++l)
-                    for (int c = 0; c < PQnfields(r); ++c)
-                        celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
-            } else if (estado != PGRES_COMMAND_OK && erro.empty()) {
-                erro = PQresultErrorMessage(r);
-            }
-            PQclear(r);
-        }
-    }
-    PQclear(PQgetResult(Conexao)); // the sync
-    PQexitPipelineMode(Conexao);
-    if (!erro.empty())
-        throw std::runtime_error(erro);
-    return celulas;
+    std::vector<PGresult *> respostas = PipelineGravados(
+        Conexao, comandos, celulas,
+        preparados ? [](const TComandoGravado &c) { return c.Sql.startsWith("delete") ? "d" : "i"; }
+                   : std::function<const char *(const TComandoGravado &)>());
+    for (PGresult *r : respostas)
+        PQclear(r);
+    benchmark::DoNotOptimize(celulas);
 }
 
 void SelecaoNua()
 {
-    benchmark::DoNotOptimize(PipelineComandos(ConsultasSelecao, false));
+    PipelineNua(ConsultasSelecao, false);
 }
 
 // The save's pairs, prepared once, in one transaction.
@@ -275,7 +223,7 @@ void GravacaoNua()
 {
     static bool preparados = false;
     if (!preparados) {
-        for (const TComando &c : ParesGravacao) {
+        for (const TComandoGravado &c : ParesGravacao) {
             const char *nome = c.Sql.startsWith("delete") ? "d" : "i";
             PGresult *r =
                 PQprepare(Conexao, nome, c.Sql.constData(), int(c.Tipos.size()), c.Tipos.data());
@@ -284,7 +232,7 @@ void GravacaoNua()
         preparados = true;
     }
     ExecutaBench(Conexao, "begin");
-    PipelineComandos(ParesGravacao, true);
+    PipelineNua(ParesGravacao, true);
     ExecutaBench(Conexao, "commit");
 }
 
@@ -295,16 +243,18 @@ void BM_SelecionarAlternado(benchmark::State &state)
         rodadas.Rodada(
             state, [] { Tela->tbBuscar->Click(); }, SelecaoNua);
     rodadas.Registra(state);
-    state.counters["linhas_regras"] = double(Tela->QTribUF->RecordCount());
+    state.counters["linhas_regras"] = LinhasRegras();
 }
 BENCHMARK(BM_SelecionarAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Every NCM made current from the first, as a user's scroll does; the rule rows shown counted.
-qint64 Rola()
+// Every NCM made current from the first, as a user's scroll does; with `contar`, the rule rows
+// shown after each scroll summed.
+qint64 Rola(bool contar = false)
 {
     qint64 mostradas = 0;
     for (Tela->QMestre->First(); !Tela->QMestre->Eof(); Tela->QMestre->Next())
-        mostradas += Tela->QTribUF->RecordCount();
+        if (contar)
+            mostradas += Tela->QTribUF->RecordCount();
     return mostradas;
 }
 
@@ -312,18 +262,18 @@ void BM_RolagemAlternada(benchmark::State &state)
 {
     Tela->tbBuscar->Click();
     TRodadasAlternadas rodadas("chave", "sem_chave");
-    qint64 mostradas = 0;
     for (auto _ : state)
         rodadas.Rodada(
-            state, [&] { mostradas = Rola(); },
+            state, [] { Rola(); },
             [] {
                 Tela->QTribUF->SetFilterKeyField(QString());
-                benchmark::DoNotOptimize(Rola());
+                Rola();
                 Tela->QTribUF->SetFilterKeyField(QStringLiteral("ncmordem"));
             });
     rodadas.Registra(state);
-    state.counters["rolagens"] = double(Tela->QMestre->RecordCount());
-    state.counters["linhas_por_rolagem"] = double(mostradas) / Tela->QMestre->RecordCount();
+    const double ncms = double(Tela->QMestre->RecordCount());
+    state.counters["rolagens"] = ncms;
+    state.counters["linhas_por_rolagem"] = double(Rola(true)) / ncms;
 }
 BENCHMARK(BM_RolagemAlternada)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
