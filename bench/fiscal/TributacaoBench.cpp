@@ -106,23 +106,52 @@ void PreparaTela()
     Tela->tbAlterar->Click();
 }
 
-// Ctrl+F7 then "&Gravar", the questions answered; the milliseconds of each.
-std::pair<double, double> RepeteEGrava()
+// The milliseconds of Ctrl+F7 and of "&Gravar", and the parts of the save: from the click to
+// its first write (the changed rows found and bound), the writes to the commit, and from the
+// commit to the end (the selection again).
+struct TTemposGravacao
 {
+    double Repete = 0, Grava = 0, Preparo = 0, Escrita = 0, Recarga = 0;
+};
+
+// Ctrl+F7 then "&Gravar", the questions answered; with `partes`, the save's parts timed by the
+// statement trace.
+TTemposGravacao RepeteEGrava(bool partes)
+{
+    using Relogio = std::chrono::steady_clock;
+    TTemposGravacao t;
     Responde(mrYes);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Relogio::now();
     int tecla = VK_F7;
     Tela->DBGridTribUFKeyDown(Tela->DBGridTribUF, tecla, ssCtrl);
-    const double repete = Ms(t0);
+    t.Repete = Ms(t0);
     Responde(mrYes);
     Responde(mrOk);
-    const auto t1 = std::chrono::steady_clock::now();
+    Relogio::time_point primeira{}, commit{};
+    if (partes)
+        SetStatementTrace([&](const TDatabase &, const QByteArray &sql, const TPgParams &) {
+            if (primeira == Relogio::time_point{} && DeleteOuInsert(sql))
+                primeira = Relogio::now();
+            else if (commit == Relogio::time_point{} && sql.toUpper().startsWith("COMMIT"))
+                commit = Relogio::now();
+        });
+    const auto t1 = Relogio::now();
     Tela->tbGravar->Click();
-    const double grava = Ms(t1);
+    const auto t2 = Relogio::now();
+    if (partes)
+        SetStatementTrace({});
+    t.Grava = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    if (partes && primeira != Relogio::time_point{} && commit != Relogio::time_point{}) {
+        t.Preparo = std::chrono::duration<double, std::milli>(primeira - t1).count();
+        t.Escrita = std::chrono::duration<double, std::milli>(commit - primeira).count();
+        t.Recarga = std::chrono::duration<double, std::milli>(t2 - commit).count();
+    }
     if (Dialogos->PendingAnswers() != 0 || Tela->EmEdicao())
         throw std::runtime_error("a gravação não terminou: " + Dialogos->LastShown().toStdString());
-    return {repete, grava};
+    return t;
 }
+
+void GravacaoNua();
 
 // The rule rows loaded (every NCM's).
 int LinhasRegras()
@@ -188,7 +217,7 @@ void Prepara()
                  qlonglong(Tela->QMestre->RecordCount()), ConsultasSelecao.size());
     PreparaTela();
     GravaComandos(ParesGravacao, DeleteOuInsert);
-    RepeteEGrava();
+    RepeteEGrava(false);
     SetStatementTrace({});
     std::fprintf(stderr, "gravação: %zu comandos\n", ParesGravacao.size());
     PGresult *r = PQexec(Conexao, "select count(*) from trib where tribgtcod = 1");
@@ -196,6 +225,9 @@ void Prepara()
     PQclear(r);
     if (ParesGravacao.size() != 2 * Alterados || mudadas != 3 * 27 * NCMs)
         throw std::runtime_error("a gravação não escreveu os pares esperados");
+    // The floor's first save too before the rounds (its statements prepared, its pages warm).
+    RestauraRegras();
+    GravacaoNua();
 }
 
 // ---- The floors.
@@ -279,7 +311,7 @@ BENCHMARK(BM_RolagemAlternada)->Iterations(5)->UseManualTime()->Unit(benchmark::
 
 void BM_GravarAlternado(benchmark::State &state)
 {
-    std::vector<double> tela, nua, razoes, repete, grava;
+    std::vector<double> tela, nua, razoes, repete, grava, preparo, escrita, recarga, razoesEscrita;
     int rodada = 0;
     for (auto _ : state) {
         double tempo[2] = {0, 0};
@@ -288,10 +320,13 @@ void BM_GravarAlternado(benchmark::State &state)
             RestauraRegras();
             if (lado == 0) {
                 PreparaTela();
-                const auto [r, g] = RepeteEGrava();
-                repete.push_back(r);
-                grava.push_back(g);
-                tempo[0] = r + g;
+                const TTemposGravacao t = RepeteEGrava(true);
+                repete.push_back(t.Repete);
+                grava.push_back(t.Grava);
+                preparo.push_back(t.Preparo);
+                escrita.push_back(t.Escrita);
+                recarga.push_back(t.Recarga);
+                tempo[0] = t.Repete + t.Grava;
             } else {
                 const auto t0 = std::chrono::steady_clock::now();
                 GravacaoNua();
@@ -301,15 +336,22 @@ void BM_GravarAlternado(benchmark::State &state)
         tela.push_back(tempo[0]);
         nua.push_back(tempo[1]);
         razoes.push_back(tempo[0] / tempo[1]);
+        razoesEscrita.push_back(escrita.back() / tempo[1]);
         std::fprintf(stderr,
-                     "rodada %d: tela %.1f ms (Ctrl+F7 %.1f, gravar %.1f), nua %.1f ms, %.2fx\n",
-                     rodada + 1, tempo[0], repete.back(), grava.back(), tempo[1], razoes.back());
+                     "rodada %d: tela %.1f ms (Ctrl+F7 %.1f, gravar %.1f: até a escrita %.1f, "
+                     "escrita %.1f, recarga %.1f), nua %.1f ms, %.2fx (escrita %.2fx)\n",
+                     rodada + 1, tempo[0], repete.back(), grava.back(), preparo.back(),
+                     escrita.back(), recarga.back(), tempo[1], razoes.back(), razoesEscrita.back());
         state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
         ++rodada;
     }
     RegistraRodadasAlternadas(state, "tela_ms", tela, "nua_ms", nua, razoes);
     state.counters["ctrl_f7_ms"] = MedianaRodadas(repete);
     state.counters["gravar_ms"] = MedianaRodadas(grava);
+    state.counters["ate_escrita_ms"] = MedianaRodadas(preparo);
+    state.counters["escrita_ms"] = MedianaRodadas(escrita);
+    state.counters["recarga_ms"] = MedianaRodadas(recarga);
+    state.counters["razao_escrita"] = MedianaRodadas(razoesEscrita);
 }
 BENCHMARK(BM_GravarAlternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
