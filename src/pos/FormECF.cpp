@@ -843,8 +843,14 @@ void TFormECF::QueryPVNewRecord(TDataSet &d)
 void TFormECF::tbAlterarClick(QObject *)
 {
     int empresa = 0;
-    if (PedidoParaAlterar(empresa) <= 0)
+    const int pvcod = PedidoParaAlterar(empresa);
+    if (pvcod <= 0)
         return;
+    // The order's in-use mark, which the save requires of the user who altered it: another
+    // workstation altering or billing it meanwhile is refused.
+    if (!AlteraPedidoExclusivo(pvcod, empresa))
+        return;
+    AbrePedido(pvcod, empresa);
     PedidoNovo = false;
     edicaoCapturada_ = false;
     QueryPV->Edit();
@@ -975,11 +981,15 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
         EditLimDes->SetText(FormatFloat(QStringLiteral("#,##0.00"), desc->Fields(3).AsFloat()));
     }
     const int avalista = ecf::Inteiro(d, "pvavalparcod");
-    EditLimDispDes->SetText(
-        FormatFloat(QStringLiteral("#,##0.00"),
-                    RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                    VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
-                        .AsFloat()));
+    // No order (the screen emptied after a sale): no limit to show.
+    if (cliente > 0)
+        EditLimDispDes->SetText(
+            FormatFloat(QStringLiteral("#,##0.00"),
+                        RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                                        VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
+                            .AsFloat()));
+    else
+        EditLimDispDes->Clear();
     // The order's weight in one statement over its lines.
     PesoTotal =
         RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtde * uvepesob),0) from pvi join "

@@ -175,6 +175,15 @@ public:
     // After the commit: the state freed, the order reopened, the cuts or the success shown.
     void ConcluiGravacao(const TResultadoGravacaoPVVarejo &r);
     void MostraCortes(const TRelatorioCortesPV &cortes);
+    // A refusal of the save shown, its field focused.
+    void MostraRecusa(const TRecusaGravacaoPVVarejo &e);
+    // The closing of a saved sale: an approved order finalised, billed as "balcao_ecf" and its
+    // invoice printed (or, "G" with the automatic draft, marked printed) through
+    // TFaturamentoPVVarejo, the screen emptied; a failed billing leaves it on screen in "AA".
+    // The order's after-scroll refresh runs in every case.
+    void FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &r);
+    // The order query reopened empty, the available limit cleared (a cut report kept in view).
+    void LimpaTela();
     void QueryPVAfterScroll(TDataSet &dataSet) override;
     void QueryPVBeforeEdit(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet) override;

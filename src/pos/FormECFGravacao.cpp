@@ -21,6 +21,8 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/RegistroEmEdicao.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "sales/GravacaoPVVarejoTela.h"
 
 #include <QApplication>
@@ -46,6 +48,7 @@ TPedidoGravacaoPVVarejo TFormECF::DadosGravacao() const
     p.CnpjCpfCliente = EditCNPJCPFDes->Text();
     p.ObservacaoAlterada = MemoObs->Text() != ObservacaoCarregada;
     p.Observacao = MemoObs->Text();
+    p.MinimoBoleto = true;
     return p;
 }
 
@@ -73,11 +76,12 @@ void TFormECF::tbGravarClick(QObject *)
             const TResultadoGravacaoPVVarejo resultado = *gravado_;
             gravado_.reset();
             ConcluiGravacao(resultado);
+            FaturaPedidoGravado(resultado);
         }
     } catch (const EAbort &) {
     } catch (const TRecusaGravacaoPVVarejo &e) {
         // Refused under the save's locks: nothing written, the order still in edit.
-        MostraMensagem(e.Message(), e.Tipo());
+        MostraRecusa(e);
     } catch (const Exception &e) {
         MostraFalhaGravacao(e);
     }
@@ -92,7 +96,7 @@ void TFormECF::QueryPVBeforePost(TDataSet &d)
         v = gravacao_->Verificar();
     } catch (const TRecusaGravacaoPVVarejo &e) {
         gravacao_.reset();
-        MostraMensagem(e.Message(), e.Tipo());
+        MostraRecusa(e);
         throw EAbort();
     }
     AplicaAtendimentoPVVarejo(v, d, *QueryPVI, PedidoNovo, Sessao.CodigoEmpresa);
@@ -130,6 +134,13 @@ void TFormECF::QueryPVAfterPost(TDataSet &)
     QueryPVI->CommitUpdates();
 }
 
+void TFormECF::MostraRecusa(const TRecusaGravacaoPVVarejo &e)
+{
+    MostraMensagem(e.Message(), e.Tipo());
+    if (e.Alvo() == TRecusaGravacaoPVVarejo::alTipoCobranca)
+        FocaControle(DBEdit6);
+}
+
 void TFormECF::ConcluiGravacao(const TResultadoGravacaoPVVarejo &r)
 {
     ObservacaoCarregada = MemoObs->Text();
@@ -157,4 +168,49 @@ void TFormECF::MostraCortes(const TRelatorioCortesPV &cortes)
         MemoCortes->SetVisible(false);
         MostraMensagem(QStringLiteral("Pedido gravado com sucesso."), MENS_INFORMACAO);
     }
+}
+
+void TFormECF::FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &r)
+{
+    // The in-use mark of an altered order goes with its save.
+    MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), r.Pedido, Sessao.CodigoUsuario);
+    // A refused order ("RE") is neither finalised nor billed.
+    if (r.Status.trimmed() == QLatin1String("AA")) {
+        TPedidoFaturamentoPVVarejo p;
+        p.Empresa = Sessao.CodigoEmpresa;
+        p.Pedido = r.Pedido;
+        p.Usuario = Sessao.CodigoUsuario;
+        p.Status = r.Status;
+        if (QueryPV->Active() && !QueryPV->IsEmpty() &&
+            QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() == r.Pedido) {
+            p.Cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+            p.TipoCobranca = QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger();
+            p.Plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
+        }
+        p.StatusOperacao = OperacaoPedido.Status;
+        p.EspecieOperacao = OperacaoPedido.Especie;
+        // The coupon sale bills as "balcao_ecf" whatever the operation's kind, with the titles
+        // effectivated as the company says, and prints nothing but the invoice.
+        p.Origem = QStringLiteral("balcao_ecf");
+        p.SuspendeEfetivacao = false;
+        p.ImpressoesAutomaticas = false;
+        p.InformaFaturamento = false;
+        TFaturamentoPVVarejo faturamento(p);
+        faturamento.LimpaTela = [this] { LimpaTela(); };
+        const TResultadoFaturamentoPVVarejo f = faturamento.Executa();
+        // A billing that failed leaves the order, back in "AA", on screen.
+        if (f.Finalizado && !f.Faturado)
+            AbrePedido(r.Pedido, Sessao.CodigoEmpresa);
+    }
+    if (QueryPV->Active())
+        QueryPVAfterScroll(*QueryPV);
+}
+
+void TFormECF::LimpaTela()
+{
+    // The cut report of the sale just billed stays in view until the next order begins.
+    const bool cortes = !MemoCortes->isHidden();
+    AbrePedido(0, Sessao.CodigoEmpresa);
+    EditLimDispDes->Clear();
+    MemoCortes->SetVisible(cortes);
 }

@@ -1,30 +1,69 @@
 // The coupon sale's save driven offscreen: the order, its lines, history, reservation and client
 // written in one transaction; what no stock serves is cut or refused; a failing transaction
-// leaves nothing written and the order pending on screen for another save.
+// leaves nothing written and the order pending on screen for another save. Then the closing: an
+// approved sale finalised, billed and its invoice printed, the screen emptied.
 #include "FormECFTestSupport.h"
 
 #include "core/text/Valores.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Memo.h"
+#include "sales/FaturamentoPVVarejo.h"
 
 namespace {
 
 class FormECFGravacaoTest : public FormECFPedidoTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        FormECFPedidoTest::SetUpTestSuite();
+        // The billing after the save: a CFOP for the products' tax group and the operations'
+        // invoice layout with its number sequence.
+        Executa({"insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+                 "conflict do nothing",
+                 "update gt set gtcfopcod = 5102, gtcfopncontricms = 5102",
+                 "insert into lay (laycod, laydes, laymodelo) values (71, 'NF', '55') on "
+                 "conflict do nothing",
+                 "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 71, 100, "
+                 "'1') on conflict do nothing",
+                 "update eol set eollaycod = 71", "update conf set conf_usa_nfe = 'N'"});
+    }
+
     void SetUp() override
     {
         FormECFPedidoTest::SetUp();
         // The save cuts a line to the stock still free.
         Executa({"create sequence if not exists seq_pv1", "delete from pvs",
                  "update cli set clibloqauto = 'N', cliultpvcod = null",
-                 "update conf set conftravaprodutosemestoque = 'S'",
-                 "drop trigger if exists falha_pvs on pvs"});
+                 "update conf set conftravaprodutosemestoque = 'S', confimprascauto = 'N', "
+                 "confimpmapauto = 'S', confimpbolauto = 'S'",
+                 "update est set estgtcodecf = 1", "drop trigger if exists falha_pvs on pvs"});
+        // The invoice print, recorded (or failing, with `falhaImpressao_`).
+        Impressas().clear();
+        falhaImpressao_ = false;
+        TImpressoesVendas impressoes;
+        impressoes.ImprimeNFBalcao = [this](const std::vector<TChaveNotaPV> &notas, int) {
+            if (falhaImpressao_)
+                throw Exception(QStringLiteral("impressora desligada"));
+            for (const TChaveNotaPV &n : notas)
+                Impressas() << n.Numero;
+        };
+        RegistrarImpressoesVendas(impressoes);
     }
 
     void TearDown() override
     {
         Executa({"drop trigger if exists falha_pvs on pvs"});
+        LimpaImpressoesVendas();
+        Sessao.EfetivarAutomatico = false;
+        Sessao.EfetivacaoAutomaticaPermitida = true;
         FormECFPedidoTest::TearDown();
+    }
+
+    static QList<int> &Impressas()
+    {
+        static QList<int> notas;
+        return notas;
     }
 
     // "&Gravar" clicked with the messages expected answered.
@@ -33,45 +72,68 @@ protected:
         for (const QString &m : mensagens)
             RespondeMensagemContendo(dialogs, m);
         tela.tbGravar->Click();
-        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
     }
 
     static QString Texto(const QString &sql, const Variant &params = Variant())
     {
         return RetornaValorSQL(sql, params).AsString();
     }
+    static double Numero(const QString &sql, const Variant &params = Variant())
+    {
+        return RetornaValorSQL(sql, params).AsFloat();
+    }
+    static int UltimoPedido()
+    {
+        return RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger();
+    }
+    // The order's periods in order, "status:text" with "*" for the one open.
+    static QString Historico(int pvcod)
+    {
+        return Texto(QStringLiteral("select string_agg(pvspvsta || ':' || coalesce(pvsobs, '') || "
+                                    "case when pvsdhf is null then '*' else '' end, '|' order by "
+                                    "pvscod) from pvs where pvspvcod = :0"),
+                     pvcod);
+    }
+    static QString Notas(int pvcod)
+    {
+        return Texto(QStringLiteral("select coalesce(string_agg(distinct nfinfnum || ':' || "
+                                    "nfsta, ','), '') from nfi join nf on nfnum = nfinfnum and "
+                                    "nfserie = nfinfserie and nfparcod = nfinfparcod and "
+                                    "nfempparcod = nfinfempparcod where nfippcod = :0"),
+                     pvcod);
+    }
+
+    bool falhaImpressao_ = false;
 };
 
 } // namespace
 
 // Saved as typed: the order "AA" with its "AA" period, the served quantities and value, the
-// reservation of every line, the client's automatic block and last order; the screen shows the
-// saved order in browse. Stock short of a line cuts it (the report with "Valor Atendido : ");
-// no stock at all refuses the order ("RE" with its period, nothing reserved).
+// reservation of every line, the client's automatic block and last order; then closed at once:
+// finalised ("FN" period), billed with only the served quantities, the invoice printed and the
+// screen emptied. Stock short of a line cuts it (the report with "Valor Atendido : "); no stock
+// at all refuses the order ("RE" with its period and text, nothing reserved, not billed, the
+// order left on screen).
 TEST_F(FormECFGravacaoTest, GravaAtendeECorta)
 {
     struct Caso
     {
         const char *nome;
         double estoque102; // free stock of product 102 (packaging of 1 unit)
-        const char *status;
         double atendida102;
         QStringList mensagens;
         bool cortes;
     };
     const Caso casos[] = {
-        {"inteiro", 120, "AA", 3, {QStringLiteral("Pedido gravado com sucesso.")}, false},
-        {"cortado", 2, "AA", 2, {}, true},
-        {"recusado",
-         0,
-         "RE",
-         0,
-         {QStringLiteral("Nenhum item foi atendido. Pedido recusado.")},
-         true},
+        {"inteiro", 120, 3, {QStringLiteral("Pedido gravado com sucesso.")}, false},
+        {"cortado", 2, 2, {}, true},
+        {"recusado", 0, 0, {QStringLiteral("Nenhum item foi atendido. Pedido recusado.")}, true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         TScriptedDialogs dialogs;
+        Impressas().clear();
         Executa({"update est set estqtderes = 0, estqtde = 120 where estprocod = 102"});
         TFormECF &tela = NovoPedido();
         Lanca(tela, QStringLiteral("102"), "3");
@@ -81,32 +143,23 @@ TEST_F(FormECFGravacaoTest, GravaAtendeECorta)
         ExecutaSQL(QStringLiteral("update est set estqtderes = estqtde - :0 where estprocod = 102"),
                    c.estoque102);
         const double reservado =
-            RetornaValorSQL(QStringLiteral("select estqtderes from est where estprocod = 102"))
-                .AsFloat();
+            Numero(QStringLiteral("select estqtderes from est where estprocod = 102"));
         Grava(tela, dialogs, c.mensagens);
         ASSERT_FALSE(tela.Editando());
-        const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-        ASSERT_GT(pvcod, 0);
-        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
-                  QString::fromLatin1(c.status));
-        EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvspvsta || coalesce(pvsobs, ''), "
-                                       "'|') from pvs where pvspvcod = :0"),
-                        pvcod),
-                  QString::fromLatin1(c.status) + (c.atendida102 > 0
-                                                       ? QStringLiteral("Pedido Aceito e Aprovado")
-                                                       : QStringLiteral("Pedido Recusado")));
+        const int pvcod = UltimoPedido();
+        const bool faturado = c.atendida102 > 0;
+        EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod) ==
+                      QLatin1String("RE"),
+                  !faturado);
+        EXPECT_EQ(Historico(pvcod),
+                  faturado ? QStringLiteral("AA:Pedido Aceito e Aprovado|FN:Pedido Finalizado|FT:"
+                                            "Pedido Faturado pelo sistema.*")
+                           : QStringLiteral("RE:Pedido Recusado*"));
         EXPECT_DOUBLE_EQ(
-            RetornaValorSQL(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"), pvcod)
-                .AsFloat(),
+            Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"), pvcod),
             c.atendida102);
-        EXPECT_NEAR(
-            RetornaValorSQL(QStringLiteral("select pvvtate from pv where pvcod = :0"), pvcod)
-                .AsFloat(),
-            ArredondaDuasCasas(total * c.atendida102 / 3), 0.01);
-        EXPECT_DOUBLE_EQ(
-            RetornaValorSQL(QStringLiteral("select estqtderes from est where estprocod = 102"))
-                .AsFloat(),
-            reservado + c.atendida102);
+        EXPECT_NEAR(Numero(QStringLiteral("select pvvtate from pv where pvcod = :0"), pvcod),
+                    ArredondaDuasCasas(total * c.atendida102 / 3), 0.01);
         EXPECT_EQ(Texto(QStringLiteral("select clibloqauto || '/' || cliultpvcod from cli where "
                                        "cliparcod = 20")),
                   QStringLiteral("S/") + QString::number(pvcod));
@@ -114,8 +167,28 @@ TEST_F(FormECFGravacaoTest, GravaAtendeECorta)
         if (c.cortes) {
             const QString memo = tela.MemoCortes->Text();
             EXPECT_TRUE(memo.contains(QStringLiteral("Valor Atendido : "))) << memo.toStdString();
-            EXPECT_EQ(memo.contains(QStringLiteral("Pedido Recusado.")), c.atendida102 == 0)
+            EXPECT_EQ(memo.contains(QStringLiteral("Pedido Recusado.")), !faturado)
                 << memo.toStdString();
+        }
+        if (faturado) {
+            // The served units billed, their reservation gone with them; the invoice printed
+            // and the screen emptied for the next sale.
+            const QString notas = Notas(pvcod);
+            ASSERT_FALSE(notas.isEmpty());
+            EXPECT_EQ(Impressas().size(), 1);
+            EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select sum(nfiqtde) from nfi where nfippcod "
+                                                   "= :0"),
+                                    pvcod),
+                             c.atendida102);
+            EXPECT_TRUE(tela.QueryPV->IsEmpty());
+            EXPECT_TRUE(tela.EditLimDispDes->Text().isEmpty());
+        } else {
+            EXPECT_TRUE(Notas(pvcod).isEmpty());
+            EXPECT_TRUE(Impressas().isEmpty());
+            EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
+            EXPECT_DOUBLE_EQ(
+                Numero(QStringLiteral("select estqtderes from est where estprocod = 102")),
+                reservado);
         }
         delete FormECF.data();
     }
@@ -123,7 +196,7 @@ TEST_F(FormECFGravacaoTest, GravaAtendeECorta)
 
 // A failure inside the saving transaction rolls everything back: its message is shown, nothing
 // of the order, its history, reservation or client is written, and the order stays on screen
-// with its lines for another "&Gravar", which then saves it once.
+// with its lines for another "&Gravar", which then saves and bills it once.
 TEST_F(FormECFGravacaoTest, FalhaNaTransacaoDeixaPedidoPendente)
 {
     TScriptedDialogs dialogs;
@@ -151,6 +224,124 @@ TEST_F(FormECFGravacaoTest, FalhaNaTransacaoDeixaPedidoPendente)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(),
               pedidosAntes + 1);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), 2);
-    EXPECT_DOUBLE_EQ(RetornaValorSQL(QStringLiteral("select sum(estqtderes) from est")).AsFloat(),
-                     5);
+    // Saved once with its 5 units served, and billed once.
+    const int pvcod = UltimoPedido();
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod), 5);
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select sum(nfiqtde) from nfi where nfippcod = :0"), pvcod), 5);
+    EXPECT_EQ(Impressas().size(), 1);
+}
+
+// The closing of an approved sale, by what goes wrong: a billing refused (a product without tax
+// group) shows the billing's own message and leaves the order "AA" with both periods, on screen;
+// altered then (no new "AA" period) and saved again it is billed. A failing print keeps the
+// invoice, empties the screen and tells the reprint text with the printer's error. An operation
+// "G" with the automatic draft marks the invoice printed ('IM') and prints nothing; the company
+// that effectivates at once gets the invoice's instalments effectivated by the billing (the
+// switch left on). Never the automatic map, bank slips or draft of the counter screen.
+TEST_F(FormECFGravacaoTest, FechamentoDaVenda)
+{
+    const QString opnfcpr =
+        Texto(QStringLiteral("select coalesce(opnfcpr, 'N') from opnf where opnfcod = 65"));
+    struct Caso
+    {
+        const char *nome;
+        bool semGrupo, falhaImpressao, rascunhoAuto, efetiva;
+        QStringList mensagens;
+        const char *nfsta; // "" not billed
+        int impressas;
+    };
+    const Caso casos[] = {
+        {"faturamento recusado",
+         true,
+         false,
+         false,
+         false,
+         {QStringLiteral("Pedido gravado com sucesso."),
+          QStringLiteral("Problema no faturamento! Contate o suporte técnico.")},
+         "",
+         0},
+        {"impressão falha",
+         false,
+         true,
+         false,
+         false,
+         {QStringLiteral("Pedido gravado com sucesso."),
+          TextoErroImpressaoNF + QStringLiteral("\r\nimpressora desligada")},
+         "FT",
+         0},
+        {"G com rascunho automático",
+         false,
+         false,
+         true,
+         false,
+         {QStringLiteral("Pedido gravado com sucesso.")},
+         "IM",
+         0},
+        {"efetivação imediata",
+         false,
+         false,
+         false,
+         true,
+         {QStringLiteral("Pedido gravado com sucesso.")},
+         "FT",
+         1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TScriptedDialogs dialogs;
+        Impressas().clear();
+        falhaImpressao_ = c.falhaImpressao;
+        Sessao.EfetivarAutomatico = c.efetiva;
+        ExecutaSQL(QStringLiteral("update conf set confimprascauto = :0"),
+                   QString::fromLatin1(c.rascunhoAuto ? "S" : "N"));
+        ExecutaSQL(QStringLiteral("update opnf set opnfcpr = :0 where opnfcod = 65"),
+                   c.efetiva ? QStringLiteral("S") : opnfcpr);
+        Executa({"create sequence if not exists seq_cpr1",
+                 "update est set estgtcode = 1, estgtcodi = 1, estqtderes = 0"});
+        TFormECF &tela = NovoPedido();
+        Lanca(tela, QStringLiteral("102"), "3");
+        if (c.semGrupo)
+            Executa({"update est set estgtcode = 0, estgtcodi = 0 where estprocod = 102"});
+        Grava(tela, dialogs, c.mensagens);
+        ASSERT_FALSE(tela.Editando());
+        const int pvcod = UltimoPedido();
+        EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
+        const QString notas = Notas(pvcod);
+        EXPECT_EQ(notas.section(QLatin1Char(':'), 1), QString::fromLatin1(c.nfsta));
+        EXPECT_EQ(Impressas().size(), c.impressas);
+        if (*c.nfsta) {
+            EXPECT_TRUE(tela.QueryPV->IsEmpty());
+            EXPECT_EQ(Texto(QStringLiteral("select coalesce(string_agg(distinct cprpgsta, ','), "
+                                           "'') from cprpg join cpr on cprempparcod = "
+                                           "cprpgcprempparcod and cprcod = cprpgcprcod where "
+                                           "cprdocnum = :0"),
+                            notas.section(QLatin1Char(':'), 0, 0).toInt()),
+                      c.efetiva ? QStringLiteral("E") : QString());
+        } else {
+            // Back in "AA" with both periods, still on screen.
+            EXPECT_EQ(Historico(pvcod),
+                      QStringLiteral("AA:Pedido Aceito e Aprovado|FN:Pedido Finalizado|AA:Pedido "
+                                     "retornado AA devido a um erro no faturamento*"));
+            EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
+            EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString().trimmed(),
+                      QStringLiteral("AA"));
+            // Altered and saved again once the product is fixed: billed, no new "AA" period.
+            Executa({"update est set estgtcode = 1, estgtcodi = 1"});
+            tela.tbAlterar->Click();
+            ASSERT_TRUE(tela.Editando());
+            Grava(tela, dialogs, {QStringLiteral("Pedido gravado com sucesso.")});
+            EXPECT_EQ(Notas(pvcod).section(QLatin1Char(':'), 1), QStringLiteral("FT"));
+            EXPECT_EQ(Historico(pvcod),
+                      QStringLiteral("AA:Pedido Aceito e Aprovado|FN:Pedido Finalizado|AA:Pedido "
+                                     "retornado AA devido a um erro no faturamento|FN:Pedido "
+                                     "Finalizado|FT:Pedido Faturado pelo sistema.*"));
+            EXPECT_DOUBLE_EQ(
+                Numero(QStringLiteral("select sum(nfiqtde) from nfi where nfippcod = :0"), pvcod),
+                3);
+        }
+        delete FormECF.data();
+    }
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = :0 where opnfcod = 65"), opnfcpr);
 }
