@@ -104,6 +104,20 @@ protected:
                      pvcod);
     }
 
+    // A sale saved whose billing was refused (a product without tax group): the order "AA" left
+    // on screen, the product fixed afterwards.
+    int PedidoAANaTela(TFormECF *&tela, TScriptedDialogs &dialogs)
+    {
+        tela = &NovoPedido();
+        Lanca(*tela, QStringLiteral("102"), "3");
+        Executa({"update est set estgtcode = 0, estgtcodi = 0 where estprocod = 102"});
+        Grava(*tela, dialogs,
+              {QStringLiteral("Pedido gravado com sucesso."),
+               QStringLiteral("Problema no faturamento! Contate o suporte técnico.")});
+        Executa({"update est set estgtcode = 1, estgtcodi = 1"});
+        return UltimoPedido();
+    }
+
     bool falhaImpressao_ = false;
 };
 
@@ -344,4 +358,139 @@ TEST_F(FormECFGravacaoTest, FechamentoDaVenda)
         delete FormECF.data();
     }
     ExecutaSQL(QStringLiteral("update opnf set opnfcpr = :0 where opnfcod = 65"), opnfcpr);
+}
+
+// The checks before the save, on a new sale: a programming date before today is refused and
+// today's accepted; with a boleto collection type the served value must reach the client's
+// boleto charges times the plan's instalments (refused below, on the collection type, accepted at
+// the minimum); an operation of status "C" serves every line in full whatever the stock and
+// reserves nothing. A refusal writes nothing and leaves the order in edit.
+TEST_F(FormECFGravacaoTest, ChecagensDaGravacao)
+{
+    const QString tctdoc = Texto(QStringLiteral("select tctdoc from tc where tccod = 1"));
+    struct Caso
+    {
+        const char *nome;
+        int diasProgramacao;
+        double despesaBoleto; // clidespbol as a share of the sale (0: not a boleto)
+        bool operacaoC;
+        QString recusa; // empty: saved
+    };
+    const QString data = QStringLiteral(
+        "A data de programação de um pedido deve ser igual ou posterior à data de hoje.");
+    const QString boleto =
+        QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto.");
+    const Caso casos[] = {
+        {"programação ontem", -1, 0, false, data},
+        {"programação hoje", 0, 0, false, QString()},
+        {"boleto abaixo do mínimo", 0, 1.01, false, boleto},
+        {"boleto no mínimo", 0, 1, false, QString()},
+        {"operação C", 0, 0, true, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TScriptedDialogs dialogs;
+        Executa({"update est set estqtderes = 0, estqtde = 120 where estprocod = 102",
+                 "update cli set clibloqauto = 'N'"});
+        ExecutaSQL(QStringLiteral("update tc set tctdoc = :0 where tccod = 1"),
+                   c.despesaBoleto > 0 ? QStringLiteral("BO") : tctdoc);
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = :0 where opnfcod = 65"),
+                   QString::fromLatin1(c.operacaoC ? "C" : "G"));
+        TFormECF &tela = NovoPedido();
+        Lanca(tela, QStringLiteral("102"), "3");
+        const double total = Campo(*tela.QueryPV, "pvvt");
+        // Only one unit free: a reserving operation would cut the line to it.
+        ExecutaSQL(QStringLiteral("update cli set clidespbol = :0 where cliparcod = 20"),
+                   ArredondaDuasCasas(total / 3 * c.despesaBoleto));
+        Executa({"update est set estqtderes = estqtde - 1 where estprocod = 102"});
+        tela.QueryPV->FieldByName(QStringLiteral("pvdprog"))
+            .SetAsDateTime(QDateTime(QDate::currentDate().addDays(c.diasProgramacao), QTime()));
+        const int pedidos = RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger();
+        if (!c.recusa.isEmpty()) {
+            Grava(tela, dialogs, {c.recusa});
+            EXPECT_TRUE(tela.Editando());
+            EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(),
+                      pedidos);
+            if (c.despesaBoleto > 0) {
+                EXPECT_EQ(tela.ActiveControl(), tela.DBEdit6);
+            }
+        } else {
+            Grava(tela, dialogs,
+                  c.operacaoC ? QStringList{QStringLiteral("Pedido gravado com sucesso.")}
+                              : QStringList{});
+            EXPECT_FALSE(tela.Editando());
+            const int pvcod = UltimoPedido();
+            EXPECT_DOUBLE_EQ(
+                Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"), pvcod),
+                c.operacaoC ? 3 : 1);
+            EXPECT_EQ(Impressas().size(), 1);
+        }
+        delete FormECF.data();
+        Impressas().clear();
+    }
+    ExecutaSQL(QStringLiteral("update tc set tctdoc = :0 where tccod = 1"), tctdoc);
+    Executa({"update opnf set opnfsta = 'G' where opnfcod = 65",
+             "update cli set clidespbol = 0 where cliparcod = 20"});
+}
+
+// Altering a saved order: one still "AA" writes no new period before its closing; one that was a
+// pending budget ("AP") has its "AP" period closed and gets its "AA" one; one that another
+// workstation finalised meanwhile is refused under the save's locks, nothing written.
+TEST_F(FormECFGravacaoTest, AlteracaoDePedidoGravado)
+{
+    const QString retorno = QStringLiteral("AA:Pedido Aceito e Aprovado|FN:Pedido Finalizado|AA:"
+                                           "Pedido retornado AA devido a um erro no faturamento");
+    const QString faturado = QStringLiteral("|FN:Pedido Finalizado|FT:Pedido Faturado pelo "
+                                            "sistema.*");
+    struct Caso
+    {
+        const char *nome;
+        const char *antes; // the status another screen left
+        bool finalizadoDuranteAlteracao;
+        QString historico;
+    };
+    const Caso casos[] = {
+        {"AA", "AA", false, retorno + faturado},
+        {"AP", "AP", false,
+         retorno + QStringLiteral("|AP:Pedido Aceito e Pendente|AA:Pedido Aceito e Aprovado") +
+             faturado},
+        {"finalizado por outra estação", "AA", true, retorno + QStringLiteral("|FN:*")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TScriptedDialogs dialogs;
+        Executa({"update est set estqtderes = 0, estqtde = 120 where estprocod = 102",
+                 "update cli set clibloqauto = 'N'"});
+        TFormECF *tela = nullptr;
+        const int pvcod = PedidoAANaTela(tela, dialogs);
+        if (QLatin1String(c.antes) == QLatin1String("AP")) {
+            ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() where pvspvcod = :0"), pvcod);
+            ExecutaSQL(QStringLiteral("update pv set pvsta = 'AP' where pvcod = :0"), pvcod);
+            ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                      "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'AP', now(), "
+                                      "'Pedido Aceito e Pendente')"),
+                       pvcod);
+            tela->AbrePedido(pvcod, 1);
+        }
+        tela->tbAlterar->Click();
+        ASSERT_TRUE(tela->Editando());
+        if (c.finalizadoDuranteAlteracao) {
+            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FN' where pvcod = :0"), pvcod);
+            ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() where pvspvcod = :0"), pvcod);
+            ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                      "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'FN', now(), "
+                                      "'')"),
+                       pvcod);
+            Grava(*tela, dialogs,
+                  {QStringLiteral("Este pedido não mais está disponível para alteração.")});
+            EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod),
+                      QStringLiteral("FN"));
+            EXPECT_TRUE(Notas(pvcod).isEmpty());
+        } else {
+            Grava(*tela, dialogs, {QStringLiteral("Pedido gravado com sucesso.")});
+            EXPECT_EQ(Notas(pvcod).section(QLatin1Char(':'), 1), QStringLiteral("FT"));
+        }
+        EXPECT_EQ(Historico(pvcod), c.historico);
+        delete FormECF.data();
+    }
 }
