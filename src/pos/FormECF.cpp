@@ -126,14 +126,7 @@ TFormECF::TFormECF(QWidget *parent)
             FocaControle(EditCodPro);
     };
     MemoObs->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
-    // The printout and the fiscal-printer buttons come with their own file; until then they say
-    // so instead of doing nothing.
-    for (TToolButton *b : {tbImprimir, tbRedZ, tbLeitX, ToolButton2})
-        b->OnClick = [b](QObject *) {
-            MostraMensagem(QStringLiteral("Função ainda não disponível: ") +
-                               QString(b->Caption()).remove(QLatin1Char('&')),
-                           MENS_INFORMACAO);
-        };
+    LigaImpressao();
 }
 
 TFormECF::~TFormECF()

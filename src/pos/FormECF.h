@@ -26,9 +26,7 @@ class TGroupBox;
 // the deletion, the record events and the state of the controls. The item entry (the product
 // edits, prices, the order discount and the totals' handlers), the save with its billing and
 // the printouts and fiscal-printer buttons are wired by their own files onto the controls and
-// state declared here: the entry edits exist and follow the states, the buttons tbImprimir,
-// tbRedZ, tbLeitX and ToolButton2 say they are not available yet, and QueryPVBeforePost refuses
-// the post until the save replaces it.
+// state declared here.
 class TFormECF : public TFormPedidoVenda
 {
     Q_OBJECT
@@ -70,6 +68,7 @@ public:
     ListaAtendimentoPV AtendimentoPV;
     int CodigoCestaAtual = 0; // nothing on this screen changes it
     QString TipoImpressora;
+    int UltimoRetornoECF = 0; // the last return code of the fiscal-printer buttons
     QString ObservacaoCarregada;
 
     // Datasets besides the base's: the printout's order and items.
@@ -243,7 +242,17 @@ public:
     // The order discount `valor` (`percentual` of the subtotal) over the lines.
     void RateiaDescontoPedido(double valor, double percentual);
 
+    // ---- The printout and the fiscal printer (FormECFImpressao.cpp) ----
+    // "&Imprimir": the order shown through ImprimePedido, the printer kind kept in
+    // TipoImpressora.
+    void tbImprimirClick(QObject *sender);
+    void tbRedZClick(QObject *sender);
+    void tbLeitXClick(QObject *sender);
+    // "Lei. Fiscal": the fiscal memory of January 2011, its return code told.
+    void ToolButton2Click(QObject *sender);
+
 private:
+    void LigaImpressao();
     void LigaItens();
     void LigaGravacao();
     std::unique_ptr<TServicoGravacaoPVVarejo> gravacao_;
