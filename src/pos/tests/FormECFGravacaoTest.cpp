@@ -8,6 +8,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Memo.h"
 #include "sales/FaturamentoPVVarejo.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 namespace {
 
@@ -493,4 +494,95 @@ TEST_F(FormECFGravacaoTest, AlteracaoDePedidoGravado)
         EXPECT_EQ(Historico(pvcod), c.historico);
         delete FormECF.data();
     }
+}
+
+namespace {
+
+constexpr int BarreiraCupom = 7278;
+
+// One workstation of the two-station coupon test, run by it as a child process of this program on
+// its database: a new sale of ORVALEK_ESTACAO_QTDE units of product 102 typed, then, at the
+// barrier's release, saved (and closed); prints "RESULTADO:" with the cut report when shown and
+// the messages.
+class FormECFEstacao : public FormECFPedidoTest
+{
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override {}
+    void TearDown() override {}
+};
+
+TEST_F(FormECFEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    ConectaEstacaoVendas(banco);
+    IniciaSessaoTelasVendas();
+    RegistrarTelasPDV();
+    IniciaModoBuscaProdutoPV();
+    TImpressoesVendas impressoes;
+    impressoes.ImprimeNFBalcao = [](const std::vector<TChaveNotaPV> &, int) {};
+    RegistrarImpressoesVendas(impressoes);
+    TScriptedDialogs dialogs;
+    QStringList mensagens;
+    for (int i = 0; i < 3; ++i)
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText().simplified();
+            return mrOk;
+        });
+    TFormECF &tela = NovoPedido();
+    Lanca(tela, QStringLiteral("102"), qgetenv("ORVALEK_ESTACAO_QTDE").constData());
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraCupom);
+    tela.tbGravar->Click();
+    QString resultado = tela.Editando() ? QStringLiteral("em edição") : QStringLiteral("gravou");
+    if (tela.MemoCortes->isVisibleTo(&tela))
+        resultado += QStringLiteral(",corte ") + tela.MemoCortes->Text().simplified();
+    estacoes_teste::InformaResultado(resultado + QLatin1Char('|') +
+                                     mensagens.join(QLatin1Char('|')));
+    if (tela.Editando())
+        tela.QueryPV->Cancel();
+    delete FormECF.data();
+}
+
+} // namespace
+
+// Two workstations (two processes, each with its own shared connection) saving coupon sales of 4
+// units each for the last 5 in stock at the same moment: 5 served in all — one sale whole, the
+// other cut to what was left under the stock lock and its cut shown —, both billed, nothing
+// reserved beyond the stock.
+TEST_F(FormECFGravacaoTest, DuasEstacoesUltimasUnidades)
+{
+    Executa({"update est set estqtde = 5, estqtderes = 0 where estprocod = 102",
+             "update cli set clilim = 100000 where cliparcod = 20"});
+    const int antes = UltimoPedido();
+    const QMap<QString, QString> estacao{
+        {QStringLiteral("ORVALEK_ESTACAO_QTDE"), QStringLiteral("4")}};
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormECFEstacao.Estacao"), BarreiraCupom, {estacao, estacao});
+    ASSERT_EQ(resultados.size(), 2);
+    QStringList desfechos;
+    for (const QString &r : resultados) {
+        EXPECT_TRUE(r.startsWith(QStringLiteral("gravou"))) << r.toStdString();
+        desfechos << (r.contains(QStringLiteral("Pedido gravado com sucesso.")) ? "sucesso"
+                      : r.contains(QStringLiteral("Valor Atendido : "))         ? "corte"
+                                                                                : r);
+    }
+    desfechos.sort();
+    EXPECT_EQ(desfechos, QStringList({"corte", "sucesso"}));
+    const auto pedidos = AbreConsultaSQL(
+        QStringLiteral("select pvcod, (select sum(pviqtdeate) from pvi where pvipvcod = pvcod), "
+                       "(select coalesce(sum(nfiqtde), 0) from nfi where nfippcod = pvcod) from "
+                       "pv where pvcod > :0 order by 2"),
+        antes);
+    QList<double> atendidas, faturadas;
+    for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
+        atendidas << pedidos->Fields(1).AsFloat();
+        faturadas << pedidos->Fields(2).AsFloat();
+    }
+    EXPECT_EQ(atendidas, QList<double>({1, 4}));
+    EXPECT_EQ(faturadas, QList<double>({1, 4}));
+    EXPECT_EQ(Texto(QStringLiteral("select estqtde || '/' || estqtderes from est where estprocod "
+                                   "= 102")),
+              QStringLiteral("0/0"));
 }
