@@ -1,9 +1,6 @@
 // The coupon sale's printout of the order shown and the fiscal printer's readings.
 #include "pos/FormECF.h"
 
-#include "core/data/Sessao.h"
-#include "platform/db/TField.h"
-#include "platform/db/TQuery.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/ImpressaoPedido.h"
@@ -19,23 +16,7 @@ void TFormECF::LigaImpressao()
 
 void TFormECF::tbImprimirClick(QObject *)
 {
-    TImpressaoPedido impressao;
-    impressao.Tela = this;
-    impressao.Botao = tbImprimir;
-    impressao.AbreDados = [this] {
-        const bool comPedido = QueryPV->Active() && !QueryPV->IsEmpty();
-        QAuxPVI->Close();
-        QAuxPV->Close();
-        QAuxPV->Params()[0].SetAsInteger(
-            comPedido ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0);
-        QAuxPV->Params()[1].SetAsInteger(
-            comPedido ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()
-                      : Sessao.CodigoEmpresa);
-        QAuxPV->Open();
-    };
-    impressao.Pedido = QAuxPV;
-    impressao.Itens = QAuxPVI;
-    impressao.PedidoTela = QueryPV;
+    TImpressaoPedido impressao = ImpressaoPedidoTela(tbImprimir, QAuxPV, QAuxPVI);
     impressao.FormaPagamento = EditCPDes->Text();
     // The items' columns and page break are the approval screen's.
     impressao.Layout = &LayoutPedidoAprovacao();

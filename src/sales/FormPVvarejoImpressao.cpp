@@ -53,19 +53,7 @@ void TFormPVvarejo::QAuxPVAfterScroll(TDataSet &dataSet)
 
 void TFormPVvarejo::tbImprimirClick(QObject *)
 {
-    TImpressaoPedido impressao;
-    impressao.Tela = this;
-    impressao.Botao = tbImprimir;
-    impressao.AbreDados = [this] {
-        QAuxPVI->Close();
-        QAuxPV->Close();
-        QAuxPV->Params()[0].SetAsInteger(CampoInteiroVarejo(*QueryPV, "pvcod"));
-        QAuxPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-        QAuxPV->Open();
-    };
-    impressao.Pedido = QAuxPV;
-    impressao.Itens = QAuxPVI;
-    impressao.PedidoTela = QueryPV;
+    TImpressaoPedido impressao = ImpressaoPedidoTela(tbImprimir, QAuxPV, QAuxPVI);
     impressao.FormaPagamento = EditCPDes->Text();
     impressao.Layout = &LayoutPedidoVarejo();
     ImprimePedido(impressao, TipoImpressora);
