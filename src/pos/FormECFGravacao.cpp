@@ -176,19 +176,8 @@ void TFormECF::FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &r)
     MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), r.Pedido, Sessao.CodigoUsuario);
     // A refused order ("RE") is neither finalised nor billed.
     if (r.Status.trimmed() == QLatin1String("AA")) {
-        TPedidoFaturamentoPVVarejo p;
-        p.Empresa = Sessao.CodigoEmpresa;
-        p.Pedido = r.Pedido;
-        p.Usuario = Sessao.CodigoUsuario;
-        p.Status = r.Status;
-        if (QueryPV->Active() && !QueryPV->IsEmpty() &&
-            QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() == r.Pedido) {
-            p.Cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-            p.TipoCobranca = QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger();
-            p.Plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
-        }
-        p.StatusOperacao = OperacaoPedido.Status;
-        p.EspecieOperacao = OperacaoPedido.Especie;
+        TPedidoFaturamentoPVVarejo p = FaturamentoPedidoGravadoPVVarejo(
+            r, *QueryPV, OperacaoPedido, Sessao.CodigoEmpresa, Sessao.CodigoUsuario);
         // The coupon sale bills as "balcao_ecf" whatever the operation's kind, with the titles
         // effectivated as the company says, and prints nothing but the invoice.
         p.Origem = QStringLiteral("balcao_ecf");

@@ -119,6 +119,17 @@ protected:
         return UltimoPedido();
     }
 
+    // The order moved to `status` by another screen or workstation, with its open period.
+    static void PoeStatus(int pvcod, const char *status, const char *texto)
+    {
+        ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() where pvspvcod = :0"), pvcod);
+        ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = :1"),
+                   VarArrayOf({QString::fromLatin1(status), pvcod}));
+        ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                  "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, :1, now(), :2)"),
+                   VarArrayOf({pvcod, QString::fromLatin1(status), QString::fromUtf8(texto)}));
+    }
+
     bool falhaImpressao_ = false;
 };
 
@@ -465,23 +476,13 @@ TEST_F(FormECFGravacaoTest, AlteracaoDePedidoGravado)
         TFormECF *tela = nullptr;
         const int pvcod = PedidoAANaTela(tela, dialogs);
         if (QLatin1String(c.antes) == QLatin1String("AP")) {
-            ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() where pvspvcod = :0"), pvcod);
-            ExecutaSQL(QStringLiteral("update pv set pvsta = 'AP' where pvcod = :0"), pvcod);
-            ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
-                                      "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'AP', now(), "
-                                      "'Pedido Aceito e Pendente')"),
-                       pvcod);
+            PoeStatus(pvcod, "AP", "Pedido Aceito e Pendente");
             tela->AbrePedido(pvcod, 1);
         }
         tela->tbAlterar->Click();
         ASSERT_TRUE(tela->Editando());
         if (c.finalizadoDuranteAlteracao) {
-            ExecutaSQL(QStringLiteral("update pv set pvsta = 'FN' where pvcod = :0"), pvcod);
-            ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() where pvspvcod = :0"), pvcod);
-            ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
-                                      "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'FN', now(), "
-                                      "'')"),
-                       pvcod);
+            PoeStatus(pvcod, "FN", "");
             Grava(*tela, dialogs,
                   {QStringLiteral("Este pedido não mais está disponível para alteração.")});
             EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod),
