@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
 #include "printing/drafts/SegmentosRascunho.h"
+#include "printing/invoice_layouts/SegmentosNota.h"
 
 using rascunho::Linha;
 
@@ -14,10 +15,21 @@ TQuadroNota QuadroFormulario(int codigo, const QString &rotina, const QString &n
                              QList<TLinhaLayout> continuacao)
 {
     TQuadroNota quadro = QuadroNotaPadrao();
+    DefineFormulario(quadro, codigo, rotina, nome, controle, margem, std::move(cabecalho),
+                     std::move(item), std::move(rodape), std::move(continuacao));
+    quadro.Descricao.Pagina.Arquivo = QStringLiteral("Nota.txt");
+    quadro.DescontoCapacidade = 2;
+    return quadro;
+}
+
+void DefineFormulario(TQuadroNota &quadro, int codigo, const QString &rotina, const QString &nome,
+                      const QByteArray &controle, int margem, QList<TLinhaLayout> cabecalho,
+                      QList<TLinhaLayout> item, QList<TLinhaLayout> rodape,
+                      QList<TLinhaLayout> continuacao)
+{
     quadro.Codigo = codigo;
     quadro.Rotina = rotina;
     TPaginaLayout &pagina = quadro.Descricao.Pagina;
-    pagina.Arquivo = QStringLiteral("Nota.txt");
     pagina.ControleInicial = controle;
     pagina.Margem = margem;
     quadro.Descricao.Nome = nome;
@@ -25,8 +37,6 @@ TQuadroNota QuadroFormulario(int codigo, const QString &rotina, const QString &n
     quadro.Descricao.Tabelas.insert(QStringLiteral("item"), std::move(item));
     quadro.Descricao.Tabelas.insert(QStringLiteral("rodape1"), std::move(rodape));
     quadro.Descricao.Tabelas.insert(QStringLiteral("rodape2"), std::move(continuacao));
-    quadro.DescontoCapacidade = 2;
-    return quadro;
 }
 
 QList<TLinhaLayout> RodapeContinuacaoFormulario(std::initializer_list<int> linhas, int largura,
@@ -77,6 +87,13 @@ QString LinhaContinua(int n, int m)
            RepeteCaractere(QLatin1Char('*'), m);
 }
 
+void ContinuacaoLarga(TQuadroNota &quadro, int linha)
+{
+    quadro.LinhaContinuacao = linha;
+    quadro.Continuacao = {LinhaContinua(119, 6)};
+    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+}
+
 void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
 {
     quadro.FontesObservacao = {
@@ -84,6 +101,68 @@ void ObservacaoParagrafoDFAR(TQuadroNota &quadro, int largura)
         TFonteObservacaoNota::MensagensFiscaisDFAR, TFonteObservacaoNota::MensagemEmpresa};
     quadro.LarguraObservacao = largura;
     quadro.JuntarQuebrasObservacao = true;
+    quadro.EspacoAntesObservacao = true;
+}
+
+namespace {
+
+// One line of the last page's tail: `recuo` and the parts cut to `largura` (0: whole).
+TLinhaLayout LinhaFinal(int alvo, QList<TParteSegmento> partes, int largura,
+                        const QList<TSegmento> &recuo, const char *condicao = "")
+{
+    using namespace segmentos_nota;
+    return Linha(alvo,
+                 recuo + QList<TSegmento>{largura > 0 ? S(std::move(partes), largura, 'e')
+                                                      : Seg(std::move(partes))},
+                 QString::fromLatin1(condicao));
+}
+
+TLinhaLayout LinhaDevolucao(int largura, const QList<TSegmento> &recuo)
+{
+    using namespace segmentos_nota;
+    return LinhaFinal(0,
+                      {T("Dev.NF:"), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
+                       C("nf", "nfdevserie")},
+                      largura, recuo, "devolucao");
+}
+
+} // namespace
+
+QList<TLinhaLayout> LinhasPedidoVendedor(int alvo, const char *rotuloCarga,
+                                         const char *rotuloPedido, const char *rotuloVendedor,
+                                         std::array<int, 4> larguras, const QList<TSegmento> &recuo)
+{
+    using namespace segmentos_nota;
+    const QString numero = QStringLiteral("#0000");
+    return {
+        LinhaFinal(alvo, {T(rotuloCarga), C("nf", "nfpvcarcod", numero)}, larguras[0], recuo),
+        LinhaFinal(0, {T(rotuloPedido), C("nfi", "nfippcod", numero)}, larguras[1], recuo),
+        LinhaFinal(0, {T(rotuloVendedor), C("pv", "pardes"), T(" - Cel.: "), C("pv", "parcel")},
+                   larguras[2], recuo),
+        LinhaDevolucao(larguras[3], recuo),
+    };
+}
+
+QList<TLinhaLayout> LinhasClientePedido(int largura, const QList<TSegmento> &recuo)
+{
+    using namespace segmentos_nota;
+    return {
+        LinhaFinal(0, {T("Car.: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}, largura,
+                   recuo),
+        LinhaFinal(0, {T("Fantasia: "), C("cli", "parfan")}, largura, recuo),
+        LinhaFinal(0, {T("Ped.Cli.: "), C("pv", "pvpedcli")}, largura, recuo),
+        LinhaFinal(0, {T("Contato: "), C("cli", "clicontato")}, largura, recuo),
+        LinhaDevolucao(largura, recuo),
+    };
+}
+
+void ObservacaoContribuinteDFAR(TQuadroNota &quadro, int largura)
+{
+    quadro.FontesObservacao = {TFonteObservacaoNota::ObservacaoNotaDFAR,
+                               TFonteObservacaoNota::Espaco,
+                               TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR,
+                               TFonteObservacaoNota::MensagemEmpresa};
+    quadro.LarguraObservacao = largura;
 }
 
 void PaginasTambemNoArquivo(TQuadroNota &quadro, const QByteArray &inicioPagina)

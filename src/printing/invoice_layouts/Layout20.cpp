@@ -35,8 +35,7 @@ TLinhaLayout LinhaFolha()
 QList<TLinhaLayout> Rodape()
 {
     const auto car = [](const char *campo) { return C("car", campo); };
-    const auto pv = [](const char *campo) { return C("pv", campo); };
-    return {
+    QList<TLinhaLayout> rodape{
         LinhaFolha(),
         LinhaImpostos(60, {23, 23, 23, 23, 25}),
         LinhaDespesas(63, {23, 23, 23, 23, 25}),
@@ -47,19 +46,14 @@ QList<TLinhaLayout> Rodape()
         Linha(72, {V("qtdetotal", 23, 'e', Valores), Txt(QStringLiteral("Diversas"), 19, 'c', true),
                    Txt(QStringLiteral("Diversas"), 24, 'c', true), Brancos(24),
                    Nf("nfpesob", 20, 'c', Valores), Nf("nfpesol", 18, 'c', Valores)}),
-        Linha(75,
-              {S({T("Carregamento: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}, 18, 'e')}),
-        Linha(0, {S({T("Ped.Orvalek: "), C("nfi", "nfippcod", QStringLiteral("#0000"))}, 18, 'e')}),
-        // whole: the representative's name and mobile
-        Linha(0, {Seg({T("Vendedor: "), pv("pardes"), T(" - Cel.: "), pv("parcel")})}),
-        Linha(0,
-              {S({T("Dev.NF:"), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
-                  C("nf", "nfdevserie")},
-                 25, 'e')},
-              QStringLiteral("devolucao")),
-        Linha(84, {Brancos(24), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
-                   Nf("nfnum", 10, 'e', QStringLiteral("000000"))}),
     };
+    // the representative's name and mobile whole
+    rodape +=
+        LinhasPedidoVendedor(75, "Carregamento: ", "Ped.Orvalek: ", "Vendedor: ", {18, 18, 0, 25});
+    rodape << Linha(84,
+                    {Brancos(24), S({C("cli", "parfan"), T(" - "), C("cli", "cliparcod")}, 90, 'e'),
+                     Nf("nfnum", 10, 'e', QStringLiteral("000000"))});
+    return rodape;
 }
 
 QList<TLinhaLayout> RodapeContinuacao()
@@ -101,13 +95,8 @@ TQuadroNota QuadroLayout20()
     quadro.LinhaItem = 33;
     quadro.LinhaObservacao = 33;
     quadro.ContinuacaoNoRodape = true;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
-    quadro.FontesObservacao = {TFonteObservacaoNota::ObservacaoNotaDFAR,
-                               TFonteObservacaoNota::Espaco,
-                               TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR,
-                               TFonteObservacaoNota::MensagemEmpresa};
-    quadro.LarguraObservacao = 134;
+    ContinuacaoLarga(quadro, 0);
+    ObservacaoContribuinteDFAR(quadro, 134);
     quadro.Parcelas = TParcelasNota::Cprpg;
     quadro.LinhaParcelas = 26;
     quadro.ParcelasPorLinha = 3;
@@ -124,13 +113,6 @@ TQuadroNota QuadroLayout20()
 TLayoutNota20::TLayoutNota20() : TLayoutNota(QuadroLayout20()) {}
 
 TLayoutNota20::TLayoutNota20(TQuadroNota quadro) : TLayoutNota(std::move(quadro)) {}
-
-void TLayoutNota20::AoLerSelecao()
-{
-    Motor().DefineCondicao(QStringLiteral("saidacomhora"), [this] {
-        return Selecao().FieldByName(QStringLiteral("nfopnfcod")).AsInteger() != 214;
-    });
-}
 
 void ImprimeNFLayout20(const TSQLNotasLayout &sql, const QString &motivo, const QString &destino,
                        bool avisar)

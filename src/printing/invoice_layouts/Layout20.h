@@ -18,8 +18,6 @@ public:
 protected:
     // A form of the same run on its own description (layout 21).
     explicit TLayoutNota20(TQuadroNota quadro);
-    // "saidacomhora": the exit date and time print (every operation but 214).
-    void AoLerSelecao() override;
 };
 
 // The entry of layout code 20.

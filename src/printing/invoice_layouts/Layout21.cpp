@@ -64,7 +64,6 @@ TLayoutNota21::TLayoutNota21() : TLayoutNota20(QuadroLayout21()) {}
 
 void TLayoutNota21::AoLerSelecao()
 {
-    TLayoutNota20::AoLerSelecao();
     cestas_ = ConsultaSelecao(QString::fromLatin1(layout21::SqlCestas));
 }
 

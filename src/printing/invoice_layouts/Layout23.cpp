@@ -66,10 +66,6 @@ QList<TLinhaLayout> Cabecalho()
 QList<TLinhaLayout> Rodape()
 {
     const auto car = [](const char *campo) { return C("car", campo); };
-    const auto texto = [](QList<TParteSegmento> partes, const char *condicao = "") {
-        return Linha(0, {Brancos(60), S(std::move(partes), 53, 'e')},
-                     QString::fromLatin1(condicao));
-    };
     return QList<TLinhaLayout>{
                Linha(57, {Nf("nfbcicms", 31, 'd', Valores), Nf("nfvicms", 33, 'd', Valores),
                           Nf("nfvipi", 42, 'd', Valores), Nf("nfvp", 29, 'd', Valores)}),
@@ -85,15 +81,8 @@ QList<TLinhaLayout> Rodape()
                           Txt(QStringLiteral("Diversas"), 25, 'c', true), Brancos(22),
                           Nf("nfpesob", 29, 'c'), Nf("nfpesol", 11, 'c')}),
                LinhaFolha(),
-               texto({T("Car.: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}),
-               texto({T("Fantasia: "), C("cli", "parfan")}),
-               texto({T("Ped.Cli.: "), C("pv", "pvpedcli")}),
-               texto({T("Contato: "), C("cli", "clicontato")}),
-               texto({T("Dev.NF:"), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
-                      C("nf", "nfdevserie")},
-                     "devolucao"),
            } +
-           Fecho();
+           LinhasClientePedido(53, {Brancos(60)}) + Fecho();
 }
 
 QList<TLinhaLayout> RodapeContinuacao()
@@ -143,9 +132,7 @@ TQuadroNota QuadroLayout23()
     quadro.LinhaAposRodape = false;
     quadro.LinhaItem = 32;
     quadro.LinhaObservacao = 32;
-    quadro.LinhaContinuacao = 53;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 53);
     ObservacaoParagrafoDFAR(quadro, 136);
     return quadro;
 }

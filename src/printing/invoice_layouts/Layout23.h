@@ -27,8 +27,6 @@ protected:
     // The issuer's telephone; the first instalment of every invoice.
     void AoLerSelecao() override;
     void AoAbrirItens() override;
-    // One blank line before the wrapped observation.
-    QStringList LinhasAntesObservacao() override { return {QStringLiteral(" ")}; }
     // The reference line (ImprimeDuplicatas of this form).
     void AposCabecalho() override;
 

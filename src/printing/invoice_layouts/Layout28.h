@@ -16,8 +16,6 @@ public:
 protected:
     // The company's inspection text ("textosif") when a product of the invoice is flagged.
     void AoAbrirItens() override;
-    // One blank line between the items and the wrapped observation.
-    QStringList LinhasAntesObservacao() override { return {QStringLiteral(" ")}; }
 };
 
 // The entry of layout code 28.

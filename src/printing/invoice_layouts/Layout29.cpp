@@ -60,10 +60,6 @@ TLinhaLayout LinhaFolha()
 QList<TLinhaLayout> Rodape()
 {
     const auto car = [](const char *campo) { return C("car", campo); };
-    const auto texto = [](QList<TParteSegmento> partes, const char *condicao = "") {
-        return Linha(0, {Brancos(58), S(std::move(partes), 60, 'e')},
-                     QString::fromLatin1(condicao));
-    };
     return QList<TLinhaLayout>{
                Linha(57, {Nf("nfbcicms", 30, 'd', Valores), Nf("nfvicms", 35, 'd', Valores),
                           Nf("nfvipi", 41, 'd', Valores), Nf("nfvp", 30, 'd', Valores)}),
@@ -83,14 +79,10 @@ QList<TLinhaLayout> Rodape()
                           Txt(QStringLiteral("Diversas"), 27, 'c', true), Brancos(22),
                           Nf("nfpesob", 30, 'c'), Nf("nfpesol", 22, 'c')}),
                LinhaFolha(),
-               texto({T("Car.: "), C("nf", "nfpvcarcod", QStringLiteral("#0000"))}),
-               texto({T("Fantasia: "), C("cli", "parfan")}),
-               texto({T("Ped.Cli.: "), C("pv", "pvpedcli")}),
-               texto({T("Contato: "), C("cli", "clicontato")}),
-               texto({T("Dev.NF:"), C("nf", "nfdevnum", QStringLiteral("#000000")), T("-"),
-                      C("nf", "nfdevserie")},
-                     "devolucao"),
-               texto({P::DeValor(QStringLiteral("abastecimento"))}),
+           } +
+           LinhasClientePedido(60, {Brancos(58)}) +
+           QList<TLinhaLayout>{
+               Linha(0, {Brancos(58), S({P::DeValor(QStringLiteral("abastecimento"))}, 60, 'e')}),
            } +
            Fecho();
 }
@@ -146,9 +138,7 @@ TQuadroNota QuadroLayout29()
     quadro.DescontoCapacidade = 1;
     quadro.LinhaItem = 35;
     quadro.LinhaObservacao = 34;
-    quadro.LinhaContinuacao = 53;
-    quadro.Continuacao = {LinhaContinua(119, 6)};
-    quadro.ContinuacaoObservacao = {LinhaContinua(105, 6)};
+    ContinuacaoLarga(quadro, 53);
     ObservacaoParagrafoDFAR(quadro, 135);
     return quadro;
 }

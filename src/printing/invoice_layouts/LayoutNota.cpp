@@ -282,6 +282,8 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     motor_ = std::make_unique<TMotorLayout>(quadro_.Descricao, *saida_);
     motor_->PreparaSaida();
     saida_->Iniciar();
+    if (arquivo && quadro_.ControleTambemNoArquivo)
+        saida_->ImprimirControle(quadro_.Descricao.Pagina.ControleInicial, TModoSaida::Ambos);
 
     motor_->DefineValor(QStringLiteral("hora"), hora);
     LeDadosSelecao();
@@ -324,6 +326,11 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
     motor_->DefineCondicao(QStringLiteral("semdevolucao"), [this] {
         return selecao_->FieldByName(QStringLiteral("nfdevnum")).AsInteger() < 1;
     });
+    const auto comHora = [this] {
+        return selecao_->FieldByName(QStringLiteral("nfopnfcod")).AsInteger() != 214;
+    };
+    motor_->DefineCondicao(QStringLiteral("saidacomhora"), comHora);
+    motor_->DefineCondicao(QStringLiteral("saidasemhora"), [comHora] { return !comHora(); });
 
     int impressas = 0;
     const bool saltoNota = arquivo ? quadro_.SaltoAposNotaArquivo : quadro_.SaltoAposNotaImpressora;
@@ -618,10 +625,14 @@ void TLayoutNota::MontaObservacoes()
     QString texto = fontes.join(QStringLiteral("\r\n"));
     if (quadro_.RemoverAcentosObservacao)
         texto = RemoveAcentos(texto, false, false);
-    observacoes_ = LinhasAntesObservacao() +
-                   QuebraTextoLinhas(texto, quadro_.LarguraObservacao,
-                                     quadro_.JuntarQuebrasObservacao, false) +
-                   LinhasAposObservacao();
+    if (quadro_.EspacoAntesObservacao)
+        observacoes_ = QStringList{QStringLiteral(" ")};
+    else
+        observacoes_.clear();
+    observacoes_ += LinhasAntesObservacao() +
+                    QuebraTextoLinhas(texto, quadro_.LarguraObservacao,
+                                      quadro_.JuntarQuebrasObservacao, false) +
+                    LinhasAposObservacao();
 }
 
 void TLayoutNota::ImprimeCabecalho()
@@ -654,28 +665,47 @@ void TLayoutNota::ImprimeCabecalho()
 
 void TLayoutNota::ImprimeDuplicatas()
 {
+    const auto impressa = [this] {
+        return !quadro_.ParcelasSoBoletos ||
+               parcelas_->FieldByName(QStringLiteral("tctdoc")).AsString().trimmed() ==
+                   QLatin1String("BO");
+    };
+    int total = 0;
+    for (parcelas_->First(); !parcelas_->Eof(); parcelas_->Next())
+        if (impressa())
+            ++total;
+    motor_->DefineValorNumerico(QStringLiteral("totalparcelas"), total);
     QString linha;
     int celulas = 0;
     int linhas = 0;
+    int ordem = 0;
     const QString recuo(quadro_.RecuoParcelas, QLatin1Char(' '));
+    const bool limite = quadro_.LinhasParcelas > 0;
     for (parcelas_->First(); !parcelas_->Eof(); parcelas_->Next()) {
+        if (!impressa())
+            continue;
         if (celulas == quadro_.ParcelasPorLinha) {
             EscreveLinha(linha, quadro_.LinhaParcelas);
             ++linhas;
             linha.clear();
             celulas = 0;
-            if (linhas == quadro_.LinhasParcelas)
+            if (limite && linhas == quadro_.LinhasParcelas)
                 break;
         }
         if (celulas == 0)
             linha = recuo;
+        else
+            linha += quadro_.SeparadorParcelas;
+        motor_->DefineValorNumerico(QStringLiteral("ordemparcela"), ++ordem);
         linha += motor_->JuntaSegmentos(quadro_.CelulaParcela);
         ++celulas;
     }
-    if (linhas < quadro_.LinhasParcelas && celulas > 0) {
+    if ((!limite || linhas < quadro_.LinhasParcelas) && celulas > 0) {
         EscreveLinha(linha, quadro_.LinhaParcelas);
         ++linhas;
     }
+    if (total == 0 && quadro_.LinhaSemParcelas)
+        EscreveLinha(recuo, quadro_.LinhaParcelas);
     if (!quadro_.ParcelasFixas)
         return;
     // the rows left, blank cells (each segment at its width)

@@ -68,7 +68,8 @@ enum class TFonteObservacaoNota {
 // "cnpjcpfemitente", "ieemitente" (centred in 27), numbers "pagina", "paginas", "qtdetotal",
 // "valorunitario" and "valortotal" (the current item's by the "VV" rule), "desconto". Conditions:
 // "entrada", "saida", "transportadora", "carregamento", "semcarregamento",
-// "devolucao" (nfdevnum 1 or more), "semdevolucao".
+// "devolucao" (nfdevnum 1 or more), "semdevolucao", "saidacomhora" (the exit date and time
+// print: every operation but 214) and "saidasemhora" (operation 214).
 struct TQuadroNota
 {
     int Codigo = 0;
@@ -78,6 +79,9 @@ struct TQuadroNota
     // Page-start bytes of each mode (the printer's usually; the file's usually none).
     QByteArray InicioPaginaImpressora;
     QByteArray InicioPaginaArquivo;
+    // The printer's set-up bytes go to the text file as well (a form without a file mode of its
+    // own writes the same bytes whatever the destination).
+    bool ControleTambemNoArquivo = false;
     TGravacaoNota Gravacao = TGravacaoNota::SoImpressora;
     // Form feeds after every invoice and at a page break, by mode; the one after an invoice
     // followed by CR LF when FimDeLinhaSaltoNota.
@@ -114,6 +118,8 @@ struct TQuadroNota
 
     QList<TFonteObservacaoNota> FontesObservacao;
     int LarguraObservacao = 0;
+    // A line of one blank before the wrapped observation lines (counted with them).
+    bool EspacoAntesObservacao = false;
     // Line breaks of the text joined before wrapping (else kept as breaks).
     bool JuntarQuebrasObservacao = true;
     bool RemoverAcentosObservacao = false;
@@ -121,12 +127,20 @@ struct TQuadroNota
     TParcelasNota Parcelas = TParcelasNota::Nenhuma;
     int LinhaParcelas = 0;
     int ParcelasPorLinha = 0;
+    // At most this many rows (0: no limit; the rows push the later header lines and the items
+    // down).
     int LinhasParcelas = 0;
     // Every one of the LinhasParcelas rows is written, a blank cell where no instalment is left.
     bool ParcelasFixas = false;
-    // Blanks before every instalment row.
+    // Without an instalment one row of the indent alone is written.
+    bool LinhaSemParcelas = false;
+    // Only the bank-slip instalments (tctdoc "BO") are printed and counted.
+    bool ParcelasSoBoletos = false;
+    // Blanks before every instalment row; the text between two cells of a row.
     int RecuoParcelas = 0;
-    // One instalment's cell (segments over "nf" and "cprpg").
+    QString SeparadorParcelas;
+    // One instalment's cell (segments over "nf" and "cprpg"; numbers "ordemparcela", its place
+    // among the invoice's printed kind, and "totalparcelas", how many there are of that kind).
     QList<TSegmento> CelulaParcela;
 
     // Read once per run for the whole selection: ":0" the selection's nfcod as an integer array;

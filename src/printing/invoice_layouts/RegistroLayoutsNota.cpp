@@ -8,10 +8,15 @@
 #include "printing/invoice_layouts/Layout18.h"
 #include "printing/invoice_layouts/Layout19.h"
 #include "printing/invoice_layouts/Layout21.h"
+#include "printing/invoice_layouts/Layout22.h"
 #include "printing/invoice_layouts/Layout23.h"
+#include "printing/invoice_layouts/Layout27.h"
 #include "printing/invoice_layouts/Layout28.h"
 #include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
+#include "printing/invoice_layouts/Layout32.h"
+#include "printing/invoice_layouts/Layout33.h"
+#include "printing/invoice_layouts/Layout38.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -41,10 +46,15 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(19, ImprimeNFLayout19);
     RegistrarLayoutNota(20, ImprimeNFLayout20);
     RegistrarLayoutNota(21, ImprimeNFLayout21);
+    RegistrarLayoutNota(22, ImprimeNFLayout22);
     RegistrarLayoutNota(23, ImprimeNFLayout23);
+    RegistrarLayoutNota(27, ImprimeNFLayout27);
     RegistrarLayoutNota(28, ImprimeNFLayout28);
     RegistrarLayoutNota(29, ImprimeNFLayout29);
     RegistrarLayoutNota(30, ImprimeNFLayout30);
+    RegistrarLayoutNota(32, ImprimeNFLayout32);
+    RegistrarLayoutNota(33, ImprimeNFLayout33);
+    RegistrarLayoutNota(38, ImprimeNFLayout38);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);
     RegistrarLayoutNota(43, ImprimeNFLayout15e43);

@@ -5,6 +5,7 @@
 #include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/FormPropImportacao.h"
 #include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
@@ -12,6 +13,8 @@ void RegistrarTelasImportacao()
 {
     // "Entrada de Importação".
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+    // "Proposta de Importação".
+    RegistraTela(QStringLiteral("formpropimportacao"), FormPropImportacao);
     // "Manutenção de Notas de Entrada".
     RegistraTela(QStringLiteral("formmannf"), FormManNFEnt);
     // "Manutenção de Entrada de Lote".
