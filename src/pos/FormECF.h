@@ -174,6 +174,8 @@ public:
     // After the commit: the state freed, the order reopened, the cuts or the success shown.
     void ConcluiGravacao(const TResultadoGravacaoPVVarejo &r);
     void MostraCortes(const TRelatorioCortesPV &cortes);
+    // After a refused or failed save: the altered order back in edit.
+    void RetomaEdicao();
     // A refusal of the save shown, its field focused.
     void MostraRecusa(const TRecusaGravacaoPVVarejo &e);
     // The closing of a saved sale: an approved order finalised, billed as "balcao_ecf" and its

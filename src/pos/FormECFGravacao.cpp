@@ -81,10 +81,20 @@ void TFormECF::tbGravarClick(QObject *)
     } catch (const EAbort &) {
     } catch (const TRecusaGravacaoPVVarejo &e) {
         // Refused under the save's locks: nothing written, the order still in edit.
+        RetomaEdicao();
         MostraRecusa(e);
     } catch (const Exception &e) {
+        RetomaEdicao();
         MostraFalhaGravacao(e);
     }
+}
+
+void TFormECF::RetomaEdicao()
+{
+    // An altered order whose header had nothing pending left the edit with the post: it goes
+    // back to it (its mark still held, released by a cancel or the next save).
+    if (!Editando() && edicaoCapturada_ && QueryPV->Active() && !QueryPV->IsEmpty())
+        QueryPV->Edit();
 }
 
 void TFormECF::QueryPVBeforePost(TDataSet &d)

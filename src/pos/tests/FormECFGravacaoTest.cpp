@@ -447,7 +447,8 @@ TEST_F(FormECFGravacaoTest, ChecagensDaGravacao)
 
 // Altering a saved order: one still "AA" writes no new period before its closing; one that was a
 // pending budget ("AP") has its "AP" period closed and gets its "AA" one; one that another
-// workstation finalised meanwhile is refused under the save's locks, nothing written.
+// workstation finalised meanwhile is refused under the save's locks, nothing written, and stays
+// in edit until given up. The in-use mark taken by "&Alterar" goes with the save or the cancel.
 TEST_F(FormECFGravacaoTest, AlteracaoDePedidoGravado)
 {
     const QString retorno = QStringLiteral("AA:Pedido Aceito e Aprovado|FN:Pedido Finalizado|AA:"
@@ -488,9 +489,15 @@ TEST_F(FormECFGravacaoTest, AlteracaoDePedidoGravado)
             EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod),
                       QStringLiteral("FN"));
             EXPECT_TRUE(Notas(pvcod).isEmpty());
+            // Still in edit with its mark; given up, the mark is released.
+            ASSERT_TRUE(tela->Editando());
+            EXPECT_EQ(Marca(pvcod), Usuario);
+            tela->QueryPV->Cancel();
+            EXPECT_EQ(Marca(pvcod), 0);
         } else {
             Grava(*tela, dialogs, {QStringLiteral("Pedido gravado com sucesso.")});
             EXPECT_EQ(Notas(pvcod).section(QLatin1Char(':'), 1), QStringLiteral("FT"));
+            EXPECT_EQ(Marca(pvcod), 0);
         }
         EXPECT_EQ(Historico(pvcod), c.historico);
         delete FormECF.data();
