@@ -427,15 +427,27 @@ TEST_F(FormECFGravacaoTest, ChecagensDaGravacao)
                 EXPECT_EQ(tela.ActiveControl(), tela.DBEdit6);
             }
         } else {
+            if (c.operacaoC)
+                Executa({"update est set estgtcode = 0, estgtcodi = 0 where estprocod = 102"});
             Grava(tela, dialogs,
-                  c.operacaoC ? QStringList{QStringLiteral("Pedido gravado com sucesso.")}
+                  c.operacaoC ? QStringList{QStringLiteral("Pedido gravado com sucesso."),
+                                            QStringLiteral("Problema no faturamento")}
                               : QStringList{});
             EXPECT_FALSE(tela.Editando());
             const int pvcod = UltimoPedido();
             EXPECT_DOUBLE_EQ(
                 Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"), pvcod),
                 c.operacaoC ? 3 : 1);
-            EXPECT_EQ(Impressas().size(), 1);
+            if (c.operacaoC) {
+                // Left unbilled (below) so its reservation shows: nothing reserved, the stock
+                // row as the other counter left it.
+                EXPECT_EQ(Texto(QStringLiteral("select estqtde - estqtderes from est where "
+                                               "estprocod = 102")),
+                          QStringLiteral("1"));
+                Executa({"update est set estgtcode = 1, estgtcodi = 1"});
+            } else {
+                EXPECT_EQ(Impressas().size(), 1);
+            }
         }
         delete FormECF.data();
         Impressas().clear();
