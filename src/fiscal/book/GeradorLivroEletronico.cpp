@@ -4,7 +4,6 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
-#include "fiscal/arquivos/ConfiguracaoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
@@ -301,15 +300,8 @@ void TGeradorLivroEletronico::GeraRegistro0100()
 
 void TGeradorLivroEletronico::GeraRegistro0125()
 {
-    const auto valor = [](const char *chave) {
-        return ConfiguracaoFiscal(QStringLiteral("LivroEletronico"), QLatin1String(chave));
-    };
     Titulo(QStringLiteral("REGISTRO 0125: DADOS DO TECNICO/EMPRESA"));
-    arquivo_->Grava(QStringLiteral("0"),
-                    {QStringLiteral("0125"), valor("SoftwareHouseNome"),
-                     ExtraiDigitos(valor("SoftwareHouseCNPJ")),
-                     ExtraiDigitos(valor("SoftwareHouseCPFTecnico")), valor("SoftwareHouseFone"),
-                     QString(), valor("SoftwareHouseEmail")});
+    arquivo_->Grava(QStringLiteral("0"), CamposSoftwareHouse());
 }
 
 void TGeradorLivroEletronico::GeraParticipantes()

@@ -1,6 +1,7 @@
 #include "fiscal/book/LivroPipe.h"
 
 #include "core/text/Texto.h"
+#include "fiscal/arquivos/ConfiguracaoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 
 namespace {
@@ -71,6 +72,20 @@ QString CPFDocumento(const QString &documento)
 {
     const QString digitos = ExtraiDigitos(documento);
     return digitos.size() == 11 ? digitos : QString();
+}
+
+QStringList CamposSoftwareHouse()
+{
+    const auto valor = [](const char *chave) {
+        return ConfiguracaoFiscal(QStringLiteral("LivroEletronico"), QLatin1String(chave));
+    };
+    return {QStringLiteral("0125"),
+            valor("SoftwareHouseNome"),
+            ExtraiDigitos(valor("SoftwareHouseCNPJ")),
+            ExtraiDigitos(valor("SoftwareHouseCPFTecnico")),
+            valor("SoftwareHouseFone"),
+            QString(),
+            valor("SoftwareHouseEmail")};
 }
 
 void TListaRegistros::ContaRegistro(const QString &bloco, const QString &registro)

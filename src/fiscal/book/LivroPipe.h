@@ -38,6 +38,11 @@ QString CodigoParticipante(qint64 parcod);
 QString CNPJDocumento(const QString &documento);
 QString CPFDocumento(const QString &documento);
 
+// Record 0125, the software house that produced the file: the installation's settings
+// ("Fiscal.ini" [LivroEletronico]: SoftwareHouseNome, …CNPJ, …CPFTecnico, …Fone, …Email), the
+// documents as digits; empty when not set.
+QStringList CamposSoftwareHouse();
+
 // One entry of the line counter.
 struct TLista
 {

@@ -43,6 +43,9 @@ protected:
 
     // The fields of record `codigo`, the code first; the record's block is its first character.
     void DefineRegistro(const QString &codigo, std::vector<TCampoPipe> campos);
+    // A record that completes the line before it (as "REG4" completes a 0200): it belongs to
+    // that line's block and counts in it.
+    void DefineRegistroComplementar(const QString &codigo, std::vector<TCampoPipe> campos);
 
     // A record that passed its table, its fields in order (the code first): a finding, or empty.
     virtual QString ConfereRegistro(const QStringList &campos)
@@ -56,6 +59,7 @@ private:
 
     QString blocos_;
     QHash<QString, std::vector<TCampoPipe>> registros_;
+    QSet<QString> complementares_;
 };
 
 // The electronic fiscal book of the Federal District (plain or TARE, whose documents carry the
