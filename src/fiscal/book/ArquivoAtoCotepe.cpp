@@ -1,7 +1,6 @@
 #include "fiscal/book/ArquivoAtoCotepe.h"
 
 #include "core/data/Conexao.h"
-#include "core/data/Sessao.h"
 #include "core/text/Texto.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/book/EventosContabil.h"
@@ -96,16 +95,7 @@ QString TGeradorAtoCotepe::RegimeFederalSQL(const QString &tipo, const QString &
 
 void TGeradorAtoCotepe::Abre(TQuery &consulta, const QString &sql) const
 {
-    consulta.Close();
-    consulta.SQL().SetText(sql);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("empresa")))
-        p->SetAsInteger(Sessao.CodigoEmpresa);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("inicio")))
-        p->SetAsDate(opcoes_.Inicio);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("fim")))
-        p->SetAsDate(opcoes_.Fim);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("natureza")))
-        p->SetAsString(opcoes_.FiltroNatureza);
+    PreparaConsultaLivro(consulta, sql, opcoes_.Inicio, opcoes_.Fim, opcoes_.FiltroNatureza);
     if (TParam *p = consulta.Params().FindParam(QStringLiteral("tipos")))
         p->SetAsString(QLatin1Char('{') + opcoes_.TiposOperacao.Codigos().join(QLatin1Char(',')) +
                        QLatin1Char('}'));

@@ -1,7 +1,6 @@
 #include "fiscal/book/GeradorLivroEletronico.h"
 
 #include "core/data/Conexao.h"
-#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
@@ -165,16 +164,7 @@ const QList<int> &TGeradorLivroEletronico::CFOPDoLivro() const
 
 void TGeradorLivroEletronico::Abre(TQuery &consulta, const QString &sql)
 {
-    consulta.Close();
-    consulta.SQL().SetText(sql);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("empresa")))
-        p->SetAsInteger(Sessao.CodigoEmpresa);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("inicio")))
-        p->SetAsDate(Opcoes.Inicio);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("fim")))
-        p->SetAsDate(Opcoes.Fim);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("natureza")))
-        p->SetAsString(Opcoes.FiltroNatureza);
+    PreparaConsultaLivro(consulta, sql, Opcoes.Inicio, Opcoes.Fim, Opcoes.FiltroNatureza);
 }
 
 bool TGeradorLivroEletronico::ConfereCFOP()

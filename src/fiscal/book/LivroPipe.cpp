@@ -1,8 +1,10 @@
 #include "fiscal/book/LivroPipe.h"
 
+#include "core/data/Sessao.h"
 #include "core/text/Texto.h"
 #include "fiscal/arquivos/ConfiguracaoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
+#include "platform/db/TQuery.h"
 
 namespace {
 
@@ -86,6 +88,21 @@ QStringList CamposSoftwareHouse()
             valor("SoftwareHouseFone"),
             QString(),
             valor("SoftwareHouseEmail")};
+}
+
+void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
+                          const QDate &fim, const QString &natureza)
+{
+    consulta.Close();
+    consulta.SQL().SetText(sql);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("empresa")))
+        p->SetAsInteger(Sessao.CodigoEmpresa);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("inicio")))
+        p->SetAsDate(inicio);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("fim")))
+        p->SetAsDate(fim);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("natureza")))
+        p->SetAsString(natureza);
 }
 
 void TListaRegistros::ContaRegistro(const QString &bloco, const QString &registro)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class TQuery;
+
 // What the pipe-separated books (the electronic fiscal book and the LFPD-style file) share: the
 // field and value formats, the line counter and the closing records of block 9.
 //
@@ -42,6 +44,11 @@ QString CPFDocumento(const QString &documento);
 // ("Fiscal.ini" [LivroEletronico]: SoftwareHouseNome, …CNPJ, …CPFTecnico, …Fone, …Email), the
 // documents as digits; empty when not set.
 QStringList CamposSoftwareHouse();
+
+// `sql` set on `consulta` (closed first), binding the run's values where the statement names
+// them: :empresa the session's company, :inicio and :fim the period, :natureza the nature filter.
+void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
+                          const QDate &fim, const QString &natureza);
 
 // One entry of the line counter.
 struct TLista

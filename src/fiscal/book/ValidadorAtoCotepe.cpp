@@ -33,26 +33,7 @@ TValidadorAtoCotepe::TValidadorAtoCotepe(const QDate &inicio, const QDate &fim,
                                             vazio,
                                             vazio,
                                             fixo("N", "N")});
-    DefineRegistro(QStringLiteral("0001"), {reg, fixo("indicador", "0")});
-    DefineRegistro(QStringLiteral("0005"), {reg,
-                                            texto("fantasia"),
-                                            {"CEP", 'n'},
-                                            texto("endereço"),
-                                            vazio,
-                                            vazio,
-                                            texto("bairro"),
-                                            vazio,
-                                            vazio,
-                                            texto("fone"),
-                                            texto("fax"),
-                                            texto("e-mail")});
-    DefineRegistro(QStringLiteral("0100"),
-                   {reg, texto("nome"), texto("CNPJ"), texto("CPF"), texto("CRC"), texto("UF"),
-                    texto("CEP"), texto("endereço"), vazio, vazio, texto("bairro"), vazio, vazio,
-                    texto("fone"), texto("fax"), texto("e-mail")});
-    DefineRegistro(
-        QStringLiteral("0125"),
-        {reg, texto("nome"), {"CNPJ", 'n'}, {"CPF", 'n'}, texto("fone"), vazio, texto("e-mail")});
+    DefineRegistrosDoContribuinte();
     DefineRegistro(QStringLiteral("0150"), {reg,
                                             codigo("código", 10),
                                             texto("nome"),

@@ -41,6 +41,36 @@ void TValidadorLivroPipe::DefineRegistro(const QString &codigo, std::vector<TCam
     registros_.insert(codigo, std::move(campos));
 }
 
+void TValidadorLivroPipe::DefineRegistrosDoContribuinte()
+{
+    const TCampoPipe reg{"REG", 'T'};
+    const TCampoPipe vazio{"vazio", 'E'};
+    const auto fixo = [](const char *nome, const char *valor) {
+        return TCampoPipe{nome, 'F', valor};
+    };
+    const auto texto = [](const char *nome) { return TCampoPipe{nome, 'X'}; };
+    DefineRegistro(QStringLiteral("0001"), {reg, fixo("indicador", "0")});
+    DefineRegistro(QStringLiteral("0005"), {reg,
+                                            texto("fantasia"),
+                                            {"CEP", 'n'},
+                                            texto("endereço"),
+                                            vazio,
+                                            vazio,
+                                            texto("bairro"),
+                                            vazio,
+                                            vazio,
+                                            texto("fone"),
+                                            texto("fax"),
+                                            texto("e-mail")});
+    DefineRegistro(QStringLiteral("0100"),
+                   {reg, texto("nome"), texto("CNPJ"), texto("CPF"), texto("CRC"), texto("UF"),
+                    texto("CEP"), texto("endereço"), vazio, vazio, texto("bairro"), vazio, vazio,
+                    texto("fone"), texto("fax"), texto("e-mail")});
+    DefineRegistro(
+        QStringLiteral("0125"),
+        {reg, texto("nome"), {"CNPJ", 'n'}, {"CPF", 'n'}, texto("fone"), vazio, texto("e-mail")});
+}
+
 void TValidadorLivroPipe::DefineRegistroComplementar(const QString &codigo,
                                                      std::vector<TCampoPipe> campos)
 {
@@ -265,27 +295,8 @@ TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const 
                                             {"município", 'N'},
                                             vazio,
                                             fixo("0", "0")});
-    DefineRegistro(QStringLiteral("0001"), {reg, fixo("indicador", "0")});
-    DefineRegistro(QStringLiteral("0005"), {reg,
-                                            texto("fantasia"),
-                                            {"CEP", 'n'},
-                                            texto("endereço"),
-                                            vazio,
-                                            vazio,
-                                            texto("bairro"),
-                                            vazio,
-                                            vazio,
-                                            texto("fone"),
-                                            texto("fax"),
-                                            texto("e-mail")});
+    DefineRegistrosDoContribuinte();
     DefineRegistro(QStringLiteral("0020"), {reg, fixo("benefício", "DF001"), vazio});
-    DefineRegistro(QStringLiteral("0100"),
-                   {reg, texto("nome"), texto("CNPJ"), texto("CPF"), texto("CRC"), texto("UF"),
-                    texto("CEP"), texto("endereço"), vazio, vazio, texto("bairro"), vazio, vazio,
-                    texto("fone"), texto("fax"), texto("e-mail")});
-    DefineRegistro(
-        QStringLiteral("0125"),
-        {reg, texto("nome"), {"CNPJ", 'n'}, {"CPF", 'n'}, texto("fone"), vazio, texto("e-mail")});
     DefineRegistro(QStringLiteral("0150"), {reg,
                                             {"código", 'C', nullptr, 11},
                                             texto("nome"),

@@ -43,6 +43,9 @@ protected:
 
     // The fields of record `codigo`, the code first; the record's block is its first character.
     void DefineRegistro(const QString &codigo, std::vector<TCampoPipe> campos);
+    // The records both books write alike: 0001, 0005 (the company's complement), 0100 (the
+    // accountant) and 0125 (the software house).
+    void DefineRegistrosDoContribuinte();
     // A record that completes the line before it (as "REG4" completes a 0200): it belongs to
     // that line's block and counts in it.
     void DefineRegistroComplementar(const QString &codigo, std::vector<TCampoPipe> campos);
