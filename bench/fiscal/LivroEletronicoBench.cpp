@@ -17,6 +17,7 @@
 #include "../common/RodadasAlternadas.h"
 #include "ArquivoBench.h"
 #include "GeradorMesFiscal.h"
+#include "LivroNuaBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -91,112 +92,14 @@ const char *const ListaLivro =
 #define NOTAS_NUA                                                                                  \
     " from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod "
 
-// A result read whole: every cell touched once.
-struct TResultadoNua
-{
-    PGresult *r = nullptr;
-    explicit TResultadoNua(PGresult *resultado) : r(resultado)
-    {
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            throw std::runtime_error(PQresultErrorMessage(r));
-        size_t soma = 0;
-        for (int l = 0; l < PQntuples(r); ++l)
-            for (int c = 0; c < PQnfields(r); ++c)
-                soma += size_t(PQgetlength(r, l, c));
-        benchmark::DoNotOptimize(soma);
-    }
-    ~TResultadoNua() { PQclear(r); }
-    int Linhas() const { return PQntuples(r); }
-    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
-};
-
-TResultadoNua Consulta(const char *sql, std::vector<const char *> valores)
-{
-    return TResultadoNua(PQexecParams(Conexao, sql, int(valores.size()), nullptr, valores.data(),
-                                      nullptr, nullptr, 0));
-}
-
-// The field: UTF-8 to Windows-1252 for the Latin-1 letters, "|" and line breaks as blanks.
-void Campo(std::string &linha, const char *texto)
-{
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(texto); *p; ++p) {
-        if ((*p == 0xC2 || *p == 0xC3) && p[1]) {
-            linha += char(*p == 0xC2 ? p[1] : p[1] + 0x40);
-            ++p;
-        } else if (*p == '|' || *p == '\r' || *p == '\n') {
-            linha += ' ';
-        } else {
-            linha += char(*p);
-        }
-    }
-    linha += '|';
-}
-
-std::string Digitos(const char *texto)
-{
-    std::string d;
-    for (; *texto; ++texto)
-        if (*texto >= '0' && *texto <= '9')
-            d += *texto;
-    return d;
-}
-
-std::string Preenche(const std::string &digitos, size_t largura)
-{
-    return digitos.size() >= largura ? digitos
-                                     : std::string(largura - digitos.size(), '0') + digitos;
-}
-
-struct TEscritaNua
-{
-    std::FILE *arquivo;
-    std::vector<std::pair<std::string, int>> contagem; // code, lines (block = first character)
-
-    void Conta(const std::string &codigo)
-    {
-        for (auto &c : contagem)
-            if (c.first == codigo) {
-                ++c.second;
-                return;
-            }
-        contagem.emplace_back(codigo, 1);
-    }
-    int Bloco(char bloco) const
-    {
-        int total = 0;
-        for (const auto &c : contagem)
-            if (c.first[0] == bloco)
-                total += c.second;
-        return total;
-    }
-    void Escreve(std::initializer_list<const char *> campos)
-    {
-        std::string linha = "|";
-        for (const char *c : campos)
-            Campo(linha, c);
-        linha += "\r\n";
-        std::fwrite(linha.data(), 1, linha.size(), arquivo);
-    }
-    void Linha(std::initializer_list<const char *> campos)
-    {
-        Conta(*campos.begin());
-        Escreve(campos);
-    }
-    void Encerra(const char *codigo)
-    {
-        Conta(codigo);
-        const std::string n = std::to_string(Bloco(codigo[0]));
-        Escreve({codigo, n.c_str()});
-    }
-};
-
 std::string GeraNua()
 {
     const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();
-    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}};
+    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
     const char *inicio = "2024-03-01", *fim = "2024-03-31";
     {
-        const TResultadoNua cfop = Consulta(
+        const TResultadoNua cfop = ConsultaNua(
+            Conexao,
             "select cfopcod, cfopdes from nf join nfi on nfi.nfinfcod = nf.nfcod join cfop on "
             "nfi.nficfopcod = cfop.cfopcod where cast(nf.nfcadhorario as date) between $1 and $2 "
             "and nf.nfempparcod = $3 and nf.nfcod > 0 and cfopcod <> all(cast($4 as integer[])) "
@@ -205,11 +108,12 @@ std::string GeraNua()
         if (cfop.Linhas() > 0)
             throw std::runtime_error("CFOP fora das listas do livro");
     }
-    const TResultadoNua empresa =
-        Consulta("select pardes, parcnpjcpf, parierg, munufsigla, muncod, parfan, parcep, parrua, "
-                 "parbai, parfone, parfax, paremail from par left join mun on parmuncod = muncod "
-                 "where parcod = $1",
-                 {"1"});
+    const TResultadoNua empresa = ConsultaNua(
+        Conexao,
+        "select pardes, parcnpjcpf, parierg, munufsigla, muncod, parfan, parcep, parrua, "
+        "parbai, parfone, parfax, paremail from par left join mun on parmuncod = muncod "
+        "where parcod = $1",
+        {"1"});
     const std::string cnpj = Digitos(empresa.T(0, 1)), cep = Digitos(empresa.T(0, 6));
     const std::string ibge = empresa.T(0, 4);
     e.Linha({"0000", "LFPD", "002", "", "00", "01032024", "31032024", "0", "0", empresa.T(0, 0),
@@ -219,7 +123,8 @@ std::string GeraNua()
              empresa.T(0, 9), empresa.T(0, 10), empresa.T(0, 11)});
     e.Linha({"0020", "DF001", ""});
     {
-        const TResultadoNua c = Consulta(
+        const TResultadoNua c = ConsultaNua(
+            Conexao,
             "select emp_cont_nome, emp_cont_cnpj, emp_cont_cpf, emp_cont_crc, emp_cont_uf, "
             "emp_cont_cep, emp_cont_rua, emp_cont_bairro, emp_cont_fone, emp_cont_fax, "
             "emp_cont_email from emp where empparcod = $1",
@@ -229,7 +134,8 @@ std::string GeraNua()
     }
     e.Linha({"0125", "", "", "", "", "", ""});
     {
-        const TResultadoNua p = Consulta(
+        const TResultadoNua p = ConsultaNua(
+            Conexao,
             "select par.parcod, par.pardes, par.parcnpjcpf, mun.munufsigla, par.parierg, "
             "mun.muncod, par.parcep, par.parrua, par.parbai, par.parfone, par.parfax" NOTAS_NUA
             "join par on par.parcod = nf.nfparcod left join mun on par.parmuncod = mun.muncod "
@@ -249,7 +155,8 @@ std::string GeraNua()
         }
     }
     {
-        const TResultadoNua i = Consulta(
+        const TResultadoNua i = ConsultaNua(
+            Conexao,
             "select pro.procod, pro.prodes, est.estgenero" NOTAS_NUA
             "join pro on pro.procod = nfi.nfiprocod join marcas on pro.promarcascod = "
             "marcas.marcascod join est on est.estprocod = pro.procod and est.estempparcod = "
@@ -264,7 +171,8 @@ std::string GeraNua()
         }
     }
     {
-        const TResultadoNua o = Consulta(
+        const TResultadoNua o = ConsultaNua(
+            Conexao,
             "select opnf.opnfcod, opnf.opnfdes" NOTAS_NUA
             "join cfop on nfi.nficfopcod = cfop.cfopcod where" ESCRITURADAS_NUA
             "and nf.nfespecie = 'NF' and nfi.nficfopcod = any(cast($4 as integer[])) group by "
@@ -288,7 +196,8 @@ std::string GeraNua()
 #define ENTRADAS_INTERESTADUAIS                                                                    \
     "{2101,2102,2113,2117,2122,2126,2151,2201,2202,2209,2303,2401,2403,2550,2551,2556,2652,2653,"  \
     "2908,2910,2914,2920,2922,2933,2949,3102}"
-        const TResultadoNua s = Consulta(
+        const TResultadoNua s = ConsultaNua(
+            Conexao,
             "select " SOMA_NUA("nfi.nfivlicms", SAIDAS_INTERNAS) ", " SOMA_NUA("nfi.nfivlicms", SAIDAS_INTERESTADUAIS) ", " SOMA_NUA(
                 "nfi.nfivlicmsst",
                 "{5403}") ", " SOMA_NUA("nfi.nfivlicmsst",
