@@ -138,43 +138,38 @@ std::string GeraNua()
     }
     e.Linha({"0125", "", "", "", "", "", ""});
     {
-        const TResultadoNua p = consulta("select * from (select " PARTICIPANTE_NUA
-                                             FILTRO_NUA(" join par on par.parcod = "
-                                                        "nf.nfparcod" LOCAL_NUA) " union "
-                                                                                 "select"
-                                                                                 " " PARTICIPANTE_NUA
-                                                                                 " from "
-                                                                                 "par" LOCAL_NUA
-                                                                                 " where "
-                                                                                 "par.parcod in "
-                                                                                 "(" TRANSPORTES_NUA(
-                                                                                     "cfrete_"
-                                                                                     "remetente_"
-                                                                                     "cod",
-                                                                                     "cte."
-                                                                                     "ctedestparco"
-                                                                                     "d") ") union "
-                                                                                          "select"
-                                                                                          " " PARTICIPANTE_NUA
-                                                                                              SERVICOS_NUA
-                                                                                          " join "
-                                                                                          "par on "
-                                                                                          "par."
-                                                                                          "parcod "
-                                                                                          "= "
-                                                                                          "serv."
-                                                                                          "servclip"
-                                                                                          "arco"
-                                                                                          "d" LOCAL_NUA
-                                                                                          " wher"
-                                                                                          "e" COND_SERVICOS_NUA
-                                                                                          ") "
-                                                                                          "particip"
-                                                                                          "antes "
-                                                                                          "order "
-                                                                                          "by "
-                                                                                          "parcod",
-                                         valores);
+        const TResultadoNua p = consulta(
+            "select * from (select " PARTICIPANTE_NUA FILTRO_NUA(
+                " join par on par.parcod = "
+                "nf.nfparcod" LOCAL_NUA) " union "
+                                         "select"
+                                         " " PARTICIPANTE_NUA " from "
+                                         "par" LOCAL_NUA " where "
+                                         "par.parcod in "
+                                         "(" TRANSPORTES_NUA("cfrete_"
+                                                             "remetente_"
+                                                             "cod",
+                                                             "cte."
+                                                             "ctedestparco"
+                                                             "d") ") union "
+                                                                  "select"
+                                                                  " " PARTICIPANTE_NUA SERVICOS_NUA
+                                                                  " join "
+                                                                  "par on "
+                                                                  "par."
+                                                                  "parcod "
+                                                                  "= "
+                                                                  "serv."
+                                                                  "servclip"
+                                                                  "arco"
+                                                                  "d" LOCAL_NUA " wher"
+                                                                  "e" COND_SERVICOS_NUA ") "
+                                                                  "particip"
+                                                                  "antes "
+                                                                  "order "
+                                                                  "by "
+                                                                  "parcod",
+            valores);
         for (int l = 0; l < p.Linhas(); ++l) {
             const std::string documento = Digitos(p.T(l, 2));
             e.Linha(std::vector<std::string>{
@@ -331,10 +326,13 @@ std::string GeraNua()
                                                                 "icms",
                                                                 "11") ", " SOMA_NUA("nfi.nfivlicms",
                                                                                     "12") ","
-                                                                                          " " SOMA_NUA("nfi.nfivlicms",
-                                                                                                       "13") ", " SOMA_NUA("nfi.nfivlicms",
-                                                                                                                           "14") " + " SOMA_NUA("nfi.nfivlicmsst",
-                                                                                                                                                "14")
+                                                                                          " " SOMA_NUA("nfi.nfivlicms", "13") ", " SOMA_NUA(
+                                                                                              "nfi."
+                                                                                              "nfiv"
+                                                                                              "licm"
+                                                                                              "s",
+                                                                                              "14") " + " SOMA_NUA("nfi.nfivlicmsst",
+                                                                                                                   "14")
                                                                                               FILTRO_NUA(
                                                                                                   ""),
                      v);
@@ -343,25 +341,7 @@ std::string GeraNua()
                 e.Linha({"0450", informacoes[c][0], informacoes[c][1]});
     }
     e.Encerra("0990");
-    e.Linha({"9001", "0"});
-    e.Conta("9900");
-    e.Conta("9900");
-    const size_t entradas = e.contagem.size();
-    for (size_t i = 0; i < entradas; ++i) {
-        e.Conta("9900");
-        const std::string n = std::to_string(e.contagem[i].second);
-        e.Escreve({"9900", e.contagem[i].first.c_str(), n.c_str()});
-    }
-    e.Escreve({"9900", "9990", "1"});
-    e.Conta("9990");
-    e.Escreve({"9900", "9999", "1"});
-    e.Encerra("9990");
-    int total = 0;
-    for (const auto &c : e.contagem)
-        total += c.second;
-    const std::string t = std::to_string(total);
-    e.Escreve({"9999", t.c_str()});
-    std::fclose(e.arquivo);
+    e.Bloco9();
     return caminho;
 }
 

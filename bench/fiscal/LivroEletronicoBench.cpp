@@ -245,25 +245,7 @@ std::string GeraNua()
     e.Encerra("H990");
     e.Linha({"8001", "1", "DF"});
     e.Encerra("8990");
-    e.Linha({"9001", "0"});
-    e.Conta("9900");
-    e.Conta("9900");
-    const size_t entradas = e.contagem.size();
-    for (size_t i = 0; i < entradas; ++i) {
-        e.Conta("9900");
-        const std::string n = std::to_string(e.contagem[i].second);
-        e.Escreve({"9900", e.contagem[i].first.c_str(), n.c_str()});
-    }
-    e.Escreve({"9900", "9990", "1"});
-    e.Conta("9990");
-    e.Escreve({"9900", "9999", "1"});
-    e.Encerra("9990");
-    int total = 0;
-    for (const auto &c : e.contagem)
-        total += c.second;
-    const std::string t = std::to_string(total);
-    e.Escreve({"9999", t.c_str()});
-    std::fclose(e.arquivo);
+    e.Bloco9();
     return caminho;
 }
 

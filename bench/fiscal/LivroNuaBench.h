@@ -129,4 +129,27 @@ struct TEscritaNua
         const std::string n = std::to_string(Bloco(codigo[0]));
         Escreve({codigo, n.c_str()});
     }
+    // Block 9 (9001, the 9900 lines in order of first use, 9990, 9999) and the file closed.
+    void Bloco9()
+    {
+        Linha({"9001", "0"});
+        Conta("9900");
+        Conta("9900");
+        const size_t entradas = contagem.size();
+        for (size_t i = 0; i < entradas; ++i) {
+            Conta("9900");
+            const std::string n = std::to_string(contagem[i].second);
+            Escreve({"9900", contagem[i].first.c_str(), n.c_str()});
+        }
+        Escreve({"9900", "9990", "1"});
+        Conta("9990");
+        Escreve({"9900", "9999", "1"});
+        Encerra("9990");
+        int total = 0;
+        for (const auto &c : contagem)
+            total += c.second;
+        const std::string t = std::to_string(total);
+        Escreve({"9999", t.c_str()});
+        std::fclose(arquivo);
+    }
 };
