@@ -21,8 +21,8 @@ const char *const Operacoes[][2] = {{"princ_opnfcod", "princ_opnfdes"},
 
 // The active exit transfer operations the origin company (:1) uses in its invoice layouts.
 const QString OperacoesOrigem = QStringLiteral(
-    "from opnf where exists (select 1 from eol where eolopnfcod = opnfcod and eolempparcod = :1) "
-    "and opnfsit = 'A' and opnfnat='S' and opnftopnfcod = 'TF' ");
+    " and exists (select 1 from eol where eolopnfcod = opnfcod and eolempparcod = :1) and "
+    "opnfsit = 'A' and opnfnat='S' and opnftopnfcod = 'TF' ");
 
 TDefinicaoTributacao DefinicaoTribEmpTransf()
 {
@@ -72,10 +72,10 @@ TDefinicaoTributacao DefinicaoTribEmpTransf()
     for (int i = 0; i < 3; ++i)
         d.LookupsGrade << TDefinicaoTributacao::LookupGrade{
             2 + 2 * i, Operacoes[i][1],
-            QStringLiteral("Select opnfdes ") + OperacoesOrigem +
-                QStringLiteral("and opnfcod = :0"),
-            QStringLiteral("Select opnfcod as Código,opnfdes as Descrição ") + OperacoesOrigem +
-                QStringLiteral("and cast(opnfcod as varchar(254)) Like :0 order by opnfcod")};
+            QStringLiteral("Select opnfdes from opnf where opnfcod = :0") + OperacoesOrigem,
+            QStringLiteral("Select opnfcod as Código,opnfdes as Descrição from opnf where "
+                           "cast(opnfcod as varchar(254)) Like :0") +
+                OperacoesOrigem + QStringLiteral("order by opnfcod")};
     d.ChaveLinha = {QStringLiteral("dest_parcod")};
     d.TextoRepete =
         QStringLiteral("Tem certeza que deseja repetir os valores dessa empresa para as demais?");
@@ -149,14 +149,14 @@ bool TFormTribEmpTransf::OperacoesVazias() const
 
 void TFormTribEmpTransf::QTribUFBeforePost(TDataSet &d)
 {
+    // The row keeps the origin it was loaded for: a row posted because another origin was
+    // chosen is written under its own.
     const bool vazias = OperacoesVazias();
     if (vazias) {
         for (const auto &op : Operacoes) {
             d.FieldByName(QString::fromLatin1(op[0])).Clear();
             d.FieldByName(QString::fromLatin1(op[1])).Clear();
         }
-    } else {
-        d.FieldByName(QStringLiteral("orig_parcod")).SetValue(QMestre->Fields(0).Value());
     }
     d.FieldByName(QStringLiteral("presente"))
         .SetAsString(vazias ? QStringLiteral("N") : QStringLiteral("S"));
