@@ -120,6 +120,7 @@ double Numero(const TField &f)
 TFormTribEntrada::TFormTribEntrada(QWidget *parent)
     : TFormTributacao(DefinicaoTribEntrada(), parent)
 {
+    resize(1180, 640); // twelve rule columns
     DBGridTribUF->SetName(QStringLiteral("DBGridTribEntr"));
     DBGridMestre->SetName(QStringLiteral("DBGridForn"));
 }

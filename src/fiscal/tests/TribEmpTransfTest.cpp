@@ -8,6 +8,11 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/MenuClassico.h"
+#include "stock/FormTransfEstoque.h"
+#include "stock/RegistroTelasEstoque.h"
 
 namespace {
 
@@ -269,6 +274,34 @@ TEST_F(TribEmpTransfTest, LookupFalhaEConcorrencia)
     }
     Edita(f, 99943, {{"princ_opnfcod", 99941}});
     EXPECT_EQ(Gravadas(), QStringLiteral("99941 99942 - 99942 -,99941 99943 99941 - -"));
+}
+
+// The stock-transfer screen offers, for the pair of its invoice, the operations saved here.
+TEST_F(TribEmpTransfTest, TransferenciaDeEstoqueOfereceAsOperacoes)
+{
+    {
+        TFormTribEmpTransf &f = AbreTelaAtiva(QStringLiteral("formtribtransf"), FormTribEmpTransf);
+        Origem(f, 99941);
+        Edita(f, 99942, {{"princ_opnfcod", 99941}, {"alt2_opnfcod", 99942}});
+        f.Close();
+    }
+    RegistrarTelasEstoque();
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("transfernciaentreFiliais1")),
+              TResultadoAbertura::Aberta);
+    ASSERT_FALSE(FormTransfEstoque.isNull());
+    TFormTransfEstoque &t = *FormTransfEstoque;
+    t.tbNovo->Click();
+    t.QueryNF->FieldByName(QStringLiteral("nfempparcod")).SetAsInteger(99941);
+    t.QueryNF->FieldByName(QStringLiteral("nfparcod")).SetAsInteger(99942);
+    QString sql;
+    t.SQLLookupTransf(t.bbOpnf, 2, sql);
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(sql, QStringLiteral("%"));
+    QStringList codigos;
+    for (; !q->Eof(); q->Next())
+        codigos << q->Fields(0).AsString();
+    codigos.sort();
+    EXPECT_EQ(codigos, QStringList({QStringLiteral("99941"), QStringLiteral("99942")}));
+    t.QueryNF->Cancel();
 }
 
 } // namespace
