@@ -51,22 +51,10 @@ protected:
     // presente", "-" for an empty value.
     static QString Destinos(TFormTribEmpTransf &f)
     {
-        QStringList linhas;
         TQuery *q = f.QTribUF;
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (q->FieldByName(QStringLiteral("dest_parcod")).AsInteger() < 99941)
-                continue;
-            QStringList c;
-            for (const char *campo : {"dest_parcod", "tipo", "princ_opnfcod", "alt_opnfcod",
-                                      "alt2_opnfcod", "presente"})
-                c << q->FieldByName(QString::fromLatin1(campo)).AsString();
-            for (QString &v : c)
-                if (v.isEmpty())
-                    v = QStringLiteral("-");
-            linhas << c.join(u' ');
-        }
-        q->First();
-        return linhas.join(u',');
+        return LinhasDados(
+            q, {"dest_parcod", "tipo", "princ_opnfcod", "alt_opnfcod", "alt2_opnfcod", "presente"},
+            [q] { return q->FieldByName(QStringLiteral("dest_parcod")).AsInteger() >= 99941; });
     }
 
     static QString Gravadas()

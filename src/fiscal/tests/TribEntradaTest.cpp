@@ -58,21 +58,9 @@ protected:
     // "-" for an empty value.
     static QString Linhas(TFormTribEntrada &f)
     {
-        QStringList linhas;
-        TQuery *q = f.QTribUF;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList c;
-            for (const char *campo : {"procod", "tribentropnfcod", "tribentraliqicms",
-                                      "tribentraliqicmsenef", "tribentraliqicmsst", "tribentriva",
-                                      "tribentrcfopcod", "tribentrcsticms", "presente"})
-                c << q->FieldByName(QString::fromLatin1(campo)).AsString();
-            for (QString &v : c)
-                if (v.isEmpty())
-                    v = QStringLiteral("-");
-            linhas << c.join(u' ');
-        }
-        q->First();
-        return linhas.join(u',');
+        return LinhasDados(f.QTribUF, {"procod", "tribentropnfcod", "tribentraliqicms",
+                                       "tribentraliqicmsenef", "tribentraliqicmsst", "tribentriva",
+                                       "tribentrcfopcod", "tribentrcsticms", "presente"});
     }
 
     // The stored rules: "fornecedor produto operação icms benef st iva cfop [cst]", "-" for
