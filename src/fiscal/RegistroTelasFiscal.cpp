@@ -12,6 +12,7 @@
 #include "fiscal/rules/FormTribEmpTransf.h"
 #include "fiscal/rules/FormTribEntrada.h"
 #include "fiscal/rules/FormTributacao.h"
+#include "fiscal/sintegra/FormSintegra.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -35,6 +36,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
+    RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
 }
 
 void RegistrarParesColunasFiscal()
