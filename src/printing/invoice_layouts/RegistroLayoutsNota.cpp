@@ -16,6 +16,7 @@
 #include "printing/invoice_layouts/Layout30.h"
 #include "printing/invoice_layouts/Layout32.h"
 #include "printing/invoice_layouts/Layout33.h"
+#include "printing/invoice_layouts/Layout34.h"
 #include "printing/invoice_layouts/Layout38.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -54,6 +55,7 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(30, ImprimeNFLayout30);
     RegistrarLayoutNota(32, ImprimeNFLayout32);
     RegistrarLayoutNota(33, ImprimeNFLayout33);
+    RegistrarLayoutNota(34, ImprimeNFLayout34);
     RegistrarLayoutNota(38, ImprimeNFLayout38);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);
