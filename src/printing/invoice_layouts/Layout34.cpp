@@ -1,5 +1,6 @@
 #include "printing/invoice_layouts/Layout34.h"
 
+#include "printing/invoice_layouts/Layout19.h"
 #include "printing/invoice_layouts/Layout32.h"
 
 TQuadroNota QuadroLayout34()
@@ -10,6 +11,8 @@ TQuadroNota QuadroLayout34()
     quadro.Descricao.Nome = QStringLiteral("layout34");
     quadro.Descricao.Tabelas.insert(QStringLiteral("cabecalho"), CabecalhoLayout32(1, 17));
     quadro.Descricao.Tabelas.insert(QStringLiteral("item"), {ItemLayout32(29)});
+    // the instalments with their payment form, which 35 to 40 print
+    quadro.SqlParcelas = SqlParcelasLayout19();
     // the carrier's CNPJ as the formatting gives it, also of no carrier
     quadro.CnpjTransportadoraSempreFormatado = true;
     // a 5/180" feed at every page head, in the file too

@@ -1,0 +1,200 @@
+// Forms 34 and 35/36 over invoices built for each case: 34's bank-slip rows, transport without a
+// loading, observation past the form's line and total quantity over the pages; 35/36's
+// instalments of every kind, the carrier or the driver, the "CFOP" heading on every page and the
+// two codes' own capacity.
+#include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
+
+#include "core/text/Texto.h"
+
+#include <gtest/gtest.h>
+
+using namespace layout_nota_teste;
+
+namespace {
+
+class LayoutFormulario34Test : public LayoutNota16Test
+{
+protected:
+    void SetUp() override
+    {
+        LayoutNota16Test::SetUp();
+        Restaura();
+    }
+    void TearDown() override
+    {
+        Restaura();
+        LayoutNota16Test::TearDown();
+    }
+    static void Restaura()
+    {
+        ExecutaSQL(QStringLiteral("update el set elqinf = 36 where ellaycod in (34, 35, 36)"));
+        ExecutaSQL(QStringLiteral("update eol set eollaycod = 35 where eolempparcod = 1 and "
+                                  "eolopnfcod = :0"),
+                   OperacaoLayout(35));
+    }
+    // The invoice's instalments from the ordinal `de` on in the collection type `tipo` (2 bank
+    // slip, 1 cash, 9990 cheque).
+    static void TipoDasParcelas(int numero, int tipo, int de = 1)
+    {
+        ExecutaSQL(QStringLiteral("update cprpg set cprpgtccod = :0 where cprpgcprcod = :1 and "
+                                  "cprpgcod >= :2"),
+                   VarArrayOf({tipo, CodigoNota(numero), de}));
+    }
+    static void Transporte(int numero, const Variant &transportadora, const Variant &motorista)
+    {
+        ExecutaSQL(QStringLiteral("update nf set nftranspcod = :0, nfmotcod = :1 where nfcod = :2"),
+                   VarArrayOf({transportadora, motorista, CodigoNota(numero)}));
+    }
+};
+
+// 14 bank slips → 1/14 … 12/14 on lines 22 to 25 (the first row after 2 blanks, the others after
+// 4), the last two never; a cash instalment is neither printed nor counted. Without a loading the
+// transport lines are blank and the CNPJ column holds the formatting's bare punctuation; without
+// a return the stub still ends the page at 91.
+TEST_F(LayoutFormulario34Test, Layout34BoletosETransporte)
+{
+    TNotaTeste quatorze = NotaFormulario(3401, {{9101, 1, 10}}, OperacaoLayout(34), 15);
+    quatorze.Carregamento = 0;
+    Garante({quatorze});
+    TipoDasParcelas(3401, 2);
+    TipoDasParcelas(3401, 1, 15);
+
+    const TLeitorSaidaTexto leitor(ImprimeLayout(34, {3401}, true));
+    for (int ordem = 1; ordem <= 12; ++ordem) {
+        const int linha = 22 + (ordem - 1) / 3,
+                  coluna = (ordem <= 3 ? 3 : 5) + (ordem - 1) % 3 * 45;
+        EXPECT_EQ(leitor.Texto(1, linha, coluna, 13).trimmed(),
+                  QStringLiteral("3401 %1/14").arg(ordem))
+            << ordem;
+    }
+    EXPECT_EQ(leitor.Texto(1, 22, 1, 2), QStringLiteral("  "));
+    EXPECT_EQ(leitor.Texto(1, 25, 1, 4), QStringLiteral("    "));
+    EXPECT_EQ(leitor.Procura(QStringLiteral("13/14")).Pagina, 0);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("/15")).Pagina, 0);
+    EXPECT_TRUE(leitor.Linha(1, 26).trimmed().isEmpty());
+    EXPECT_TRUE(leitor.Linha(1, 29).startsWith(QStringLiteral("9101")));
+
+    EXPECT_TRUE(leitor.Texto(1, 72, 1, 65).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Texto(1, 72, 102, 34),
+              AlinhaTexto(QStringLiteral("../-"), 34, QLatin1Char('c'), true));
+    EXPECT_TRUE(leitor.Linha(1, 75).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Procura(QStringLiteral("Dev.NF:")).Pagina, 0);
+    EXPECT_TRUE(
+        leitor.Linha(1, 91).startsWith(QString(28, QLatin1Char(' ')) + QStringLiteral("CNPJ: ")));
+    EXPECT_EQ(leitor.Linhas(1).size(), 91);
+}
+
+// elqinf 10, 12 items of quantities 1 to 12: every page has the ESC J 5 feed (in the file too),
+// the header and the rows; the last page's total quantity is the whole invoice's (78,00). An
+// invoice whose lines fit the form prints its observation past line 61 and the footer after it.
+TEST_F(LayoutFormulario34Test, Layout34PaginasEObservacao)
+{
+    Garante({NotaFormulario(3402, ItensSimples(12), OperacaoLayout(34), 2),
+             NotaFormulario(3403, ItensSimples(30), OperacaoLayout(34), 0)});
+    TipoDasParcelas(3402, 2);
+    ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 34"));
+    const QByteArray bytes = ImprimeLayout(34, {3402}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+    EXPECT_EQ(bytes.count(QByteArray("\x1b\x4a\x05", 3)), 2);
+    for (int p : {1, 2}) {
+        EXPECT_EQ(leitor.Texto(p, 22, 3, 13).trimmed(), QStringLiteral("3402 1/2")) << p;
+        EXPECT_TRUE(leitor.Linha(p, 1).endsWith(QStringLiteral("003402"))) << p;
+    }
+    EXPECT_EQ(leitor.Texto(1, 77, 1, 14), QString(14, QLatin1Char('*')));
+    EXPECT_EQ(leitor.Texto(2, 77, 1, 14).trimmed(), QStringLiteral("78,00"));
+    const QByteArray arquivo = ImprimeLayout(34, {3402}, false);
+    EXPECT_EQ(arquivo.count(QByteArray("\x1b\x4a\x05", 3)), 2);
+    EXPECT_FALSE(arquivo.contains("\x1b\x78"));
+    EXPECT_EQ(arquivo.count('\x0c'), 0);
+
+    ExecutaSQL(QStringLiteral("update el set elqinf = 40 where ellaycod = 34"));
+    ExecutaSQL(QStringLiteral("update conf set confmensnf = :0 where confempparcod = 1"),
+               QStringList(100, QStringLiteral("MERCADORIA")).join(u' '));
+    const QByteArray longa = ImprimeLayout(34, {3403}, true);
+    const TLeitorSaidaTexto observacao(longa);
+    ASSERT_EQ(observacao.Paginas(), 1) << DumpSaidaTexto(longa).toStdString();
+    EXPECT_EQ(observacao.Procura(QStringLiteral(" Continua ")).Pagina, 0);
+    int fim = observacao.Procura(QStringLiteral("MERCADORIA MERCADORIA")).Linha;
+    while (observacao.Linha(1, fim + 1).contains(QStringLiteral("MERCADORIA")))
+        ++fim;
+    EXPECT_GT(fim, 65);
+    EXPECT_GT(observacao.Procura(QStringLiteral("1.234,50")).Linha, fim);
+}
+
+// 35 and 36: 7 instalments of any kind → six on lines 22 and 23 (" | code-n  form date value"),
+// the seventh never; the carrier without a loading, else the driver, neither → blank lines and
+// the bare punctuation; "RCA:" and "MOT:" on the last page.
+TEST_F(LayoutFormulario34Test, Layout35ParcelasETransporte)
+{
+    TNotaTeste sete = NotaFormulario(3501, {{9101, 1, 10}}, OperacaoLayout(35), 7);
+    sete.Carregamento = 0;
+    TNotaTeste motorista = sete, nenhum = sete;
+    motorista.Numero = 3502;
+    nenhum.Numero = 3503;
+    Garante({sete, motorista, nenhum});
+    TipoDasParcelas(3501, 9990, 4);
+    Transporte(3501, 9960, Variant::Null());
+    Transporte(3502, 0, 9960);
+    Transporte(3503, Variant::Null(), Variant::Null());
+
+    const TLeitorSaidaTexto leitor(ImprimeLayout(35, {3501}, true));
+    const QString codigo = QStringLiteral("%1").arg(CodigoNota(3501));
+    EXPECT_EQ(leitor.Texto(1, 22, 2, 42),
+              QStringLiteral(" | ") +
+                  AlinhaTexto(codigo + QStringLiteral("-1"), 10, QLatin1Char('e'), true) +
+                  QStringLiteral("BO     08/02/2027      250,75"));
+    for (int ordem = 1; ordem <= 6; ++ordem)
+        EXPECT_EQ(leitor.Texto(1, 22 + (ordem - 1) / 3, 5 + (ordem - 1) % 3 * 42, 10).trimmed(),
+                  codigo + QStringLiteral("-%1").arg(ordem))
+            << ordem;
+    EXPECT_EQ(leitor.Texto(1, 23, 15, 6), QStringLiteral("CH/DH "));
+    EXPECT_EQ(leitor.Procura(codigo + QStringLiteral("-7")).Pagina, 0);
+    EXPECT_TRUE(leitor.Linha(1, 24).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Texto(1, 64, 2, 60).trimmed(), QStringLiteral("TRANSPORTES RAPIDOS LTDA"));
+    EXPECT_EQ(leitor.Texto(1, 64, 101, 36).trimmed(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(leitor.Texto(1, 73, 19, 17).trimmed(), QStringLiteral("Car: 0000"));
+    EXPECT_EQ(leitor.Texto(1, 73, 36, 17).trimmed(), QStringLiteral("RCA: 0022"));
+    EXPECT_EQ(leitor.Texto(1, 73, 53, 17).trimmed(), QStringLiteral("MOT: 0000"));
+
+    const TLeitorSaidaTexto doMotorista(ImprimeLayout(35, {3502}, true));
+    EXPECT_EQ(doMotorista.Texto(1, 64, 2, 60).trimmed(),
+              QStringLiteral("TRANSPORTES RAPIDOS LTDA"));
+    EXPECT_EQ(doMotorista.Texto(1, 67, 70, 26).trimmed(), QStringLiteral("São Paulo"));
+    EXPECT_EQ(doMotorista.Texto(1, 73, 53, 17).trimmed(), QStringLiteral("MOT: 9960"));
+
+    const TLeitorSaidaTexto semTransporte(ImprimeLayout(35, {3503}, true));
+    EXPECT_TRUE(semTransporte.Texto(1, 64, 2, 60).trimmed().isEmpty());
+    EXPECT_EQ(semTransporte.Texto(1, 64, 101, 36),
+              AlinhaTexto(QStringLiteral("../-"), 36, QLatin1Char('c'), true));
+    EXPECT_TRUE(semTransporte.Linha(1, 67).trimmed().isEmpty());
+}
+
+// The same invoice under 35 (elqinf 10) and, once its operation is bound to 36, under 36 (elqinf
+// 36): two pages, then one; the "CFOP" heading on every page in columns 76 to 79, and the rest of
+// the text the same.
+TEST_F(LayoutFormulario34Test, Layouts35e36PaginamCadaUmComSeuElqinf)
+{
+    Garante({NotaFormulario(3504, ItensSimples(12), OperacaoLayout(35), 0)});
+    ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 35"));
+    const TLeitorSaidaTexto em35(ImprimeLayout(35, {3504}, true));
+    ASSERT_EQ(em35.Paginas(), 2);
+    for (int p : {1, 2})
+        EXPECT_EQ(em35.Texto(p, 25, 76, 4), QStringLiteral("CFOP")) << p;
+    EXPECT_EQ(em35.Texto(1, 54, 2), QString(119, QLatin1Char('*')) + QStringLiteral(" Continua ") +
+                                        QString(6, QLatin1Char('*')));
+    EXPECT_EQ(em35.Texto(1, 73, 2, 11), QStringLiteral("FOLHA 01/02"));
+    EXPECT_EQ(em35.Texto(1, 76, 2), QString(70, QLatin1Char('*')));
+    EXPECT_EQ(em35.Linhas(1).size(), 83);
+
+    ExecutaSQL(QStringLiteral("update eol set eollaycod = 36 where eolempparcod = 1 and "
+                              "eolopnfcod = :0"),
+               OperacaoLayout(35));
+    const TLeitorSaidaTexto em36(ImprimeLayout(36, {3504}, true));
+    ASSERT_EQ(em36.Paginas(), 1);
+    EXPECT_EQ(em36.Texto(1, 25, 76, 4), QStringLiteral("CFOP"));
+    EXPECT_EQ(em36.Texto(1, 73, 2, 11), QStringLiteral("FOLHA 01/01"));
+    EXPECT_EQ(em36.Linha(1, 13), em35.Linha(1, 13));
+}
+
+} // namespace
