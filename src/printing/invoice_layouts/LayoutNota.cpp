@@ -412,6 +412,10 @@ void TLayoutNota::LeDadosSelecao()
     motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
     pedido_ = ConsultaSelecao(quadro_.SqlPedido);
     motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+    if (!quadro_.SqlVeiculo.isEmpty()) {
+        veiculo_ = ConsultaSelecao(quadro_.SqlVeiculo);
+        motor_->DefineConjunto(QStringLiteral("vei"), veiculo_.get());
+    }
     AoLerSelecao();
 
     for (auto q = Consulta(QString::fromLatin1(SqlCfops), codigosSelecao_); !q->Eof(); q->Next())
@@ -507,6 +511,8 @@ void TLayoutNota::CarregaNota()
                             quadro_.DescontoCapacidade);
 
     FiltraNota(*carregamento_, nota);
+    if (veiculo_)
+        FiltraNota(*veiculo_, nota);
     motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
                         quadro_.CnpjTransportadoraSempreFormatado
                             ? FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf"))

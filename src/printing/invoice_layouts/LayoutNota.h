@@ -155,6 +155,8 @@ struct TQuadroNota
     QString SqlItens;
     QString SqlCarregamento;
     QString SqlPedido;
+    // The invoice's vehicle (dataset "vei"; empty: none read), as SqlVeiculoNota.
+    QString SqlVeiculo;
 };
 
 // The frame's queries and line tables of every layout: the client (also a recipient that is
@@ -297,6 +299,7 @@ private:
     std::unique_ptr<TQuery> itens_;
     std::unique_ptr<TQuery> carregamento_;
     std::unique_ptr<TQuery> pedido_;
+    std::unique_ptr<TQuery> veiculo_;
 
     // What does not change between the invoices of a run, read once: by operation and company
     // the elqinf, by operation its type, by recipient the tax-substitute IE, the company's

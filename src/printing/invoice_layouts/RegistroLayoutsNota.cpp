@@ -18,6 +18,7 @@
 #include "printing/invoice_layouts/Layout33.h"
 #include "printing/invoice_layouts/Layout34.h"
 #include "printing/invoice_layouts/Layout35e36.h"
+#include "printing/invoice_layouts/Layout37.h"
 #include "printing/invoice_layouts/Layout38.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -59,6 +60,7 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(34, ImprimeNFLayout34);
     RegistrarLayoutNota(35, ImprimeNFLayout35e36);
     RegistrarLayoutNota(36, ImprimeNFLayout35e36);
+    RegistrarLayoutNota(37, ImprimeNFLayout37);
     RegistrarLayoutNota(38, ImprimeNFLayout38);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);

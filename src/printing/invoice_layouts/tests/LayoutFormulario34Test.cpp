@@ -1,7 +1,8 @@
-// Forms 34 and 35/36 over invoices built for each case: 34's bank-slip rows, transport without a
-// loading, observation past the form's line and total quantity over the pages; 35/36's
+// Forms 34, 35/36 and 37 over invoices built for each case: 34's bank-slip rows, transport
+// without a loading, observation past the form's line and total quantity over the pages; 35/36's
 // instalments of every kind, the carrier or the driver, the "CFOP" heading on every page and the
-// two codes' own capacity.
+// two codes' own capacity; 37's compact instalments, vehicle, payment plan, packed references and
+// continued page.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
 #include "core/text/Texto.h"
@@ -27,7 +28,8 @@ protected:
     }
     static void Restaura()
     {
-        ExecutaSQL(QStringLiteral("update el set elqinf = 36 where ellaycod in (34, 35, 36)"));
+        ExecutaSQL(QStringLiteral("update el set elqinf = 36 where ellaycod in (31, 34, 35, 36, "
+                                  "37, 40)"));
         ExecutaSQL(QStringLiteral("update eol set eollaycod = 35 where eolempparcod = 1 and "
                                   "eolopnfcod = :0"),
                    OperacaoLayout(35));
@@ -195,6 +197,131 @@ TEST_F(LayoutFormulario34Test, Layouts35e36PaginamCadaUmComSeuElqinf)
     EXPECT_EQ(em36.Texto(1, 25, 76, 4), QStringLiteral("CFOP"));
     EXPECT_EQ(em36.Texto(1, 73, 2, 11), QStringLiteral("FOLHA 01/01"));
     EXPECT_EQ(em36.Linha(1, 13), em35.Linha(1, 13));
+}
+
+// 37: 5 instalments → the first four on line 26, each right-aligned in 30 columns from 7, 37, 67
+// and 97; the driver without a carrier, the vehicle's plate and state, blank without a vehicle;
+// the order's payment plan beside the operation, blank without one; "Diversos" in 103–116; the X
+// in 84 (out) and 100 (in).
+TEST_F(LayoutFormulario34Test, Layout37ParcelasTransporteEPlano)
+{
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvparcod, pvrcaparcod, pvppcod) "
+                              "select 1, 8637, 30, 22, min(ppcod) from pp on conflict do nothing"));
+    TNotaTeste cinco = NotaFormulario(3701, {{9101, 1, 10, 0, 5102}, {9102, 1, 10, 0, 5405}},
+                                      OperacaoLayout(37), 5);
+    cinco.Pedido = 8637;
+    TNotaTeste semVeiculo = NotaFormulario(3702, {{9101, 1, 10}}, OperacaoLayout(37), 0);
+    TNotaTeste entrada = NotaFormulario(3703, {{9101, 1, 10}}, EntradaLayout(37), 0);
+    Garante({cinco, semVeiculo, entrada});
+    Transporte(3701, 0, 9960);
+    Transporte(3702, Variant::Null(), 9960);
+    ExecutaSQL(QStringLiteral("update nf set nfveicod = 9960 where nfcod = :0"), CodigoNota(3701));
+
+    const TLeitorSaidaTexto leitor(ImprimeLayout(37, {3701}, true));
+    const QStringList valores{QStringLiteral("250,75"), QStringLiteral("501,50"),
+                              QStringLiteral("752,25"), QStringLiteral("1.003,00")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(leitor.Texto(1, 26, 7 + 30 * i, 30).endsWith(QStringLiteral(" ") + valores[i]))
+            << i;
+    EXPECT_TRUE(leitor.Texto(1, 26, 7, 30).contains(QStringLiteral("-1 BO 08/02/2027 ")));
+    EXPECT_EQ(leitor.Linha(1, 26).size(), 126);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("1.253,75")).Pagina, 0);
+    EXPECT_EQ(leitor.Texto(1, 12, 52, 50).trimmed(),
+              RetornaValorSQL(QStringLiteral("select ppdes from pp where ppcod = (select pvppcod "
+                                             "from pv where pvcod = 8637 and pvempparcod = 1)"))
+                  .AsString()
+                  .trimmed());
+    EXPECT_EQ(leitor.Texto(1, 12, 103, 14).trimmed(), QStringLiteral("Diversos"));
+    EXPECT_EQ(leitor.Texto(1, 5, 84, 1), QStringLiteral("X"));
+    EXPECT_EQ(leitor.Texto(1, 72, 7, 52).trimmed(), QStringLiteral("TRANSPORTES RAPIDOS LTDA"));
+    EXPECT_EQ(leitor.Texto(1, 72, 93, 22),
+              AlinhaTexto(QStringLiteral("ABC1D23"), 22, QLatin1Char('d'), true));
+    EXPECT_EQ(leitor.Texto(1, 72, 116, 11), QStringLiteral("         SP"));
+    EXPECT_TRUE(leitor.Linha(1, 79).contains(QStringLiteral(" MOT:9960 ")));
+
+    const TLeitorSaidaTexto sem(ImprimeLayout(37, {3702}, true));
+    EXPECT_EQ(sem.Texto(1, 72, 7, 52).trimmed(), QStringLiteral("TRANSPORTES RAPIDOS LTDA"));
+    EXPECT_TRUE(sem.Texto(1, 72, 93, 34).trimmed().isEmpty());
+    EXPECT_TRUE(sem.Texto(1, 12, 52, 50).trimmed().isEmpty());
+    EXPECT_TRUE(sem.Linha(1, 26).trimmed().isEmpty());
+
+    QFile::remove(Porta());
+    ImprimeNFLayout37(SelecaoDe({3703}, QStringLiteral("E"), 37), QString(), QStringLiteral("LPT1"),
+                      false);
+    QFile porta(Porta());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const TLeitorSaidaTexto e(porta.readAll());
+    EXPECT_EQ(e.Texto(1, 5, 100, 1), QStringLiteral("X"));
+    EXPECT_TRUE(e.Texto(1, 5, 1, 99).trimmed().isEmpty());
+}
+
+// 37's reference line: "FOLHA:01/01 Fant:… Car:… RCA:… MOT:… Ped.:…" then the client's order
+// and contact, cut at 149 with the contact lost first; a return puts "Dev.NF:" in their place
+// (cut at 146). The number in plain format on 86, the stub on 87, nothing after it.
+TEST_F(LayoutFormulario34Test, Layout37Referencias)
+{
+    Garante({NotaFormulario(3704, {{9101, 1, 10}}, OperacaoLayout(37), 0),
+             NotaFormulario(3705, {{9101, 1, 10}}, OperacaoLayout(37), 0)});
+    ExecutaSQL(QStringLiteral("update nf set nfdevnum = 77, nfdevserie = '1' where nfcod = :0"),
+               CodigoNota(3705));
+    // a trade name and a contact of 40 each: the line is longer than 149
+    const QString fantasia = QStringLiteral("FANTASIA ") + QString(31, u'F'),
+                  contato = QStringLiteral("FALAR COM O GERENTE DE COMPRAS ") + QString(9, u'Z');
+    const QString fantasiaAnterior =
+        RetornaValorSQL(QStringLiteral("select parfan from par where parcod = 30")).AsString();
+    const QString contatoAnterior =
+        RetornaValorSQL(QStringLiteral("select coalesce(clicontato, '') from cli where cliparcod = "
+                                       "30"))
+            .AsString();
+    ExecutaSQL(QStringLiteral("update par set parfan = :0 where parcod = 30"), fantasia);
+    ExecutaSQL(QStringLiteral("update cli set clicontato = :0 where cliparcod = 30"), contato);
+
+    const TLeitorSaidaTexto leitor(ImprimeLayout(37, {3704}, true));
+    const QString referencias = QStringLiteral("FOLHA:01/01 Fant:") + fantasia +
+                                QStringLiteral(" Car:9961 RCA:0022 MOT:0000 Ped.:8601 "
+                                               "Ped.Cli.:PC-1234 Contato: ");
+    const QString linha = leitor.Texto(1, 79, 7);
+    EXPECT_GT((referencias + contato).size(), 149);
+    EXPECT_EQ(linha, (referencias + contato).left(149));
+    EXPECT_EQ(leitor.Texto(1, 86, 1), QString(38, u' ') + QStringLiteral("3704"));
+    EXPECT_TRUE(leitor.Texto(1, 87, 39).startsWith(QStringLiteral("60.746.948/0001-12 - ") +
+                                                   fantasia + QStringLiteral(" - 30")));
+    EXPECT_EQ(leitor.Linhas(1).size(), 87);
+
+    const TLeitorSaidaTexto devolucao(ImprimeLayout(37, {3705}, true));
+    EXPECT_EQ(devolucao.Texto(1, 79, 7).trimmed(),
+              referencias.left(referencias.indexOf(QStringLiteral(" Ped.Cli."))) +
+                  QStringLiteral(" Dev.NF:000077-1"));
+    ExecutaSQL(QStringLiteral("update par set parfan = :0 where parcod = 30"), fantasiaAnterior);
+    ExecutaSQL(QStringLiteral("update cli set clicontato = :0 where cliparcod = 30"),
+               contatoAnterior);
+}
+
+// 37 with elqinf 10 and 12 items: 9 on page 1, 136 asterisks and " Continua" on 63, the asterisk
+// lines of 146 and "FOLHA 01/02" on 79, the number and the stub on both pages; nothing in the
+// file before the first line and no form feed in it.
+TEST_F(LayoutFormulario34Test, Layout37Continuacao)
+{
+    Garante({NotaFormulario(3706, ItensSimples(12), OperacaoLayout(37), 0)});
+    ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 37"));
+    const QByteArray bytes = ImprimeLayout(37, {3706}, true);
+    const TLeitorSaidaTexto leitor(bytes);
+    ASSERT_EQ(leitor.Paginas(), 2) << DumpSaidaTexto(bytes).toStdString();
+    EXPECT_FALSE(leitor.Linha(1, 39).trimmed().isEmpty());
+    EXPECT_TRUE(leitor.Linha(1, 40).trimmed().isEmpty());
+    EXPECT_EQ(leitor.Texto(1, 63, 7), QString(136, u'*') + QStringLiteral(" Continua"));
+    for (int linha : {66, 68, 72, 74, 76})
+        EXPECT_EQ(leitor.Texto(1, linha, 7), QString(146, u'*')) << linha;
+    EXPECT_EQ(leitor.Texto(1, 79, 7, 11), QStringLiteral("FOLHA 01/02"));
+    EXPECT_EQ(leitor.Texto(2, 79, 7, 11), QStringLiteral("FOLHA:02/02"));
+    for (int p : {1, 2}) {
+        EXPECT_EQ(leitor.Linha(p, 86).trimmed(), QStringLiteral("3706")) << p;
+        EXPECT_EQ(leitor.Linhas(p).size(), 87) << p;
+    }
+    EXPECT_FALSE(bytes.contains("\x1b\x4a"));
+    const QByteArray arquivo = ImprimeLayout(37, {3706}, false);
+    EXPECT_EQ(arquivo.count('\x0c'), 0);
+    EXPECT_TRUE(arquivo.startsWith(" \r\n"));
 }
 
 } // namespace

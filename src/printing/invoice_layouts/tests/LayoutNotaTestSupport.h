@@ -31,6 +31,7 @@
 #include "printing/invoice_layouts/Layout33.h"
 #include "printing/invoice_layouts/Layout34.h"
 #include "printing/invoice_layouts/Layout35e36.h"
+#include "printing/invoice_layouts/Layout37.h"
 #include "printing/invoice_layouts/Layout38.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
@@ -356,7 +357,8 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {22, ImprimeNFLayout22, nota},    {27, ImprimeNFLayout27, pedido},
             {38, ImprimeNFLayout38, pedido},  {32, ImprimeNFLayout32, nota},
             {33, ImprimeNFLayout33, nota},    {34, ImprimeNFLayout34, nota},
-            {35, ImprimeNFLayout35e36, nota}, {36, ImprimeNFLayout35e36, nota}};
+            {35, ImprimeNFLayout35e36, nota}, {36, ImprimeNFLayout35e36, nota},
+            {37, ImprimeNFLayout37, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
