@@ -27,12 +27,14 @@
 #include "printing/invoice_layouts/Layout28.h"
 #include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
+#include "printing/invoice_layouts/Layout31.h"
 #include "printing/invoice_layouts/Layout32.h"
 #include "printing/invoice_layouts/Layout33.h"
 #include "printing/invoice_layouts/Layout34.h"
 #include "printing/invoice_layouts/Layout35e36.h"
 #include "printing/invoice_layouts/Layout37.h"
 #include "printing/invoice_layouts/Layout38.h"
+#include "printing/invoice_layouts/Layout40.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -358,7 +360,8 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {38, ImprimeNFLayout38, pedido},  {32, ImprimeNFLayout32, nota},
             {33, ImprimeNFLayout33, nota},    {34, ImprimeNFLayout34, nota},
             {35, ImprimeNFLayout35e36, nota}, {36, ImprimeNFLayout35e36, nota},
-            {37, ImprimeNFLayout37, nota}};
+            {37, ImprimeNFLayout37, nota},    {31, ImprimeNFLayout31, nota},
+            {40, ImprimeNFLayout40, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
