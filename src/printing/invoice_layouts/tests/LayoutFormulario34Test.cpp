@@ -1,8 +1,9 @@
-// Forms 34, 35/36 and 37 over invoices built for each case: 34's bank-slip rows, transport
+// Forms 34, 35/36, 37, 31 and 40 over invoices built for each case: 34's bank-slip rows, transport
 // without a loading, observation past the form's line and total quantity over the pages; 35/36's
 // instalments of every kind, the carrier or the driver, the "CFOP" heading on every page and the
 // two codes' own capacity; 37's compact instalments, vehicle, payment plan, packed references and
-// continued page.
+// continued page; 31's page count, continued footer, mark and instalment row; 40's mark by
+// nature, state boxes, references and instalment row.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
 #include "core/text/Texto.h"
@@ -322,6 +323,119 @@ TEST_F(LayoutFormulario34Test, Layout37Continuacao)
     const QByteArray arquivo = ImprimeLayout(37, {3706}, false);
     EXPECT_EQ(arquivo.count('\x0c'), 0);
     EXPECT_TRUE(arquivo.startsWith(" \r\n"));
+}
+
+// 31 with elqinf 10: 18 items and the observation's blank line (19 lines) → 3 pages, 17 items (18
+// lines) → 2. The continued footer carries " Continua" on 58 after 16 blanks and 110 asterisks,
+// 120 asterisks on 60 to 69; the page, trade name and references on every page; the stub on 89 and
+// one blank on 91 (one past the page).
+TEST_F(LayoutFormulario34Test, Layout31PaginasEContinuacao)
+{
+    Garante({NotaFormulario(3101, ItensSimples(18), OperacaoLayout(31), 0),
+             NotaFormulario(3102, ItensSimples(17), OperacaoLayout(31), 0)});
+    ExecutaSQL(QStringLiteral("update el set elqinf = 10 where ellaycod = 31"));
+    const QByteArray bytes = ImprimeLayout(31, {3101}, true);
+    const TLeitorSaidaTexto tres(bytes);
+    ASSERT_EQ(tres.Paginas(), 3) << DumpSaidaTexto(bytes).toStdString();
+    const QString brancos(16, u' ');
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(
+            tres.Texto(p, 77, 1, 48),
+            brancos +
+                QStringLiteral("FOLHA:%1/03  Fantasia:BOA COMPRA").arg(p, 2, 10, QLatin1Char('0')))
+            << p;
+        EXPECT_TRUE(tres.Linha(p, 78).contains(QStringLiteral("  Pedido: 008601"))) << p;
+        EXPECT_TRUE(tres.Linha(p, 89).endsWith(QStringLiteral("003101"))) << p;
+        EXPECT_EQ(tres.Linha(p, 91), QStringLiteral(" ")) << p;
+        EXPECT_EQ(tres.Linhas(p).size(), 91) << p;
+    }
+    for (int p : {1, 2}) {
+        EXPECT_EQ(tres.Linha(p, 58), brancos + QString(110, u'*') + QStringLiteral(" Continua"))
+            << p;
+        for (int linha : {60, 64, 67, 69})
+            EXPECT_EQ(tres.Linha(p, linha), brancos + QString(120, u'*')) << p << linha;
+    }
+    EXPECT_EQ(tres.Procura(QStringLiteral("1.234,50")).Pagina, 3);
+    EXPECT_EQ(TLeitorSaidaTexto(ImprimeLayout(31, {3102}, true)).Paginas(), 2);
+}
+
+// 31: "XX" in 93–94 for an outgoing invoice, 111–112 for an incoming one; "Diversos" cut to
+// "Divers"; the product code "#000000" and the stored item total; 5 instalments → 4 on line 26
+// from column 40, none → no row.
+TEST_F(LayoutFormulario34Test, Layout31MarcaItensEParcelas)
+{
+    Garante({NotaFormulario(3103, {{9101, 2, 30, 12, 5102}, {9102, 1, 10, 0, 5405}},
+                            OperacaoLayout(31), 5),
+             NotaFormulario(3104, {{9101, 1, 10}}, EntradaLayout(31), 0)});
+    const TLeitorSaidaTexto saida(ImprimeLayout(31, {3103}, true));
+    EXPECT_EQ(saida.Texto(1, 7, 93, 2), QStringLiteral("XX"));
+    EXPECT_TRUE(saida.Texto(1, 7, 95, 18).trimmed().isEmpty());
+    EXPECT_EQ(saida.Texto(1, 17, 49, 6), QStringLiteral("Divers"));
+    const QString item = saida.Linha(1, saida.Procura(QStringLiteral("009101")).Linha);
+    EXPECT_EQ(item.mid(16, 9), QStringLiteral("009101   "));
+    EXPECT_EQ(item.mid(115, 20).trimmed(), QStringLiteral("30,00"));
+    EXPECT_EQ(saida.Texto(1, 26, 1, 39), QString(39, u' '));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(
+            saida.Texto(1, 26, 40 + 30 * i, 30).contains(QStringLiteral("-%1 BO ").arg(i + 1)))
+            << i;
+    EXPECT_EQ(saida.Procura(QStringLiteral("1.253,75")).Pagina, 0);
+
+    QFile::remove(Porta());
+    ImprimeNFLayout31(SelecaoDe({3104}, QStringLiteral("E"), 31), QString(), QStringLiteral("LPT1"),
+                      false);
+    QFile porta(Porta());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const TLeitorSaidaTexto entrada(porta.readAll());
+    EXPECT_EQ(entrada.Texto(1, 7, 111, 2), QStringLiteral("XX"));
+    EXPECT_TRUE(entrada.Texto(1, 7, 1, 110).trimmed().isEmpty());
+    EXPECT_TRUE(entrada.Linha(1, 26).trimmed().isEmpty());
+}
+
+// 40: "S" → the X in 96 beside the number on line 7, nothing on 9; another nature → the number on
+// 7 and the X alone on 9. The plate state and the carrier's state one letter per 5-column box; 5
+// instalments → 4 on 25 from column 5; the references on 79–81, the returned invoice on 81; the
+// number in plain format on 85 from column 1.
+TEST_F(LayoutFormulario34Test, Layout40MarcaEstadosEReferencias)
+{
+    Garante({NotaFormulario(4001, {{9101, 1, 10}}, OperacaoLayout(40), 5),
+             NotaFormulario(4002, {{9101, 1, 10}}, EntradaLayout(40), 0)});
+    Transporte(4001, 9960, Variant::Null());
+    ExecutaSQL(QStringLiteral("update nf set nfveicod = 9960, nfdevnum = 77, nfdevserie = '1' "
+                              "where nfcod = :0"),
+               CodigoNota(4001));
+
+    const TLeitorSaidaTexto saida(ImprimeLayout(40, {4001}, true));
+    EXPECT_EQ(saida.Texto(1, 7, 94, 3), QStringLiteral("  X"));
+    EXPECT_EQ(saida.Linha(1, 7).trimmed(),
+              QStringLiteral("X") + QString(47, u' ') + QStringLiteral("004001"));
+    EXPECT_TRUE(saida.Linha(1, 9).trimmed().isEmpty());
+    EXPECT_EQ(saida.Texto(1, 72, 105, 10), QStringLiteral("  S    P  "));
+    EXPECT_EQ(saida.Texto(1, 74, 105, 10), QStringLiteral("  S    P  "));
+    EXPECT_EQ(saida.Texto(1, 72, 77, 21).trimmed(), QStringLiteral("ABC1D23"));
+    EXPECT_EQ(saida.Texto(1, 25, 1, 4), QStringLiteral("    "));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(
+            saida.Texto(1, 25, 5 + 30 * i, 30).contains(QStringLiteral("-%1 BO ").arg(i + 1)))
+            << i;
+    EXPECT_EQ(saida.Procura(QStringLiteral("1.253,75")).Pagina, 0);
+    EXPECT_TRUE(saida.Linha(1, 79).startsWith(QStringLiteral("FOLHA:01/01 Fant:BOA COMPRA")));
+    EXPECT_TRUE(
+        saida.Linha(1, 80).startsWith(QStringLiteral("Car:9961 RCA:0022 MOT:0000 Ped.:8601")));
+    EXPECT_EQ(saida.Linha(1, 81).trimmed(), QStringLiteral("Dev.NF:000077-1"));
+    EXPECT_EQ(saida.Linha(1, 85), QStringLiteral("4001"));
+
+    QFile::remove(Porta());
+    ImprimeNFLayout40(SelecaoDe({4002}, QStringLiteral("E"), 40), QString(), QStringLiteral("LPT1"),
+                      false);
+    QFile porta(Porta());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const TLeitorSaidaTexto entrada(porta.readAll());
+    EXPECT_EQ(entrada.Texto(1, 7, 1, 96), QString(96, u' '));
+    EXPECT_TRUE(entrada.Linha(1, 7).endsWith(QStringLiteral("004002")));
+    EXPECT_EQ(entrada.Linha(1, 9), QString(95, u' ') + QStringLiteral("X"));
+    EXPECT_TRUE(entrada.Linha(1, 81).startsWith(QStringLiteral("Ped.Cli.:PC-1234 Contato: ")));
+    EXPECT_TRUE(entrada.Texto(1, 72, 105, 10).trimmed().isEmpty());
 }
 
 } // namespace

@@ -203,18 +203,18 @@ inline const char *const DadosLayoutNota16[] = {
     "tipo)",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, o, c from unnest(array[22, "
     "27, 32, 33, 38]) c cross join lateral unnest(array[9700 + c, 9740 + c, 9760 + c]) o",
-    // forms 34 to 37, 31 and 40: a sale, an incoming "DC" and a "DF" each
+    // forms 34 to 37, 31, 40 and 43 (15's routine): a sale, an incoming "DC" and a "DF" each
     "insert into lay (laycod, laydes) select c, 'FORMULARIO ' || c from unnest(array[31, 34, 35, "
-    "36, 37, 40]) c on conflict do nothing",
+    "36, 37, 40, 43]) c on conflict do nothing",
     "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) select 1, c, '1', 'LPT1', 36 "
-    "from unnest(array[31, 34, 35, 36, 37, 40]) c on conflict do nothing",
+    "from unnest(array[31, 34, 35, 36, 37, 40, 43]) c on conflict do nothing",
     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) select "
-    "o.cod, o.des || c, o.nat, o.tipo, 'C', 'A', 'NF' from unnest(array[31, 34, 35, 36, 37, 40]) "
-    "c cross join lateral (values (9700 + c, 'VENDA FORMULARIO ', 'S', 'VE'), (9740 + c, "
+    "o.cod, o.des || c, o.nat, o.tipo, 'C', 'A', 'NF' from unnest(array[31, 34, 35, 36, 37, 40, "
+    "43]) c cross join lateral (values (9700 + c, 'VENDA FORMULARIO ', 'S', 'VE'), (9740 + c, "
     "'ENTRADA FORMULARIO ', 'E', 'DC'), (9760 + c, 'DEVOLUCAO FORMULARIO ', 'S', 'DF')) o(cod, "
     "des, nat, tipo)",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, o, c from unnest(array[31, "
-    "34, 35, 36, 37, 40]) c cross join lateral unnest(array[9700 + c, 9740 + c, 9760 + c]) o",
+    "34, 35, 36, 37, 40, 43]) c cross join lateral unnest(array[9700 + c, 9740 + c, 9760 + c]) o",
     // cheques, for the "CH/DH" payment form
     "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
@@ -361,7 +361,7 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {33, ImprimeNFLayout33, nota},    {34, ImprimeNFLayout34, nota},
             {35, ImprimeNFLayout35e36, nota}, {36, ImprimeNFLayout35e36, nota},
             {37, ImprimeNFLayout37, nota},    {31, ImprimeNFLayout31, nota},
-            {40, ImprimeNFLayout40, nota}};
+            {40, ImprimeNFLayout40, nota},    {43, ImprimeNFLayout15e43, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
