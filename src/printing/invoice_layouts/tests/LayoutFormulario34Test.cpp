@@ -43,6 +43,16 @@ protected:
                                   "cprpgcod >= :2"),
                    VarArrayOf({tipo, CodigoNota(numero), de}));
     }
+    // The bytes of layout `codigo` printing the incoming invoice `numero` to the printer.
+    QByteArray ImprimeEntrada(int codigo, int numero)
+    {
+        QFile::remove(Porta());
+        LayoutDoCodigo(codigo).Imprime(SelecaoDe({numero}, QStringLiteral("E"), codigo), QString(),
+                                       QStringLiteral("LPT1"), false);
+        QFile porta(Porta());
+        EXPECT_TRUE(porta.open(QIODevice::ReadOnly));
+        return porta.readAll();
+    }
     static void Transporte(int numero, const Variant &transportadora, const Variant &motorista)
     {
         ExecutaSQL(QStringLiteral("update nf set nftranspcod = :0, nfmotcod = :1 where nfcod = :2"),
@@ -246,12 +256,7 @@ TEST_F(LayoutFormulario34Test, Layout37ParcelasTransporteEPlano)
     EXPECT_TRUE(sem.Texto(1, 12, 52, 50).trimmed().isEmpty());
     EXPECT_TRUE(sem.Linha(1, 26).trimmed().isEmpty());
 
-    QFile::remove(Porta());
-    ImprimeNFLayout37(SelecaoDe({3703}, QStringLiteral("E"), 37), QString(), QStringLiteral("LPT1"),
-                      false);
-    QFile porta(Porta());
-    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
-    const TLeitorSaidaTexto e(porta.readAll());
+    const TLeitorSaidaTexto e(ImprimeEntrada(37, 3703));
     EXPECT_EQ(e.Texto(1, 5, 100, 1), QStringLiteral("X"));
     EXPECT_TRUE(e.Texto(1, 5, 1, 99).trimmed().isEmpty());
 }
@@ -381,12 +386,7 @@ TEST_F(LayoutFormulario34Test, Layout31MarcaItensEParcelas)
             << i;
     EXPECT_EQ(saida.Procura(QStringLiteral("1.253,75")).Pagina, 0);
 
-    QFile::remove(Porta());
-    ImprimeNFLayout31(SelecaoDe({3104}, QStringLiteral("E"), 31), QString(), QStringLiteral("LPT1"),
-                      false);
-    QFile porta(Porta());
-    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
-    const TLeitorSaidaTexto entrada(porta.readAll());
+    const TLeitorSaidaTexto entrada(ImprimeEntrada(31, 3104));
     EXPECT_EQ(entrada.Texto(1, 7, 111, 2), QStringLiteral("XX"));
     EXPECT_TRUE(entrada.Texto(1, 7, 1, 110).trimmed().isEmpty());
     EXPECT_TRUE(entrada.Linha(1, 26).trimmed().isEmpty());
@@ -425,12 +425,7 @@ TEST_F(LayoutFormulario34Test, Layout40MarcaEstadosEReferencias)
     EXPECT_EQ(saida.Linha(1, 81).trimmed(), QStringLiteral("Dev.NF:000077-1"));
     EXPECT_EQ(saida.Linha(1, 85), QStringLiteral("4001"));
 
-    QFile::remove(Porta());
-    ImprimeNFLayout40(SelecaoDe({4002}, QStringLiteral("E"), 40), QString(), QStringLiteral("LPT1"),
-                      false);
-    QFile porta(Porta());
-    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
-    const TLeitorSaidaTexto entrada(porta.readAll());
+    const TLeitorSaidaTexto entrada(ImprimeEntrada(40, 4002));
     EXPECT_EQ(entrada.Texto(1, 7, 1, 96), QString(96, u' '));
     EXPECT_TRUE(entrada.Linha(1, 7).endsWith(QStringLiteral("004002")));
     EXPECT_EQ(entrada.Linha(1, 9), QString(95, u' ') + QStringLiteral("X"));
