@@ -33,6 +33,9 @@ void GeraMesFiscal(PGconn *conn, const TTamanhoMesFiscal &t)
     const QByteArray fornecedores = QByteArray::number(t.Parceiros - t.Parceiros * 2 / 3);
     const QByteArray produtos = QByteArray::number(t.Produtos);
     const QByteArray municipios = MunicipiosMesFiscal;
+    const QByteArray impressoras = QByteArray::number(t.Impressoras);
+    const QByteArray produtosDia = QByteArray::number(t.ProdutosDiaECF);
+    const QByteArray itensDia = QByteArray::number(t.ItensDiaECF);
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
              "select setseed(" + QByteArray::number(t.Semente) + ")",
@@ -141,6 +144,65 @@ void GeraMesFiscal(PGconn *conn, const TTamanhoMesFiscal &t)
                  QByteArray::number(t.Fretes) +
                  ") g cross join lateral (select date '2024-03-01' + g % 31 as d, round((50 + "
                  "random() * 950)::numeric, 2) + g * 0 as v) x",
+             // the company's fiscal printers ("BENCHECF" and its number; the rows of every
+             // other one keep trailing blanks), one import per printer and a Z reduction every
+             // day: partial totals at 18 % and 12 %, an exempt one and a cancelled one; the day's
+             // products (60D) and coupon items (60I, every 40th cancelled), codes of the month's
+             // products; the products each printer sold (75) of its import
+             "insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, maq_ecf_cx, "
+             "maq_empparcod) select nextval('seq_maq_ecf'), 'MP-4000', 'BENCHECF' || lpad(i::text, "
+             "3, '0'), i::text, 1 from generate_series(1, " +
+                 impressoras + ") i",
+             "create temporary table dias_ecf as select i, 9000 + i as arqid, rpad('BENCHECF' || "
+             "lpad(i::text, 3, '0'), case when i % 2 = 0 then 14 else 11 end) as serie, date "
+             "'2024-03-01' + d as dia, d + 1 as z from generate_series(1, " +
+                 impressoras + ") i cross join generate_series(0, 30) d",
+             "insert into sint60m (sint60m_id, sint60m_arqid, sint60m_tip, sint60m_subtip, "
+             "sint60m_dtemi, sint60m_numserie, sint60m_numordem, sint60m_modelodocfiscal, "
+             "sint60m_contadoridia, sint60m_contadorfdia, sint60m_contadorz, "
+             "sint60m_contadorreinicio, sint60m_valorvendabruta, sint60m_totalgeral) select "
+             "nextval('seq_sint60m'), arqid, 60, 'M', dia, serie, i, '2D', z * 100, z * 100 + 99, "
+             "z, 0, round((1000 + random() * 9000)::numeric, 2), 100000 + z * 10000 from dias_ecf "
+             "order by i, dia",
+             "insert into sint60a (sint60a_id, sint60a_arqid, sint60a_tip, sint60a_subtip, "
+             "sint60a_dtemi, sint60a_numserie, sint60a_staliq, sint60a_totalparcial, "
+             "sint60a_excluido, sint60a_isento) select nextval('seq_sint60a'), arqid, 60, 'A', "
+             "dia, serie, a.aliq, round((10 + random() * 5000)::numeric, 2), a.exc, a.ise from "
+             "dias_ecf cross join (values (18.00, 'N', 'N'), (12.00, 'N', 'N'), (12.00, 'N', "
+             "'S'), (18.00, 'S', 'N')) a(aliq, exc, ise) order by i, dia",
+             "insert into sint60d (sint60d_id, sint60d_arqid, sint60d_tip, sint60d_subtip, "
+             "sint60d_dtemi, sint60d_numserie, sint60d_codpro, sint60d_qtde, sint60d_valor, "
+             "sint60d_bcicms, sint60d_staliq, sint60d_vicms) select nextval('seq_sint60d'), "
+             "arqid, 60, 'D', dia, serie, x.p::text, x.q, x.v, x.v, x.aliq, round(x.v * x.aliq / "
+             "100, 2) from dias_ecf cross join generate_series(1, " +
+                 produtosDia +
+                 ") k cross join lateral (select 1 + (i * 7919 + z * 104729 + k * 31) % " +
+                 produtos +
+                 " as p, round((1 + random() * 30)::numeric, 3) as q, round((5 + random() * "
+                 "500)::numeric, 2) as v, case when k % 3 = 0 then 12.00 else 18.00 end + z * 0 "
+                 "as aliq) x order by i, dia, k",
+             "insert into sint60i (sint60i_id, sint60i_arqid, sint60i_tip, sint60i_subtip, "
+             "sint60i_dtemi, sint60i_numserie, sint60i_modelodocfiscal, sint60i_numordem, "
+             "sint60i_numitem, sint60i_codpro, sint60i_qtde, sint60i_valor, sint60i_bcicms, "
+             "sint60i_staliq, sint60i_vicms, sint60i_excluido) select nextval('seq_sint60i'), "
+             "arqid, 60, 'I', dia, serie, '2D', z * 100 + k / 5, 1 + k % 5, x.p::text, x.q, x.v, "
+             "x.v, x.aliq, round(x.v * x.aliq / 100, 2), case when k % 40 = 0 then 'S' else 'N' "
+             "end from dias_ecf cross join generate_series(0, " +
+                 itensDia +
+                 " - 1) k cross join lateral (select 1 + (i * 7919 + z * 104729 + (1 + k % " +
+                 produtosDia + ") * 31) % " + produtos +
+                 " as p, 1 + k % 4 as q, round((1 + random() * 99)::numeric, 2) as v, case when "
+                 "k % 3 = 0 then 12.00 else 18.00 end + z * 0 as aliq) x order by i, dia, k",
+             "insert into sint75 (sint75_id, sint75_arqid, sint75_tip, sint75_dti, sint75_dtf, "
+             "sint75_codpro, sint75_codncm, sint75_desc, sint75_un, sint75_aliqipi, "
+             "sint75_aliqicms, sint75_percredbcicms, sint75_bcicmsst) select "
+             "nextval('seq_sint75'), "
+             "d.sint60d_arqid, 75, date '2024-03-01', date '2024-03-31', d.sint60d_codpro, "
+             "left(pro.proncm, 8), left(pro.prodes, 53), 'UN', 0, 18.00, 0, 0 from (select "
+             "distinct sint60d_arqid, sint60d_codpro from sint60d where sint60d_arqid > 9000) d "
+             "join pro on pro.procod = cast(d.sint60d_codpro as integer) order by "
+             "d.sint60d_arqid, d.sint60d_codpro",
+             "drop table dias_ecf",
              // the sales' titles
              "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdevparcod, cprdocnum, "
              "cprdocserie, cprvt, cprnfcod) select 1, nextval('seq_cpr1'), 'CRC', nfparcod, "

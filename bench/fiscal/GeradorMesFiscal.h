@@ -6,7 +6,9 @@
 // states (clients with and without a delivery municipality, persons, exempt registrations, a
 // foreign supplier); sales, purchases, client returns and imports of one month with their items
 // (substitution tax, IPI, freight, discounts, apportioned expenses, cancelled notes), a few users'
-// work copies, freight bills and the sales' titles. Set-based and repeatable (the server's
+// work copies, freight bills, the days of the company's fiscal printers (their Z reductions with
+// partial totals, products of the day and coupon items, and the products of each printer's month)
+// and the sales' titles. Set-based and repeatable (the server's
 // random() after setseed, in one session).
 
 #include "GeradorProdutos.h"
@@ -20,6 +22,9 @@ struct TTamanhoMesFiscal
     int Parceiros = 3000; // two thirds clients
     int Produtos = 8000;
     int Fretes = 500;
+    int Impressoras = 5;     // fiscal printers of the company, each with a day every day
+    int ProdutosDiaECF = 20; // 60D rows of a printer's day
+    int ItensDiaECF = 200;   // 60I coupon items of a printer's day
     double Semente = 0.37;
 };
 

@@ -1,9 +1,10 @@
-// The Sintegra file (records 10 to 54, 70, 75 and 90) of the generated month — 20,000 notes of 10
-// items of company 1 — written by TGeradorSintegra, against a bare floor doing the same work: the
-// same rows read through libpq (one statement per record family, every cell read), the same lines
-// composed in plain C++ from the text of the results and written by plain file writes. Before the
-// rounds both sides write once and the files are compared byte for byte: the run fails if they
-// differ. The two sides are alternated round by round in one run; medians.
+// The Sintegra file (records 10 to 54, 60, 70, 75 and 90) of the generated month — 20,000 notes of
+// 10 items of company 1 and the days of its five fiscal printers — written by TGeradorSintegra,
+// against a bare floor doing the same work: the same rows read through libpq (one statement per
+// record family, every cell read), the same lines composed in plain C++ from the text of the
+// results and written by plain file writes. Before the rounds both sides write once and the files
+// are compared byte for byte: the run fails if they differ. The two sides are alternated round by
+// round in one run; medians.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_fiscal") is dropped and made by the
 // month generator (GeradorMesFiscal.h).
@@ -36,6 +37,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -128,6 +130,41 @@ const char *const Registro75Nua =
     "pro.proncm, uve.uveun, uve.uvemult, nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, "
     "gt.gtpercredbc order by opnf.opnfnat, min(nf.nfcod), pro.procod, uve.uvecod, "
     "nfi.nfibcicmsst, gt.gtcstcod, gt.gtaliqicms, gt.gtpercredbc";
+
+// The fiscal printers' rows of the period ($1, $2 the days, $3 the company) of the company's
+// printers, in the writer's orders: the days, then each table of their rows.
+#define ECF_NUA(tabela)                                                                            \
+    " from " tabela " where " tabela "_dtemi between cast($1 as timestamp)::date and cast($2 as "  \
+    "timestamp)::date and exists (select 1 from ecf where ecfempparcod = $3 and "                  \
+    "btrim(ecfnumserie) "                                                                          \
+    "= btrim(" tabela "_numserie)) order by " tabela "_numserie, " tabela "_dtemi, "
+const char *const Registro60MNua =
+    "select sint60m_arqid, sint60m_numserie, sint60m_dtemi, sint60m_tip, sint60m_subtip, "
+    "sint60m_numordem, sint60m_modelodocfiscal, sint60m_contadoridia, sint60m_contadorfdia, "
+    "sint60m_contadorz, sint60m_contadorreinicio, sint60m_valorvendabruta, "
+    "sint60m_totalgeral" ECF_NUA("sint60m") "sint60m_numordem, sint60m_contadorz, sint60m_id";
+const char *const Registro60ANua =
+    "select sint60a_arqid, sint60a_numserie, sint60a_dtemi, sint60a_tip, sint60a_subtip, "
+    "sint60a_staliq, sint60a_totalparcial, sint60a_excluido, sint60a_isento" ECF_NUA(
+        "sint60a") "sint60a_staliq, sint60a_id";
+const char *const Registro60DNua =
+    "select sint60d_arqid, sint60d_numserie, sint60d_dtemi, sint60d_tip, sint60d_subtip, "
+    "sint60d_codpro, sint60d_qtde, sint60d_valor, sint60d_bcicms, sint60d_staliq, "
+    "sint60d_vicms" ECF_NUA("sint60d") "sint60d_staliq, sint60d_id";
+const char *const Registro60INua =
+    "select sint60i_arqid, sint60i_numserie, sint60i_dtemi, sint60i_tip, sint60i_subtip, "
+    "sint60i_modelodocfiscal, sint60i_numordem, sint60i_numitem, sint60i_codpro, sint60i_qtde, "
+    "sint60i_valor, sint60i_bcicms, sint60i_staliq, sint60i_vicms, "
+    "sint60i_excluido" ECF_NUA("sint60i") "sint60i_staliq, sint60i_id";
+// The printers' products of the month, of the imports of the company's printers.
+const char *const Registro75ECFNua =
+    "select sint75_codpro, pro.proncm, sint75_desc, sint75_un, sint75_aliqicms, "
+    "sint75_percredbcicms, sint75_bcicmsst from sint75 left join pro on pro.procod = case when "
+    "btrim(sint75_codpro) ~ '^[0-9]{1,9}$' then cast(btrim(sint75_codpro) as integer) end where "
+    "sint75_dti = cast($1 as timestamp)::date and sint75_dtf = cast($2 as timestamp)::date and "
+    "exists (select 1 from sint60m join ecf on btrim(ecfnumserie) = btrim(sint60m_numserie) and "
+    "ecfempparcod = $3 where sint60m_arqid = sint75_arqid) order by sint75_dti, sint75_dtf, "
+    "sint75_id, sint75_codpro";
 
 // A result read whole: every cell touched once.
 struct TResultadoNua
@@ -426,6 +463,93 @@ std::string GeraNua()
             ++contagem54;
         }
     }
+    int contagem60 = 0;
+    {
+        // The first four columns of every table: import, serial, day, type; the day's key is
+        // the first three.
+        const auto chave = [](const TResultadoNua &r, int l) {
+            return std::string(r.T(l, 0)) + '|' + r.T(l, 1) + '|' + r.T(l, 2);
+        };
+        const auto inicioLinha = [](std::string &linha, const TResultadoNua &r, int l,
+                                    const char *subtipo) {
+            linha.clear();
+            N(linha, 2, r.I(l, 3));
+            X(linha, 1, subtipo);
+            Data(linha, r.T(l, 2));
+            X(linha, 20, r.T(l, 1));
+        };
+        std::unordered_map<std::string, std::vector<std::string>> filhas;
+        {
+            TResultadoNua a(ExecutaComandoNua(Conexao, Registro60ANua, {inicio, fim, "1"}));
+            for (int l = 0; l < a.Linhas(); ++l) {
+                inicioLinha(linha, a, l, a.T(l, 4));
+                if (a.T(l, 7)[0] == 'S')
+                    linha += "CANC";
+                else if (a.T(l, 8)[0] == 'S')
+                    linha += "I   ";
+                else
+                    N(linha, 4, Escala(a.F(l, 5), 2));
+                N(linha, 12, Escala(a.F(l, 6), 2));
+                linha.append(79, ' ');
+                filhas[chave(a, l)].push_back(linha);
+            }
+        }
+        {
+            TResultadoNua d(ExecutaComandoNua(Conexao, Registro60DNua, {inicio, fim, "1"}));
+            for (int l = 0; l < d.Linhas(); ++l) {
+                inicioLinha(linha, d, l, d.T(l, 4));
+                X(linha, 14, d.T(l, 5));
+                N(linha, 13, Escala(d.F(l, 6), 3));
+                N(linha, 16, Escala(d.F(l, 7), 2));
+                N(linha, 16, Escala(d.F(l, 8), 2));
+                N(linha, 4, Escala(d.F(l, 9), 2));
+                N(linha, 13, Escala(d.F(l, 10), 2));
+                linha.append(19, ' ');
+                filhas[chave(d, l)].push_back(linha);
+            }
+        }
+        {
+            TResultadoNua i(ExecutaComandoNua(Conexao, Registro60INua, {inicio, fim, "1"}));
+            for (int l = 0; l < i.Linhas(); ++l) {
+                inicioLinha(linha, i, l, i.T(l, 4));
+                X(linha, 2, i.T(l, 5));
+                N(linha, 6, i.I(l, 6));
+                N(linha, 3, i.I(l, 7));
+                X(linha, 14, i.T(l, 8));
+                N(linha, 13, Escala(i.F(l, 9), 3));
+                N(linha, 13, Escala(i.F(l, 10), 2));
+                N(linha, 12, Escala(i.F(l, 11), 2));
+                if (i.T(l, 14)[0] == 'S')
+                    linha += "CANC";
+                else
+                    N(linha, 4, Escala(i.F(l, 12), 2));
+                N(linha, 12, Escala(i.F(l, 13), 2));
+                linha.append(16, ' ');
+                filhas[chave(i, l)].push_back(linha);
+            }
+        }
+        TResultadoNua m(ExecutaComandoNua(Conexao, Registro60MNua, {inicio, fim, "1"}));
+        for (int l = 0; l < m.Linhas(); ++l) {
+            inicioLinha(linha, m, l, m.T(l, 4));
+            N(linha, 3, m.I(l, 5));
+            X(linha, 2, m.T(l, 6));
+            for (int c = 7; c <= 9; ++c)
+                N(linha, 6, m.I(l, c));
+            N(linha, 3, m.I(l, 10));
+            N(linha, 16, Escala(m.F(l, 11), 2));
+            N(linha, 16, Escala(m.F(l, 12), 2));
+            linha.append(37, ' ');
+            EscreveNua(arquivo, linha, linhas);
+            ++contagem60;
+            const auto dia = filhas.find(chave(m, l));
+            if (dia == filhas.end())
+                continue;
+            for (const std::string &filha : dia->second) {
+                EscreveNua(arquivo, filha, linhas);
+                ++contagem60;
+            }
+        }
+    }
     int contagem70 = 0;
     {
         TResultadoNua r(ExecutaComandoNua(Conexao, Registro70Nua, {inicio, fim, "1"}));
@@ -454,21 +578,35 @@ std::string GeraNua()
     int contagem75 = 0;
     {
         TResultadoNua r(ExecutaComandoNua(Conexao, Registro75Nua, periodo));
+        TResultadoNua ecf(ExecutaComandoNua(Conexao, Registro75ECFNua, {inicio, fim, "1"}));
+        // The first row of each code, from the notes' products then the printers'; written from
+        // the last added. Columns: code, NCM, description, unit, rate, reduction, ST base.
+        struct TProdutoNua
+        {
+            const TResultadoNua *r;
+            int l;
+            int colunas[7];
+        };
         std::unordered_set<std::string> vistos;
-        std::vector<int> lista;
+        std::vector<TProdutoNua> lista;
         for (int l = 0; l < r.Linhas(); ++l)
             if (vistos.insert(r.T(l, 0)).second)
-                lista.push_back(l);
-        for (auto l = lista.rbegin(); l != lista.rend(); ++l) {
+                lista.push_back({&r, l, {0, 6, 1, 2, 4, 5, 3}});
+        for (int l = 0; l < ecf.Linhas(); ++l)
+            if (vistos.insert(ecf.T(l, 0)).second)
+                lista.push_back({&ecf, l, {0, 1, 2, 3, 4, 5, 6}});
+        for (auto p = lista.rbegin(); p != lista.rend(); ++p) {
+            const TResultadoNua &q = *p->r;
+            const int *c = p->colunas;
             linha = "752024030120240331";
-            X(linha, 14, r.T(*l, 0));
-            X(linha, 8, r.T(*l, 6));
-            X(linha, 53, r.T(*l, 1));
-            X(linha, 6, r.T(*l, 2));
+            X(linha, 14, q.T(p->l, c[0]));
+            X(linha, 8, q.T(p->l, c[1]));
+            X(linha, 53, q.T(p->l, c[2]));
+            X(linha, 6, q.T(p->l, c[3]));
             linha += "00000";
-            N(linha, 4, Escala(r.F(*l, 4), 2));
-            N(linha, 5, Escala(r.F(*l, 5), 2));
-            N(linha, 13, Escala(r.F(*l, 3), 2));
+            N(linha, 4, Escala(q.F(p->l, c[4]), 2));
+            N(linha, 5, Escala(q.F(p->l, c[5]), 2));
+            N(linha, 13, Escala(q.F(p->l, c[6]), 2));
             EscreveNua(arquivo, linha, linhas);
             ++contagem75;
         }
@@ -476,7 +614,8 @@ std::string GeraNua()
     linha = "90";
     X(linha, 14, Digitos(empresa.T(0, 0)));
     X(linha, 14, Digitos(empresa.T(0, 1)));
-    const int contagens[] = {contagem50, 0, contagem53, contagem54, 0, contagem70, 0, contagem75};
+    const int contagens[] = {contagem50, 0,          contagem53, contagem54,
+                             contagem60, contagem70, 0,          contagem75};
     const char *tipos[] = {"50", "51", "53", "54", "60", "70", "74", "75"};
     int total = 3;
     for (int i = 0; i < 8; ++i) {

@@ -233,6 +233,7 @@ CREATE TABLE nf (
     nf_apelido varchar(80),                 -- walk-in client's nickname
     nf_cnpjcpf_ecf varchar(18),             -- consumer CNPJ/CPF of a coupon sale
     nf_numserieecf varchar(30),             -- fiscal printer serial
+    nf_num_cupom integer,                   -- number of the fiscal coupon printed for it
     nf_av_codigo integer,
     nf_cg_codigo integer,
     nf_tipo_venda varchar(2),
@@ -1118,11 +1119,26 @@ CREATE TABLE serv (
     servalthorario timestamp,
     servefetusuparcod integer,              -- user who effectivated the note
     servefetdt timestamp,                   -- when it was effectivated
+    -- A utility bill received (electricity, gas, water, others): its sub-series, entry date,
+    -- document model and the model's classes, and the ICMS and ICMS ST sums of its lines.
+    servnfsubserie varchar(10),
+    servdtentsai date,
+    servmodelo varchar(2),                  -- "06", "28", "29", "99"; NULL: a service note
+    servcodconsumo varchar(2),              -- consumption class
+    servcodtipoligacao integer,             -- connection type 1, 2, 3 (electricity)
+    servcodgrupotensao varchar(2),          -- voltage group "01" to "14" (electricity)
+    servbcicms numeric(15,2),
+    servvlicms numeric(15,2),
+    servbcicmsst numeric(15,2),
+    servvlicmsst numeric(15,2),
     CONSTRAINT serv_pkey PRIMARY KEY (servcod),
+    CONSTRAINT serv_servmodelo_check CHECK (servmodelo IN ('06', '28', '29', '99')),
+    CONSTRAINT serv_servcodtipoligacao_check CHECK (servcodtipoligacao BETWEEN 1 AND 3),
     CONSTRAINT serv_servsta_check CHECK (servsta IN ('AA', 'SA', 'FT', 'EX')),
     CONSTRAINT serv_servtipofrete_check CHECK (servtipofrete IN ('0', '1', '2', '9')),
     CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT serv_servcliparcod_fkey FOREIGN KEY (servcliparcod) REFERENCES cli (cliparcod),
+    -- The client of a service note, the supplier of a bill: a party either way.
+    CONSTRAINT serv_servcliparcod_fkey FOREIGN KEY (servcliparcod) REFERENCES par (parcod),
     CONSTRAINT serv_servopnfcod_fkey FOREIGN KEY (servopnfcod) REFERENCES opnf (opnfcod),
     CONSTRAINT serv_servplpgcod_fkey FOREIGN KEY (servplpgcod) REFERENCES plpg (plpgcod),
     CONSTRAINT serv_servtranspcod_fkey FOREIGN KEY (servtranspcod) REFERENCES par (parcod),
@@ -1130,6 +1146,10 @@ CREATE TABLE serv (
     CONSTRAINT serv_servaltusuparcod_fkey FOREIGN KEY (servaltusuparcod) REFERENCES par (parcod)
 );
 CREATE INDEX serv_servcliparcod_idx ON serv (servcliparcod);
+-- A bill is entered once: one live bill per company, supplier, model, number and series.
+CREATE UNIQUE INDEX serv_conta_unica_idx
+    ON serv (servempparcod, servcliparcod, servmodelo, servnfnum, servnfserie)
+    WHERE servmodelo IS NOT NULL AND servsta <> 'EX';
 CREATE INDEX serv_servopnfcod_idx ON serv (servopnfcod);
 CREATE INDEX serv_servplpgcod_idx ON serv (servplpgcod);
 CREATE INDEX serv_servtccod_idx ON serv (servtccod);
@@ -1185,7 +1205,16 @@ CREATE TABLE servi (
     servibasecalc double precision,         -- ISSQN base, rate and value
     servialiqissqn double precision,
     servivlissqn double precision,
-    servicstpiscofinscod varchar(2),        -- PIS/COFINS situation
+    servicstpiscofinscod varchar(3),        -- PIS/COFINS situation
+    servicstcod varchar(3),                 -- ICMS situation (a bill's line), as typed
+    servialiqicms double precision,         -- ICMS, ICMS ST, PIS and COFINS of a bill's line
+    servibcicms double precision,
+    servivlicms double precision,
+    servialiqicmsst double precision,
+    servibcicmsst double precision,
+    servivlicmsst double precision,
+    servibcpis double precision,
+    servibccofins double precision,
     servialiqpis double precision,
     servialiqcofins double precision,
     servivlpautapis double precision,

@@ -180,6 +180,26 @@ CREATE TABLE pitop (
 );
 CREATE INDEX pitop_pitoptipo_idx ON pitop (pitoptipo, pitop_periodo_armazenagem);
 
+-- Freight bands of the suppliers' freight zones: the freight value of a chargeable weight
+-- range (inclusive) within a zone; the proposals' freight takes the highest band of a value.
+CREATE TABLE zona_frete (
+    zona_fretezonacod integer NOT NULL,     -- zone (zona)
+    zona_fretecod integer NOT NULL,         -- band within the zone
+    zona_fretepesoini double precision,     -- weight range, inclusive
+    zona_fretepesofim double precision,
+    zona_fretevalor numeric(15,2),          -- freight value of the band
+    CONSTRAINT zona_frete_pkey PRIMARY KEY (zona_fretezonacod, zona_fretecod),
+    CONSTRAINT zona_frete_zona_fretezonacod_fkey FOREIGN KEY (zona_fretezonacod)
+        REFERENCES zona (zonacod)
+);
+
+-- The SISCOMEX fee, in reais, by the number of additions of an import declaration.
+CREATE TABLE siscomex (
+    sisadicao integer NOT NULL,             -- number of additions
+    sisvalor numeric(15,2),                 -- fee
+    CONSTRAINT siscomex_pkey PRIMARY KEY (sisadicao)
+);
+
 -- Other expenses of a proposal, numbered within it; shared among the items by value.
 CREATE TABLE piod (
     piodpicod integer NOT NULL,             -- proposal

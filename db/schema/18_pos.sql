@@ -153,3 +153,32 @@ CREATE TABLE maq_ecf (
     CONSTRAINT maq_ecf_pkey PRIMARY KEY (maq_ecf_id)
 );
 CREATE INDEX maq_ecf_maq_empparcod_idx ON maq_ecf (maq_empparcod);
+
+-- The fiscal coupon owed by an exit invoice of series "ECF": one row per such invoice, made by
+-- the trigger below once the invoice has its number (nothing else writes the rows), the coupon
+-- number, the printer's serial and the moment filled when the coupon is printed. An invoice
+-- still waiting for its coupon has an empty nfecfcupom (partial index for the printing list).
+CREATE TABLE nfecf (
+    nfecfnfcod integer NOT NULL REFERENCES nf (nfcod) ON DELETE CASCADE,
+    nfecfcupom integer,
+    nfecfnumserie varchar(30),
+    nfecfalthorario timestamp,
+    CONSTRAINT nfecf_pkey PRIMARY KEY (nfecfnfcod)
+);
+CREATE INDEX nfecf_sem_cupom_idx ON nfecf (nfecfnfcod) WHERE nfecfcupom IS NULL;
+
+CREATE OR REPLACE FUNCTION f_nf_cupom_ecf() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    INSERT INTO nfecf (nfecfnfcod)
+    SELECT NEW.nfcod
+    FROM opnf
+    WHERE opnfcod = NEW.nfopnfcod AND opnfnat = 'S'
+    ON CONFLICT (nfecfnfcod) DO NOTHING;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER nf_cupom_ecf AFTER INSERT OR UPDATE OF nfnum, nfserie, nfopnfcod ON nf
+    FOR EACH ROW WHEN (NEW.nfserie = 'ECF' AND NEW.nfnum > 0)
+    EXECUTE FUNCTION f_nf_cupom_ecf();

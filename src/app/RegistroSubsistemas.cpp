@@ -18,6 +18,7 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "reports/RegistroRelatorios.h"
 #include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
@@ -60,4 +61,6 @@ void RegistraSubsistemas()
     RegistrarTelasFiscal();
     RegistrarTelasImpressao();
     RegistrarTelasLayoutsNota();
+    RegistrarTelasRelatorios();
+    RegistrarRelatoriosPrograma();
 }

@@ -10,6 +10,7 @@
 #include "fiscal/registers/FormRegTrib.h"
 #include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTributacao.h"
+#include "fiscal/sintegra/FormSintegra.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasFiscal()
@@ -31,6 +32,7 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
+    RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
 }
 
 void RegistrarParesColunasFiscal()

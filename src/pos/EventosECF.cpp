@@ -630,3 +630,8 @@ void ImportarArquivoSintegraECF(int mes, int ano, const QString &arquivo, const 
     if (LeArquivoSintegraECF(arquivo, substituida))
         MostraMensagem(QStringLiteral("Arquivo importado com sucesso."), MENS_INFORMACAO);
 }
+
+QString DescricaoFormaPagamentoECF(const QString &texto)
+{
+    return texto.left(15);
+}

@@ -119,3 +119,7 @@ bool ConfirmaSubstituicaoSintegraECF(const TPeriodoECF &periodo, const QString &
 // (when above 0), all in one block: true when every line was read and written; false, with
 // nothing changed, after showing the error's text.
 bool LeArquivoSintegraECF(const QString &arquivo, int substituida = 0);
+
+// The name of a collection type's payment method on the fiscal printer: the first 15 characters
+// of its description (all of it when shorter), looked up and programmed so.
+QString DescricaoFormaPagamentoECF(const QString &texto);

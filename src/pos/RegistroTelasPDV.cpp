@@ -3,6 +3,7 @@
 #include "pos/FormCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoTEF.h"
 #include "pos/FormECF.h"
+#include "pos/FormECFUtil.h"
 #include "pos/FormImportaECF.h"
 #include "pos/FormMaqECF.h"
 #include "shell/RegistroTelas.h"
@@ -19,6 +20,8 @@ void RegistrarTelasPDV()
     RegistraItemMenuClassico(QStringLiteral("VenPedECF"), [] {
         MostrarForm<TFormECF>(FormECF, [](TFormECF *tela) { tela->Canal = QStringLiteral("BL"); });
     });
+    RegistraTela(QStringLiteral("formecfutil"), FormECFUtil);
+    RegistraItemMenuClassico(QStringLiteral("VenPedECFUtil"), [] { MostrarForm(FormECFUtil); });
     RegistraTela(QStringLiteral("formmaqecf"), FormMaqECF);
     RegistraItemMenuClassico(QStringLiteral("VenPedMaqECF"), [] { MostrarForm(FormMaqECF); });
     RegistraTela(QStringLiteral("formimportaecf"), FormImportaECF);

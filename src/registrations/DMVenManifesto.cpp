@@ -197,6 +197,11 @@ void TDMVen::CriaManifesto()
                  {"Edit1", "Edit2", "Edit3", "Label1", "Label2", "Label3", "bbPro"})
                 if (auto *controle = tela->findChild<QWidget *>(QString::fromLatin1(nome)))
                     controle->setEnabled(inserindo);
+            for (const char *nome : {"Edit1", "Edit2", "Edit3"})
+                if (auto *edit = tela->findChild<TCustomEdit *>(QString::fromLatin1(nome)))
+                    edit->SetColor(inserindo ? clWindow : clBtnFace);
+            if (auto *descricao = tela->findChild<TCustomEdit *>(QStringLiteral("EditProDes")))
+                descricao->SetColor(inserindo ? clInfoBk : clBtnFace);
         }};
     QueryNFMF->AfterScroll = {
         this, [this](TDataSet &d) {

@@ -197,6 +197,12 @@ void ExportaMestreDetalheCSV(TDataSet &master, const QList<TDataSet *> &details,
 
 void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName)
 {
+    GravaPlanilhaExportacao(dataSet, fileName, TOpcoesPlanilha());
+}
+
+void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName,
+                             const TOpcoesPlanilha &opcoes)
+{
     const QString destino = QFileInfo(fileName).absoluteFilePath();
     const QString temporario =
         destino + QStringLiteral(".~%1").arg(QCoreApplication::applicationPid());
@@ -215,13 +221,44 @@ void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName)
         if (dataSet.EmEdicao())
             dataSet.Post();
 
-        const int colunas = dataSet.FieldCount();
+        std::vector<int> campos;
+        if (opcoes.Campos.isEmpty()) {
+            for (int i = 0; i < dataSet.FieldCount(); ++i)
+                campos.push_back(i);
+        } else {
+            for (const QString &nome : opcoes.Campos)
+                campos.push_back(dataSet.FieldByName(nome).Index());
+        }
+        const auto numerico = [&dataSet](int campo) {
+            switch (dataSet.Fields(campo).DataType()) {
+            case ftSmallint:
+            case ftInteger:
+            case ftLargeint:
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+                return true;
+            default:
+                return false;
+            }
+        };
+        const int colunas = int(campos.size());
         std::vector<int> larguras(size_t(colunas), 0);
         lxw_row_t linha = 0;
-        auto escreve = [&](const QStringList &valores) {
+        auto escreve = [&](bool dados) {
             for (int c = 0; c < colunas; ++c) {
+                const TField &campo = dataSet.Fields(campos[size_t(c)]);
+                if (dados && opcoes.Numeros && numerico(campos[size_t(c)])) {
+                    if (campo.IsNull())
+                        continue;
+                    larguras[size_t(c)] = std::max(larguras[size_t(c)], int(campo.Text().size()));
+                    VerificaXlsx(worksheet_write_number(planilha, linha, lxw_col_t(c),
+                                                        campo.AsFloat(), nullptr),
+                                 destino);
+                    continue;
+                }
                 // A line break inside a cell is a line feed alone.
-                QString valor = valores.at(c);
+                QString valor = dados ? FormataCampoExportacao(campo) : campo.DisplayLabel();
                 valor.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 valor.replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 valor.truncate(kMaximoCaracteresCelula);
@@ -235,10 +272,10 @@ void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName)
             ++linha;
         };
 
-        escreve(Rotulos(dataSet));
+        escreve(false);
         dataSet.First();
         while (!dataSet.Eof()) {
-            escreve(Valores(dataSet));
+            escreve(true);
             dataSet.Next();
         }
         for (int c = 0; c < colunas; ++c) {

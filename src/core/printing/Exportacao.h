@@ -46,6 +46,18 @@ void ExportaMestreDetalheCSV(TDataSet &master, const QList<TDataSet *> &details,
 // No message; nothing is opened.
 void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName);
 
+struct TOpcoesPlanilha
+{
+    // Numeric fields (integers, floats, currency) as number cells; an empty one stays empty.
+    bool Numeros = false;
+    // The fields written, in this order (their display labels head the columns); empty: every
+    // field.
+    QStringList Campos;
+};
+// The same with options.
+void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName,
+                             const TOpcoesPlanilha &opcoes);
+
 // GravaPlanilhaExportacao, then opens the workbook with the desktop's spreadsheet program and
 // shows "Exportação Concluída!\r\nArquivo gerado: " + the file name.
 void ExportaDataSetExcel(TDataSet &dataSet, const QString &fileName);

@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/printing/AvisosImpressao.h"
+#include "core/printing/RelatorioPrograma.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Processes.h"
@@ -299,6 +300,9 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
 bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros,
                          const QString &formato, const QString &flag)
 {
+    // A report the program draws itself never reaches the outside viewer.
+    if (const auto registrado = RelatorioJasperRegistrado(relatorio))
+        return GeraRelatorioPrograma(relatorio, *registrado, parametros, formato);
     try {
         const TComandoVisualizador comando =
             MontaComandoJasperViewer(relatorio, parametros, formato, flag);

@@ -95,7 +95,9 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
                                               const QStringList &parametros, const QString &formato,
                                               const QString &flag);
 
-// Starts the viewer with an argument list. A missing Java or viewer, or a start that fails,
+// A report registered with RegistrarRelatorioJasper (RelatorioPrograma.h) is drawn by the
+// program instead (GeraRelatorioPrograma), whatever the flag. Otherwise:
+// starts the viewer with an argument list. A missing Java or viewer, or a start that fails,
 // is shown as a warning and gives false. For "PDF" and "XLS" the viewer writes a file: the
 // success message "Arquivo gerado com sucesso na sua Área de trabalho." is shown when it has
 // ended without error, a warning with its exit code and error output otherwise. True when it

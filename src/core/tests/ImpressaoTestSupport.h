@@ -2,9 +2,10 @@
 
 // Shared pieces of the export and print tests: a scripted responder whose failures fail the
 // test, the answer to one of our messages (the system's message dialog, TFormMens), and a
-// written workbook read back by openpyxl.
+// written workbook read back by openpyxl (testsupport/PlanilhaLida.h).
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/PlanilhaLida.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -36,35 +37,3 @@ public:
         return *this;
     }
 };
-
-inline QString ExecutavelPython()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-               ? QStringLiteral("/usr/bin/python3")
-               : QStringLiteral("python3");
-}
-
-// The sheets of a workbook as openpyxl reads them: {"sheets": [names], "rows": [[text…]…]}
-// of the first sheet, empty cells as "", and whether every cell holds text.
-inline QJsonObject LeXLSX(const QString &fileName)
-{
-    const QString script = QStringLiteral(R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-rows, texto = [], True
-for r in ws.iter_rows():
-    linha = []
-    for c in r:
-        if c.value is not None and not isinstance(c.value, str):
-            texto = False
-        linha.append("" if c.value is None else str(c.value))
-    rows.append(linha)
-print(json.dumps({"sheets": wb.sheetnames, "rows": rows, "texto": texto}))
-)");
-    QProcess python;
-    python.start(ExecutavelPython(), {QStringLiteral("-c"), script, fileName});
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}

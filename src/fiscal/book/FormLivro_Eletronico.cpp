@@ -7,6 +7,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/Arquivos.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -21,29 +22,10 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroWindows.h"
 
-#include <QDir>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 QPointer<TFormLivro_Eletronico> FormLivro_Eletronico;
-
-namespace {
-
-// A labelled control in a row of `grade`.
-template <typename T>
-T *Controle(QWidget *pai, QGridLayout *grade, int linha, const char *nome, const char *rotulo)
-{
-    auto *c = new T(pai);
-    c->SetName(QLatin1String(nome));
-    auto *l = new TLabel(pai);
-    l->SetCaption(QString::fromUtf8(rotulo));
-    l->SetFocusControl(c);
-    grade->addWidget(l, linha, 0);
-    grade->addWidget(c, linha, 1);
-    return c;
-}
-
-} // namespace
 
 TFormLivro_Eletronico::TFormLivro_Eletronico(QWidget *parent) : TForm(parent)
 {
@@ -95,15 +77,15 @@ void TFormLivro_Eletronico::MontaTela()
     auto *livro = new QVBoxLayout(TabLivro);
     auto *grade = new QGridLayout;
     livro->addLayout(grade);
-    Dtinicio = Controle<TDateTimePicker>(TabLivro, grade, 0, "Dtinicio", "Data Inicial");
-    Dtfim = Controle<TDateTimePicker>(TabLivro, grade, 1, "Dtfim", "Data Final");
-    cbOpnfNat = Controle<TComboBox>(TabLivro, grade, 2, "cbOpnfNat", "Entrada/Saída");
+    Dtinicio = ControleRotulado<TDateTimePicker>(TabLivro, grade, 0, "Dtinicio", "Data Inicial");
+    Dtfim = ControleRotulado<TDateTimePicker>(TabLivro, grade, 1, "Dtfim", "Data Final");
+    cbOpnfNat = ControleRotulado<TComboBox>(TabLivro, grade, 2, "cbOpnfNat", "Entrada/Saída");
     cbOpnfNat->SetStyle(csDropDownList);
     cbOpnfNat->addItems(
         {QStringLiteral("Todas"), QStringLiteral("Entradas"), QStringLiteral("Saídas")});
     cbOpnfNat->SetItemIndex(0);
     cbOpnfNat->OnChange = {this, &TFormLivro_Eletronico::cbOpnfNatChange};
-    EditEspecie = Controle<TEdit>(TabLivro, grade, 3, "EditEspecie", "Espécie");
+    EditEspecie = ControleRotulado<TEdit>(TabLivro, grade, 3, "EditEspecie", "Espécie");
     EditEspecie->SetCharCase(ecUpperCase);
     EditEspecie->SetMaxLength(6);
     CBTare = new TCheckBox(TabLivro);
@@ -111,22 +93,19 @@ void TFormLivro_Eletronico::MontaTela()
     CBTare->SetCaption(QStringLiteral("Gerar considerando benefício TARE"));
     grade->addWidget(CBTare, 4, 1);
     ComboFinalidade =
-        Controle<TComboBox>(TabLivro, grade, 5, "ComboFinalidade", "Finalidade do Arquivo");
+        ControleRotulado<TComboBox>(TabLivro, grade, 5, "ComboFinalidade", "Finalidade do Arquivo");
     ComboFinalidade->SetStyle(csDropDownList);
     ComboFinalidade->addItems({QStringLiteral("00 - Remessa regular de arquivo"),
                                QStringLiteral("01 - Remessa de arquivo substituto")});
     ComboFinalidade->SetItemIndex(0);
-    EditCodModeloNF =
-        Controle<TEdit>(TabLivro, grade, 6, "EditCodModeloNF", "Código do Modelo da Nota Fiscal");
-    EditCodModeloNFDev = Controle<TEdit>(TabLivro, grade, 7, "EditCodModeloNFDev",
-                                         "Código do Modelo da Nota Fiscal de Devolução");
-    EditLocal = Controle<TEdit>(TabLivro, grade, 8, "EditLocal", "Local do Arquivo");
+    EditCodModeloNF = ControleRotulado<TEdit>(TabLivro, grade, 6, "EditCodModeloNF",
+                                              "Código do Modelo da Nota Fiscal");
+    EditCodModeloNFDev = ControleRotulado<TEdit>(TabLivro, grade, 7, "EditCodModeloNFDev",
+                                                 "Código do Modelo da Nota Fiscal de Devolução");
+    EditLocal = ControleRotulado<TEdit>(TabLivro, grade, 8, "EditLocal", "Local do Arquivo");
     EditLocal->SetReadOnly(true);
     EditLocal->SetTabStop(false);
-    bbLocal = new TBitBtn(TabLivro);
-    bbLocal->SetName(QStringLiteral("bbLocal"));
-    bbLocal->SetCaption(QStringLiteral("..."));
-    bbLocal->SetHint(QStringLiteral("Procurar Diretório"));
+    bbLocal = CriaBotaoPasta(TabLivro);
     bbLocal->OnClick = {this, &TFormLivro_Eletronico::bbLocalClick};
     grade->addWidget(bbLocal, 8, 2);
     for (QWidget *w : std::initializer_list<QWidget *>{
@@ -145,10 +124,10 @@ void TFormLivro_Eletronico::MontaTela()
     auto *gradeE360 = new QGridLayout;
     apuracao->addLayout(gradeE360);
     apuracao->addStretch(1);
-    Edit06 = Controle<TEdit>(TabApuracao, gradeE360, 0, "Edit06",
-                             "06- Valor total de \"Outros créditos\"");
-    Edit09 = Controle<TEdit>(TabApuracao, gradeE360, 1, "Edit09",
-                             "09- Valor total de \"Saldo credor do período anterior\"");
+    Edit06 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 0, "Edit06",
+                                     "06- Valor total de \"Outros créditos\"");
+    Edit09 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 1, "Edit09",
+                                     "09- Valor total de \"Saldo credor do período anterior\"");
     PageControl1->SetActivePage(TabLivro);
 }
 
@@ -205,10 +184,8 @@ bool TFormLivro_Eletronico::Gera()
                        MENS_ADVERTENCIA);
         return false;
     }
-    if (EditLocal->Text().isEmpty() || !QDir(EditLocal->Text()).exists()) {
-        MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    if (!ConfirmaPastaArquivo(EditLocal->Text()))
         return false;
-    }
     TGeradorLivroEletronico gerador;
     TOpcoesLivroEletronico &o = gerador.Opcoes;
     o.Inicio = Dtinicio->Date();

@@ -4,23 +4,43 @@
 // special company of record 54, and the statements that do not grow with the notes.
 #include "core/tests/ValidacaoTestSupport.h"
 
+#include "fiscal/RegistroTelasFiscal.h"
 #include "fiscal/arquivos/ArquivoFiscal.h"
 #include "fiscal/arquivos/ConfiguracaoFiscal.h"
+#include "fiscal/sintegra/FormSintegra.h"
 #include "fiscal/sintegra/GeradorSintegra.h"
 #include "fiscal/sintegra/ValidadorSintegra.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/db/StatementTrace.h"
 #include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
+#include "platform/devices/FiscalPrinterFactory.h"
+#include "platform/devices/SimulatedFiscalPrinter.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/system/Paths.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "pos/SintegraECF.h"
+#include "shell/MenuDispatcher.h"
 #include "testsupport/SaidaTextoTeste.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -710,4 +730,460 @@ TEST_F(SintegraTest, InventarioDosRegistros74E75)
         EXPECT_EQ(inventario.RecordCount(), 2);
         EXPECT_EQ(inventario.RecNo(), 2);
     }
+}
+
+namespace {
+
+// The screen on the fixture month, each test inside a transaction rolled back at its end (the
+// settings it stores, the closings it adds), with the fixture the suite above wrote.
+class FormSintegraTest : public SintegraTest
+{
+protected:
+    static void SetUpTestSuite() { ValidacaoTest::SetUpTestSuite(); }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        SintegraTest::SetUp();
+        dbvux().StartTransaction();
+    }
+    void TearDown() override
+    {
+        if (dbvux().InTransaction())
+            dbvux().Rollback();
+        SintegraTest::TearDown();
+    }
+
+    static TFormSintegra *Abre() { return CreateForm<TFormSintegra>(); }
+
+    // The company's eleven stored settings, as one text.
+    static QString Configuracoes()
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select concat_ws('|', confanosintegra, confconvsintegra, "
+                                  "confdirsintegra, confespsintegra, conffinsintegra, "
+                                  "confmessintegra, confmodnfdevsintegra, confmodnfsintegra, "
+                                  "confnatsintegra, confdtisintegra, confdtfsintegra) from conf "
+                                  "where confempparcod = :0"),
+                   Variant(TFixtureFiscal::Empresa))
+            .AsString();
+    }
+
+    // The fixture month in the screen's month mode, species "NF", every operation.
+    void PreparaMes(TFormSintegra *f)
+    {
+        f->ComboMes->SetItemIndex(2);
+        f->EditAno->SetText(QStringLiteral("2024"));
+        f->EditEspecie->SetText(QStringLiteral("NF"));
+        f->ComboConvenio->SetItemIndex(0);
+        f->ComboNatureza->SetItemIndex(2);
+        f->EditLocal->SetText(pasta_.path());
+    }
+
+    // "&Gerar" answering the success message.
+    void GeraComSucesso(TFormSintegra *f)
+    {
+        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso em ") + pasta_.path(),
+                       MENS_INFORMACAO);
+        f->tbGerar->click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+
+    static void Fecha(TFormSintegra *f)
+    {
+        f->Close();
+        ProcessaLiberacoes();
+    }
+};
+
+} // namespace
+
+// Opened by its form key: the defaults of a company that never stored its settings (month mode),
+// then the stored settings of a company in free-period mode, each in its control; the inventory
+// date is 31 December of the year before the start.
+TEST_F(FormSintegraTest, AberturaComAsConfiguracoesDaEmpresa)
+{
+    RegistrarTelasFiscal();
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 4, 10), QTime(9, 0)));
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formsintegra")));
+    ASSERT_FALSE(FormSintegra.isNull());
+    TFormSintegra *f = FormSintegra;
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabFiltros);
+    EXPECT_EQ(f->GroupBoxSintegra->Caption(), QStringLiteral("Arquivo Sintegra - Validador 5.2.7"));
+    EXPECT_EQ(f->TabInventario->Caption(), QStringLiteral("Inventário (Registro 74)"));
+    EXPECT_FALSE(f->PeriodoLivre());
+    EXPECT_EQ(f->ComboMes->Text(), QStringLiteral("Janeiro"));
+    EXPECT_EQ(f->EditAno->Text(), QStringLiteral("1900"));
+    EXPECT_EQ(f->ComboDirecao->Text(), QStringLiteral("Entrada / Saída"));
+    EXPECT_EQ(f->ComboFinalidade->Text(), QStringLiteral("1-Normal"));
+    EXPECT_EQ(f->ComboFinalidade->count(), 4);
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("01"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("01"));
+    EXPECT_EQ(f->ComboConvenio->ItemIndex(), -1);
+    EXPECT_EQ(f->ComboNatureza->ItemIndex(), -1);
+    EXPECT_FALSE(f->CheckEnviarInventario->Checked());
+    EXPECT_EQ(f->DtInventario->Date(), QDate(2023, 12, 31));
+    EXPECT_FALSE(f->tbGerar->Enabled());
+    EXPECT_TRUE(f->ComboMes->isVisibleTo(f) && f->EditAno->isVisibleTo(f) &&
+                f->UpDownAno->isVisibleTo(f));
+    EXPECT_FALSE(f->DtInicio->isVisibleTo(f) || f->DtFim->isVisibleTo(f));
+    // The up-down keeps the year between 1900 and 9999.
+    f->bbAnoMenos->click();
+    EXPECT_EQ(f->EditAno->Text(), QStringLiteral("1900"));
+    f->EditAno->SetText(QStringLiteral("9998"));
+    f->bbAnoMais->click();
+    f->bbAnoMais->click();
+    EXPECT_EQ(f->EditAno->Text(), QStringLiteral("9999"));
+    Fecha(f);
+    EXPECT_TRUE(FormSintegra.isNull());
+
+    ExecutaSQL(QStringLiteral("update conf set confanosintegra = 2023, confconvsintegra = 2, "
+                              "confdirsintegra = '/tmp/sintegra', confespsintegra = 'NFE', "
+                              "conffinsintegra = 3, confmessintegra = 11, confmodnfdevsintegra = "
+                              "'1B', confmodnfsintegra = '55', confnatsintegra = 1, "
+                              "confdtisintegra = '2022-06-15 08:00', confdtfsintegra = "
+                              "'2022-07-20 18:30', confsintegraparcial = 'S' where confempparcod "
+                              "= :0"),
+               Variant(TFixtureFiscal::Empresa));
+    f = Abre();
+    EXPECT_TRUE(f->PeriodoLivre());
+    EXPECT_EQ(f->EditAno->Text(), QStringLiteral("2023"));
+    EXPECT_EQ(f->ComboConvenio->Text(), QStringLiteral("3-Convênio ICMS xx/04"));
+    EXPECT_EQ(f->EditLocal->Text(), QStringLiteral("/tmp/sintegra"));
+    EXPECT_EQ(f->EditEspecie->Text(), QStringLiteral("NFE"));
+    EXPECT_TRUE(f->ComboFinalidade->Text().startsWith(QStringLiteral("5-Desfazimento")));
+    EXPECT_EQ(f->ComboMes->Text(), QStringLiteral("Dezembro"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("1B"));
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("55"));
+    EXPECT_EQ(f->ComboNatureza->ItemIndex(), 1);
+    EXPECT_EQ(f->DtInicio->DateTime(), QDateTime(QDate(2022, 6, 15), QTime(8, 0)));
+    EXPECT_EQ(f->DtFim->DateTime(), QDateTime(QDate(2022, 7, 20), QTime(18, 30)));
+    EXPECT_EQ(f->DtInventario->Date(), QDate(2021, 12, 31));
+    EXPECT_FALSE(f->ComboMes->isVisibleTo(f) || f->EditAno->isVisibleTo(f) ||
+                 f->UpDownAno->isVisibleTo(f));
+    EXPECT_TRUE(f->DtInicio->isVisibleTo(f) && f->DtFim->isVisibleTo(f));
+    Fecha(f);
+}
+
+// Month mode against the server's clock: a month whose last day is today or later is refused, the
+// month before is accepted on the first day after its end; free-period mode takes an end on the
+// current day. A missing or empty folder is refused. A refusal keeps the screen ready; a run ends
+// it.
+TEST_F(FormSintegraTest, MesFinalizadoPeloRelogioDoServidor)
+{
+    const QString mesAberto =
+        QStringLiteral("O arquivo somente pode ser gerado para um mês finalizado.");
+    const struct
+    {
+        const char *caso;
+        QDateTime agora;
+        int mes;            // item of "Mês"
+        const char *recusa; // nullptr: the file is written
+    } casos[] = {
+        {"último dia do mês", QDateTime(QDate(2024, 3, 31), QTime(23, 59)), 2, "mes"},
+        {"mês seguinte", QDateTime(QDate(2024, 3, 10), QTime(8, 0)), 3, "mes"},
+        {"primeiro dia depois", QDateTime(QDate(2024, 4, 1), QTime(0, 0, 1)), 2, nullptr},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        TRelogioServidorFixo relogio(caso.agora);
+        TFormSintegra *f = Abre();
+        PreparaMes(f);
+        f->ComboMes->SetItemIndex(caso.mes);
+        f->tbNovo->click();
+        ASSERT_TRUE(f->tbGerar->Enabled());
+        if (caso.recusa) {
+            EsperaMensagem(mesAberto);
+            EXPECT_FALSE(f->Gera());
+            EXPECT_TRUE(f->tbGerar->Enabled());
+            EXPECT_TRUE(QDir(pasta_.path()).entryList(QDir::Files).isEmpty());
+        } else {
+            GeraComSucesso(f);
+            EXPECT_FALSE(f->tbGerar->Enabled());
+            EXPECT_TRUE(f->tbNovo->Enabled());
+            const QByteArray arquivo = LeArquivoSintegra(Caminho());
+            EXPECT_TRUE(arquivo.startsWith("10"));
+            EXPECT_EQ(TValidadorSintegra(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                          .Valida(arquivo)
+                          .toStdString(),
+                      "");
+        }
+        Fecha(f);
+    }
+
+    // The folder: empty, then missing.
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+    TFormSintegra *f = Abre();
+    PreparaMes(f);
+    f->tbNovo->click();
+    for (const QString &local : {QString(), pasta_.filePath(QStringLiteral("nao-existe"))}) {
+        f->EditLocal->SetText(local);
+        EsperaMensagem(QStringLiteral("Local Inexistente."));
+        EXPECT_FALSE(f->Gera());
+        EXPECT_TRUE(f->tbGerar->Enabled());
+    }
+    Fecha(f);
+
+    // Free period: the end may be the current day.
+    ExecutaSQL(QStringLiteral("update conf set confsintegraparcial = 'S' where confempparcod = :0"),
+               Variant(TFixtureFiscal::Empresa));
+    TRelogioServidorFixo hoje(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+    f = Abre();
+    PreparaMes(f);
+    f->DtInicio->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    f->DtFim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    f->tbNovo->click();
+    GeraComSucesso(f);
+    EXPECT_TRUE(QFile::exists(Caminho()));
+    Fecha(f);
+}
+
+// The settings are stored only after a run that wrote its file: a failed run (a model that is no
+// number) leaves conf as it was; a successful one stores the eleven columns, a year that is no
+// number as 0, and neither the direction nor the inventory options.
+TEST_F(FormSintegraTest, ConfiguracoesSoDepoisDeArquivoGerado)
+{
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+    const QString antes = Configuracoes();
+    TFormSintegra *f = Abre();
+    PreparaMes(f);
+    f->EditCodModeloNF->SetText(QStringLiteral("A1"));
+    f->tbNovo->click();
+    EsperaMensagem(QStringLiteral("Ocorreu erro na geração do arquivo.\r\nO código do modelo da "
+                                  "nota fiscal \"A1\" não é um número."));
+    EXPECT_FALSE(f->Gera());
+    EXPECT_FALSE(f->tbGerar->Enabled());
+    EXPECT_EQ(Configuracoes(), antes);
+
+    f->EditCodModeloNF->SetText(QStringLiteral("01"));
+    f->EditCodModeloNFDev->SetText(QStringLiteral("1B"));
+    f->ComboFinalidade->SetItemIndex(1);
+    f->ComboDirecao->SetItemIndex(1);
+    f->DtInicio->SetDateTime(QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6)));
+    f->DtFim->SetDateTime(QDateTime(QDate(2024, 2, 4), QTime(7, 8, 9)));
+    f->tbNovo->click();
+    GeraComSucesso(f);
+    EXPECT_EQ(Configuracoes(), QStringLiteral("2024|0|") + pasta_.path() +
+                                   QStringLiteral("|NF|1|2|1B|01|2|2024-02-03 04:05:06|"
+                                                  "2024-02-04 07:08:09"));
+    Fecha(f);
+    f = Abre();
+    EXPECT_EQ(f->ComboDirecao->ItemIndex(), 2);
+    Fecha(f);
+
+    // In free-period mode the hidden year is stored as typed: text that is no number gives 0.
+    ExecutaSQL(QStringLiteral("update conf set confsintegraparcial = 'S' where confempparcod = :0"),
+               Variant(TFixtureFiscal::Empresa));
+    f = Abre();
+    f->EditAno->SetText(QStringLiteral("20x4"));
+    f->DtInicio->SetDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    f->DtFim->SetDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
+    f->tbNovo->click();
+    GeraComSucesso(f);
+    EXPECT_TRUE(Configuracoes().startsWith(QStringLiteral("0|0|")));
+    Fecha(f);
+}
+
+// The two states: Novo locks what it depends on and enables Gerar; Esc then asks, No keeps the
+// state, Yes goes back; Esc with Gerar disabled closes the screen.
+TEST_F(FormSintegraTest, EstadosEEsc)
+{
+    TFormSintegra *f = Abre();
+    f->show();
+    QList<QWidget *> travados = {
+        f->tbNovo,       f->tbSair,          f->DtInicio, f->DtFim, f->CheckEnviarInventario,
+        f->DtInventario, f->ComboFinalidade, f->bbLocal};
+    QList<QWidget *> livres = {f->ComboMes,      f->EditAno,         f->EditEspecie,
+                               f->ComboDirecao,  f->EditCodModeloNF, f->EditCodModeloNFDev,
+                               f->ComboConvenio, f->ComboNatureza};
+    const auto estado = [&](bool pronto) {
+        EXPECT_EQ(f->tbGerar->Enabled(), pronto);
+        for (QWidget *w : travados)
+            EXPECT_EQ(w->isEnabled(), !pronto) << w->objectName().toStdString();
+        for (QWidget *w : livres)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(f->EditLocal->Color(), pronto ? clBtnFace : clInfoBk);
+    };
+    estado(false);
+    f->tbNovo->click();
+    estado(true);
+    EsperaMensagem(QStringLiteral("Deseja realmente desistir da operação?"), MENS_CONFIRMACAO,
+                   mrNo);
+    QTest::keyClick(f, Qt::Key_Escape);
+    estado(true);
+    EsperaMensagem(QStringLiteral("Deseja realmente desistir da operação?"), MENS_CONFIRMACAO,
+                   mrYes);
+    QTest::keyClick(f, Qt::Key_Escape);
+    estado(false);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    QPointer<TFormSintegra> tela(f);
+    QTest::keyClick(f, Qt::Key_Escape);
+    ProcessaLiberacoes();
+    EXPECT_TRUE(tela.isNull());
+}
+
+// "Enviar Inventário": Novo reads the newest closing of the inventory day of the company (another
+// company's and another day's closings not), the footer counts its products and sums their
+// values; an edit moves the total by the row's change; a row edited to 0 stays on the grid but
+// not in record 74. Without a closing: an empty grid, 0 and an empty total. PNGs of both tabs.
+TEST_F(FormSintegraTest, InventarioNaGradeENoArquivo)
+{
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod) select :0, procod from "
+                              "pro where procod between 7801 and 7804 on conflict do nothing"),
+               Variant(TFixtureFiscal::Empresa));
+    ExecutaSQL(QStringLiteral("insert into estfech (estfechcod, estfechempparcod, estfechdt) "
+                              "values (7981, :0, '2023-12-31'), (7982, :0, '2023-12-31'), "
+                              "(7983, :0, '2023-12-30'), (7984, :1, '2023-12-31')"),
+               VarArrayOf({Variant(TFixtureFiscal::Empresa), Variant(TFixtureFiscal::EmpresaDF)}));
+    ExecutaSQL(QStringLiteral(
+        "insert into estfechi (estfechiestfechcod, estfechiprocod, estfechiqtde, "
+        "estfechicustocompra) values (7981, 7801, 99, 1), (7982, 7801, 10.04, 5.555), "
+        "(7982, 7802, 3, 2.5), (7982, 7803, 0, 9), (7982, 7804, 2, 1.25), (7983, 7802, 7, 1), "
+        "(7984, 7801, 5, 1)"));
+    TFormSintegra *f = Abre();
+    PreparaMes(f);
+    f->CheckEnviarInventario->SetChecked(true);
+    f->tbNovo->click();
+    EXPECT_EQ(f->FechamentoInventario(), 7982);
+    TQuery &q = *f->QueryInventario;
+    ASSERT_TRUE(q.Active());
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas << q.FieldByName(QStringLiteral("procod")).AsString() + QLatin1Char(' ') +
+                      q.FieldByName(QStringLiteral("qtde")).AsString() + QLatin1Char(' ') +
+                      q.FieldByName(QStringLiteral("VL_ITEM")).DisplayText();
+    EXPECT_EQ(linhas, (QStringList{"7801 10 55,60", "7802 3 7,50", "7804 2 2,50"}));
+    EXPECT_EQ(f->LabelQtdeProdutos->Caption(), QStringLiteral("3"));
+    EXPECT_EQ(f->LabelValorTotal->Caption(), QStringLiteral("65,60"));
+
+    // The running total: 7802 at 3 × 2,50 becomes 4 × 2,50; then 7804 goes to 0.
+    ASSERT_TRUE(q.Locate(QStringLiteral("procod"), Variant(7802)));
+    q.Edit();
+    q.FieldByName(QStringLiteral("qtde")).SetAsFloat(4);
+    q.Post();
+    EXPECT_EQ(f->LabelValorTotal->Caption(), QStringLiteral("68,10"));
+    ASSERT_TRUE(q.Locate(QStringLiteral("procod"), Variant(7804)));
+    q.Edit();
+    q.FieldByName(QStringLiteral("qtde")).SetAsFloat(0);
+    q.Post();
+    EXPECT_EQ(f->LabelValorTotal->Caption(), QStringLiteral("65,60"));
+    EXPECT_EQ(f->LabelQtdeProdutos->Caption(), QStringLiteral("3"));
+
+    f->show();
+    const QDir saida(QCoreApplication::applicationDirPath());
+    for (TTabSheet *aba : {f->TabFiltros, f->TabInventario}) {
+        f->PageControl1->SetActivePage(aba);
+        QApplication::processEvents();
+        EXPECT_TRUE(QFile::exists(
+            SalvaImagem(*f, QStringLiteral("FormSintegra-%1.png").arg(aba->objectName()))));
+    }
+    GeraComSucesso(f);
+    QStringList registros74;
+    for (const QByteArray &l : LinhasSintegra(LeArquivoSintegra(Caminho())))
+        if (l.startsWith("74"))
+            registros74 << QString::fromLatin1(l.mid(2, 8) + ' ' + l.mid(10, 14).trimmed() + ' ' +
+                                               l.mid(24, 13) + ' ' + l.mid(37, 13));
+    EXPECT_EQ(registros74, (QStringList{"20231231 7801 0000000010000 0000000005560",
+                                        "20231231 7802 0000000004000 0000000001000"}));
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_FALSE(q.Filtered());
+    Fecha(f);
+
+    // No closing on the day.
+    f = Abre();
+    f->CheckEnviarInventario->SetChecked(true);
+    f->DtInventario->SetDate(QDate(2023, 11, 30));
+    f->tbNovo->click();
+    EXPECT_EQ(f->FechamentoInventario(), 0);
+    EXPECT_TRUE(f->QueryInventario->Active());
+    EXPECT_EQ(f->QueryInventario->RecordCount(), 0);
+    EXPECT_EQ(f->LabelQtdeProdutos->Caption(), QStringLiteral("0"));
+    EXPECT_EQ(f->LabelValorTotal->Caption(), QString());
+    Fecha(f);
+}
+
+// As a user: coupons sold on the simulated fiscal printer of the workstation (registered to the
+// company), its month imported into the printer tables, then the screen's Novo and Gerar over the
+// fixture month: one whole file, accepted by our validator, with the printer's days in record 60
+// and its products in record 75 beside the invoices' records.
+TEST_F(FormSintegraTest, PontaAPontaComCuponsDoSimulador)
+{
+    TRelogioServidorFixo relogio(QDateTime(QDate(2024, 4, 3), QTime(8, 0)));
+    const QString serie = QStringLiteral("SIMULADOR00000000001");
+    ExecutaSQL(QStringLiteral("insert into maq_ecf (maq_ecf_id, maq_ecf_mod, maq_ecf_fab, "
+                              "maq_ecf_cx, maq_empparcod) values (nextval('seq_maq_ecf'), "
+                              "'MP-4000', :0, '3', :1)"),
+               VarArrayOf({Variant(serie), Variant(TFixtureFiscal::Empresa)}));
+    QTemporaryDir pastaEcf;
+    QTemporaryDir casa;
+    const QByteArray casaAnterior = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", casa.path().toUtf8());
+    const auto volta = qScopeGuard([&] {
+        SetWorkstationFiscalPrinter(nullptr);
+        qputenv("ORVALEK_HOME", casaAnterior);
+    });
+    auto impressora = std::make_unique<SimulatedFiscalPrinter>(pastaEcf.path());
+    SimulatedFiscalPrinter *ecf = impressora.get();
+    QDateTime agora;
+    ecf->Relogio = [&agora] { return agora; };
+    ASSERT_EQ(ecf->AbrePorta(), RetornoECF::Ok);
+    SetWorkstationFiscalPrinter(std::move(impressora));
+    const auto vende = [&](const QDateTime &quando,
+                           const QList<std::tuple<const char *, const char *, double>> &itens,
+                           bool cancela) {
+        agora = quando;
+        ASSERT_EQ(ecf->AbreCupom(), RetornoECF::Ok);
+        double total = 0;
+        for (const auto &[codigo, aliquota, valor] : itens) {
+            ASSERT_EQ(ecf->VendeItem(QString::fromLatin1(codigo),
+                                     QStringLiteral("PRODUTO ") + QLatin1String(codigo),
+                                     QString::fromLatin1(aliquota), 1, valor),
+                      RetornoECF::Ok);
+            total += valor;
+        }
+        ASSERT_EQ(ecf->SubtotalizaCupom(), RetornoECF::Ok);
+        ASSERT_EQ(ecf->EfetuaPagamento(QStringLiteral("01"), total), RetornoECF::Ok);
+        ASSERT_EQ(ecf->FechaCupom(), RetornoECF::Ok);
+        if (cancela) {
+            ASSERT_EQ(ecf->CancelaCupom(), RetornoECF::Ok);
+        }
+    };
+    vende(QDateTime(QDate(2024, 3, 11), QTime(10, 0)),
+          {{"901", "18,00", 20.00}, {"902", "FF", 5.00}}, false);
+    vende(QDateTime(QDate(2024, 3, 11), QTime(11, 0)), {{"901", "18,00", 7.00}}, true);
+    ASSERT_EQ(ecf->ReducaoZ(), RetornoECF::Ok);
+    vende(QDateTime(QDate(2024, 3, 12), QTime(9, 0)), {{"903", "18,00", 12.50}}, false);
+    ASSERT_EQ(ecf->ReducaoZ(), RetornoECF::Ok);
+    QString resultado;
+    ImportaSintegraECFPendente(serie, resultado, QDate(2024, 3, 1));
+    ASSERT_EQ(resultado,
+              QStringLiteral("T;ECF = ") + serie + QStringLiteral(" - Importado Corretamente"));
+
+    TFormSintegra *f = Abre();
+    PreparaMes(f);
+    f->tbNovo->click();
+    GeraComSucesso(f);
+    const QByteArray arquivo = LeArquivoSintegra(Caminho());
+    EXPECT_EQ(TValidadorSintegra(TFixtureFiscal::InicioMes(), TFixtureFiscal::FimMes())
+                  .Valida(arquivo)
+                  .toStdString(),
+              "");
+    const QList<QByteArray> linhas = LinhasSintegra(arquivo);
+    QStringList dias;
+    QStringList produtos;
+    for (const QByteArray &l : linhas) {
+        if (l.startsWith("60M") && l.mid(11, 20).trimmed() == serie.toLatin1())
+            dias << QString::fromLatin1(l.mid(3, 8));
+        else if (l.startsWith("75"))
+            produtos << QString::fromLatin1(l.mid(18, 14).trimmed());
+    }
+    EXPECT_EQ(dias, (QStringList{"20240311", "20240312"}));
+    for (const char *codigo : {"901", "902", "903"})
+        EXPECT_TRUE(produtos.contains(QLatin1String(codigo))) << codigo;
+    for (const char *tipo : {"10", "11", "50", "54", "60A", "60D", "60I", "70", "75", "90"})
+        EXPECT_TRUE(std::any_of(linhas.cbegin(), linhas.cend(), [tipo](const QByteArray &l) {
+            return l.startsWith(tipo);
+        })) << tipo;
+    Fecha(f);
 }

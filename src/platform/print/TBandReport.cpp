@@ -60,6 +60,8 @@ void TBandReport::FinishPage(double y, bool pageBreak)
 
 void TBandReport::PrintRow(const QStringList &cells, double y)
 {
+    if (DrawRow && DrawRow(canvas_, cells, y))
+        return;
     const QFont saved = canvas_.Font();
     canvas_.SetFont(DetailFont);
     for (qsizetype i = 0; i < Columns.size() && i < cells.size(); ++i) {

@@ -60,6 +60,9 @@ public:
     // Fills the cells of the next row (one per column) and returns true, or returns false
     // when there are no more rows.
     std::function<bool(QStringList &cells)> NextRow;
+    // Draws a row itself (a group heading, a subtotal) and returns true; false leaves the row
+    // to the columns. Called with the cells NextRow gave, at the row's y.
+    std::function<bool(TReportCanvas &canvas, const QStringList &cells, double y)> DrawRow;
     // Called before each page break with y below the page's last row.
     std::function<void(TReportCanvas &canvas, double y)> OnPageBreak;
     // Draws the summary at y and moves y below it; SummaryHeight must cover what it draws.

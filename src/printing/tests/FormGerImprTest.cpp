@@ -6,6 +6,7 @@
 #include "core/data/Sessao.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
+#include "core/printing/RelatorioPrograma.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -210,6 +211,49 @@ TEST_F(FormGerImprJasperTest, JasperRecebeFormatoEParametrosUmAUm)
         argumentos.at(argumentos.size() - 7).endsWith(QStringLiteral("relatorios/ov_mapa_car")))
         << argumentos.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(dialogos_.PendingAnswers(), 0);
+}
+
+// A report the program draws itself, standing in for the drawn ones: it keeps the pieces it is
+// given.
+class TRelatorioPecas : public TRelatorioPrograma
+{
+public:
+    explicit TRelatorioPecas(QStringList *pecas) : pecas_(pecas) {}
+    TReportDocument Documento(const TParametrosRelatorio &p) const override
+    {
+        for (const char *n : {"P_CLI", "P_OBS", "P_USU"})
+            *pecas_ << QString::fromLatin1(n) + QLatin1Char('=') + p.Bruto(QString::fromLatin1(n));
+        return TReportDocument();
+    }
+    void Planilha(const TParametrosRelatorio &, const QString &) const override {}
+
+private:
+    QStringList *pecas_;
+};
+
+// A "J" layout naming a registered report is drawn by the program, never by the viewer: the
+// report gets the pieces decoded, the user's party code with them.
+TEST_F(FormGerImprJasperTest, JasperRegistradoDesenhadoNoPrograma)
+{
+    QStringList pecas;
+    RegistrarRelatorioJasper(QStringLiteral("relatorios/OV_MAPA_CAR.jasper"),
+                             std::make_shared<TRelatorioPecas>(&pecas));
+    const auto mostra = TDMImpressao::MostraRelatorio;
+    int mostrados = 0;
+    TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &) { ++mostrados; };
+    Abre(QStringLiteral("TESTE_JASPER"),
+         MontaParametroURL(QStringLiteral("P_CLI"), QStringLiteral("Loja & Cia")) +
+             MontaParametroURL(QStringLiteral("P_OBS"), QStringLiteral("100% a+b")),
+         [](TFormGerImpr &d) {
+             EXPECT_EQ(Selecionado(d), 903);
+             d.RGFormato->SetItemIndex(0);
+             d.BtnImprimir->Click();
+         });
+    TDMImpressao::MostraRelatorio = mostra;
+    RegistrarRelatorioJasper(QStringLiteral("ov_mapa_car"), nullptr);
+    EXPECT_EQ(mostrados, 1);
+    EXPECT_EQ(pecas, (QStringList{"P_CLI=Loja & Cia", "P_OBS=100% a+b", "P_USU=45"}));
+    EXPECT_FALSE(QFile::exists(pasta_.filePath(QStringLiteral("java.args"))));
 }
 
 // One argument per parameter whatever its value holds: the pieces are cut at "&" and each value

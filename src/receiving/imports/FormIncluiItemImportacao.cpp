@@ -383,3 +383,21 @@ void TFormIncluiItemImportacao::ProdutoJaInserido(const TBookmark &posicao)
     if (itens->BookmarkValid(posicao))
         itens->GotoBookmark(posicao);
 }
+
+void TFormIncluiItemImportacao::PropoeUltimaDeclaracao()
+{
+    using importacao::UltimaDeclaracao;
+    EditDICodExport->SetText(UltimaDeclaracao.CodExportador);
+    cbDIUF->SetItemIndex(importacao::IndiceUF(cbDIUF, UltimaDeclaracao.UF));
+    EditDILocal->SetText(UltimaDeclaracao.Local);
+    EditDIDtDesemb->SetText(UltimaDeclaracao.DataDesembaraco);
+}
+
+void TFormIncluiItemImportacao::GuardaUltimaDeclaracao() const
+{
+    using importacao::UltimaDeclaracao;
+    UltimaDeclaracao.CodExportador = EditDICodExport->Text().trimmed();
+    UltimaDeclaracao.UF = cbDIUF->Text();
+    UltimaDeclaracao.Local = EditDILocal->Text().trimmed();
+    UltimaDeclaracao.DataDesembaraco = EditDIDtDesemb->Text().trimmed();
+}

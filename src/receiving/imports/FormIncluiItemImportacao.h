@@ -90,6 +90,11 @@ public:
     // True only when OK passed every check.
     bool Confirmado = false;
 
+    // The exporter, clearance state, place and date of the last declaration confirmed
+    // (UltimaDeclaracao) proposed in the edits; after a confirmation, remembered from them.
+    void PropoeUltimaDeclaracao();
+    void GuardaUltimaDeclaracao() const;
+
     void FormCreate(QObject *sender);
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void FormKeyPress(QObject *sender, QChar &key);

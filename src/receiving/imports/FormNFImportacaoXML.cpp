@@ -197,10 +197,7 @@ void TFormNFImportacao::AssociaProdutoItem()
     using namespace importacao;
     TDonoNFImportacao dono(*dm_);
     TFormNFImportacaoIncluiItem dialogo(dono, this);
-    dialogo.EditDICodExport->SetText(UltimaDeclaracao.CodExportador);
-    dialogo.cbDIUF->SetItemIndex(IndiceUF(dialogo.cbDIUF, UltimaDeclaracao.UF));
-    dialogo.EditDILocal->SetText(UltimaDeclaracao.Local);
-    dialogo.EditDIDtDesemb->SetText(UltimaDeclaracao.DataDesembaraco);
+    dialogo.PropoeUltimaDeclaracao();
     dialogo.ShowModal();
     if (!dialogo.Confirmado)
         return;
@@ -243,8 +240,5 @@ void TFormNFImportacao::AssociaProdutoItem()
         itens->Cancel();
         throw;
     }
-    UltimaDeclaracao.CodExportador = dialogo.EditDICodExport->Text().trimmed();
-    UltimaDeclaracao.UF = uf;
-    UltimaDeclaracao.Local = dialogo.EditDILocal->Text().trimmed();
-    UltimaDeclaracao.DataDesembaraco = dialogo.EditDIDtDesemb->Text().trimmed();
+    dialogo.GuardaUltimaDeclaracao();
 }

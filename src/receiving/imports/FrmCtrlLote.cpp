@@ -213,14 +213,14 @@ void TFrmCtrlLote::MontaTela()
     raiz->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = CriaBarraBotoes(this);
     tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera registro"), 8);
+                              QStringLiteral("Altera registro"), 5);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
                              QStringLiteral("Grava as alterações"), 1);
     ToolBar1->AddSeparator();
     tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Busca registro"), 6);
+                             QStringLiteral("Busca registro"), 4);
     tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                               QStringLiteral("Imprimir"), 5);
+                               QStringLiteral("Imprimir"), 8);
     ToolBar1->AddSeparator();
     tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
                             QStringLiteral("Conteúdo de Ajudas"), 2);

@@ -2,8 +2,14 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/FormMens.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -71,6 +77,18 @@ int IndiceUF(TComboBox *combo, const QString &uf)
         if (itens[i] == uf)
             return i;
     return -1;
+}
+
+void RenumeraItens(TDataSet &itens, const QString &coluna)
+{
+    itens.DisableControls();
+    int seq = 0;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        itens.Edit();
+        itens.FieldByName(coluna).SetAsInteger(++seq);
+        itens.Post();
+    }
+    itens.EnableControls();
 }
 
 int CodigoDigitado(const QString &texto)
@@ -152,6 +170,57 @@ bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QStr
         TServicoItensEntradaNF::SQLEmbalagensProduto(p.Produto, tipoOperacao, fornecedor, empresa),
         {e.Descricao, e.DescricaoEmbalagem, e.Unidade, e.Multiplicador});
     return CodigoDigitado(e.Embalagem->Text()) > 0;
+}
+
+void SaiCodigoProdutoItem(const TEditoresProduto &e, const std::function<void()> &confere,
+                          const std::function<bool()> &busca,
+                          const std::function<void()> &escolhido)
+{
+    try {
+        confere();
+        if (RemoveZerosEsquerda(e.Codigo->Text().trimmed()) == CodigoLookupAtual) {
+            MemorizaDescricoes({e.Descricao, e.Embalagem}, QLatin1Char('p'));
+            LookupConcluido = true;
+            return;
+        }
+        if (busca())
+            escolhido();
+    } catch (const Exception &erro) {
+        e.Codigo->SetText(QString());
+        MostraMensagem(erro.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
+                         const std::function<void()> &confere,
+                         const std::function<void()> &escolhido)
+{
+    try {
+        confere();
+        if (MostraListagemSemDataSource({e.Codigo, e.Embalagem}, true, true, false,
+                                        SQLListagemProdutos(empresa, fornecedor), {e.Descricao}))
+            escolhido();
+    } catch (const Exception &erro) {
+        e.Codigo->SetText(QString());
+        MostraMensagem(erro.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void ValidaEGrava(const std::function<bool()> &valida, const std::function<void()> &grava)
+{
+    try {
+        if (valida())
+            grava();
+    } catch (const TExcecaoEdit &e) {
+        if (TControl *c = e.Controle())
+            c->SetFocus();
+        if (!e.Message().isEmpty())
+            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
 }
 
 void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro)

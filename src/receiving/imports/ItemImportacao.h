@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QObject;
 class QWidget;
 class TComboBox;
+class TDataSet;
 class TEdit;
 class TSpeedButton;
 
@@ -49,6 +51,9 @@ const QStringList &UFsDesembaraco();
 TComboBox *NovoComboUF(QWidget *pai);
 // The position of a state among the combo's items, -1 when absent.
 int IndiceUF(TComboBox *combo, const QString &uf);
+
+// The items numbered 1..n in the dataset's order in `coluna`.
+void RenumeraItens(TDataSet &itens, const QString &coluna);
 
 // A code typed in an editor; 0 when it is not a whole number.
 int CodigoDigitado(const QString &texto);
@@ -88,6 +93,20 @@ struct TEditoresProduto
 // `listagemEncontra`. Nothing happens while a listing is open.
 bool BuscaProdutoItem(const TEditoresProduto &e, const QString &modo, const QString &tipoOperacao,
                       int empresa, int fornecedor, bool listagemEncontra);
+// The product code editor left: `confere` first (the owner's checks); a code unchanged since it
+// was entered puts its descriptions back; otherwise the search, and `escolhido` when it settled
+// a product. A failure empties the code and is shown as a warning.
+void SaiCodigoProdutoItem(const TEditoresProduto &e, const std::function<void()> &confere,
+                          const std::function<bool()> &busca,
+                          const std::function<void()> &escolhido);
+// bbPro: `confere`, then the product listing of the supplier into the code and packaging;
+// `escolhido` on a choice. A failure empties the code and is shown as a warning.
+void ListagemProdutoItem(const TEditoresProduto &e, int empresa, int fornecedor,
+                         const std::function<void()> &confere,
+                         const std::function<void()> &escolhido);
+// An item or expense confirmed: `valida`, then `grava` when it passed. A refusal on an editor
+// focuses it and shows its text; any other failure is shown as a warning.
+void ValidaEGrava(const std::function<bool()> &valida, const std::function<void()> &grava);
 // The key of a product code editor: a space opens bbPro's listing; in "Pro." mode only digits.
 void TeclaCodigoProduto(QObject *editor, QChar &key, TSpeedButton *bbPro);
 // bbseta: bbPro's caption turns to the next search mode.

@@ -407,23 +407,22 @@ void TPainelItemImportacao::Edit10Exit(QObject *sender)
     RestauraCorControle(sender);
     if (!dono_.Editando())
         return;
-    try {
-        Validar::CampoPreenchidoMaiorQueZero(dono_.CampoFornecedor(),
-                                             QStringLiteral("Selecione o Fornecedor"));
-        if (RemoveZerosEsquerda(Edit10->Text().trimmed()) == CodigoLookupAtual) {
-            MemorizaDescricoes({EditProDes, EditUveCod}, QLatin1Char('p'));
-            LookupConcluido = true;
-            return;
-        }
-        if (!BuscaProdutoPorCodigo())
-            return;
-        VerificaItemExistente();
-        PreencheEmbalagem();
-        AbreUltimaEntrada();
-    } catch (const Exception &e) {
-        Edit10->SetText(QString());
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    SaiCodigoProdutoItem(
+        Editores(), [this] { ConfereFornecedor(); }, [this] { return BuscaProdutoPorCodigo(); },
+        [this] { ProdutoEscolhido(); });
+}
+
+void TPainelItemImportacao::ConfereFornecedor() const
+{
+    Validar::CampoPreenchidoMaiorQueZero(dono_.CampoFornecedor(),
+                                         QStringLiteral("Selecione o Fornecedor"));
+}
+
+void TPainelItemImportacao::ProdutoEscolhido()
+{
+    VerificaItemExistente();
+    PreencheEmbalagem();
+    AbreUltimaEntrada();
 }
 
 bool TPainelItemImportacao::BuscaProdutoPorCodigo()
@@ -441,21 +440,9 @@ void TPainelItemImportacao::bbProClick(QObject *)
 {
     if (!dono_.Editando())
         return;
-    try {
-        Validar::CampoPreenchidoMaiorQueZero(dono_.CampoFornecedor(),
-                                             QStringLiteral("Selecione o Fornecedor"));
-        if (!MostraListagemSemDataSource(
-                {Edit10, EditUveCod}, true, true, false,
-                SQLListagemProdutos(Sessao.CodigoEmpresa, dono_.CampoFornecedor().AsInteger()),
-                {EditProDes}))
-            return;
-        VerificaItemExistente();
-        PreencheEmbalagem();
-        AbreUltimaEntrada();
-    } catch (const Exception &e) {
-        Edit10->SetText(QString());
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    ListagemProdutoItem(
+        Editores(), Sessao.CodigoEmpresa, dono_.CampoFornecedor().AsInteger(),
+        [this] { ConfereFornecedor(); }, [this] { ProdutoEscolhido(); });
 }
 
 void TPainelItemImportacao::bbsetaClick(QObject *)
@@ -660,20 +647,7 @@ bool TPainelItemImportacao::ConfereDeclaracaoEOperacao()
 
 void TPainelItemImportacao::IncluiItem()
 {
-    try {
-        if (ValidaItem())
-            GravaItem();
-    } catch (const TExcecaoEdit &e) {
-        if (TControl *c = e.Controle())
-            c->SetFocus();
-        if (!e.Message().isEmpty())
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const Exception &e) {
-        // The plain refusals (no PIS/COFINS code, no clearance state) as the program shows any.
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    importacao::ValidaEGrava([this] { return ValidaItem(); }, [this] { GravaItem(); });
 }
 
 bool TPainelItemImportacao::ValidaItem()
@@ -921,15 +895,7 @@ void TPainelItemImportacao::VerificaItemExistente()
 
 void TPainelItemImportacao::RenumeraItens()
 {
-    TDataSet *itens = dono_.Itens();
-    itens->DisableControls();
-    int seq = 0;
-    for (itens->First(); !itens->Eof(); itens->Next()) {
-        itens->Edit();
-        CampoItem("nfiseq").SetAsInteger(++seq);
-        itens->Post();
-    }
-    itens->EnableControls();
+    importacao::RenumeraItens(*dono_.Itens(), Coluna("nfiseq"));
 }
 
 void TPainelItemImportacao::CarregaItemGrid()

@@ -130,6 +130,11 @@ private:
     void MostraTotais();
     void SomaTotais(double sinal);
     importacao::TEditoresProduto Editores() const;
+    // "Selecione o Fornecedor" without the header's supplier.
+    void ConfereFornecedor() const;
+    // A product settled in the code editor: the item it already is, its packaging, its last
+    // entry.
+    void ProdutoEscolhido();
     QString Coluna(const char *coluna) const;
     TField &CampoItem(const char *coluna) const;
     double Valor(const TEdit *e) const;

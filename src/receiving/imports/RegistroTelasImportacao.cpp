@@ -4,7 +4,10 @@
 #include "receiving/imports/FormEstCancNF.h"
 #include "receiving/imports/FormManNFEnt.h"
 #include "receiving/imports/FormNFDev.h"
+#include "receiving/imports/FormNFEntradaAguaEnergiaGas.h"
 #include "receiving/imports/FormNFImportacao.h"
+#include "receiving/imports/FormNFMF.h"
+#include "receiving/imports/FormPropImportacao.h"
 #include "receiving/imports/FrmCtrlLote.h"
 #include "shell/RegistroTelas.h"
 
@@ -12,6 +15,8 @@ void RegistrarTelasImportacao()
 {
     // "Entrada de Importação".
     RegistraTela(QStringLiteral("formnfimport"), FormNFImportacao);
+    // "Proposta de Importação".
+    RegistraTela(QStringLiteral("formpropimportacao"), FormPropImportacao);
     // "Manutenção de Notas de Entrada".
     RegistraTela(QStringLiteral("formmannf"), FormManNFEnt);
     // "Manutenção de Entrada de Lote".
@@ -23,4 +28,8 @@ void RegistrarTelasImportacao()
     // "Controle de Lote" (menu "venCtrlLote") and its two sheets.
     RegistraTela(QStringLiteral("frmctrllote"), FrmCtrlLote);
     RegistrarProjetosCtrlLote();
+    // "Manutenção de Notas Fiscais Manifesto" (menu "confmf").
+    RegistraTela(QStringLiteral("formnfmf"), FormNFMF);
+    // "Entrada de Água/Energia Elétrica/Gás".
+    RegistraTela(QStringLiteral("formnfentradaaguaenergiagas"), FormNFEntradaAguaEnergiaGas);
 }

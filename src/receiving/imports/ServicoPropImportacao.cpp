@@ -126,9 +126,10 @@ void TServicoPropImportacao::Excluir()
                        VarArrayOf({Sessao.CodigoEmpresa,
                                    ListaInteirosSQL({produtos.begin(), produtos.end()})}));
         transacao.Confirmar();
-        // The proposal read again with its status; items and expenses with it.
+        // The proposal read again with its status; items and expenses with it. By its code:
+        // a proposal saved since the header was opened is not among the rows of that opening.
         pi->Close();
-        pi->Open();
+        entrada::AbreComParametros(pi, {proposta});
         dm_->QPIAfterScroll();
     } catch (const EAbort &) {
         throw;
