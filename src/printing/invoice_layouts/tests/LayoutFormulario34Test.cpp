@@ -433,4 +433,26 @@ TEST_F(LayoutFormulario34Test, Layout40MarcaEstadosEReferencias)
     EXPECT_TRUE(entrada.Texto(1, 72, 105, 10).trimmed().isEmpty());
 }
 
+// The family's print state: a reachable printer marks the invoice printed under each form; an
+// unreachable one raises to the caller and leaves it unmarked ("FT", no 'IM' row) — the marks are
+// kept only once the output is delivered.
+TEST_F(LayoutFormulario34Test, EstadoSoComSaidaEntregue)
+{
+    for (int codigo : {34, 35, 37, 31, 40}) {
+        SCOPED_TRACE(codigo);
+        const int numero = 3900 + codigo;
+        Garante({NotaFormulario(numero, {{9101, 1, 10}}, OperacaoLayout(codigo), 0)});
+        Desmarca({numero});
+        EXPECT_THROW(
+            LayoutDoCodigo(codigo).Imprime(SelecaoDe({numero}, QStringLiteral("S"), codigo),
+                                           QString(), QStringLiteral("LPT9"), false),
+            EInOutError);
+        EXPECT_EQ(Marcas(numero), 0);
+        EXPECT_EQ(Status(numero), QStringLiteral("FT"));
+        ImprimeLayout(codigo, {numero}, true);
+        EXPECT_EQ(Marcas(numero), 1);
+        EXPECT_EQ(Status(numero), QStringLiteral("IM"));
+    }
+}
+
 } // namespace
