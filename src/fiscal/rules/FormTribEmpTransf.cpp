@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ToolBar.h"
 
 #include <QLayout>
 
