@@ -6,7 +6,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
-
 namespace {
 
 // The registration time (the null date when there is none) and the whole hours since then by
@@ -22,10 +21,10 @@ QString MensagemPrazoCancelamentoECF(const QDateTime &registro, qint64 horas)
 {
     return QStringLiteral("Esse Cupom não pode ser cancelado pois ultrapassou o limite de tempo "
                           "para cancelamento.\r\n") +
-           QStringLiteral("Dt. Cupom: ") + registro.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
-           QStringLiteral("\r\n") + QStringLiteral("Diferença:") +
-           FormatFloat(QStringLiteral("#,##0"), double(horas)) + QStringLiteral(" hora(s).\r\n") +
-           QStringLiteral("Limite   : ") +
+           QStringLiteral("Dt. Cupom: ") +
+           registro.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral("\r\n") +
+           QStringLiteral("Diferença:") + FormatFloat(QStringLiteral("#,##0"), double(horas)) +
+           QStringLiteral(" hora(s).\r\n") + QStringLiteral("Limite   : ") +
            FormatFloat(QStringLiteral("#,##0"), double(LimiteHorasCancelamentoECF)) +
            QStringLiteral(" hora(s).");
 }

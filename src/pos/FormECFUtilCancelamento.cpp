@@ -123,8 +123,8 @@ void TFormECFUtil::Button6Click(QObject *)
             QStringLiteral("O último cupom não se refere à uma venda.\r\nNão é possível realizar "
                            "o cancelamento"),
             false);
-        gerente = std::make_unique<TGerenteCancelamentoECF>(
-            StrToInt(EditCancNFCod->Text()), QStringLiteral("Cancelamento de ECF"));
+        gerente = std::make_unique<TGerenteCancelamentoECF>(StrToInt(EditCancNFCod->Text()),
+                                                            QStringLiteral("Cancelamento de ECF"));
         gerente->Validar();
         AtivaImpressora();
         FisECF1->CancelaCupom();
@@ -145,11 +145,10 @@ void TFormECFUtil::Button6Click(QObject *)
     try {
         gerente->Cancelar();
     } catch (const Exception &e) {
-        MostraMensagem(QStringLiteral("Cupom ") + cupom +
-                           QStringLiteral(" cancelado na impressora; a nota ") +
-                           EditCancNFNum->Text() + QStringLiteral(" não foi cancelada: ") +
-                           e.Message(),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(
+            QStringLiteral("Cupom ") + cupom + QStringLiteral(" cancelado na impressora; a nota ") +
+                EditCancNFNum->Text() + QStringLiteral(" não foi cancelada: ") + e.Message(),
+            MENS_ADVERTENCIA);
         return;
     }
     LimpaCancelamento();
