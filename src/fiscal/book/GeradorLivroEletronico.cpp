@@ -645,11 +645,13 @@ void TGeradorLivroEletronico::GeraBlocoC()
              QStringLiteral(" where nf.nfsta <> 'EX' and nfi.nficfopcod = any(cast(:lista as "
                             "integer[]))") +
              (tare_ ? QString()
-                    : QStringLiteral(" and exists (select 1 from pro join emp on emp.empparcod = "
-                                     "nf.nfempparcod join trib on trib.tribregtribcod = "
-                                     "emp.empregtribcod and trib.tribncm = pro.proncm and "
-                                     "trib.tribufdest = trib.tribuforig join gt on gt.gtcod = "
-                                     "trib.tribgtcod where pro.procod = nfi.nfiprocod)")) +
+                    // The item's references in the where of the exists, so that the server
+                    // joins the rules once (a semi-join) instead of scanning them per item.
+                    : QStringLiteral(" and exists (select 1 from pro join trib on trib.tribncm = "
+                                     "pro.proncm join emp on emp.empregtribcod = "
+                                     "trib.tribregtribcod join gt on gt.gtcod = trib.tribgtcod "
+                                     "where pro.procod = nfi.nfiprocod and emp.empparcod = "
+                                     "nf.nfempparcod and trib.tribufdest = trib.tribuforig)")) +
              QStringLiteral(" order by docs.documento, docs.tipo_op, docs.nfnum, docs.nfcod, "
                             "nfi.nficfopcod, nfi.nfiseq"));
     ListaCFOP(i, QStringLiteral("lista"), CFOPDoLivro());
