@@ -22,17 +22,6 @@ QPointer<TFormCancelaCupomECF> FormCancelaCupomECF;
 
 using namespace ecfutil;
 
-namespace {
-
-TEdit *CaixaLeitura(QWidget *pai, const char *nome)
-{
-    TEdit *e = Edit(pai, nome);
-    e->SetReadOnly(true);
-    return e;
-}
-
-} // namespace
-
 TFormCancelaCupomECF::TFormCancelaCupomECF(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormCancelaCupomECF"));

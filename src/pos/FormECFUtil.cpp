@@ -45,6 +45,13 @@ TEdit *Edit(QWidget *pai, const char *nome, int largura)
     return e;
 }
 
+TEdit *CaixaLeitura(QWidget *pai, const char *nome)
+{
+    TEdit *e = Edit(pai, nome);
+    e->SetReadOnly(true);
+    return e;
+}
+
 TLabel *Rotulo(QWidget *pai, const QString &texto)
 {
     auto *l = new TLabel(pai);

@@ -20,17 +20,6 @@
 
 using namespace ecfutil;
 
-namespace {
-
-TEdit *CaixaLeitura(QWidget *pai, const char *nome)
-{
-    TEdit *e = Edit(pai, nome);
-    e->SetReadOnly(true);
-    return e;
-}
-
-} // namespace
-
 void TFormECFUtil::CriaAbaCancelamento()
 {
     QWidget *aba = TabCancelamento;

@@ -17,6 +17,7 @@ class TMemo;
 
 namespace ecfutil {
 TEdit *Edit(QWidget *pai, const char *nome, int largura = 0);
+TEdit *CaixaLeitura(QWidget *pai, const char *nome); // read-only
 TLabel *Rotulo(QWidget *pai, const QString &texto);
 // A drop-down list of the items, the first one chosen.
 TComboBox *Combo(QWidget *pai, const char *nome, const QStringList &itens);
