@@ -15,8 +15,10 @@
 //    50,000 combinations without rule or with group 2 change) then "&Gravar" (the 50,000
 //    changed rows written as delete-and-insert pairs in one transaction, then the selection
 //    again), against the same pairs (recorded from the screen's save) sent by bare libpq,
-//    prepared, in one pipelined transaction; the rules put back untimed before each side.
-//    Alternated, medians. Goal 2×.
+//    prepared, in one pipelined transaction, then the statements the save's reload sent after
+//    its commit (recorded with their bound values) in one pipeline, every cell read; the floor's
+//    two parts timed apart, so the screen is also set against the bare writes alone. The rules
+//    put back untimed before each side. Alternated, medians. Goal 2×.
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_tributacao") is dropped and made by
 // the product generator.
 //     scripts/pg-local run build/bench/fiscal/fiscal_tributacao_bench
@@ -46,6 +48,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +66,7 @@ std::unique_ptr<TScriptedDialogs> Dialogos;
 
 std::vector<TComandoGravado> ConsultasSelecao; // the selection's statements
 std::vector<TComandoGravado> ParesGravacao;    // the save's deletes and inserts
+std::vector<TComandoGravado> RecargaGravacao;  // what the save sends after its commit
 
 bool Consulta(const QByteArray &sql)
 {
@@ -152,6 +156,7 @@ TTemposGravacao RepeteEGrava(bool partes)
 }
 
 void GravacaoNua();
+void RecargaNua();
 
 // The rule rows loaded (every NCM's).
 int LinhasRegras()
@@ -216,10 +221,27 @@ void Prepara()
     std::fprintf(stderr, "seleção: %d linhas de regras, %lld NCMs, %zu consultas\n", LinhasRegras(),
                  qlonglong(Tela->QMestre->RecordCount()), ConsultasSelecao.size());
     PreparaTela();
-    GravaComandos(ParesGravacao, DeleteOuInsert);
+    std::vector<TComandoGravado> gravacao;
+    GravaComandos(gravacao);
     RepeteEGrava(false);
     SetStatementTrace({});
-    std::fprintf(stderr, "gravação: %zu comandos\n", ParesGravacao.size());
+    const auto commit = std::find_if(gravacao.begin(), gravacao.end(), [](const auto &c) {
+        return c.Sql.trimmed().toUpper().startsWith("COMMIT");
+    });
+    if (commit == gravacao.end())
+        throw std::runtime_error("a gravação não terminou com um commit");
+    std::copy_if(gravacao.begin(), commit, std::back_inserter(ParesGravacao),
+                 [](const TComandoGravado &c) { return DeleteOuInsert(c.Sql); });
+    RecargaGravacao.assign(commit + 1, gravacao.end());
+    std::fprintf(stderr, "gravação: %zu comandos; depois do commit %zu:\n", ParesGravacao.size(),
+                 RecargaGravacao.size());
+    for (const TComandoGravado &c : RecargaGravacao)
+        std::fprintf(stderr, "  %.100s (%zu valores)\n", c.Sql.simplified().constData(),
+                     c.Valores.size());
+    if (RecargaGravacao.empty() ||
+        !std::all_of(RecargaGravacao.begin(), RecargaGravacao.end(),
+                     [](const TComandoGravado &c) { return Consulta(c.Sql); }))
+        throw std::runtime_error("a recarga da gravação não é só de consultas");
     PGresult *r = PQexec(Conexao, "select count(*) from trib where tribgtcod = 1");
     const int mudadas = std::atoi(PQgetvalue(r, 0, 0));
     PQclear(r);
@@ -228,6 +250,7 @@ void Prepara()
     // The floor's first save too before the rounds (its statements prepared, its pages warm).
     RestauraRegras();
     GravacaoNua();
+    RecargaNua();
 }
 
 // ---- The floors.
@@ -266,6 +289,12 @@ void GravacaoNua()
     ExecutaBench(Conexao, "begin");
     PipelineNua(ParesGravacao, true);
     ExecutaBench(Conexao, "commit");
+}
+
+// The statements the save sent after its commit (the selection again), same bound values.
+void RecargaNua()
+{
+    PipelineNua(RecargaGravacao, false);
 }
 
 void BM_SelecionarAlternado(benchmark::State &state)
@@ -311,7 +340,8 @@ BENCHMARK(BM_RolagemAlternada)->Iterations(5)->UseManualTime()->Unit(benchmark::
 
 void BM_GravarAlternado(benchmark::State &state)
 {
-    std::vector<double> tela, nua, razoes, repete, grava, preparo, escrita, recarga, razoesEscrita;
+    std::vector<double> tela, nua, razoes, repete, grava, preparo, escrita, recarga, razoesEscrita,
+        nuaEscrita, nuaRecarga, razoesSoEscrita;
     int rodada = 0;
     for (auto _ : state) {
         double tempo[2] = {0, 0};
@@ -330,18 +360,25 @@ void BM_GravarAlternado(benchmark::State &state)
             } else {
                 const auto t0 = std::chrono::steady_clock::now();
                 GravacaoNua();
-                tempo[1] = Ms(t0);
+                nuaEscrita.push_back(Ms(t0));
+                const auto t1 = std::chrono::steady_clock::now();
+                RecargaNua();
+                nuaRecarga.push_back(Ms(t1));
+                tempo[1] = nuaEscrita.back() + nuaRecarga.back();
             }
         }
         tela.push_back(tempo[0]);
         nua.push_back(tempo[1]);
         razoes.push_back(tempo[0] / tempo[1]);
-        razoesEscrita.push_back(escrita.back() / tempo[1]);
+        razoesEscrita.push_back(escrita.back() / nuaEscrita.back());
+        razoesSoEscrita.push_back(tempo[0] / nuaEscrita.back());
         std::fprintf(stderr,
                      "rodada %d: tela %.1f ms (Ctrl+F7 %.1f, gravar %.1f: até a escrita %.1f, "
-                     "escrita %.1f, recarga %.1f), nua %.1f ms, %.2fx (escrita %.2fx)\n",
+                     "escrita %.1f, recarga %.1f), nua %.1f ms (escrita %.1f, recarga %.1f), "
+                     "%.2fx (escrita %.2fx; tela contra só a escrita nua %.2fx)\n",
                      rodada + 1, tempo[0], repete.back(), grava.back(), preparo.back(),
-                     escrita.back(), recarga.back(), tempo[1], razoes.back(), razoesEscrita.back());
+                     escrita.back(), recarga.back(), tempo[1], nuaEscrita.back(), nuaRecarga.back(),
+                     razoes.back(), razoesEscrita.back(), razoesSoEscrita.back());
         state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
         ++rodada;
     }
@@ -352,6 +389,9 @@ void BM_GravarAlternado(benchmark::State &state)
     state.counters["escrita_ms"] = MedianaRodadas(escrita);
     state.counters["recarga_ms"] = MedianaRodadas(recarga);
     state.counters["razao_escrita"] = MedianaRodadas(razoesEscrita);
+    state.counters["nua_escrita_ms"] = MedianaRodadas(nuaEscrita);
+    state.counters["nua_recarga_ms"] = MedianaRodadas(nuaRecarga);
+    state.counters["razao_so_escrita"] = MedianaRodadas(razoesSoEscrita);
 }
 BENCHMARK(BM_GravarAlternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
