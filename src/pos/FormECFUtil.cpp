@@ -45,6 +45,13 @@ TEdit *Edit(QWidget *pai, const char *nome, int largura)
     return e;
 }
 
+TEdit *CaixaLeitura(QWidget *pai, const char *nome)
+{
+    TEdit *e = Edit(pai, nome);
+    e->SetReadOnly(true);
+    return e;
+}
+
 TLabel *Rotulo(QWidget *pai, const QString &texto)
 {
     auto *l = new TLabel(pai);
@@ -143,13 +150,8 @@ TFormECFUtil::TFormECFUtil(QWidget *parent) : TFormBase(parent), FisECF1(new TFi
     PageControl1->OnChange = {this, &TFormECFUtil::PageControl1Change};
     coluna->addWidget(PageControl1, 1);
 
-    // The coupon cancellation comes with its own screen work; its tab stays until then.
-    auto *cancelamento = new QVBoxLayout(TabCancelamento);
-    cancelamento->addWidget(
-        Rotulo(TabCancelamento, QStringLiteral("Tela ainda não disponível nesta versão.")));
-    cancelamento->addStretch(1);
-
     CriaAbaCupom();
+    CriaAbaCancelamento();
     CriaAbasImpressora();
     CriaAbasArquivos();
     FisECF1->OnBobinaAdicionaLinhas = [this](const QStringList &linhas) {
@@ -326,8 +328,9 @@ void TFormECFUtil::ListaCobrancas()
 
 void TFormECFUtil::PageControl1Change(QObject *)
 {
-    // The cancellation tab loads the printer's last coupon once it is built.
-    if (PageControl1->ActivePage() == TabAliquotas) {
+    if (PageControl1->ActivePage() == TabCancelamento) {
+        CarregaUltimoCupom();
+    } else if (PageControl1->ActivePage() == TabAliquotas) {
         AtivaImpressora();
         ListaAliquotas();
     } else if (PageControl1->ActivePage() == TabCobrancas) {
@@ -336,17 +339,11 @@ void TFormECFUtil::PageControl1Change(QObject *)
     }
 }
 
-namespace {
-
-// The printer's library opens the port by itself; our device wants it open first. The code of
-// the opening when it fails, else the command's.
-int ChamadaBiblioteca(FiscalPrinter &ecf, const std::function<int()> &chamada)
+int ecfutil::ChamadaBiblioteca(FiscalPrinter &ecf, const std::function<int()> &chamada)
 {
     const int porta = ecf.PortaAberta() ? RetornoECF::Ok : ecf.AbrePorta();
     return porta == RetornoECF::Ok ? chamada() : porta;
 }
-
-} // namespace
 
 void TFormECFUtil::Button1Click(QObject *)
 {

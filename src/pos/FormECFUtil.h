@@ -31,8 +31,9 @@ class TToolButton;
 // centred on the screen, key preview): the fiscal printer of the workstation driven through the
 // component FisECF1 (TFisECF) and the printer's library calls. The connection settings (port,
 // model, baud rate) are the user's registry values "ecf_porta", "ecf_tipo", "ecf_velocidade".
-// Tabs: coupons for the ECF-series invoices still without one (FormECFUtilCupom.cpp), the coupon
-// cancellation (its own issue: an empty tab for now), fiscal reports, SPED and Sintegra imports
+// Tabs: coupons for the ECF-series invoices still without one (FormECFUtilCupom.cpp), the
+// cancellation of the printer's last coupon with its invoice (FormECFUtilCancelamento.cpp), fiscal
+// reports, SPED and Sintegra imports
 // (FormECFUtilArquivos.cpp), the memory-tape download, tax rates and payment methods. The status
 // bar's first panel names the device driven (a simulator with its folder), the third the totals
 // of the invoice list.
@@ -72,6 +73,12 @@ public:
     TQuery *QNFI;
     TMemo *MemoSaidaECF;    // the paper roll's HTML lines
     QTextBrowser *wbBobina; // the paper roll shown
+
+    // Cancellation of the last coupon: the coupon and the printer's serial, its invoice (code,
+    // number, series, partner code and name, value); all read-only.
+    TEdit *EditCancECFNum, *EditCancECFSerie, *EditCancNFCod, *EditCancNFNum, *EditCancNFSerie,
+        *EditCancNFParcod, *EditCancNFParDes, *EditCancNFvl;
+    TButton *Button6; // "Cancelar Cupom"
 
     // Fiscal reports.
     TButton *Button1; // "Totalizadores Parciais"
@@ -128,6 +135,11 @@ public:
     void CarregaBobina(const QStringList &linhasHtml);
     void RolaBobina();
 
+    // Cancellation of the last coupon (FormECFUtilCancelamento.cpp): the boxes filled from the
+    // printer and the coupon's nfecf row; the coupon cancelled on the printer, then its invoice.
+    void CarregaUltimoCupom();
+    void Button6Click(QObject *sender);
+
     // The MFD download's files, in the program folder (the library's "C:\DOWNLOAD.MFD" and
     // "C:\SAIDA.TXT").
     static QString ArquivoDownloadMFD();
@@ -135,6 +147,8 @@ public:
 
 private:
     void CriaAbaCupom();
+    void CriaAbaCancelamento();
+    void LimpaCancelamento();
     void CriaAbasImpressora();
     void CriaAbasArquivos();
     void ImprimeCupomNota();

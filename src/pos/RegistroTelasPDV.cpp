@@ -2,6 +2,7 @@
 
 #include "pos/FormCaixaBalcao.h"
 #include "pos/FormCaixaBalcaoTEF.h"
+#include "pos/FormCancelaCupomECF.h"
 #include "pos/FormECF.h"
 #include "pos/FormECFUtil.h"
 #include "pos/FormImportaECF.h"
@@ -22,6 +23,9 @@ void RegistrarTelasPDV()
     });
     RegistraTela(QStringLiteral("formecfutil"), FormECFUtil);
     RegistraItemMenuClassico(QStringLiteral("VenPedECFUtil"), [] { MostrarForm(FormECFUtil); });
+    RegistraTela(QStringLiteral("formcancelarcupom"), FormCancelaCupomECF);
+    RegistraItemMenuClassico(QStringLiteral("VenPedCancECF"),
+                             [] { MostrarForm(FormCancelaCupomECF); });
     RegistraTela(QStringLiteral("formmaqecf"), FormMaqECF);
     RegistraItemMenuClassico(QStringLiteral("VenPedMaqECF"), [] { MostrarForm(FormMaqECF); });
     RegistraTela(QStringLiteral("formimportaecf"), FormImportaECF);
