@@ -3,6 +3,7 @@
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "shell/RegistroTelas.h"
 
@@ -25,4 +26,5 @@ void RegistrarTelasRelatorios()
 void RegistrarRelatoriosPrograma()
 {
     RegistrarRelatoriosReceber();
+    RegistrarRelatoriosPagar();
 }

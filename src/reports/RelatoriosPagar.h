@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+class TListagemRelatorio;
+
+// The payables listings: "ov_conta_pag_quitada", "ov_conta_pag_centro_custo" and
+// "ov_conta_pag_grupo_conta".
+std::shared_ptr<TListagemRelatorio> ListagemCPagQuitada();
+// By the payables' split: by cost centre, or (`grupo`) by account group.
+std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo);
+void RegistrarRelatoriosPagar();
