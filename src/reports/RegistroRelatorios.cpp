@@ -3,6 +3,7 @@
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "shell/RegistroTelas.h"
@@ -27,4 +28,5 @@ void RegistrarRelatoriosPrograma()
 {
     RegistrarRelatoriosReceber();
     RegistrarRelatoriosPagar();
+    RegistrarRelatoriosFinanceiros();
 }

@@ -1,0 +1,136 @@
+#include "reports/RelatoriosFinanceiros.h"
+
+#include "core/printing/ListagemRelatorio.h"
+#include "reports/FiltrosRelatorio.h"
+
+namespace {
+
+using F = TFormatoColunaRelatorio;
+
+// A document's title and instalment: its first instalment link.
+const QString kTituloDoDocumento = QStringLiteral(
+    "left join lateral (select cdecprpgcprcod as titulo, cdecprpgcod as parcela from cde where "
+    "cdedoccod = d.doccod order by cdecprpgcprcod, cdecprpgcod limit 1) t on true\n");
+
+} // namespace
+
+std::shared_ptr<TListagemRelatorio> ListagemHistoricoTitulos()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Histórico de Títulos");
+    l->Paisagem = true;
+    l->Colunas = {{"Título", "titulo", 1.6},          {"Parcela", "parcela", 1.3},
+                  {"Documento", "docnum", 2.2},       {"Nosso Número", "docnn", 2.6},
+                  {"Parceiro", "parceiro_nome", 5.0}, {"Cobrança", "tcdes", 2.8},
+                  {"Status", "docsdocsta", 1.3},      {"Data", "docsd", 3.0, F::DataHora},
+                  {"Usuário", "usuario", 3.5}};
+    l->Periodos = {{"Período", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},           {"P_CLI", "Parceiro", {}},
+                  {"P_TC", "Cobrança", {}},           {"P_DOC", "Documento", {}},
+                  {"P_NOSSONUM", "Nosso Número", {}}, {"P_TITULO", "Título", {}},
+                  {"P_PARC", "Parcela", {}}};
+    l->Agrupamentos = {{"Documento", "doccod", "docnum", "doccod"}};
+    l->Ordens = {{"Data", "docsd, docsdocsta"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(
+            QStringLiteral("select d.doccod, d.docnum, d.docnn, t.titulo, t.parcela, p.pardes as "
+                           "parceiro_nome, tc.tcdes, s.docsdocsta, s.docsd, u.pardes as usuario\n"
+                           "from docs s\n"
+                           "join doc d on d.doccod = s.docsdoccod\n"
+                           "left join par p on p.parcod = d.docdevparcod\n"
+                           "left join tc on tc.tccod = d.doctccod\n"
+                           "left join par u on u.parcod = s.docsfunparcod\n") +
+            kTituloDoDocumento);
+        PeriodoRelatorio(c, p, QString(), QStringLiteral("s.docsd"));
+        c.Igual(QStringLiteral("d.docempparcod"), p.Inteiro(QStringLiteral("P_EMP")));
+        c.Igual(QStringLiteral("d.docdevparcod"), p.Inteiro(QStringLiteral("P_CLI")));
+        c.Igual(QStringLiteral("d.doctccod"), p.Inteiro(QStringLiteral("P_TC")));
+        c.Contem(QStringLiteral("d.docnum"), p.Texto(QStringLiteral("P_DOC")));
+        c.Contem(QStringLiteral("d.docnn"), p.Texto(QStringLiteral("P_NOSSONUM")));
+        c.Igual(QStringLiteral("t.titulo"), p.Inteiro(QStringLiteral("P_TITULO")));
+        c.Igual(QStringLiteral("t.parcela"), p.Inteiro(QStringLiteral("P_PARC")));
+        return c;
+    };
+    return l;
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Faturado X Financeiro");
+    l->Paisagem = true;
+    l->Colunas = {{"Emissão", "nfdtemi", 1.8, F::Data},
+                  {"Nota", "nfnum", 1.6, F::Inteiro},
+                  {"Série", "nfserie", 1.0},
+                  {"Espécie", "nfespecie", 1.2},
+                  {"Parceiro", "parceiro_nome", 5.0},
+                  {"Operação", "opnfdes", 3.5},
+                  {"Plano", "plpgdes", 2.8},
+                  {"Valor NF", "nfvl", 2.0, F::Valor, true},
+                  {"Valor Títulos", "titulos", 2.0, F::Valor, true},
+                  {"Diferença", "diferenca", 2.0, F::Valor, true}};
+    l->Periodos = {{"Dt. Emissão", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_FORN", "Fornecedor", {}},
+                  {"P_GRUPOCLI", "Grupo de Cliente", {}},
+                  {"P_OPNF", "Operação Fiscal", {}},
+                  {"P_TOPNF", "Tipo de Operação", {}},
+                  {"P_PAR", "Parceiro", {}},
+                  {"P_COB", "Cobrança", {}},
+                  {"P_PLPG", "Plano de Pagamento", {}},
+                  {"P_NFSTA", "Mostrar", {"Não Excluídas", "Excluídas"}},
+                  {"P_NF", "Nota Fiscal", {}},
+                  {"P_SERIE", "Série", {}},
+                  {"P_ESPECIE", "Espécie", {}}};
+    // "P_ORDEM" counts from one.
+    l->ParametroOrdem = QStringLiteral("P_ORDEM");
+    l->Ordens = {{"Data Emissão", "nfdtemi, nfcod"},
+                 {"Data Emissão", "nfdtemi, nfcod"},
+                 {"Parceiro", "parceiro_nome, nfdtemi, nfcod"},
+                 {"Carregamento", "nfcarcod, nfdtemi, nfcod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select n.nfcod, cast(n.nfdtemi as date) as nfdtemi, n.nfnum, n.nfserie, "
+            "n.nfespecie, pa.pardes as parceiro_nome, o.opnfdes, pl.plpgdes, n.nfcarcod, "
+            "n.nfvl, coalesce(t.valor, 0) as titulos, coalesce(n.nfvl, 0) - coalesce(t.valor, "
+            "0) as diferenca\n"
+            "from nf n\n"
+            "left join par pa on pa.parcod = n.nfparcod\n"
+            "left join opnf o on o.opnfcod = n.nfopnfcod\n"
+            "left join plpg pl on pl.plpgcod = n.nfplpgcod\n"
+            "left join cli on cli.cliparcod = n.nfparcod\n"
+            // The receivable titles the invoice gave, each document once.
+            "left join lateral (select sum(d.docv) as valor from doc d where d.docsta <> 'EX' "
+            "and d.doctipo like 'CR%' and d.doccod in (select cde.cdedoccod from cpr c join "
+            "cde on cde.cdecprpgcprempparcod = c.cprempparcod and cde.cdecprpgcprcod = c.cprcod "
+            "where c.cprnfcod = n.nfcod)) t on true"));
+        // Work copies carry no titles.
+        c.Condicao(QStringLiteral("n.nfcod > 0"));
+        PeriodoRelatorio(c, p, QString(), QStringLiteral("n.nfdtemi"));
+        c.Em(QStringLiteral("n.nfempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
+        c.Igual(QStringLiteral("n.nfparcod"), p.Inteiro(QStringLiteral("P_FORN")));
+        c.Igual(QStringLiteral("cli.cli_cg_codigo"), p.Inteiro(QStringLiteral("P_GRUPOCLI")));
+        c.Em(QStringLiteral("n.nfopnfcod"), p.Inteiros(QStringLiteral("P_OPNF")));
+        // The operation types travel quoted ("'0','VE'"); bound as a list, never spliced.
+        if (!p.Sim(QStringLiteral("P_TOPNFA")))
+            c.Em(QStringLiteral("o.opnftopnfcod"), p.Textos(QStringLiteral("P_TOPNF")));
+        c.Igual(QStringLiteral("n.nfparcod"), p.Inteiro(QStringLiteral("P_PAR")));
+        c.Igual(QStringLiteral("n.nftccod"), p.Inteiro(QStringLiteral("P_COB")));
+        c.Igual(QStringLiteral("n.nfplpgcod"), p.Inteiro(QStringLiteral("P_PLPG")));
+        c.Condicao(p.Indice(QStringLiteral("P_NFSTA")) == 1
+                       ? QStringLiteral("n.nfsta = 'EX'")
+                       : QStringLiteral("coalesce(n.nfsta, '') <> 'EX'"));
+        c.Igual(QStringLiteral("n.nfnum"), p.Inteiro(QStringLiteral("P_NF")));
+        c.Igual(QStringLiteral("n.nfserie"), p.Texto(QStringLiteral("P_SERIE")));
+        c.Igual(QStringLiteral("n.nfespecie"), p.Texto(QStringLiteral("P_ESPECIE")));
+        return c;
+    };
+    return l;
+}
+
+void RegistrarRelatoriosFinanceiros()
+{
+    RegistrarListagemRelatorio(QStringLiteral("ov_historico_titulos"), ListagemHistoricoTitulos());
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_faturado_x_financeiro"),
+                               ListagemFaturadoXFinanceiro());
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+class TListagemRelatorio;
+
+// "ov_historico_titulos": the documents of the filters with their status history.
+std::shared_ptr<TListagemRelatorio> ListagemHistoricoTitulos();
+// "ov_consulta_faturado_x_financeiro": invoices of the period beside their receivable titles.
+std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro();
+void RegistrarRelatoriosFinanceiros();
