@@ -128,8 +128,59 @@ std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemFluxoCaixa()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Demonstrativo de Fluxo de Caixa");
+    l->Paisagem = true;
+    l->Colunas = {{"Período", "periodo_texto", 2.4},
+                  {"Entradas Realizadas", "realizado_entrada", 3.0, F::Valor, true},
+                  {"Saídas Realizadas", "realizado_saida", 3.0, F::Valor, true},
+                  {"Entradas Previstas", "previsto_entrada", 3.0, F::Valor, true},
+                  {"Saídas Previstas", "previsto_saida", 3.0, F::Valor, true},
+                  {"Saldo", "saldo", 3.0, F::Valor, true},
+                  {"Saldo Acumulado", "saldo_acumulado", 3.0, F::Valor}};
+    l->Periodos = {{"Período", QString(), "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_APR", "Apresentação", {"", "Por Dia", "Por Mês", "Por Ano"}}};
+    l->Ordens = {{"Período", "periodo"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // By day (1), month (2) or year (3): the unit and how the period is written.
+        static const char *const unidades[][2] = {
+            {"day", "DD/MM/YYYY"}, {"day", "DD/MM/YYYY"}, {"month", "MM/YYYY"}, {"year", "YYYY"}};
+        const int apr = p.Indice(QStringLiteral("P_APR"), 1);
+        const auto &u = unidades[apr >= 1 && apr <= 3 ? apr : 1];
+        // The movements already in the cash books are realised; the open documents forecast.
+        // Each period's sums, and the balance carried over the periods up to it.
+        TConsultaRelatorio c(
+            QStringLiteral(
+                "select distinct x.periodo, to_char(x.periodo, '%2') as periodo_texto,\n"
+                "  sum(x.re) over (partition by x.periodo) as realizado_entrada,\n"
+                "  sum(x.rs) over (partition by x.periodo) as realizado_saida,\n"
+                "  sum(x.pe) over (partition by x.periodo) as previsto_entrada,\n"
+                "  sum(x.ps) over (partition by x.periodo) as previsto_saida,\n"
+                "  sum(x.re - x.rs + x.pe - x.ps) over (partition by x.periodo) as saldo,\n"
+                "  sum(x.re - x.rs + x.pe - x.ps) over (order by x.periodo) as saldo_acumulado\n"
+                "from (select cast(date_trunc('%1', v.dt) as date) as periodo, v.dt, v.empresa,\n"
+                "  case when not v.previsto and v.tipo = 'ENTRADA' then v.vl else 0 end as re,\n"
+                "  case when not v.previsto and v.tipo = 'SAIDA' then v.vl else 0 end as rs,\n"
+                "  case when v.previsto and v.tipo <> 'SAIDA' then v.vl else 0 end as pe,\n"
+                "  case when v.previsto and v.tipo = 'SAIDA' then v.vl else 0 end as ps\n"
+                "  from (select f.*, f.descricao like 'A PAGAR - %' or f.descricao like "
+                "'A RECEBER - %' as previsto from sd.vw_fluxo_caixa f) v) x")
+                .arg(QString::fromLatin1(u[0]), QString::fromLatin1(u[1])));
+        c.Periodo(QStringLiteral("x.dt"), p.Data(QStringLiteral("P_DTDE")),
+                  p.Data(QStringLiteral("P_DTATE")));
+        c.Igual(QStringLiteral("x.empresa"), p.Inteiro(QStringLiteral("P_EMP")));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosFinanceiros()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_demonstrativo_fluxo_caixa"),
+                               ListagemFluxoCaixa());
     RegistrarListagemRelatorio(QStringLiteral("ov_historico_titulos"), ListagemHistoricoTitulos());
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_faturado_x_financeiro"),
                                ListagemFaturadoXFinanceiro());

@@ -8,4 +8,7 @@ class TListagemRelatorio;
 std::shared_ptr<TListagemRelatorio> ListagemHistoricoTitulos();
 // "ov_consulta_faturado_x_financeiro": invoices of the period beside their receivable titles.
 std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro();
+// "ov_demonstrativo_fluxo_caixa": realised and forecast in and out by day, month or year, and
+// the balance carried.
+std::shared_ptr<TListagemRelatorio> ListagemFluxoCaixa();
 void RegistrarRelatoriosFinanceiros();

@@ -127,4 +127,53 @@ TEST_F(RelatoriosFinanceirosTest, FaturadoXFinanceiro)
                {QStringLiteral("P_TOPNFA=N"), QStringLiteral("P_TOPNF='0','X'' or ''1''=''1'")})));
 }
 
+// The cash flow of a company of its own: realised movements and forecast documents by day, each
+// day's balance and the balance carried from day to day.
+TEST_F(RelatoriosFinanceirosTest, FluxoDeCaixaComSaldoAcumulado)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parcnpjcpf) values (7400, 'EMPRESA FLUXO', "
+          "'11222333000343') on conflict do nothing",
+          "insert into emp (empparcod) values (7400) on conflict do nothing",
+          "insert into cx (cxcod, cxempparcod, cxdes) values (7401, 7400, 'CAIXA FLUXO') on "
+          "conflict do nothing",
+          "insert into cxmv (cxmvcod, cxmvcxcod, cxmvtipo, cxmvv, cxmvdlanc) values (740001, "
+          "7401, 'C', 100, current_date - 2), (740002, 7401, 'D', 30, current_date - 1) on "
+          "conflict do nothing",
+          "insert into doc (doccod, docempparcod, doctipo, docsta, docv, docdvenc) values "
+          "(740101, 7400, 'CRC', 'LA', 50, current_date), (740102, 7400, 'CPF', 'LA', 20, "
+          "current_date) on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const QDate hoje = Hoje();
+    const QStringList pedido = {QStringLiteral("P_USU=1"), QStringLiteral("P_EMP=7400"),
+                                QStringLiteral("P_DTDE=") + hoje.addDays(-2).toString(Qt::ISODate),
+                                QStringLiteral("P_DTATE=") + hoje.toString(Qt::ISODate)};
+    const auto l = ListagemFluxoCaixa();
+    QStringList linhas;
+    QString total;
+    for (const TLinhaListagem &linha : l->Linhas(TParametrosRelatorio(
+             QStringLiteral("ov_demonstrativo_fluxo_caixa"), pedido + QStringList{"P_APR=1"}))) {
+        if (linha.Tipo == TLinhaListagem::Detalhe)
+            linhas << linha.Celulas.mid(1).join(QLatin1Char(' '));
+        else if (linha.Tipo == TLinhaListagem::Total)
+            total = linha.Celulas.at(5);
+    }
+    const auto v = [](double x) { return Valor(x); };
+    EXPECT_EQ(
+        linhas,
+        (QStringList{v(100) + " " + v(0) + " " + v(0) + " " + v(0) + " " + v(100) + " " + v(100),
+                     v(0) + " " + v(30) + " " + v(0) + " " + v(0) + " " + v(-30) + " " + v(70),
+                     v(0) + " " + v(0) + " " + v(50) + " " + v(20) + " " + v(30) + " " + v(100)}));
+    EXPECT_EQ(total, v(100));
+    // By month or year the period's total is the same.
+    for (const char *apr : {"P_APR=2", "P_APR=3"}) {
+        QString t;
+        for (const TLinhaListagem &linha : l->Linhas(TParametrosRelatorio(
+                 QStringLiteral("ov_demonstrativo_fluxo_caixa"), pedido + QStringList{apr})))
+            if (linha.Tipo == TLinhaListagem::Total)
+                t = linha.Celulas.at(5);
+        EXPECT_EQ(t, v(100)) << apr;
+    }
+}
+
 } // namespace
