@@ -177,8 +177,54 @@ std::shared_ptr<TListagemRelatorio> ListagemFluxoCaixa()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemDebitoCredito()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Débito/Crédito dos Vendedores");
+    l->Colunas = {{"Dt.Base", "dt_base", 2.0, F::Data},
+                  {"Vendedor", "rca_nome", 5.0},
+                  {"Pedidos", "pedido", 2.3, F::Valor, true},
+                  {"Faturado", "faturado", 2.3, F::Valor, true},
+                  {"Devolvido", "devolvido", 2.3, F::Valor, true},
+                  {"Saldo", "saldo", 2.3, F::Valor, true}};
+    l->Periodos = {{"Dt.Emissão", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_SUP", "Supervisor", {}}, {"P_RCA", "Vendedor", {}}};
+    // "P_CLASSIF" counts from one.
+    l->ParametroOrdem = QStringLiteral("P_CLASSIF");
+    l->Ordens = {{"Dt.Base", "dt_base, rca_nome"},
+                 {"Dt.Base", "dt_base, rca_nome"},
+                 {"Vendedor", "rca_nome, rcaparcod"},
+                 {"Saldo", "saldo, rca_nome"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // The representatives that count a debit/credit, each over the period (all of it with
+        // "Qualquer data").
+        TConsultaRelatorio c(QStringLiteral(
+            "select r.rcaparcod, rp.pardes as rca_nome,\n"
+            "  cast(greatest(r.rca_d_debcred, cast(:0 as date)) as date) as dt_base,\n"
+            "  d.dc_pv_vldebcred as pedido, d.dc_fat_vldebcred as faturado,\n"
+            "  d.dc_devol_vldebcred as devolvido, d.dc_saldo as saldo\n"
+            "from rca r\n"
+            "join par rp on rp.parcod = r.rcaparcod\n"
+            "cross join lateral f_calc_debcred(null, r.rcaparcod, cast(:0 as date), cast(:1 as "
+            "date), null) d"));
+        const bool qualquer = p.Sim(QStringLiteral("P_DTQD"));
+        const auto data = [&](const char *nome) {
+            const auto d = qualquer ? std::nullopt : p.Data(QString::fromLatin1(nome));
+            return d ? Variant(*d) : Variant::Null();
+        };
+        c.Valor(data("P_DTDE"));
+        c.Valor(data("P_DTATE"));
+        c.Condicao(QStringLiteral("r.rca_d_debcred is not null"));
+        c.Igual(QStringLiteral("r.rcasupparcod"), p.Inteiro(QStringLiteral("P_SUP")));
+        c.Igual(QStringLiteral("r.rcaparcod"), p.Inteiro(QStringLiteral("P_RCA")));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosFinanceiros()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_debito_credito"), ListagemDebitoCredito());
     RegistrarListagemRelatorio(QStringLiteral("ov_demonstrativo_fluxo_caixa"),
                                ListagemFluxoCaixa());
     RegistrarListagemRelatorio(QStringLiteral("ov_historico_titulos"), ListagemHistoricoTitulos());

@@ -11,4 +11,6 @@ std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro();
 // "ov_demonstrativo_fluxo_caixa": realised and forecast in and out by day, month or year, and
 // the balance carried.
 std::shared_ptr<TListagemRelatorio> ListagemFluxoCaixa();
+// "ov_debito_credito": each representative's debit/credit over the period (f_calc_debcred).
+std::shared_ptr<TListagemRelatorio> ListagemDebitoCredito();
 void RegistrarRelatoriosFinanceiros();

@@ -176,4 +176,39 @@ TEST_F(RelatoriosFinanceirosTest, FluxoDeCaixaComSaldoAcumulado)
     }
 }
 
+// The debit/credit listing over a period counts only that period's movements; with "Qualquer
+// data" it shows the representative's whole balance, as the function's NULL form.
+TEST_F(RelatoriosFinanceirosTest, DebitoCreditoPorPeriodo)
+{
+    ExecutaSQL(QStringLiteral("update rca set rca_d_debcred = current_date - 30, rcadclimite = 0 "
+                              "where rcaparcod = 7110"));
+    ExecutaSQL(QStringLiteral(
+        "insert into rcamv (rcamvcod, rcamvempparcod, rcamvrcaparcod, rcamvsta, rcamvdtlanc, "
+        "rcamvvalor, rcamvnatureza) values (711001, 7100, 7110, 'A', current_date - 20, 40, "
+        "'C'), (711002, 7100, 7110, 'A', current_date - 5, 15, 'D') on conflict do nothing"));
+    const auto l = ListagemDebitoCredito();
+    const QDate hoje = Hoje();
+    const auto saldo = [&](const QStringList &extras) {
+        QString s;
+        for (const TLinhaListagem &linha :
+             l->Linhas(TParametrosRelatorio(QStringLiteral("ov_debito_credito"),
+                                            QStringList{"P_USU=1", "P_RCA=7110"} + extras)))
+            if (linha.Tipo == TLinhaListagem::Detalhe)
+                s = linha.Celulas.at(0) + QLatin1Char(' ') + linha.Celulas.at(5);
+        return s;
+    };
+    const QString base = hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(saldo({QStringLiteral("P_DTQD=S")}), base + QLatin1Char(' ') + Valor(25));
+    EXPECT_EQ(saldo({QStringLiteral("P_DTQD=N"),
+                     QStringLiteral("P_DTDE=") + hoje.addDays(-10).toString(Qt::ISODate),
+                     QStringLiteral("P_DTATE=") + hoje.toString(Qt::ISODate)}),
+              hoje.addDays(-10).toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
+                  Valor(-15));
+    // The NULL form is the representative screen's figure.
+    EXPECT_EQ(Valor(RetornaValorSQL(QStringLiteral("select dc_saldo from f_calc_debcred(null, "
+                                                   "7110, null, null, null)"))
+                        .AsFloat()),
+              Valor(25));
+}
+
 } // namespace
