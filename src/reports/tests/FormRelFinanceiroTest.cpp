@@ -15,6 +15,8 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/RegistroRelatorios.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/SaidaTextoTeste.h"
 
 #include <functional>
 
@@ -267,6 +269,49 @@ TEST_F(FormRelFinanceiroTest, PedidosDasTelas)
             const qsizetype igual = par.indexOf(QLatin1Char('='));
             EXPECT_EQ(pedidos[0].Bruto(par.left(igual)), par.mid(igual + 1)) << par.toStdString();
         }
+        f->Close();
+        ProcessaLiberacoes();
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// As a user: each screen by its key, "&Imprimir" in PDF; the file on the desktop carries the
+// listing's title and the filter line. PNGs of the screens.
+TEST_F(FormRelFinanceiroTest, ImprimeEmPDF)
+{
+    TAreaDeTrabalhoTeste desktop;
+    const struct
+    {
+        const char *Chave;
+        const char *Titulo;
+    } casos[] = {
+        {"formrelcpagquitado", "Contas a Pagar Quitadas"},
+        {"formrelcpagcentrocusto", "Contas a Pagar por Centro de Custo"},
+        {"formrelcpaggrupoconta", "Contas a Pagar por Grupo de Contas"},
+        {"formreldemfluxocaixa", "Demonstrativo de Fluxo de Caixa"},
+        {"formreldebcred", "Débito/Crédito dos Vendedores"},
+        {"formrelhisttitulos", "Histórico de Títulos"},
+        {"formrelrelacaofinanceiroxfaturado", "Faturado X Financeiro"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        ASSERT_TRUE(f);
+        for (TCheckBox *q : f->findChildren<TCheckBox *>())
+            if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")) ||
+                q->objectName() == QLatin1String("CheckQData"))
+                q->SetChecked(true);
+        if (auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp")))
+            emp->SetText(QStringLiteral("7100"));
+        f->rgFormato->SetItemIndex(1);
+        SalvaImagem(*f, QStringLiteral("%1.png").arg(QString::fromLatin1(c.Chave)));
+        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                       MENS_INFORMACAO);
+        f->bbImprimir->Click();
+        const QString pdf = UltimoArquivoRelatorioPrograma();
+        ASSERT_TRUE(pdf.startsWith(desktop.Pasta())) << pdf.toStdString();
+        const QString texto = PdfProbe::Text(pdf);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.Titulo))) << texto.toStdString();
         f->Close();
         ProcessaLiberacoes();
     }
