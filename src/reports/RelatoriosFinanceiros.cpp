@@ -222,8 +222,54 @@ std::shared_ptr<TListagemRelatorio> ListagemDebitoCredito()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemDemonstrativoConta()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Demonstrativo de Conta");
+    l->Colunas = {{"Conta", "conta_codigo", 2.2},
+                  {"Descrição", "conta_descricao", 5.0},
+                  {"Grupo", "gc_descricao", 3.5},
+                  {"Créditos", "creditos", 2.4, F::Valor, true},
+                  {"Débitos", "debitos", 2.4, F::Valor, true},
+                  {"Saldo", "saldo", 2.4, F::Valor, true}};
+    l->Periodos = {{"Período", QString(), "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_GRUPOCONTA", "Grupo de Conta", {}},
+                  {"P_CONTA", "Conta Gerencial", {}}};
+    l->ParametroAgrupamento = QStringLiteral("P_APR");
+    l->Agrupamentos = {{"Grupo de Conta", "conta_gc_id", "gc_descricao", "gc_descricao"},
+                       {"Classificação de Conta", "", "", ""}};
+    l->Ordens = {{"Classificação", "conta_codigo, conta_descricao"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // Each account's credits and debits in the cash books over the period.
+        TConsultaRelatorio c(QStringLiteral(
+            "select distinct m.cxmv_conta_id, ct.conta_codigo, ct.conta_descricao, "
+            "ct.conta_gc_id, gc.gc_descricao,\n"
+            "  sum(case when m.cxmvtipo = 'C' then m.cxmvv else 0 end) over (partition by "
+            "m.cxmv_conta_id) as creditos,\n"
+            "  sum(case when m.cxmvtipo = 'D' then m.cxmvv else 0 end) over (partition by "
+            "m.cxmv_conta_id) as debitos,\n"
+            "  sum(case when m.cxmvtipo = 'C' then m.cxmvv else -m.cxmvv end) over (partition "
+            "by m.cxmv_conta_id) as saldo\n"
+            "from cxmv m\n"
+            "join cx on cx.cxcod = m.cxmvcxcod\n"
+            "join conta ct on ct.conta_id = m.cxmv_conta_id\n"
+            "left join grupo_conta gc on gc.gc_id = ct.conta_gc_id"));
+        c.Condicao(QStringLiteral("m.cxmvsta is distinct from 'X' and m.cxmvtipo in ('C', 'D')"));
+        c.Periodo(QStringLiteral("coalesce(m.cxmv_d_conc, cast(m.cxmvdlanc as date))"),
+                  p.Data(QStringLiteral("P_DTDE")), p.Data(QStringLiteral("P_DTATE")));
+        c.Igual(QStringLiteral("cx.cxempparcod"), p.Inteiro(QStringLiteral("P_EMP")));
+        c.Igual(QStringLiteral("ct.conta_gc_id"), p.Inteiro(QStringLiteral("P_GRUPOCONTA")));
+        c.Igual(QStringLiteral("m.cxmv_conta_id"), p.Inteiro(QStringLiteral("P_CONTA")));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosFinanceiros()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_demonstrativo_conta"),
+                               ListagemDemonstrativoConta());
     RegistrarListagemRelatorio(QStringLiteral("ov_debito_credito"), ListagemDebitoCredito());
     RegistrarListagemRelatorio(QStringLiteral("ov_demonstrativo_fluxo_caixa"),
                                ListagemFluxoCaixa());

@@ -13,4 +13,6 @@ std::shared_ptr<TListagemRelatorio> ListagemFaturadoXFinanceiro();
 std::shared_ptr<TListagemRelatorio> ListagemFluxoCaixa();
 // "ov_debito_credito": each representative's debit/credit over the period (f_calc_debcred).
 std::shared_ptr<TListagemRelatorio> ListagemDebitoCredito();
+// "ov_demonstrativo_conta": credits, debits and balance of the cash movements per account.
+std::shared_ptr<TListagemRelatorio> ListagemDemonstrativoConta();
 void RegistrarRelatoriosFinanceiros();

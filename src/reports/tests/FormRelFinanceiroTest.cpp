@@ -288,6 +288,7 @@ TEST_F(FormRelFinanceiroTest, ImprimeEmPDF)
         {"formrelcpagquitado", "Contas a Pagar Quitadas"},
         {"formrelcpagcentrocusto", "Contas a Pagar por Centro de Custo"},
         {"formrelcpaggrupoconta", "Contas a Pagar por Grupo de Contas"},
+        {"formreldemonstrativoconta", "Demonstrativo de Conta"},
         {"formreldemfluxocaixa", "Demonstrativo de Fluxo de Caixa"},
         {"formreldebcred", "Débito/Crédito dos Vendedores"},
         {"formrelhisttitulos", "Histórico de Títulos"},

@@ -211,4 +211,40 @@ TEST_F(RelatoriosFinanceirosTest, DebitoCreditoPorPeriodo)
               Valor(25));
 }
 
+// The account statement: each account's credits, debits and balance in the period, the group's
+// subtotal; a cancelled movement and one outside the period left out.
+TEST_F(RelatoriosFinanceirosTest, DemonstrativoDeConta)
+{
+    for (const char *sql :
+         {"insert into grupo_conta (gc_id, gc_descricao) values (7511, 'GRUPO DEMONST') on "
+          "conflict do nothing",
+          "insert into conta (conta_id, conta_codigo, conta_descricao, conta_tipo, "
+          "conta_gc_id) values (7501, '9.1', 'VENDAS DEMONST', 'R', 7511), (7502, '9.2', "
+          "'TARIFAS DEMONST', 'D', 7511) on conflict do nothing",
+          "insert into cx (cxcod, cxempparcod, cxdes) values (7501, 7100, 'CAIXA DEMONST') on "
+          "conflict do nothing",
+          "insert into cxmv (cxmvcod, cxmvcxcod, cxmvtipo, cxmvv, cxmvdlanc, cxmv_conta_id, "
+          "cxmvsta) values (750001, 7501, 'C', 200, current_date, 7501, null), (750002, 7501, "
+          "'D', 20, current_date, 7501, null), (750003, 7501, 'D', 35, current_date, 7502, "
+          "null), (750004, 7501, 'C', 999, current_date, 7501, 'X'), (750005, 7501, 'C', 999, "
+          "current_date - 40, 7501, null) on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const QDate hoje = Hoje();
+    const auto l = ListagemDemonstrativoConta();
+    QStringList linhas;
+    for (const TLinhaListagem &linha : l->Linhas(TParametrosRelatorio(
+             QStringLiteral("ov_demonstrativo_conta"),
+             {QStringLiteral("P_USU=1"), QStringLiteral("P_EMP=7100"),
+              QStringLiteral("P_GRUPOCONTA=7511"), QStringLiteral("P_APR=0"),
+              QStringLiteral("P_DTDE=") + hoje.addDays(-5).toString(Qt::ISODate),
+              QStringLiteral("P_DTATE=") + hoje.toString(Qt::ISODate)})))
+        if (linha.Tipo != TLinhaListagem::Grupo)
+            linhas << linha.Celulas.mid(3).join(QLatin1Char(' '));
+    const auto v = [](double x) { return Valor(x); };
+    EXPECT_EQ(
+        linhas,
+        (QStringList{v(200) + " " + v(20) + " " + v(180), v(0) + " " + v(35) + " " + v(-35),
+                     v(200) + " " + v(55) + " " + v(145), v(200) + " " + v(55) + " " + v(145)}));
+}
+
 } // namespace
