@@ -19,6 +19,11 @@ const QString kPagar = QStringLiteral(
     "  cast(coalesce(d.docv, 0) + coalesce(d.docjurosb, 0) - coalesce(d.docdescb, 0) as "
     "numeric(15,2)) as valor_pago,\n"
     "  d.docobs, c.cprsta%1\n"
+    "%2");
+
+// Where the payable documents come from: the document, its partner, title, account, group, cost
+// centre and collection type.
+const QString kPagarJuncoes = QStringLiteral(
     "from doc d\n"
     "left join par p on p.parcod = d.docdevparcod\n"
     "left join lateral (select c.* from cde join cpr c on c.cprempparcod = "
@@ -28,7 +33,7 @@ const QString kPagar = QStringLiteral(
     "left join conta ct on ct.conta_id = d.doc_conta_id\n"
     "left join grupo_conta gc on gc.gc_id = ct.conta_gc_id\n"
     "left join centro_custo cc on cc.cc_id = d.doc_cc_id\n"
-    "left join tc on tc.tccod = d.doctccod%2");
+    "left join tc on tc.tccod = d.doctccod");
 
 // The split of the title: one line per split centre with its share (the title's own centre and
 // the whole value when it has no split).
@@ -164,7 +169,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagQuitada()
                        {"Grupo Conta", "conta_gc_id", "gc_descricao", "gc_descricao"},
                        {"Centro de Custo", "doc_cc_id", "cc_descricao", "cc_descricao"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
-        TConsultaRelatorio c(kPagar.arg(QString(), QString()));
+        TConsultaRelatorio c(kPagar.arg(QString(), kPagarJuncoes));
         c.Condicao(QStringLiteral("d.docsta = 'BA'"));
         Filtros(c, p);
         c.Igual(QStringLiteral("cli.cli_cg_codigo"), p.Inteiro(QStringLiteral("P_GRUPOCLI")));
@@ -193,7 +198,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo)
             {"Centro de Custo", "rateio_cc", "rateio_cc_descricao", "rateio_cc_descricao"}};
     }
     l->Consulta = [](const TParametrosRelatorio &p) {
-        TConsultaRelatorio c(kPagar.arg(kRateio, kRateioJuncao));
+        TConsultaRelatorio c(kPagar.arg(kRateio, kPagarJuncoes + kRateioJuncao));
         c.Condicao(QStringLiteral("d.docsta <> 'EX'"));
         Filtros(c, p);
         // Approved (1) or pending approval (2).
@@ -213,8 +218,83 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo)
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemCPagResumo()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Contas a Pagar - Resumo");
+    l->Colunas = {{"Apresentação", "descricao", 7.0},
+                  {"Títulos", "quantidade", 1.6, F::Inteiro, true},
+                  {"Valor", "valor", 2.6, F::Valor, true}};
+    l->Periodos = {{"Período", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_SIT", "Situação", {"Todas", "Vencidas", "A Vencer"}},
+                  {"P_FORN", "Parceiro", {}},
+                  {"P_GCONTA", "Grupo de Conta", {}},
+                  {"P_CONTA", "Conta Gerencial", {}}};
+    // "P_APR" counts from one; "Mês/Semana" heads the weeks by their month.
+    l->ParametroAgrupamento = QStringLiteral("P_APR");
+    l->Agrupamentos = {
+        {"Geral", "", "", ""}, {"Geral", "", "", ""}, {"Mês", "mes", "mes_texto", "mes"},
+        {"Geral", "", "", ""}, {"Geral", "", "", ""}, {"Geral", "", "", ""},
+        {"Geral", "", "", ""}, {"Geral", "", "", ""}};
+    l->Ordens = {{"Apresentação", "ordem, descricao"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // Each presentation's key, its text and its order (fixed expressions, chosen by index).
+        static const char *const chaves[][3] = {
+            {"cast(d.docdvenc as date)", "to_char(d.docdvenc, 'DD/MM/YYYY')",
+             "cast(d.docdvenc as date)"},
+            {"cast(d.docdvenc as date)", "to_char(d.docdvenc, 'DD/MM/YYYY')",
+             "cast(d.docdvenc as date)"},
+            {"to_char(d.docdvenc, 'IYYY-IW')", "'Semana ' || to_char(d.docdvenc, 'IW/IYYY')",
+             "to_char(d.docdvenc, 'IYYY-IW')"},
+            {"to_char(d.docdvenc, 'YYYY-MM')", "to_char(d.docdvenc, 'MM/YYYY')",
+             "to_char(d.docdvenc, 'YYYY-MM')"},
+            {"d.docdevparcod", "p.pardes", "p.pardes"},
+            {"d.doc_conta_id", "ct.conta_descricao", "ct.conta_descricao"},
+            {"ct.conta_gc_id", "gc.gc_descricao", "gc.gc_descricao"},
+            {"d.doc_cc_id", "cc.cc_descricao", "cc.cc_descricao"}};
+        const int apr = p.Indice(QStringLiteral("P_APR"), 1);
+        const auto &k = chaves[apr >= 1 && apr <= 7 ? apr : 1];
+        const QString chave = QString::fromLatin1(k[0]);
+        TConsultaRelatorio c(
+            QStringLiteral("select distinct %1 as chave, %2 as descricao, %3 as ordem,\n"
+                           "  %4 as mes, %5 as mes_texto,\n"
+                           "  count(*) over (partition by %1) as quantidade,\n"
+                           "  sum(d.docv) over (partition by %1) as valor\n")
+                .arg(chave, QString::fromLatin1(k[1]), QString::fromLatin1(k[2]),
+                     // A week belongs to the month of its Monday.
+                     apr == 2 ? QStringLiteral("to_char(date_trunc('week', d.docdvenc), "
+                                               "'YYYY-MM')")
+                              : QStringLiteral("''"),
+                     apr == 2 ? QStringLiteral("to_char(date_trunc('week', d.docdvenc), "
+                                               "'MM/YYYY')")
+                              : QStringLiteral("''")) +
+            kPagarJuncoes);
+        c.Condicao(QStringLiteral("d.doctipo like 'CP%' and d.docsta <> 'EX'"));
+        static const char *const datas[] = {"d.docdemi", "d.docdvenc", "d.docdlan", "d.docdpag",
+                                            "d.docdbai"};
+        const int tipo = p.Indice(QStringLiteral("P_TPDT"));
+        PeriodoRelatorio(c, p, QString(), QString::fromLatin1(datas[tipo < 5 ? tipo : 1]));
+        c.Igual(QStringLiteral("d.docempparcod"), p.Inteiro(QStringLiteral("P_EMP")));
+        // Overdue or to fall due: the documents still open.
+        const int sit = p.Indice(QStringLiteral("P_SIT"));
+        if (sit == 1)
+            c.Condicao(QStringLiteral("d.docdbai is null and d.docsta not in ('BA', 'RN') and "
+                                      "cast(d.docdvenc as date) < current_date"));
+        else if (sit == 2)
+            c.Condicao(QStringLiteral("d.docdbai is null and d.docsta not in ('BA', 'RN') and "
+                                      "cast(d.docdvenc as date) >= current_date"));
+        c.Em(QStringLiteral("d.docdevparcod"), p.Inteiros(QStringLiteral("P_FORN")));
+        c.Igual(QStringLiteral("ct.conta_gc_id"), p.Inteiro(QStringLiteral("P_GCONTA")));
+        c.Igual(QStringLiteral("d.doc_conta_id"), p.Inteiro(QStringLiteral("P_CONTA")));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosPagar()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_cpag_resumo"), ListagemCPagResumo());
     RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_quitada"), ListagemCPagQuitada());
     RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_centro_custo"),
                                ListagemCPagRateio(false));

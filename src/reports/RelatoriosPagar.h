@@ -9,4 +9,6 @@ class TListagemRelatorio;
 std::shared_ptr<TListagemRelatorio> ListagemCPagQuitada();
 // By the payables' split: by cost centre, or (`grupo`) by account group.
 std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo);
+// "ov_cpag_resumo": the payables' count and value per presentation.
+std::shared_ptr<TListagemRelatorio> ListagemCPagResumo();
 void RegistrarRelatoriosPagar();

@@ -174,4 +174,29 @@ TEST_F(RelatoriosPagarTest, RateioPorCentroDeCusto)
     }
 }
 
+// The summary: count and value per presentation, the pending title counted too.
+TEST_F(RelatoriosPagarTest, ResumoPorApresentacao)
+{
+    const auto l = ListagemCPagResumo();
+    for (const char *apr :
+         {"P_APR=1", "P_APR=2", "P_APR=3", "P_APR=4", "P_APR=5", "P_APR=6", "P_APR=7"}) {
+        SCOPED_TRACE(apr);
+        const auto pedido = TParametrosRelatorio(
+            QStringLiteral("ov_cpag_resumo"),
+            {QStringLiteral("P_USU=1"), QStringLiteral("P_EMP=7100"), QStringLiteral("P_DTQD=S"),
+             QStringLiteral("P_FORN=7130"), QString::fromLatin1(apr)});
+        const auto [subtotais, total] = Somas(*l, pedido, "valor");
+        EXPECT_EQ(total, Valor(180));
+    }
+    // "A Vencer": only the open instalment, due today.
+    const auto [s, aVencer] =
+        Somas(*l,
+              TParametrosRelatorio(QStringLiteral("ov_cpag_resumo"),
+                                   {QStringLiteral("P_USU=1"), QStringLiteral("P_EMP=7100"),
+                                    QStringLiteral("P_DTQD=S"), QStringLiteral("P_FORN=7130"),
+                                    QStringLiteral("P_SIT=2")}),
+              "valor");
+    EXPECT_EQ(aVencer, Valor(30));
+}
+
 } // namespace
