@@ -355,18 +355,23 @@ CREATE TABLE tribtransf (
     tribtransfprincopnfcod integer,
     tribtransfalternopnfcod integer,
     tribtransfalter2nopnfcod integer,
+    tribtransfcadusuparcod integer,         -- the user (par) who saved the pair
+    tribtransfcadhorario timestamp,         -- server time of that save
+    tribtransfacao varchar(100),            -- what the save did
     CONSTRAINT tribtransf_pkey PRIMARY KEY (tribtransforigempparcod, tribtransfdestempparcod),
     CONSTRAINT tribtransf_orig_fkey FOREIGN KEY (tribtransforigempparcod) REFERENCES emp (empparcod),
     CONSTRAINT tribtransf_dest_fkey FOREIGN KEY (tribtransfdestempparcod) REFERENCES emp (empparcod),
     CONSTRAINT tribtransf_princ_fkey FOREIGN KEY (tribtransfprincopnfcod) REFERENCES opnf (opnfcod),
     CONSTRAINT tribtransf_altern_fkey FOREIGN KEY (tribtransfalternopnfcod) REFERENCES opnf (opnfcod),
     CONSTRAINT tribtransf_alter2n_fkey
-        FOREIGN KEY (tribtransfalter2nopnfcod) REFERENCES opnf (opnfcod)
+        FOREIGN KEY (tribtransfalter2nopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT tribtransf_cadusu_fkey FOREIGN KEY (tribtransfcadusuparcod) REFERENCES par (parcod)
 );
 CREATE INDEX tribtransf_dest_idx ON tribtransf (tribtransfdestempparcod);
 CREATE INDEX tribtransf_princ_idx ON tribtransf (tribtransfprincopnfcod);
 CREATE INDEX tribtransf_altern_idx ON tribtransf (tribtransfalternopnfcod);
 CREATE INDEX tribtransf_alter2n_idx ON tribtransf (tribtransfalter2nopnfcod);
+CREATE INDEX tribtransf_cadusu_idx ON tribtransf (tribtransfcadusuparcod);
 
 -- The entry tax rule of a product from a supplier under an operation in a company: the first
 -- entry records the item's ICMS taxation; later entries are brought back to it. Operation 0

@@ -9,6 +9,8 @@
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
 #include "fiscal/rules/FormTribBenef.h"
+#include "fiscal/rules/FormTribEmpTransf.h"
+#include "fiscal/rules/FormTribEntrada.h"
 #include "fiscal/rules/FormTributacao.h"
 #include "fiscal/sintegra/FormSintegra.h"
 #include "shell/RegistroTelas.h"
@@ -28,6 +30,8 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formtrib"), FormTrib);
     RegistraTela(QStringLiteral("formtribpro"), FormTribPro);
     RegistraTela(QStringLiteral("formtribbenef"), FormTribBenef);
+    RegistraTela(QStringLiteral("formtribentr"), FormTribEntrada);
+    RegistraTela(QStringLiteral("formtribtransf"), FormTribEmpTransf);
     RegistraItemMenuClassico(QStringLiteral("cadgtentr"), [] { MostrarForm(FormGtEntr); });
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),

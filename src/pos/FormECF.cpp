@@ -126,14 +126,7 @@ TFormECF::TFormECF(QWidget *parent)
             FocaControle(EditCodPro);
     };
     MemoObs->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
-    // The printout and the fiscal-printer buttons come with their own file; until then they say
-    // so instead of doing nothing.
-    for (TToolButton *b : {tbImprimir, tbRedZ, tbLeitX, ToolButton2})
-        b->OnClick = [b](QObject *) {
-            MostraMensagem(QStringLiteral("Função ainda não disponível: ") +
-                               QString(b->Caption()).remove(QLatin1Char('&')),
-                           MENS_INFORMACAO);
-        };
+    LigaImpressao();
 }
 
 TFormECF::~TFormECF()
@@ -843,8 +836,14 @@ void TFormECF::QueryPVNewRecord(TDataSet &d)
 void TFormECF::tbAlterarClick(QObject *)
 {
     int empresa = 0;
-    if (PedidoParaAlterar(empresa) <= 0)
+    const int pvcod = PedidoParaAlterar(empresa);
+    if (pvcod <= 0)
         return;
+    // The order's in-use mark, which the save requires of the user who altered it: another
+    // workstation altering or billing it meanwhile is refused.
+    if (!AlteraPedidoExclusivo(pvcod, empresa))
+        return;
+    AbrePedido(pvcod, empresa);
     PedidoNovo = false;
     edicaoCapturada_ = false;
     QueryPV->Edit();
@@ -975,11 +974,15 @@ void TFormECF::QueryPVAfterScroll(TDataSet &d)
         EditLimDes->SetText(FormatFloat(QStringLiteral("#,##0.00"), desc->Fields(3).AsFloat()));
     }
     const int avalista = ecf::Inteiro(d, "pvavalparcod");
-    EditLimDispDes->SetText(
-        FormatFloat(QStringLiteral("#,##0.00"),
-                    RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                    VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
-                        .AsFloat()));
+    // No order (the screen emptied after a sale): no limit to show.
+    if (cliente > 0)
+        EditLimDispDes->SetText(
+            FormatFloat(QStringLiteral("#,##0.00"),
+                        RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                                        VarArrayOf({empresa, avalista > 0 ? avalista : cliente}))
+                            .AsFloat()));
+    else
+        EditLimDispDes->Clear();
     // The order's weight in one statement over its lines.
     PesoTotal =
         RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtde * uvepesob),0) from pvi join "

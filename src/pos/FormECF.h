@@ -26,9 +26,7 @@ class TGroupBox;
 // the deletion, the record events and the state of the controls. The item entry (the product
 // edits, prices, the order discount and the totals' handlers), the save with its billing and
 // the printouts and fiscal-printer buttons are wired by their own files onto the controls and
-// state declared here: the entry edits exist and follow the states, the buttons tbImprimir,
-// tbRedZ, tbLeitX and ToolButton2 say they are not available yet, and QueryPVBeforePost refuses
-// the post until the save replaces it.
+// state declared here.
 class TFormECF : public TFormPedidoVenda
 {
     Q_OBJECT
@@ -70,6 +68,7 @@ public:
     ListaAtendimentoPV AtendimentoPV;
     int CodigoCestaAtual = 0; // nothing on this screen changes it
     QString TipoImpressora;
+    int UltimoRetornoECF = 0; // the last return code of the fiscal-printer buttons
     QString ObservacaoCarregada;
 
     // Datasets besides the base's: the printout's order and items.
@@ -175,6 +174,17 @@ public:
     // After the commit: the state freed, the order reopened, the cuts or the success shown.
     void ConcluiGravacao(const TResultadoGravacaoPVVarejo &r);
     void MostraCortes(const TRelatorioCortesPV &cortes);
+    // After a refused or failed save: the altered order back in edit.
+    void RetomaEdicao();
+    // A refusal of the save shown, its field focused.
+    void MostraRecusa(const TRecusaGravacaoPVVarejo &e);
+    // The closing of a saved sale: an approved order finalised, billed as "balcao_ecf" and its
+    // invoice printed (or, "G" with the automatic draft, marked printed) through
+    // TFaturamentoPVVarejo, the screen emptied; a failed billing leaves it on screen in "AA".
+    // The order's after-scroll refresh runs in every case.
+    void FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &r);
+    // The order query reopened empty, the available limit cleared (a cut report kept in view).
+    void LimpaTela();
     void QueryPVAfterScroll(TDataSet &dataSet) override;
     void QueryPVBeforeEdit(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet) override;
@@ -234,7 +244,17 @@ public:
     // The order discount `valor` (`percentual` of the subtotal) over the lines.
     void RateiaDescontoPedido(double valor, double percentual);
 
+    // ---- The printout and the fiscal printer (FormECFImpressao.cpp) ----
+    // "&Imprimir": the order shown through ImprimePedido, the printer kind kept in
+    // TipoImpressora.
+    void tbImprimirClick(QObject *sender);
+    void tbRedZClick(QObject *sender);
+    void tbLeitXClick(QObject *sender);
+    // "Lei. Fiscal": the fiscal memory of January 2011, its return code told.
+    void ToolButton2Click(QObject *sender);
+
 private:
+    void LigaImpressao();
     void LigaItens();
     void LigaGravacao();
     std::unique_ptr<TServicoGravacaoPVVarejo> gravacao_;

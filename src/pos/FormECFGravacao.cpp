@@ -21,6 +21,8 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/RegistroEmEdicao.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "sales/GravacaoPVVarejoTela.h"
 
 #include <QApplication>
@@ -46,6 +48,7 @@ TPedidoGravacaoPVVarejo TFormECF::DadosGravacao() const
     p.CnpjCpfCliente = EditCNPJCPFDes->Text();
     p.ObservacaoAlterada = MemoObs->Text() != ObservacaoCarregada;
     p.Observacao = MemoObs->Text();
+    p.MinimoBoleto = true;
     return p;
 }
 
@@ -73,14 +76,25 @@ void TFormECF::tbGravarClick(QObject *)
             const TResultadoGravacaoPVVarejo resultado = *gravado_;
             gravado_.reset();
             ConcluiGravacao(resultado);
+            FaturaPedidoGravado(resultado);
         }
     } catch (const EAbort &) {
     } catch (const TRecusaGravacaoPVVarejo &e) {
         // Refused under the save's locks: nothing written, the order still in edit.
-        MostraMensagem(e.Message(), e.Tipo());
+        RetomaEdicao();
+        MostraRecusa(e);
     } catch (const Exception &e) {
+        RetomaEdicao();
         MostraFalhaGravacao(e);
     }
+}
+
+void TFormECF::RetomaEdicao()
+{
+    // An altered order whose header had nothing pending left the edit with the post: it goes
+    // back to it (its mark still held, released by a cancel or the next save).
+    if (!Editando() && edicaoCapturada_ && QueryPV->Active() && !QueryPV->IsEmpty())
+        QueryPV->Edit();
 }
 
 void TFormECF::QueryPVBeforePost(TDataSet &d)
@@ -92,7 +106,7 @@ void TFormECF::QueryPVBeforePost(TDataSet &d)
         v = gravacao_->Verificar();
     } catch (const TRecusaGravacaoPVVarejo &e) {
         gravacao_.reset();
-        MostraMensagem(e.Message(), e.Tipo());
+        MostraRecusa(e);
         throw EAbort();
     }
     AplicaAtendimentoPVVarejo(v, d, *QueryPVI, PedidoNovo, Sessao.CodigoEmpresa);
@@ -130,6 +144,13 @@ void TFormECF::QueryPVAfterPost(TDataSet &)
     QueryPVI->CommitUpdates();
 }
 
+void TFormECF::MostraRecusa(const TRecusaGravacaoPVVarejo &e)
+{
+    MostraMensagem(e.Message(), e.Tipo());
+    if (e.Alvo() == TRecusaGravacaoPVVarejo::alTipoCobranca)
+        FocaControle(DBEdit6);
+}
+
 void TFormECF::ConcluiGravacao(const TResultadoGravacaoPVVarejo &r)
 {
     ObservacaoCarregada = MemoObs->Text();
@@ -157,4 +178,38 @@ void TFormECF::MostraCortes(const TRelatorioCortesPV &cortes)
         MemoCortes->SetVisible(false);
         MostraMensagem(QStringLiteral("Pedido gravado com sucesso."), MENS_INFORMACAO);
     }
+}
+
+void TFormECF::FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &r)
+{
+    // The in-use mark of an altered order goes with its save.
+    MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), r.Pedido, Sessao.CodigoUsuario);
+    // A refused order ("RE") is neither finalised nor billed.
+    if (r.Status.trimmed() == QLatin1String("AA")) {
+        TPedidoFaturamentoPVVarejo p = FaturamentoPedidoGravadoPVVarejo(
+            r, *QueryPV, OperacaoPedido, Sessao.CodigoEmpresa, Sessao.CodigoUsuario);
+        // The coupon sale bills as "balcao_ecf" whatever the operation's kind, with the titles
+        // effectivated as the company says, and prints nothing but the invoice.
+        p.Origem = QStringLiteral("balcao_ecf");
+        p.SuspendeEfetivacao = false;
+        p.ImpressoesAutomaticas = false;
+        p.InformaFaturamento = false;
+        TFaturamentoPVVarejo faturamento(p);
+        faturamento.LimpaTela = [this] { LimpaTela(); };
+        const TResultadoFaturamentoPVVarejo f = faturamento.Executa();
+        // A billing that failed leaves the order, back in "AA", on screen.
+        if (f.Finalizado && !f.Faturado)
+            AbrePedido(r.Pedido, Sessao.CodigoEmpresa);
+    }
+    if (QueryPV->Active())
+        QueryPVAfterScroll(*QueryPV);
+}
+
+void TFormECF::LimpaTela()
+{
+    // The cut report of the sale just billed stays in view until the next order begins.
+    const bool cortes = !MemoCortes->isHidden();
+    AbrePedido(0, Sessao.CodigoEmpresa);
+    EditLimDispDes->Clear();
+    MemoCortes->SetVisible(cortes);
 }

@@ -81,6 +81,16 @@ TFormRelCRecebAbertoBase::TFormRelCRecebAbertoBase(QWidget *parent, const QStrin
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"), ordens);
 }
 
+void TFormRelCRecebAbertoBase::Periodos(TPedidoRelatorio &p) const
+{
+    p.GrupoData(QStringLiteral("1"), Emissao);
+    p.GrupoData(QStringLiteral("2"), Vencimento);
+    p.Lista(QStringLiteral("P_EMP"), EditEmp, EditEmpDes);
+    p.Edit(QStringLiteral("P_CLI"), EditCli);
+    p.Edit(QStringLiteral("P_GRUPOCLI"), EditGrupoCli);
+    p.Edit(QStringLiteral("P_RCA"), EditRCA);
+}
+
 // --- open documents ------------------------------------------------------------------------
 
 TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
@@ -125,12 +135,7 @@ TFormRelCRecebAberto::~TFormRelCRecebAberto() = default;
 
 void TFormRelCRecebAberto::Parametros(TPedidoRelatorio &p) const
 {
-    p.GrupoData(QStringLiteral("1"), Emissao);
-    p.GrupoData(QStringLiteral("2"), Vencimento);
-    p.Lista(QStringLiteral("P_EMP"), EditEmp, EditEmpDes);
-    p.Edit(QStringLiteral("P_CLI"), EditCli);
-    p.Edit(QStringLiteral("P_GRUPOCLI"), EditGrupoCli);
-    p.Edit(QStringLiteral("P_RCA"), EditRCA);
+    Periodos(p);
     p.Edit(QStringLiteral("P_NF"), EditNF);
     p.Edit(QStringLiteral("P_DOCNUM"), EditDocCheque);
     p.Edit(QStringLiteral("P_NNUM"), EditNNum);
@@ -188,12 +193,7 @@ QString TFormRelCRecebAbertoCob::NomeRelatorio() const
 void TFormRelCRecebAbertoCob::Parametros(TPedidoRelatorio &p) const
 {
     static const char *const status[] = {"0", "LA", "AC", "AN", "DR", "CS"};
-    p.GrupoData(QStringLiteral("1"), Emissao);
-    p.GrupoData(QStringLiteral("2"), Vencimento);
-    p.Lista(QStringLiteral("P_EMP"), EditEmp, EditEmpDes);
-    p.Edit(QStringLiteral("P_CLI"), EditCli);
-    p.Edit(QStringLiteral("P_GRUPOCLI"), EditGrupoCli);
-    p.Edit(QStringLiteral("P_RCA"), EditRCA);
+    Periodos(p);
     p.Edit(QStringLiteral("P_LOC"), EditLoc);
     p.Edit(QStringLiteral("P_NF"), EditNF);
     p.Edit(QStringLiteral("P_DOCNUM"), EditDocCheque);

@@ -21,6 +21,9 @@ public:
 protected:
     TFormRelCRecebAbertoBase(QWidget *parent, const QString &nomeObjeto, const QString &titulo,
                              bool cobranca);
+    // The parameters both requests send first: the two date groups, companies, client, client
+    // group and representative.
+    void Periodos(TPedidoRelatorio &p) const;
 };
 
 // "Relatório de Contas a Receber em Aberto" (form key "formrelcrecebaberto").

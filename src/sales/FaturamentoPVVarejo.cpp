@@ -242,12 +242,14 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
             bool Anterior = Sessao.EfetivacaoAutomaticaPermitida;
             ~TRestauraEfetivacao() { Sessao.EfetivacaoAutomaticaPermitida = Anterior; }
         } restaura;
-        Sessao.EfetivacaoAutomaticaPermitida = false;
+        if (p_.SuspendeEfetivacao)
+            Sessao.EfetivacaoAutomaticaPermitida = false;
         try {
-            faturou = FaturaPedidos(0, p_.Empresa, 0, 0, 0,
-                                    QStringLiteral("pvcod in (") + QString::number(p_.Pedido) +
-                                        QStringLiteral(")"),
-                                    OrigemFaturamentoPVVarejo(p_.EspecieOperacao), false);
+            faturou = FaturaPedidos(
+                0, p_.Empresa, 0, 0, 0,
+                QStringLiteral("pvcod in (") + QString::number(p_.Pedido) + QStringLiteral(")"),
+                p_.Origem.isEmpty() ? OrigemFaturamentoPVVarejo(p_.EspecieOperacao) : p_.Origem,
+                false);
         } catch (const Exception &e) {
             MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         }
@@ -269,6 +271,7 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
         return !conf->IsEmpty() && conf->Fields(i).AsString().trimmed() == QLatin1String("S");
     };
     const bool rascunho = ligado(0);
+    const bool automaticas = p_.ImpressoesAutomaticas;
     std::vector<TChaveNotaPV> notas;
     if (r.Nota.Existe())
         notas.push_back(r.Nota);
@@ -297,9 +300,13 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
     }
 
     // What the billing made, told.
-    MostraMensagem(TextoFaturamentoPV(p_.Pedido, r.Nota) +
-                       (semImpressao.isEmpty() ? QString() : QStringLiteral("\r\n") + semImpressao),
-                   MENS_INFORMACAO);
+    if (p_.InformaFaturamento)
+        MostraMensagem(
+            TextoFaturamentoPV(p_.Pedido, r.Nota) +
+                (semImpressao.isEmpty() ? QString() : QStringLiteral("\r\n") + semImpressao),
+            MENS_INFORMACAO);
+    else if (!semImpressao.isEmpty())
+        MostraMensagem(semImpressao, MENS_INFORMACAO);
 
     // The automatic printouts; each failure shown, the next still run; one this version does not
     // make told once.
@@ -314,18 +321,18 @@ TResultadoFaturamentoPVVarejo TFaturamentoPVVarejo::Executa()
             MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
         }
     };
-    if (ligado(1))
+    if (automaticas && ligado(1))
         passo(bool(Impressoes().ImprimeMapaSeparacaoLayout0),
               QStringLiteral("do mapa de separação"), [&] {
                   ImprimeMapaSeparacaoLayout0(p_.Empresa, 0, {p_.Pedido},
                                               Impressora(QStringLiteral("MP")), false);
               });
-    if (ligado(2))
+    if (automaticas && ligado(2))
         passo(bool(Impressoes().ImprimeBoletosCarregamento), QStringLiteral("dos boletos"), [&] {
             if (!notas.empty())
                 ImprimeBoletosCarregamento(0, QString(), false, notas);
         });
-    if (rascunho)
+    if (automaticas && rascunho)
         passo(bool(Impressoes().ImprimeRascunhoNF), QStringLiteral("do rascunho da nota fiscal"),
               [&] { ImprimeRascunhoNF(notas, Impressora(QStringLiteral("RC"))); });
     ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S' where cliparcod = :0"), p_.Cliente);

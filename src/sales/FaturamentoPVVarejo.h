@@ -94,6 +94,15 @@ struct TPedidoFaturamentoPVVarejo
     QString Status;          // pvsta after the save
     QString StatusOperacao;  // opnfsta
     QString EspecieOperacao; // opnfesp
+
+    // The coupon sale's differences (TFormECF): its own billing origin (empty: by the
+    // operation's kind, OrigemFaturamentoPVVarejo), the immediate effectivation left as the
+    // session has it (the invoice's titles effectivated at billing when the company says so),
+    // and neither the automatic map, bank slips and draft nor the message telling the numbers.
+    QString Origem;
+    bool SuspendeEfetivacao = true;
+    bool ImpressoesAutomaticas = true;
+    bool InformaFaturamento = true;
 };
 
 struct TResultadoFaturamentoPVVarejo
@@ -106,8 +115,8 @@ struct TResultadoFaturamentoPVVarejo
 
 // The billing of a counter/wholesale order right after its save committed, and the printouts
 // that follow: only an "AA" order is finalised and billed (FaturaPedidos with the immediate
-// effectivation switch off, back as the session had it whatever the outcome; a failure brings it
-// back to "AA");
+// effectivation switch off unless the order says otherwise, back as the session had it whatever
+// the outcome; a failure brings it back to "AA");
 // then the invoice printed or marked printed, the screen cleared (`LimpaTela`), the order and
 // invoice numbers told (TextoFaturamentoPV), the automatic map, bank slips and draft by the
 // company's configuration, the client's automatic block. A failing printout is shown and the

@@ -54,21 +54,7 @@ void TFormPVAprov::tbImprimirClick(QObject *)
 {
     if (!QAuxPV)
         CriaDadosImpressao();
-    TImpressaoPedido impressao;
-    impressao.Tela = this;
-    impressao.Botao = tbImprimir;
-    impressao.AbreDados = [this] {
-        const bool temPedido = QueryPV->Active() && !QueryPV->IsEmpty();
-        QAuxPVI->Close();
-        QAuxPV->Close();
-        QAuxPV->Params()[0].SetAsInteger(
-            temPedido ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0);
-        QAuxPV->Params()[1].SetAsInteger(
-            temPedido ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0);
-        QAuxPV->Open();
-    };
-    impressao.Pedido = QAuxPV;
-    impressao.Itens = QAuxPVI;
+    TImpressaoPedido impressao = ImpressaoPedidoTela(tbImprimir, QAuxPV, QAuxPVI);
     impressao.FormaPagamento = EditPPDes->Text();
     impressao.Layout = &LayoutPedidoAprovacao();
     ImprimePedido(impressao, TipoImpressora);

@@ -6,23 +6,12 @@
 #include "platform/db/TQuery.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/FaturamentoPVVarejo.h"
+#include "sales/GravacaoPVVarejoTela.h"
 
 void TFormPVvarejo::FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &resultado)
 {
-    TPedidoFaturamentoPVVarejo p;
-    p.Empresa = Sessao.CodigoEmpresa;
-    p.Pedido = resultado.Pedido;
-    p.Usuario = Sessao.CodigoUsuario;
-    p.Status = resultado.Status;
-    if (QueryPV->Active() && !QueryPV->IsEmpty() &&
-        QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() == resultado.Pedido) {
-        p.Status = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
-        p.Cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-        p.TipoCobranca = QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger();
-        p.Plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
-    }
-    p.StatusOperacao = OperacaoPedido.Status;
-    p.EspecieOperacao = OperacaoPedido.Especie;
+    const TPedidoFaturamentoPVVarejo p = FaturamentoPedidoGravadoPVVarejo(
+        resultado, *QueryPV, OperacaoPedido, Sessao.CodigoEmpresa, Sessao.CodigoUsuario);
     TFaturamentoPVVarejo faturamento(p);
     faturamento.AoFaturar = [this, &p](const TChaveNotaPV &) {
         UltimoPedidoFaturado = p.Pedido;

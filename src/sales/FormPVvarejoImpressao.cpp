@@ -8,7 +8,6 @@
 #include "core/validation/ValidacoesTela.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
@@ -18,6 +17,7 @@
 #include "sales/FormDuvida.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/ImpressaoPedido.h"
+#include "sales/LeiturasECF.h"
 #include "sales/Protegido.h"
 
 #include <memory>
@@ -27,12 +27,6 @@ namespace {
 int CampoInteiroVarejo(TDataSet &d, const char *nome)
 {
     return d.Active() && !d.IsEmpty() ? d.FieldByName(QString::fromLatin1(nome)).AsInteger() : 0;
-}
-
-// The workstation's printer with its port open; the code of a port that did not open.
-int PreparaECFVarejo(FiscalPrinter &ecf)
-{
-    return ecf.PortaAberta() ? RetornoECF::Ok : ecf.AbrePorta();
 }
 
 } // namespace
@@ -59,19 +53,7 @@ void TFormPVvarejo::QAuxPVAfterScroll(TDataSet &dataSet)
 
 void TFormPVvarejo::tbImprimirClick(QObject *)
 {
-    TImpressaoPedido impressao;
-    impressao.Tela = this;
-    impressao.Botao = tbImprimir;
-    impressao.AbreDados = [this] {
-        QAuxPVI->Close();
-        QAuxPV->Close();
-        QAuxPV->Params()[0].SetAsInteger(CampoInteiroVarejo(*QueryPV, "pvcod"));
-        QAuxPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-        QAuxPV->Open();
-    };
-    impressao.Pedido = QAuxPV;
-    impressao.Itens = QAuxPVI;
-    impressao.PedidoTela = QueryPV;
+    TImpressaoPedido impressao = ImpressaoPedidoTela(tbImprimir, QAuxPV, QAuxPVI);
     impressao.FormaPagamento = EditCPDes->Text();
     impressao.Layout = &LayoutPedidoVarejo();
     ImprimePedido(impressao, TipoImpressora);
@@ -96,20 +78,12 @@ void TFormPVvarejo::bbJustificarClick(QObject *)
 
 void TFormPVvarejo::ToolButton2Click(QObject *)
 {
-    if (MostraMensagem(QStringLiteral("A Redução Z impossibilitará novas impressões\rde Cupons "
-                                      "Fiscais nas próximas 12Horas!\r\rContinuar ?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
-    FiscalPrinter &ecf = WorkstationFiscalPrinter();
-    const int porta = PreparaECFVarejo(ecf);
-    TrataRetornoBematech(porta == RetornoECF::Ok ? ecf.ReducaoZ(QString(), QString()) : porta);
+    ReducaoZECF();
 }
 
 void TFormPVvarejo::ToolButton6Click(QObject *)
 {
-    FiscalPrinter &ecf = WorkstationFiscalPrinter();
-    const int porta = PreparaECFVarejo(ecf);
-    TrataRetornoBematech(porta == RetornoECF::Ok ? ecf.LeituraX() : porta);
+    LeituraXECF();
 }
 
 void TFormPVvarejo::tbCat52Click(QObject *)

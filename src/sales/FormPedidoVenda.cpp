@@ -32,6 +32,7 @@
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVLinhas.h"
+#include "sales/ImpressaoPedido.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/RotinasItensPV.h"
 #include "sales/TravasPedido.h"
@@ -67,6 +68,25 @@ int TFormPedidoVenda::CodigoPedidoTela() const
 int TFormPedidoVenda::EmpresaPedidoTela() const
 {
     return QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+}
+
+TImpressaoPedido TFormPedidoVenda::ImpressaoPedidoTela(TToolButton *botao, TQuery *cabecalho,
+                                                       TQuery *itens) const
+{
+    TImpressaoPedido impressao;
+    impressao.Tela = const_cast<TFormPedidoVenda *>(this);
+    impressao.Botao = botao;
+    impressao.AbreDados = [this, cabecalho, itens] {
+        itens->Close();
+        cabecalho->Close();
+        cabecalho->Params()[0].SetAsInteger(CodigoPedidoTela());
+        cabecalho->Params()[1].SetAsInteger(EmpresaPedidoTela());
+        cabecalho->Open();
+    };
+    impressao.Pedido = cabecalho;
+    impressao.Itens = itens;
+    impressao.PedidoTela = QueryPV;
+    return impressao;
 }
 
 void TFormPedidoVenda::CriaDadosPedido(const QString &sqlCabecalho, const QString &exclusao,

@@ -17,6 +17,7 @@ class TCommandBatch;
 class TDataSet;
 class TDataSource;
 struct TFaixaDescontoQtde;
+struct TImpressaoPedido;
 struct TProdutoDigitadoPV;
 class TDBCheckBox;
 class TDBEdit;
@@ -120,6 +121,11 @@ public:
     // pvcod and pvempparcod of the order on screen (0 with none).
     int CodigoPedidoTela() const;
     int EmpresaPedidoTela() const;
+    // What "&Imprimir" hands to ImprimePedido: this screen and its `botao`, the print header
+    // `cabecalho` (:0 the order, :1 its company) reopened for the order on screen (none: no
+    // row), its `itens` following it, and this screen's order dataset.
+    TImpressaoPedido ImpressaoPedidoTela(TToolButton *botao, TQuery *cabecalho,
+                                         TQuery *itens) const;
 
     // Opens the order dataset on one order of a company (:0 the order, :1 its company), with
     // what the screen loads with it.

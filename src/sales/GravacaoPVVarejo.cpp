@@ -217,6 +217,8 @@ Variant CodigoOuNulo(int codigo)
 const QString TextoIndisponivel =
     QStringLiteral("Este pedido não mais está disponível para alteração.");
 const QString TextoCredito = QStringLiteral("Valor ultrapassa o limite de crédito disponível.");
+const QString TextoMinimoBoleto =
+    QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto.");
 
 // The free stock of every line in packages (0 when not stocked), one JSON array: ":0" company,
 // ":1" products, ":2" packagings, ":3" operation.
@@ -249,6 +251,7 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
 {
     using namespace gravvarejo;
     verificado_ = false;
+    minimoBoleto_ = 0;
     const quint64 viagens = banco_.RoundTrips();
     TVerificacaoPVVarejo v;
     // The RCA before anything else.
@@ -308,6 +311,16 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
                            ? lote.Add(QStringLiteral("select f_calc_debcred(:0,:1,:2)"),
                                       VarArrayOf({p_.Empresa, p_.Rca, QStringLiteral("PCC")}))
                            : -1;
+    // The boleto check: the collection type's document, the client's boleto charges and the
+    // plan's terms.
+    const int iBoleto =
+        p_.MinimoBoleto
+            ? lote.Add(QStringLiteral("select coalesce((select tctdoc from tc where tccod=:0),''), "
+                                      "coalesce((select clidespbol from cli where cliparcod=:1),"
+                                      "0), coalesce((select plpgcondicao from plpg where "
+                                      "plpgcod=:2),'')"),
+                       VarArrayOf({p_.TipoCobranca, p_.Cliente, p_.Plano}))
+            : -1;
     const int iCpf = lote.Add(QStringLiteral("select coalesce((select eol_vende_cpf from eol where "
                                              "eolempparcod = :0 and eolopnfcod=:1),'')"),
                               VarArrayOf({p_.Empresa, p_.Operacao}));
@@ -388,6 +401,14 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
             atendido > lote.Value(iCredito, 0).AsFloat() + p_.TotalAtendidoAnterior)
             throw TRecusaGravacaoPVVarejo(TextoCredito, MENS_ADVERTENCIA,
                                           TRecusaGravacaoPVVarejo::alValorAtendido);
+        if (iBoleto >= 0 && lote.Value(iBoleto, 0).AsString().trimmed() == QLatin1String("BO")) {
+            const QString prazos = lote.Value(iBoleto, 2).AsString().trimmed();
+            minimoBoleto_ =
+                lote.Value(iBoleto, 1).AsFloat() * (prazos.isEmpty() ? 1 : ContaPrazos(prazos));
+        }
+        if (minimoBoleto_ > 0 && atendido < minimoBoleto_)
+            throw TRecusaGravacaoPVVarejo(TextoMinimoBoleto, MENS_ADVERTENCIA,
+                                          TRecusaGravacaoPVVarejo::alTipoCobranca);
         if (p_.SomaDiferencaPrecos < 0 && lote.Value(iConf, 3).AsString() == QLatin1String("S") &&
             lote.Value(iSaldo).AsFloat() + p_.SomaDiferencaPrecos < 0)
             throw TRecusaGravacaoPVVarejo(
@@ -545,6 +566,10 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
         atendimento.TotalAtendido > leitura.Value(iCredito).AsFloat() + p_.TotalAtendidoAnterior)
         throw TRecusaGravacaoPVVarejo(TextoCredito, MENS_ADVERTENCIA,
                                       TRecusaGravacaoPVVarejo::alValorAtendido);
+    // A line cut under the locks may leave a boleto sale short of its charges.
+    if (!orcamento && minimoBoleto_ > 0 && totalAtendido < minimoBoleto_)
+        throw TRecusaGravacaoPVVarejo(TextoMinimoBoleto, MENS_ADVERTENCIA,
+                                      TRecusaGravacaoPVVarejo::alTipoCobranca);
 
     // The writes and the commit: one round trip.
     TCommandBatch escrita(banco_);

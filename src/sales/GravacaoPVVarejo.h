@@ -129,6 +129,10 @@ struct TPedidoGravacaoPVVarejo
     double SomaDiferencaPrecos = 0; // sold less list unit values of the lines
     bool ObservacaoAlterada = false;
     QString Observacao;
+    // The coupon sale's bank-slip check: with a collection type whose document is a boleto
+    // ("BO"), the served value must reach the client's boleto charges (clidespbol) times the
+    // plan's instalments. The counter/wholesale save leaves it off.
+    bool MinimoBoleto = false;
 
     std::vector<TItemGravacaoPVVarejo> Itens;
 };
@@ -138,7 +142,7 @@ struct TPedidoGravacaoPVVarejo
 class TRecusaGravacaoPVVarejo : public Exception
 {
 public:
-    enum TAlvo { alNenhum, alValorAtendido, alApelido, alUFManifesto };
+    enum TAlvo { alNenhum, alValorAtendido, alApelido, alUFManifesto, alTipoCobranca };
     TRecusaGravacaoPVVarejo(const QString &mensagem, int tipo, TAlvo alvo = alNenhum)
         : Exception(mensagem), tipo_(tipo), alvo_(alvo)
     {
@@ -237,6 +241,7 @@ private:
     TVerificacaoPVVarejo v_;
     bool travaSemEstoque_ = false;
     bool aplicaCredito_ = false;
+    double minimoBoleto_ = 0; // the served value a boleto sale must reach (0: no check)
     quint64 viagens_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "sales/GravacaoPVVarejoTela.h"
 
+#include "core/rules/OperacaoFiscal.h"
 #include "core/text/Valores.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -89,4 +90,26 @@ void AplicaCodigoPedidoNovoPVVarejo(const TVerificacaoPVVarejo &v, TDataSet &pv)
         else
             f.Clear();
     }
+}
+
+TPedidoFaturamentoPVVarejo FaturamentoPedidoGravadoPVVarejo(const TResultadoGravacaoPVVarejo &r,
+                                                            TDataSet &pv,
+                                                            const RegistroOpnf &operacao,
+                                                            int empresa, int usuario)
+{
+    TPedidoFaturamentoPVVarejo p;
+    p.Empresa = empresa;
+    p.Pedido = r.Pedido;
+    p.Usuario = usuario;
+    p.Status = r.Status;
+    if (pv.Active() && !pv.IsEmpty() &&
+        pv.FieldByName(QStringLiteral("pvcod")).AsInteger() == r.Pedido) {
+        p.Status = pv.FieldByName(QStringLiteral("pvsta")).AsString();
+        p.Cliente = pv.FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+        p.TipoCobranca = pv.FieldByName(QStringLiteral("pvtccod")).AsInteger();
+        p.Plano = pv.FieldByName(QStringLiteral("pvppcod")).AsInteger();
+    }
+    p.StatusOperacao = operacao.Status;
+    p.EspecieOperacao = operacao.Especie;
+    return p;
 }

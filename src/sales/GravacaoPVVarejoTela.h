@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sales/FaturamentoPVVarejo.h"
 #include "sales/GravacaoPVVarejo.h"
 
 class TDataSet;
+struct RegistroOpnf;
 
 // The counter screens' side of TServicoGravacaoPVVarejo (the counter/wholesale order and the
 // coupon sale): what the save reads from the order and line datasets, and the checks' decisions
@@ -22,3 +24,10 @@ void AplicaDecisaoCabecalhoPVVarejo(const TVerificacaoPVVarejo &v, TDataSet &pv)
 
 // A new order's code, sales area, client group and supervisor.
 void AplicaCodigoPedidoNovoPVVarejo(const TVerificacaoPVVarejo &v, TDataSet &pv);
+
+// The billing of the order just saved: its code and status from `r`; when `pv` shows it, its
+// status, client, collection type and plan from there; the operation's status and kind.
+TPedidoFaturamentoPVVarejo FaturamentoPedidoGravadoPVVarejo(const TResultadoGravacaoPVVarejo &r,
+                                                            TDataSet &pv,
+                                                            const RegistroOpnf &operacao,
+                                                            int empresa, int usuario);

@@ -1,6 +1,7 @@
 #include "shell/RegistroWindows.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Registry.h"
 
@@ -45,22 +46,32 @@ QDateTime TRegistroWindows::LerData(const QString &nome, const QString &padrao) 
     return StrToDateTime(padrao);
 }
 
+void TRegistroWindows::Grava(const std::function<void(TRegistry &)> &escrita)
+{
+    if (!registro_)
+        return;
+    try {
+        escrita(*registro_);
+    } catch (const EInOutError &) {
+        // A store that cannot be written is a key that could not be opened: the options are
+        // not kept, and nothing more is tried.
+        registro_.reset();
+    }
+}
+
 void TRegistroWindows::GravarString(const QString &nome, const QString &texto)
 {
-    if (registro_)
-        registro_->WriteString(nome, texto);
+    Grava([&](TRegistry &r) { r.WriteString(nome, texto); });
 }
 
 void TRegistroWindows::GravarInteiro(const QString &nome, int valor)
 {
-    if (registro_)
-        registro_->WriteInteger(nome, valor);
+    Grava([&](TRegistry &r) { r.WriteInteger(nome, valor); });
 }
 
 void TRegistroWindows::GravarData(const QString &nome, const QDateTime &valor)
 {
-    if (registro_)
-        registro_->WriteDateTime(nome, valor);
+    Grava([&](TRegistry &r) { r.WriteDateTime(nome, valor); });
 }
 
 void TRegistroWindows::Fechar()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TRegistry;
@@ -16,7 +17,8 @@ class TRegistry;
 //     registro.Fechar();
 //
 // Texts are stored as texts, integers as integers and dates as the serial floating-point
-// date-time. After Fechar reads give their empty results and writes are not kept.
+// date-time. After Fechar reads give their empty results and writes are not kept; so too when
+// the store cannot be written (the first write that fails closes the key, without an error).
 class TRegistroWindows
 {
 public:
@@ -44,5 +46,7 @@ public:
     void Fechar();
 
 private:
+    void Grava(const std::function<void(TRegistry &)> &escrita);
+
     std::unique_ptr<TRegistry> registro_;
 };

@@ -151,7 +151,7 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
      {"cfop_reverso.cfoprevcfopcod"}},
     {"situation codes as typed on the documents: an item's ICMS code may be a Simples Nacional "
      "one (CSOSN) the ICMS table does not list, and the IPI return table's code is an IPI one",
-     {"cst_ipi_reverso.cst_ipi_rev_cstcod", "nfi.nficstcod", "pii.piicstcod"}},
+     {"cst_ipi_reverso.cst_ipi_rev_cstcod", "nfi.nficstcod", "pii.piicstcod", "servi.servicstcod"}},
     {"Simples Nacional codes (CSOSN) as typed on tax groups and documents: the CSOSN table is the "
      "entry screen's lookup list, not a register every code was checked against",
      {"gt.gtcsosncod", "gt.gtncontribcsosncod", "nfi.nficsosncod", "pci.pcigtcsosncod"}},

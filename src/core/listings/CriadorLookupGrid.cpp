@@ -144,7 +144,7 @@ void TCriadorLookupGrid::GridColExit(QObject *)
             continue;
         const QString sqlCodigo = coluna->Sql(1);
         const QString sqlLista = coluna->Sql(2);
-        BuscaCodigoGrid(grid_, coluna->Campos(), true, sqlLista, sqlCodigo);
+        BuscaCodigoGrid(grid_, coluna->Campos(), true, sqlLista, sqlCodigo, coluna->Parametros());
     }
 }
 
@@ -163,5 +163,5 @@ void TCriadorLookupGrid::GridKeyPress(QObject *, QChar &key)
     TColumn *colunaGrid = coluna ? coluna->Coluna() : nullptr;
     if (!colunaGrid || colunaGrid->ReadOnly())
         return;
-    MostraListagemGrid(grid_, coluna->Campos(), true, true, coluna->Sql(2));
+    MostraListagemGrid(grid_, coluna->Campos(), true, true, coluna->Sql(2), coluna->Parametros());
 }

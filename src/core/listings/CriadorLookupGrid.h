@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DBTypes.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Control.h"
 
 #include <QList>
@@ -39,12 +40,20 @@ public:
     QList<TField *> Campos() const;
 
     QString Sql(int tipo) const;
+    // The values of the statements' :1, :2 … when they have more than the code (bound, as :0
+    // is), asked each time a statement runs.
+    void SetParametros(std::function<QList<Variant>()> parametros)
+    {
+        parametros_ = std::move(parametros);
+    }
+    QList<Variant> Parametros() const { return parametros_ ? parametros_() : QList<Variant>(); }
 
 private:
     QPointer<TDBGrid> grid_;
     int indiceColuna_;
     QList<QPair<TDataSet *, QString>> campos_;
     TSQLLookupGridEvent sql_;
+    std::function<QList<Variant>()> parametros_;
 };
 
 // The lookups of code columns inside an editable grid: leaving a code cell whose value

@@ -1,10 +1,8 @@
 #include "fiscal/book/GeradorLivroEletronico.h"
 
 #include "core/data/Conexao.h"
-#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
-#include "fiscal/arquivos/ConfiguracaoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
@@ -166,16 +164,7 @@ const QList<int> &TGeradorLivroEletronico::CFOPDoLivro() const
 
 void TGeradorLivroEletronico::Abre(TQuery &consulta, const QString &sql)
 {
-    consulta.Close();
-    consulta.SQL().SetText(sql);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("empresa")))
-        p->SetAsInteger(Sessao.CodigoEmpresa);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("inicio")))
-        p->SetAsDate(Opcoes.Inicio);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("fim")))
-        p->SetAsDate(Opcoes.Fim);
-    if (TParam *p = consulta.Params().FindParam(QStringLiteral("natureza")))
-        p->SetAsString(Opcoes.FiltroNatureza);
+    PreparaConsultaLivro(consulta, sql, Opcoes.Inicio, Opcoes.Fim, Opcoes.FiltroNatureza);
 }
 
 bool TGeradorLivroEletronico::ConfereCFOP()
@@ -301,15 +290,8 @@ void TGeradorLivroEletronico::GeraRegistro0100()
 
 void TGeradorLivroEletronico::GeraRegistro0125()
 {
-    const auto valor = [](const char *chave) {
-        return ConfiguracaoFiscal(QStringLiteral("LivroEletronico"), QLatin1String(chave));
-    };
     Titulo(QStringLiteral("REGISTRO 0125: DADOS DO TECNICO/EMPRESA"));
-    arquivo_->Grava(QStringLiteral("0"),
-                    {QStringLiteral("0125"), valor("SoftwareHouseNome"),
-                     ExtraiDigitos(valor("SoftwareHouseCNPJ")),
-                     ExtraiDigitos(valor("SoftwareHouseCPFTecnico")), valor("SoftwareHouseFone"),
-                     QString(), valor("SoftwareHouseEmail")});
+    arquivo_->Grava(QStringLiteral("0"), CamposSoftwareHouse());
 }
 
 void TGeradorLivroEletronico::GeraParticipantes()
@@ -645,11 +627,13 @@ void TGeradorLivroEletronico::GeraBlocoC()
              QStringLiteral(" where nf.nfsta <> 'EX' and nfi.nficfopcod = any(cast(:lista as "
                             "integer[]))") +
              (tare_ ? QString()
-                    : QStringLiteral(" and exists (select 1 from pro join emp on emp.empparcod = "
-                                     "nf.nfempparcod join trib on trib.tribregtribcod = "
-                                     "emp.empregtribcod and trib.tribncm = pro.proncm and "
-                                     "trib.tribufdest = trib.tribuforig join gt on gt.gtcod = "
-                                     "trib.tribgtcod where pro.procod = nfi.nfiprocod)")) +
+                    // The item's references in the where of the exists, so that the server
+                    // joins the rules once (a semi-join) instead of scanning them per item.
+                    : QStringLiteral(" and exists (select 1 from pro join trib on trib.tribncm = "
+                                     "pro.proncm join emp on emp.empregtribcod = "
+                                     "trib.tribregtribcod join gt on gt.gtcod = trib.tribgtcod "
+                                     "where pro.procod = nfi.nfiprocod and emp.empparcod = "
+                                     "nf.nfempparcod and trib.tribufdest = trib.tribuforig)")) +
              QStringLiteral(" order by docs.documento, docs.tipo_op, docs.nfnum, docs.nfcod, "
                             "nfi.nficfopcod, nfi.nfiseq"));
     ListaCFOP(i, QStringLiteral("lista"), CFOPDoLivro());

@@ -1,7 +1,10 @@
 #include "fiscal/book/LivroPipe.h"
 
+#include "core/data/Sessao.h"
 #include "core/text/Texto.h"
+#include "fiscal/arquivos/ConfiguracaoFiscal.h"
 #include "fiscal/arquivos/LinhaFiscal.h"
+#include "platform/db/TQuery.h"
 
 namespace {
 
@@ -71,6 +74,35 @@ QString CPFDocumento(const QString &documento)
 {
     const QString digitos = ExtraiDigitos(documento);
     return digitos.size() == 11 ? digitos : QString();
+}
+
+QStringList CamposSoftwareHouse()
+{
+    const auto valor = [](const char *chave) {
+        return ConfiguracaoFiscal(QStringLiteral("LivroEletronico"), QLatin1String(chave));
+    };
+    return {QStringLiteral("0125"),
+            valor("SoftwareHouseNome"),
+            ExtraiDigitos(valor("SoftwareHouseCNPJ")),
+            ExtraiDigitos(valor("SoftwareHouseCPFTecnico")),
+            valor("SoftwareHouseFone"),
+            QString(),
+            valor("SoftwareHouseEmail")};
+}
+
+void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
+                          const QDate &fim, const QString &natureza)
+{
+    consulta.Close();
+    consulta.SQL().SetText(sql);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("empresa")))
+        p->SetAsInteger(Sessao.CodigoEmpresa);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("inicio")))
+        p->SetAsDate(inicio);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("fim")))
+        p->SetAsDate(fim);
+    if (TParam *p = consulta.Params().FindParam(QStringLiteral("natureza")))
+        p->SetAsString(natureza);
 }
 
 void TListaRegistros::ContaRegistro(const QString &bloco, const QString &registro)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class TQuery;
+
 // What the pipe-separated books (the electronic fiscal book and the LFPD-style file) share: the
 // field and value formats, the line counter and the closing records of block 9.
 //
@@ -37,6 +39,16 @@ QString CodigoParticipante(qint64 parcod);
 // the digits for the one it is, empty for the other (both empty for any other count).
 QString CNPJDocumento(const QString &documento);
 QString CPFDocumento(const QString &documento);
+
+// Record 0125, the software house that produced the file: the installation's settings
+// ("Fiscal.ini" [LivroEletronico]: SoftwareHouseNome, …CNPJ, …CPFTecnico, …Fone, …Email), the
+// documents as digits; empty when not set.
+QStringList CamposSoftwareHouse();
+
+// `sql` set on `consulta` (closed first), binding the run's values where the statement names
+// them: :empresa the session's company, :inicio and :fim the period, :natureza the nature filter.
+void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
+                          const QDate &fim, const QString &natureza);
 
 // One entry of the line counter.
 struct TLista

@@ -41,6 +41,43 @@ void TValidadorLivroPipe::DefineRegistro(const QString &codigo, std::vector<TCam
     registros_.insert(codigo, std::move(campos));
 }
 
+void TValidadorLivroPipe::DefineRegistrosDoContribuinte()
+{
+    const TCampoPipe reg{"REG", 'T'};
+    const TCampoPipe vazio{"vazio", 'E'};
+    const auto fixo = [](const char *nome, const char *valor) {
+        return TCampoPipe{nome, 'F', valor};
+    };
+    const auto texto = [](const char *nome) { return TCampoPipe{nome, 'X'}; };
+    DefineRegistro(QStringLiteral("0001"), {reg, fixo("indicador", "0")});
+    DefineRegistro(QStringLiteral("0005"), {reg,
+                                            texto("fantasia"),
+                                            {"CEP", 'n'},
+                                            texto("endereço"),
+                                            vazio,
+                                            vazio,
+                                            texto("bairro"),
+                                            vazio,
+                                            vazio,
+                                            texto("fone"),
+                                            texto("fax"),
+                                            texto("e-mail")});
+    DefineRegistro(QStringLiteral("0100"),
+                   {reg, texto("nome"), texto("CNPJ"), texto("CPF"), texto("CRC"), texto("UF"),
+                    texto("CEP"), texto("endereço"), vazio, vazio, texto("bairro"), vazio, vazio,
+                    texto("fone"), texto("fax"), texto("e-mail")});
+    DefineRegistro(
+        QStringLiteral("0125"),
+        {reg, texto("nome"), {"CNPJ", 'n'}, {"CPF", 'n'}, texto("fone"), vazio, texto("e-mail")});
+}
+
+void TValidadorLivroPipe::DefineRegistroComplementar(const QString &codigo,
+                                                     std::vector<TCampoPipe> campos)
+{
+    DefineRegistro(codigo, std::move(campos));
+    complementares_.insert(codigo);
+}
+
 QString TValidadorLivroPipe::ConfereCampo(const TCampoPipe &campo, const QString &valor) const
 {
     static const QRegularExpression dinheiro(QStringLiteral("^-?[0-9]+,[0-9]{2}$"));
@@ -138,9 +175,21 @@ QString TValidadorLivroPipe::Valida(const QByteArray &dados)
     const QString primeiro = registros.first().first();
     if (primeiro != QLatin1String("0000"))
         return NaLinhaLivro(1, QStringLiteral("o arquivo não começa pelo registro 0000"));
+    // Each line's block: its code's first character, or the block of the line it completes.
+    QStringList blocoDaLinha;
     for (int i = 0; i < registros.size(); ++i) {
         const QString codigo = registros[i].first();
-        const QString bloco = codigo.left(1);
+        if (!complementares_.contains(codigo))
+            blocoDaLinha.append(codigo.left(1));
+        else if (i == 0)
+            return NaLinhaLivro(1,
+                                QStringLiteral("registro %1 sem a linha que completa").arg(codigo));
+        else
+            blocoDaLinha.append(blocoDaLinha[i - 1]);
+    }
+    for (int i = 0; i < registros.size(); ++i) {
+        const QString codigo = registros[i].first();
+        const QString &bloco = blocoDaLinha[i];
         const int posicao = blocos_.indexOf(bloco);
         if (posicao != posicaoBloco) {
             if (posicao < posicaoBloco || posicao < 0)
@@ -160,13 +209,13 @@ QString TValidadorLivroPipe::Valida(const QByteArray &dados)
                                                .arg(i - inicioBloco + 1));
         }
     }
-    if (blocos_.indexOf(registros.last().first().left(1)) != blocos_.size() - 1 ||
+    if (blocos_.indexOf(blocoDaLinha.last()) != blocos_.size() - 1 ||
         posicaoBloco != blocos_.size() - 1)
         return QStringLiteral("o arquivo não termina no bloco 9");
     for (int p = 0; p < blocos_.size(); ++p) {
         bool achou = false;
-        for (const QStringList &r : registros)
-            achou = achou || r.first().left(1) == blocos_.mid(p, 1);
+        for (const QString &b : blocoDaLinha)
+            achou = achou || b == blocos_.mid(p, 1);
         if (!achou)
             return QStringLiteral("bloco %1 ausente").arg(blocos_.mid(p, 1));
     }
@@ -246,27 +295,8 @@ TValidadorLivroEletronico::TValidadorLivroEletronico(const QDate &inicio, const 
                                             {"município", 'N'},
                                             vazio,
                                             fixo("0", "0")});
-    DefineRegistro(QStringLiteral("0001"), {reg, fixo("indicador", "0")});
-    DefineRegistro(QStringLiteral("0005"), {reg,
-                                            texto("fantasia"),
-                                            {"CEP", 'n'},
-                                            texto("endereço"),
-                                            vazio,
-                                            vazio,
-                                            texto("bairro"),
-                                            vazio,
-                                            vazio,
-                                            texto("fone"),
-                                            texto("fax"),
-                                            texto("e-mail")});
+    DefineRegistrosDoContribuinte();
     DefineRegistro(QStringLiteral("0020"), {reg, fixo("benefício", "DF001"), vazio});
-    DefineRegistro(QStringLiteral("0100"),
-                   {reg, texto("nome"), texto("CNPJ"), texto("CPF"), texto("CRC"), texto("UF"),
-                    texto("CEP"), texto("endereço"), vazio, vazio, texto("bairro"), vazio, vazio,
-                    texto("fone"), texto("fax"), texto("e-mail")});
-    DefineRegistro(
-        QStringLiteral("0125"),
-        {reg, texto("nome"), {"CNPJ", 'n'}, {"CPF", 'n'}, texto("fone"), vazio, texto("e-mail")});
     DefineRegistro(QStringLiteral("0150"), {reg,
                                             {"código", 'C', nullptr, 11},
                                             texto("nome"),

@@ -43,6 +43,12 @@ protected:
 
     // The fields of record `codigo`, the code first; the record's block is its first character.
     void DefineRegistro(const QString &codigo, std::vector<TCampoPipe> campos);
+    // The records both books write alike: 0001, 0005 (the company's complement), 0100 (the
+    // accountant) and 0125 (the software house).
+    void DefineRegistrosDoContribuinte();
+    // A record that completes the line before it (as "REG4" completes a 0200): it belongs to
+    // that line's block and counts in it.
+    void DefineRegistroComplementar(const QString &codigo, std::vector<TCampoPipe> campos);
 
     // A record that passed its table, its fields in order (the code first): a finding, or empty.
     virtual QString ConfereRegistro(const QStringList &campos)
@@ -56,6 +62,7 @@ private:
 
     QString blocos_;
     QHash<QString, std::vector<TCampoPipe>> registros_;
+    QSet<QString> complementares_;
 };
 
 // The electronic fiscal book of the Federal District (plain or TARE, whose documents carry the

@@ -162,11 +162,7 @@ void TFormTribBenef::QTribUFBeforePost(TDataSet &d)
         produto.Clear();
     // Written at once, the delete and the insert together: an error leaves the rule as it was
     // and the row in edit.
-    TEscopoTransacao transacao(this);
-    TCommandBatch lote(dbvux());
-    GravaLinhaTributacao(lote);
-    lote.Execute();
-    transacao.Confirmar();
+    GravaLinhaAoPostar();
 }
 
 void TFormTribBenef::PageControl2Change(QObject *)

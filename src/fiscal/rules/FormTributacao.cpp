@@ -29,6 +29,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "products/CriadorLookUpDepartamentalizacao.h"
 #include "registrations/MontagemTela.h"
 #include "shell/Login.h"
 
@@ -56,6 +57,20 @@ struct TFormTributacao::Filtro
 };
 
 namespace {
+
+QList<int> ColunasEditaveis(const TDefinicaoTributacao &d)
+{
+    return d.ColunasEditaveis.isEmpty() ? QList<int>{d.ColunaGrupoGrade} : d.ColunasEditaveis;
+}
+
+QList<TDefinicaoTributacao::LookupGrade> LookupsGrade(const TDefinicaoTributacao &d)
+{
+    if (!d.LookupsGrade.isEmpty())
+        return d.LookupsGrade;
+    return {{d.ColunaGrupoGrade, "gtdes", QStringLiteral("Select gtdes from gt where gtcod = :0"),
+             QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt where cast(gtcod "
+                            "as varchar(254)) Like :0 order by gtcod")}};
+}
 
 const QString &CondicaoSituacao(int item, const QString &coluna)
 {
@@ -126,6 +141,10 @@ TFormTributacao::TFormTributacao(const TDefinicaoTributacao &d, QWidget *parent)
     StatusBar1->Panels()[1].SetWidth(480);
     StatusBar1->Panels()[2].SetWidth(380);
     PageControl1->SetActivePage(TabSheetFiltros);
+    if (d.SemFiltros) {
+        TabSheetFiltros->SetTabVisible(false);
+        PageControl1->SetActivePage(TabSheetResultado);
+    }
     AlternaModoEdicao(false);
 }
 
@@ -205,7 +224,14 @@ void TFormTributacao::MontaFiltrosTela()
 
     auto *grade = new QGridLayout(TabSheetFiltros);
     int linha = 0;
+    const QStringList arvore = {QStringLiteral("EditDepp"), QStringLiteral("EditSecp"),
+                                QStringLiteral("EditCat"), QStringLiteral("EditSCat")};
+    QList<QWidget *> niveis; // code, description and button of each level of the tree
     for (const F &modelo : lista) {
+        if (definicao_.SemFiltros ||
+            (!definicao_.Filtros.isEmpty() &&
+             !definicao_.Filtros.contains(QString::fromLatin1(modelo.Nome))))
+            continue;
         auto *f = new F(modelo);
         filtros_ << f;
         const QString nome = QString::fromLatin1(f->Nome);
@@ -242,6 +268,10 @@ void TFormTributacao::MontaFiltrosTela()
             grade->addWidget(caixa, linha - 1, 4);
             descricoes = {embalagem, f->Descricao, caixa};
         }
+        if (definicao_.ArvoreDepartamentos && arvore.contains(nome)) {
+            niveis << f->Edit << f->Descricao << f->Botao;
+            continue;
+        }
         TCriadorLookup *lookup = TCriadorLookup::Create(
             f->Edit, descricoes, f->Botao, [f](QObject *, int tipo, QString &sql) {
                 sql = tipo == 1 ? f->SQLCodigo : tipo == 2 ? f->SQLListagem : QString();
@@ -250,6 +280,12 @@ void TFormTributacao::MontaFiltrosTela()
                             QString::number(RetornaEmpresaVariant().AsInteger()));
             });
         lookup->SetFiltrarNumeros(f->TipoValor == F::Codigo);
+    }
+    if (niveis.size() == 12) {
+        // Choosing a lower level fills the levels above it.
+        new TCriadorLookUpDepartamentalizacao(niveis[0], niveis[1], niveis[2], niveis[3], niveis[4],
+                                              niveis[5], niveis[6], niveis[7], niveis[8], niveis[9],
+                                              niveis[10], niveis[11]);
     }
     RGSituacao = new TRadioGroup(TabSheetFiltros);
     RGSituacao->SetName(QStringLiteral("RGSituacao"));
@@ -297,7 +333,7 @@ TDBGrid *TFormTributacao::NovaGradeRegras(QWidget *pai, const char *nome)
         c->SetFieldName(QString::fromLatin1(modelo.Campo));
         c->Title().SetCaption(QString::fromUtf8(modelo.Titulo));
         c->SetWidth(modelo.Largura);
-        c->SetReadOnly(g->Columns().Count() - 1 != definicao_.ColunaGrupoGrade);
+        c->SetReadOnly(!ColunasEditaveis(definicao_).contains(g->Columns().Count() - 1));
     }
     g->OnDrawColumnCell = {
         this, [this, g](QObject *, const QRect &r, int, TColumn *c, TGridDrawState estado) {
@@ -321,17 +357,17 @@ void TFormTributacao::CriaLookupGrupo()
         if (gradesComLookup_.contains(g))
             continue;
         gradesComLookup_ << g;
-        TCriadorLookupGrid::Create(g)->AdicionarColuna(
-            g->Columns()[definicao_.ColunaGrupoGrade],
-            {&QTribUF->FieldByName(QStringLiteral("gtdes"))},
-            [](QObject *, int, int tipo, QString &sql) {
-                sql = tipo == 1 ? QStringLiteral("Select gtdes from gt where gtcod = :0")
-                      : tipo == 2
-                          ? QStringLiteral("Select gtcod as Código,gtdes as Descrição from gt "
-                                           "where cast(gtcod as varchar(254)) Like :0 order "
-                                           "by gtcod")
-                          : QString();
-            });
+        TCriadorLookupGrid *criador = TCriadorLookupGrid::Create(g);
+        for (const TDefinicaoTributacao::LookupGrade &l : LookupsGrade(definicao_)) {
+            criador
+                ->AdicionarColuna(
+                    g->Columns()[l.Coluna],
+                    {&QTribUF->FieldByName(QString::fromLatin1(l.Descricao))},
+                    [l](QObject *, int, int tipo, QString &sql) {
+                        sql = tipo == 1 ? l.SQLCodigo : tipo == 2 ? l.SQLListagem : QString();
+                    })
+                ->SetParametros([this] { return ParametrosLookupGrade(); });
+        }
     }
 }
 
@@ -354,6 +390,7 @@ void TFormTributacao::MontaFiltros(QString &produtos, QString &regras,
     if (tributacao)
         *tributacao = produtos;
     regras.clear();
+    valores.insert(QStringLiteral("empresa"), RetornaEmpresaVariant());
     int n = 0;
     for (const Filtro *f : filtros_) {
         const QString texto = f->Edit->Text().trimmed();
@@ -490,7 +527,8 @@ void TFormTributacao::AlternaModoEdicao(bool editando)
     const bool editavel = editando || definicao_.GravaAoPostar;
     for (TDBGrid *g : gradesRegras_) {
         g->SetReadOnly(!editavel);
-        g->Columns()[definicao_.ColunaGrupoGrade]->SetColor(editavel ? clWindow : clInfoBk);
+        for (int coluna : ColunasEditaveis(definicao_))
+            g->Columns()[coluna]->SetColor(editavel ? clWindow : clInfoBk);
     }
     AtualizaBotoes();
 }
@@ -501,7 +539,24 @@ void TFormTributacao::tbAlterarClick(QObject *)
         AlternaModoEdicao(true);
 }
 
-void TFormTributacao::RepeteGrupo(bool sobrescreve, const Variant &grupo, const QString &descricao)
+QStringList TFormTributacao::CamposRepetidos() const
+{
+    return definicao_.CamposRepetidos.isEmpty()
+               ? QStringList{QStringLiteral("gtcod"), QStringLiteral("gtdes")}
+               : definicao_.CamposRepetidos;
+}
+
+QStringList TFormTributacao::ChaveLinha() const
+{
+    return definicao_.ChaveLinha.isEmpty()
+               ? QStringList{QStringLiteral("regtribcod"), QStringLiteral("uforig"),
+                             QStringLiteral("ufdest")} +
+                     definicao_.ChaveExtra
+               : definicao_.ChaveLinha;
+}
+
+void TFormTributacao::RepeteValores(bool sobrescreve, const QStringList &campos,
+                                    const QList<Variant> &valores)
 {
     QTribUF->DisableControls();
     try {
@@ -510,8 +565,8 @@ void TFormTributacao::RepeteGrupo(bool sobrescreve, const Variant &grupo, const 
                 QTribUF->FieldByName(QStringLiteral("presente")).AsString() == QLatin1String("S"))
                 continue;
             QTribUF->Edit();
-            QTribUF->FieldByName(QStringLiteral("gtcod")).SetValue(grupo);
-            QTribUF->FieldByName(QStringLiteral("gtdes")).SetAsString(descricao);
+            for (int i = 0; i < campos.size(); ++i)
+                QTribUF->FieldByName(campos[i]).SetValue(valores.value(i));
             QTribUF->Post();
         }
     } catch (...) {
@@ -521,39 +576,43 @@ void TFormTributacao::RepeteGrupo(bool sobrescreve, const Variant &grupo, const 
     QTribUF->EnableControls();
 }
 
-void TFormTributacao::RepeteGrupoEstados(bool sobrescreve)
+namespace {
+
+QList<Variant> ValoresCampos(TDataSet *d, const QStringList &campos)
+{
+    QList<Variant> valores;
+    for (const QString &c : campos)
+        valores << d->FieldByName(c).Value();
+    return valores;
+}
+
+} // namespace
+
+void TFormTributacao::RepeteGrupoEstados(bool sobrescreve, const QStringList &camposDados)
 {
     if (QTribUF->EmEdicao())
         QTribUF->Post();
     if (QTribUF->IsEmpty())
         return;
-    const Variant grupo = QTribUF->FieldByName(QStringLiteral("gtcod")).Value();
-    const QString descricao = QTribUF->FieldByName(QStringLiteral("gtdes")).AsString();
-    const QStringList chave = QStringList{QStringLiteral("regtribcod"), QStringLiteral("uforig"),
-                                          QStringLiteral("ufdest")} +
-                              definicao_.ChaveExtra;
-    QList<Variant> posicao;
-    for (const QString &c : chave)
-        posicao << QTribUF->FieldByName(c).Value();
-    RepeteGrupo(sobrescreve, grupo, descricao);
+    const QStringList campos = camposDados.isEmpty() ? CamposRepetidos() : camposDados;
+    const QList<Variant> valores = ValoresCampos(QTribUF, campos);
+    const QStringList chave = ChaveLinha();
+    const QList<Variant> posicao = ValoresCampos(QTribUF, chave);
+    RepeteValores(sobrescreve, campos, valores);
     QTribUF->Locate(chave.join(u';'), VarArrayOf(posicao));
 }
 
-void TFormTributacao::RepeteGrupoTodos(bool sobrescreve)
+void TFormTributacao::RepeteGrupoTodos(bool sobrescreve, const QStringList &camposDados)
 {
     if (QTribUF->EmEdicao())
         QTribUF->Post();
     if (QTribUF->IsEmpty() || QMestre->IsEmpty())
         return;
-    const Variant grupo = QTribUF->FieldByName(QStringLiteral("gtcod")).Value();
-    const QString descricao = QTribUF->FieldByName(QStringLiteral("gtdes")).AsString();
+    const QStringList campos = camposDados.isEmpty() ? CamposRepetidos() : camposDados;
+    const QList<Variant> valores = ValoresCampos(QTribUF, campos);
     const Variant mestre = QMestre->Fields(0).Value();
-    const QStringList chave = QStringList{QStringLiteral("regtribcod"), QStringLiteral("uforig"),
-                                          QStringLiteral("ufdest")} +
-                              definicao_.ChaveExtra;
-    QList<Variant> posicao;
-    for (const QString &c : chave)
-        posicao << QTribUF->FieldByName(c).Value();
+    const QStringList chave = ChaveLinha();
+    const QList<Variant> posicao = ValoresCampos(QTribUF, chave);
     MostraAguarde();
     QMestre->DisableControls();
     QTribUF->DisableControls();
@@ -562,7 +621,7 @@ void TFormTributacao::RepeteGrupoTodos(bool sobrescreve)
         // controls frozen).
         for (QMestre->First(); !QMestre->Eof(); QMestre->Next()) {
             QMestreAfterScroll(*QMestre);
-            RepeteGrupo(sobrescreve, grupo, descricao);
+            RepeteValores(sobrescreve, campos, valores);
         }
         QMestre->Locate(QMestre->Fields(0).FieldName(), mestre);
         QMestreAfterScroll(*QMestre);
@@ -582,10 +641,18 @@ void TFormTributacao::DBGridTribUFKeyDown(QObject *sender, int &key, TShiftState
 {
     if (key != VK_F7 && key != VK_F8)
         return;
+    QStringList campos;
     if (definicao_.GravaAoPostar) {
-        // No editing mode: the keys act in the group column only.
+        // No editing mode: the keys act in a code column only, repeating that code and its
+        // description.
         const auto *g = qobject_cast<TDBGrid *>(sender);
-        if (!g || g->SelectedIndex() != definicao_.ColunaGrupoGrade || !QTribUF->Active())
+        if (!g || !QTribUF->Active())
+            return;
+        for (const TDefinicaoTributacao::LookupGrade &l : LookupsGrade(definicao_))
+            if (l.Coluna == g->SelectedIndex())
+                campos = QStringList{g->Columns()[l.Coluna]->FieldName(),
+                                     QString::fromLatin1(l.Descricao)};
+        if (campos.isEmpty())
             return;
     } else if (!editando_) {
         return;
@@ -593,17 +660,13 @@ void TFormTributacao::DBGridTribUFKeyDown(QObject *sender, int &key, TShiftState
     const bool sobrescreve = key == VK_F7;
     key = 0;
     const bool todos = shift.testFlag(ssCtrl) && !definicao_.GravaAoPostar;
-    const QString pergunta =
-        todos
-            ? definicao_.TextoRepeteTodos
-            : QStringLiteral(
-                  "Tem certeza que deseja repetir os valores desse estado para os demais estados?");
+    const QString pergunta = todos ? definicao_.TextoRepeteTodos : definicao_.TextoRepete;
     if (MostraMensagem(pergunta, MENS_CONFIRMACAO) != mrYes)
         return;
     if (todos)
-        RepeteGrupoTodos(sobrescreve);
+        RepeteGrupoTodos(sobrescreve, campos);
     else
-        RepeteGrupoEstados(sobrescreve);
+        RepeteGrupoEstados(sobrescreve, campos);
 }
 
 void TFormTributacao::GravaLinhaTributacao(TCommandBatch &lote)
@@ -624,6 +687,15 @@ void TFormTributacao::GravaLinhaTributacao(TCommandBatch &lote)
     lote.Add(definicao_.SQLExclusao, VarArrayOf(chave));
     if (!grupo.IsNull() && grupo.AsInteger() > 0)
         lote.Add(definicao_.SQLInclusao, VarArrayOf(chave << grupo.Value()));
+}
+
+void TFormTributacao::GravaLinhaAoPostar()
+{
+    TEscopoTransacao transacao(this);
+    TCommandBatch lote(dbvux());
+    GravaLinhaTributacao(lote);
+    lote.Execute();
+    transacao.Confirmar();
 }
 
 void TFormTributacao::tbGravarClick(QObject *)
@@ -655,8 +727,7 @@ void TFormTributacao::tbGravarClick(QObject *)
     QTribUF->CancelUpdates();
     editando_ = false;
     tbBuscarClick(tbBuscar);
-    MostraMensagem(QStringLiteral("Tributação por Produto atualizada com sucesso!"),
-                   MENS_INFORMACAO);
+    MostraMensagem(definicao_.TextoSucesso, MENS_INFORMACAO);
 }
 
 void TFormTributacao::FormKeyDown(QObject *sender, int &key, TShiftState shift)

@@ -49,6 +49,34 @@ struct TDefinicaoTributacao
     bool AlterarPorMestre;    // "&Alterar" follows the master list (else the rule rows)
     // No editing mode and no "&Gravar": every posted row is written at once.
     bool GravaAoPostar = false;
+
+    // What the screens beyond the group rules set apart (each empty or default for those):
+    // the filter inputs shown, by name (empty: all); no "Filtros" tab at all; the department,
+    // section, category and subcategory inputs as one tree lookup.
+    QStringList Filtros;
+    bool SemFiltros = false;
+    bool ArvoreDepartamentos = false;
+    // The rule grid's editable columns (empty: the group's) and their lookups, each filling
+    // the description field named (empty: the group's lookup).
+    QList<int> ColunasEditaveis;
+    struct LookupGrade
+    {
+        int Coluna;
+        const char *Descricao;
+        QString SQLCodigo;
+        QString SQLListagem;
+    };
+    QList<LookupGrade> LookupsGrade;
+    // The fields F7/F8 copy from the current row (empty: the group and its description; with
+    // GravaAoPostar, the selected code column and its description).
+    QStringList CamposRepetidos;
+    // The fields that find a rule row again after a repeat (empty: regime, origin, destination
+    // and the extra key).
+    QStringList ChaveLinha;
+    QString TextoRepete =
+        QStringLiteral("Tem certeza que deseja repetir os valores desse estado para os demais "
+                       "estados?");
+    QString TextoSucesso = QStringLiteral("Tributação por Produto atualizada com sucesso!");
 };
 
 // The common screen of the tax rules by NCM and by product: the filters, "&Selecionar" (every
@@ -83,10 +111,15 @@ public:
     void MontaFiltros(QString &produtos, QString &regras, QHash<QString, Variant> &valores,
                       QString *tributacao = nullptr) const;
     void AlternaModoEdicao(bool editando);
-    void RepeteGrupo(bool sobrescreve, const Variant &grupo, const QString &descricao);
-    void RepeteGrupoEstados(bool sobrescreve);
-    void RepeteGrupoTodos(bool sobrescreve);
-    void GravaLinhaTributacao(class TCommandBatch &lote);
+    // The values of `campos` over the current master row's rule rows (those without a rule
+    // unless `sobrescreve`), each row posted.
+    void RepeteValores(bool sobrescreve, const QStringList &campos, const QList<Variant> &valores);
+    // The current row's values of `campos` (the definition's when empty) over the master
+    // row's rule rows, or over every master row's.
+    void RepeteGrupoEstados(bool sobrescreve, const QStringList &campos = {});
+    void RepeteGrupoTodos(bool sobrescreve, const QStringList &campos = {});
+    // The current rule row's delete and insert, added to `lote`.
+    virtual void GravaLinhaTributacao(class TCommandBatch &lote);
 
     virtual void tbBuscarClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
@@ -111,6 +144,13 @@ protected:
     void MostraResultado();
     static void AbreComFiltros(TQuery *q, const QString &sql,
                                const QHash<QString, Variant> &valores);
+    // The current rule row written at once: its delete and insert in one transaction, so an
+    // error leaves the rule as it was (and the row in edit).
+    void GravaLinhaAoPostar();
+    // The values of the grid lookups' :1, :2 … (none by default).
+    virtual QList<Variant> ParametrosLookupGrade() const { return {}; }
+    QStringList CamposRepetidos() const;
+    QStringList ChaveLinha() const;
 
 private:
     struct Filtro;

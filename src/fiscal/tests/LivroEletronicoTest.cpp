@@ -12,6 +12,7 @@
 #include "fiscal/book/LivroPipe.h"
 #include "fiscal/book/ValidadorLivroPipe.h"
 #include "fiscal/tests/FixtureFiscal.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/system/Registry.h"
@@ -705,6 +706,62 @@ TEST_F(LivroEletronicoTest, RegrasDoBlocoC)
     EXPECT_TRUE(padariaTare[1].endsWith(QLatin1String("|1|1|33,33|")));
 }
 
+// The statements of a run, plain and TARE, do not grow with the invoices: ten more (exits of a
+// sales order with a plan, two items with their rules, and entries) are read by the same
+// statements, though blocks C and E list them.
+TEST_F(LivroEletronicoTest, ComandosNaoCrescemComAsNotas)
+{
+    int comandos = 0;
+    const auto conta = [&comandos](const TDatabase &, const QByteArray &, const TPgParams &) {
+        ++comandos;
+    };
+    const auto gera = [&](bool tare) {
+        comandos = 0;
+        SetStatementTrace(conta);
+        const QStringList linhas = LinhasLivro(Gera(tare));
+        SetStatementTrace({});
+        return std::pair{comandos, linhas};
+    };
+    const auto registros = [](const QStringList &linhas, const char *codigo) {
+        return LinhasDoRegistro(linhas, QLatin1String(codigo)).size();
+    };
+    const auto [plano, linhasPlano] = gera(false);
+    const auto [tare, linhasTare] = gera(true);
+    dbvux().StartTransaction();
+    for (int i = 0; i < 10; ++i) {
+        const bool saida = i % 2 == 0;
+        const auto item = [](int produto, int cfop) {
+            return TItemFixtureFiscal{.Produto = produto,
+                                      .Cfop = cfop,
+                                      .Valor = 100,
+                                      .Aliquota = 18,
+                                      .Base = 100,
+                                      .ICMS = 18,
+                                      .AliquotaTARE = 2};
+        };
+        TFixtureFiscal::Nota(
+            {.Empresa = TFixtureFiscal::EmpresaDF,
+             .Parceiro = saida ? TFixtureFiscal::PadariaDF : TFixtureFiscal::FornecedorDF,
+             .Operacao = saida ? TFixtureFiscal::OperacaoVenda : TFixtureFiscal::OperacaoCompra,
+             .Numero = 3000 + i,
+             .Cadastro = QDateTime(QDate(2024, 3, 20), QTime(10, i)),
+             .PedidoVenda = saida ? 7981 : 0,
+             .Itens = {item(TFixtureFiscal::ProdutoArroz, saida ? 5102 : 1102),
+                       item(TFixtureFiscal::ProdutoAcucar, saida ? 5102 : 1102)}});
+    }
+    const auto [planoDepois, linhasPlanoDepois] = gera(false);
+    const auto [tareDepois, linhasTareDepois] = gera(true);
+    dbvux().Rollback();
+    EXPECT_EQ(planoDepois, plano);
+    EXPECT_EQ(tareDepois, tare);
+    // The plain book lists the five exits of an order in C, the ten in E; TARE all in both.
+    EXPECT_EQ(registros(linhasPlanoDepois, "C020"), registros(linhasPlano, "C020") + 5);
+    EXPECT_EQ(registros(linhasPlanoDepois, "C300"), registros(linhasPlano, "C300") + 10);
+    EXPECT_EQ(registros(linhasPlanoDepois, "E020"), registros(linhasPlano, "E020") + 10);
+    EXPECT_EQ(registros(linhasTareDepois, "C020"), registros(linhasTare, "C020") + 10);
+    EXPECT_EQ(registros(linhasTareDepois, "E020"), registros(linhasTare, "E020") + 10);
+}
+
 // The settlement of both books as a table: hand-made sums through the formulas, and the written
 // line of a run for the typed amounts (other credits as a whole number also in "499", as a
 // decimal only in value 06).
@@ -922,6 +979,30 @@ TEST_F(FormLivroEletronicoTest, ConferenciasAntesDeGerar)
     EXPECT_TRUE(f->Gera());
     EXPECT_TRUE(QFile::exists(TGeradorLivroEletronico::CaminhoArquivo(
         pasta_.path(), QDate(2024, 3, 31), QDate(2024, 3, 31))));
+    Fecha(f);
+}
+
+// A registry that cannot be opened (its store a folder): the screen opens on the defaults and
+// closes saving nothing, without an error.
+TEST_F(FormLivroEletronicoTest, RegistroInacessivel)
+{
+    const QString loja = registro_.filePath(QStringLiteral("loja"));
+    ASSERT_TRUE(QDir().mkpath(loja));
+    TRegistry::SetStoreFileName(loja);
+    TFormLivro_Eletronico *f = Abre();
+    EXPECT_EQ(f->Dtinicio->Date(), DataHoraServidor().date());
+    EXPECT_EQ(f->Dtfim->Date(), f->Dtinicio->Date());
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 0);
+    EXPECT_EQ(f->EditCodModeloNF->Text(), QStringLiteral("01"));
+    EXPECT_EQ(f->EditCodModeloNFDev->Text(), QStringLiteral("01"));
+    EXPECT_TRUE(f->EditLocal->Text().isEmpty());
+    f->EditLocal->SetText(pasta_.path());
+    f->ComboFinalidade->SetItemIndex(1);
+    Fecha(f);
+    EXPECT_TRUE(QDir(loja).isEmpty());
+    f = Abre();
+    EXPECT_TRUE(f->EditLocal->Text().isEmpty());
+    EXPECT_EQ(f->ComboFinalidade->ItemIndex(), 0);
     Fecha(f);
 }
 

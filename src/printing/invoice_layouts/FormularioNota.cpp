@@ -117,6 +117,8 @@ TLinhaLayout LinhaFinal(int alvo, QList<TParteSegmento> partes, int largura,
                  QString::fromLatin1(condicao));
 }
 
+} // namespace
+
 TLinhaLayout LinhaDevolucao(int largura, const QList<TSegmento> &recuo)
 {
     using namespace segmentos_nota;
@@ -125,8 +127,6 @@ TLinhaLayout LinhaDevolucao(int largura, const QList<TSegmento> &recuo)
                        C("nf", "nfdevserie")},
                       largura, recuo, "devolucao");
 }
-
-} // namespace
 
 QList<TLinhaLayout> LinhasPedidoVendedor(int alvo, const char *rotuloCarga,
                                          const char *rotuloPedido, const char *rotuloVendedor,

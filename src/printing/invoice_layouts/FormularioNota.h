@@ -71,6 +71,10 @@ QList<TLinhaLayout> LinhasPedidoVendedor(int alvo, const char *rotuloCarga,
 // other on the lines after the last one written, each after `recuo` and cut to `largura`.
 QList<TLinhaLayout> LinhasClientePedido(int largura, const QList<TSegmento> &recuo = {});
 
+// For a return only, on the line after the last one written: "Dev.NF:", the returned invoice's
+// number ("#000000"), "-" and its series, after `recuo` and cut to `largura` (0: whole).
+TLinhaLayout LinhaDevolucao(int largura, const QList<TSegmento> &recuo = {});
+
 // `n` asterisks, " Continua " and `m` asterisks.
 QString LinhaContinua(int n, int m);
 

@@ -72,6 +72,20 @@ QString RotinaLayoutNota(int codigo)
     return it == TabelaLayouts().end() ? QString() : QString::fromLatin1(it->second);
 }
 
+QList<int> CodigosLayoutNota()
+{
+    QList<int> codigos;
+    for (const auto &[codigo, rotina] : TabelaLayouts())
+        codigos << codigo;
+    return codigos;
+}
+
+bool LayoutNotaRegistrado(int codigo)
+{
+    const auto it = LayoutsRegistrados().find(codigo);
+    return it != LayoutsRegistrados().end() && it->second;
+}
+
 void RegistrarLayoutNota(int codigo, TImprimeLayoutNota imprime)
 {
     if (codigo == CodigoRascunho || RotinaLayoutNota(codigo).isEmpty())
@@ -171,13 +185,12 @@ void ImprimeNotasFiscais(int empresa, const QString &filtroNota, const QString &
             continue;
         TImprimeLayoutNota layout;
         if (codigo != CodigoRascunho) {
-            const auto it = LayoutsRegistrados().find(codigo);
-            if (it == LayoutsRegistrados().end() || !it->second) {
+            if (!LayoutNotaRegistrado(codigo)) {
                 MostraMensagem(QStringLiteral("Função ainda não disponível: ") + rotina,
                                MENS_ADVERTENCIA);
                 continue;
             }
-            layout = it->second;
+            layout = LayoutsRegistrados().at(codigo);
         }
         const QString elimp = lista->FieldByName(QStringLiteral("eolimp")).AsString().trimmed();
         const bool serieG =

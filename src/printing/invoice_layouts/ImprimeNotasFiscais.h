@@ -3,6 +3,7 @@
 #include "platform/rtl/Variant.h"
 #include "printing/MarcaNotasImpressas.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,11 @@ using TImprimeLayoutNota = std::function<void(const TSQLNotasLayout &sql, const 
 // The routine that prints a layout code ("ImprimeNFLayout2", "ImprimeNFLayout15e43", the
 // graphic reports of 39, 41 and 42 …); empty for a code the dispatcher does not print.
 QString RotinaLayoutNota(int codigo);
+// The codes of the dispatcher's table, ascending (the draft's 6 among them).
+QList<int> CodigosLayoutNota();
+// Whether an entry is registered for the code (the dispatcher then prints it, rather than telling
+// that the function is not available yet).
+bool LayoutNotaRegistrado(int codigo);
 // Fills the entry of a layout code of the table (an empty function empties it); another code is
 // refused (Exception). Code 6, the draft invoice, is the dispatcher's own.
 void RegistrarLayoutNota(int codigo, TImprimeLayoutNota imprime);

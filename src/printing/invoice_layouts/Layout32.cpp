@@ -10,22 +10,6 @@ namespace layout32 {
 
 using namespace segmentos_nota;
 
-QList<TLinhaLayout> Cabecalho()
-{
-    return {
-        Linha(2, {Brancos(85), Condicionado(Txt(QStringLiteral("X"), 19, 'd'), "entrada"),
-                  Condicionado(Txt(QStringLiteral("X"), 19), "saida"),
-                  Nf("nfnum", 32, 'd', QStringLiteral("000000"))}),
-        Linha(8, {Nf("opnfdes", 39, 'e'), V("cfop", 9, 'c')}),
-        Linha(12, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 82, 'e'),
-                   V("cnpjcpfcliente", 34, 'c'), Nf("nfdemi", 20, 'd', Data)}),
-        Linha(15, {Cli("cliruaent", 67), Cli("clibaient", 32, 'c'), Cli("clicepent", 16, 'c'),
-                   Nf("nfdsai", 20, 'd', Data)}),
-        Linha(18, {Cli("mundes", 49), Cli("clifoneent", 27, 'c'), Cli("munufsigla", 6, 'c'),
-                   Cli("parierg", 33, 'c'), V("hora", 20, 'd')}),
-    };
-}
-
 TLinhaLayout Canhoto()
 {
     return Linha(91, {Brancos(28),
@@ -57,6 +41,34 @@ QList<TLinhaLayout> Rodape()
 } // namespace layout32
 } // namespace
 
+QList<TLinhaLayout> CabecalhoLayout32(int linhaNumero, int linhaMunicipio)
+{
+    using namespace segmentos_nota;
+    return {
+        Linha(linhaNumero, {Brancos(85), Condicionado(Txt(QStringLiteral("X"), 19, 'd'), "entrada"),
+                            Condicionado(Txt(QStringLiteral("X"), 19), "saida"),
+                            Nf("nfnum", 32, 'd', QStringLiteral("000000"))}),
+        Linha(8, {Nf("opnfdes", 39, 'e'), V("cfop", 9, 'c')}),
+        Linha(12, {S({C("cli", "pardes"), T(" - "), C("cli", "cliparcod")}, 82, 'e'),
+                   V("cnpjcpfcliente", 34, 'c'), Nf("nfdemi", 20, 'd', Data)}),
+        Linha(15, {Cli("cliruaent", 67), Cli("clibaient", 32, 'c'), Cli("clicepent", 16, 'c'),
+                   Nf("nfdsai", 20, 'd', Data)}),
+        Linha(linhaMunicipio,
+              {Cli("mundes", 49), Cli("clifoneent", 27, 'c'), Cli("munufsigla", 6, 'c'),
+               Cli("parierg", 33, 'c'), V("hora", 20, 'd')}),
+    };
+}
+
+TLinhaLayout ItemLayout32(int linha)
+{
+    using namespace segmentos_nota;
+    return Linha(linha, {Item("nfipprocod", 7), Item("prodes", 80), Item("nfigtcfopcod", 5, 'd'),
+                         Item("nfigtcst", 4, 'd'), Item("nfipuveun", 3, 'd'),
+                         Item("nfiqtde", 10, 'd', QStringLiteral("#000")),
+                         Item("vun", 10, 'd', Valores), Item("nfivt", 14, 'd', Valores),
+                         Item("nfialiqicms", 4, 'd', QStringLiteral("#00"))});
+}
+
 QList<TLinhaLayout> FimDoRodapeLayout32(int linhaFolha, int largura, const TLinhaLayout &canhoto)
 {
     using namespace segmentos_nota;
@@ -80,13 +92,8 @@ TQuadroNota QuadroLayout32()
     // draft, 10 cpi, condensed, 1/8" lines, 96-line page
     TQuadroNota quadro = QuadroFormulario(
         32, QStringLiteral("ImprimeNFLayout32"), QStringLiteral("layout32"),
-        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60"), 0, Cabecalho(),
-        {Linha(28, {Item("nfipprocod", 7), Item("prodes", 80), Item("nfigtcfopcod", 5, 'd'),
-                    Item("nfigtcst", 4, 'd'), Item("nfipuveun", 3, 'd'),
-                    Item("nfiqtde", 10, 'd', QStringLiteral("#000")), Item("vun", 10, 'd', Valores),
-                    Item("nfivt", 14, 'd', Valores),
-                    Item("nfialiqicms", 4, 'd', QStringLiteral("#00"))})},
-        Rodape(),
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60"), 0,
+        CabecalhoLayout32(2, 18), {ItemLayout32(28)}, Rodape(),
         RodapeContinuacaoFormulario({65, 68, 72, 75, 77}, 134,
                                     Linha(80, {S(Folha("FOLHA "), 53, 'e')}), 6, 70, Canhoto()));
     // layout 22's items; the recipient's contact

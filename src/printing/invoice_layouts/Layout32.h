@@ -12,6 +12,12 @@
 // elqinf − 1. The text file gets no set-up, no form feed and no print state.
 TQuadroNota QuadroLayout32();
 
+// The header of 32 with its number line and its municipality line at their targets (34 has them a
+// line higher).
+QList<TLinhaLayout> CabecalhoLayout32(int linhaNumero, int linhaMunicipio);
+// The item line of 32 at the target `linha`.
+TLinhaLayout ItemLayout32(int linha);
+
 // The last page's lines from the page number on (at `linhaFolha`, in `largura` columns) and
 // the receipt stub: what 32 and its narrow sibling 33 print at their foot.
 QList<TLinhaLayout> FimDoRodapeLayout32(int linhaFolha, int largura, const TLinhaLayout &canhoto);

@@ -93,6 +93,12 @@ const char *const SqlTransportadoraNota =
     "nf.nfempparcod join par on parcod = case when nf.nftranspcod >= 1 then nf.nftranspcod else "
     "nf.nfmotcod end join mun on parmuncod = muncod where" NOTAS_SELECAO "order by 1";
 
+const char *const SqlTransportadoraOuMotoristaNota =
+    "Select nf.nfcod as chavenota,parcod as carparcod,pardes,parcnpjcpf,parrua,parbai,mundes,"
+    "munufsigla,parierg from nf join par on parcod = case when nf.nftranspcod >= 1 then "
+    "nf.nftranspcod else nf.nfmotcod end join mun on parmuncod = muncod where" NOTAS_SELECAO
+    "order by 1";
+
 // The items' tax messages (one row per distinct message, in its order): the suppliers' (for
 // "DF") or the ICMS-contributor client's.
 const char *const SqlMensagensFiscais =
@@ -137,6 +143,11 @@ TQuadroNota QuadroNotaPadrao()
 QString SqlTransportadoraDaNota()
 {
     return QString::fromLatin1(SqlTransportadoraNota);
+}
+
+QString SqlTransportadoraOuMotorista()
+{
+    return QString::fromLatin1(SqlTransportadoraOuMotoristaNota);
 }
 
 TLayoutNota::TLayoutNota(TQuadroNota quadro) : quadro_(std::move(quadro)) {}
@@ -401,6 +412,10 @@ void TLayoutNota::LeDadosSelecao()
     motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
     pedido_ = ConsultaSelecao(quadro_.SqlPedido);
     motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
+    if (!quadro_.SqlVeiculo.isEmpty()) {
+        veiculo_ = ConsultaSelecao(quadro_.SqlVeiculo);
+        motor_->DefineConjunto(QStringLiteral("vei"), veiculo_.get());
+    }
     AoLerSelecao();
 
     for (auto q = Consulta(QString::fromLatin1(SqlCfops), codigosSelecao_); !q->Eof(); q->Next())
@@ -496,8 +511,12 @@ void TLayoutNota::CarregaNota()
                             quadro_.DescontoCapacidade);
 
     FiltraNota(*carregamento_, nota);
+    if (veiculo_)
+        FiltraNota(*veiculo_, nota);
     motor_->DefineValor(QStringLiteral("cnpjcpftransportadora"),
-                        CnpjCpfOuVazio(Campo(*carregamento_, "parcnpjcpf")));
+                        quadro_.CnpjTransportadoraSempreFormatado
+                            ? FormataCPFCNPJ(Campo(*carregamento_, "parcnpjcpf"))
+                            : CnpjCpfOuVazio(Campo(*carregamento_, "parcnpjcpf")));
     motor_->DefineValor(QStringLiteral("frete"),
                         Campo(*selecao_, "nftf").trimmed() == QLatin1String("C")
                             ? QStringLiteral("1")
@@ -693,7 +712,9 @@ void TLayoutNota::ImprimeDuplicatas()
                 break;
         }
         if (celulas == 0)
-            linha = recuo;
+            linha = linhas > 0 && quadro_.RecuoParcelasSeguintes >= 0
+                        ? QString(quadro_.RecuoParcelasSeguintes, QLatin1Char(' '))
+                        : recuo;
         else
             linha += quadro_.SeparadorParcelas;
         motor_->DefineValorNumerico(QStringLiteral("ordemparcela"), ++ordem);

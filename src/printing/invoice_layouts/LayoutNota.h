@@ -83,6 +83,9 @@ struct TQuadroNota
     // own writes the same bytes whatever the destination).
     bool ControleTambemNoArquivo = false;
     TGravacaoNota Gravacao = TGravacaoNota::SoImpressora;
+    // "cnpjcpftransportadora" is the formatting's text whatever the carrier row holds (an empty
+    // document, or no carrier, gives the bare punctuation), else blank without a document.
+    bool CnpjTransportadoraSempreFormatado = false;
     // Form feeds after every invoice and at a page break, by mode; the one after an invoice
     // followed by CR LF when FimDeLinhaSaltoNota.
     bool SaltoAposNotaImpressora = true;
@@ -136,8 +139,10 @@ struct TQuadroNota
     bool LinhaSemParcelas = false;
     // Only the bank-slip instalments (tctdoc "BO") are printed and counted.
     bool ParcelasSoBoletos = false;
-    // Blanks before every instalment row; the text between two cells of a row.
+    // Blanks before every instalment row (the rows after the first: RecuoParcelasSeguintes, when
+    // 0 or more); the text between two cells of a row.
     int RecuoParcelas = 0;
+    int RecuoParcelasSeguintes = -1;
     QString SeparadorParcelas;
     // One instalment's cell (segments over "nf" and "cprpg"; numbers "ordemparcela", its place
     // among the invoice's printed kind, and "totalparcelas", how many there are of that kind).
@@ -150,6 +155,8 @@ struct TQuadroNota
     QString SqlItens;
     QString SqlCarregamento;
     QString SqlPedido;
+    // The invoice's vehicle (dataset "vei"; empty: none read), as SqlVeiculoNota.
+    QString SqlVeiculo;
 };
 
 // The frame's queries and line tables of every layout: the client (also a recipient that is
@@ -159,6 +166,9 @@ TQuadroNota QuadroNotaPadrao();
 // The carrier of the invoice within its loading: the party of nftranspcod, else of nfmotcod
 // (SqlCarregamento; no loading, no row).
 QString SqlTransportadoraDaNota();
+// The same party whether or not the invoice is in a loading: nftranspcod (1 or more), else
+// nfmotcod (neither: no row).
+QString SqlTransportadoraOuMotorista();
 
 // One run of an invoice layout. Blocks are the members named after the form's steps; a layout
 // with rules of its own overrides the hooks.
@@ -289,6 +299,7 @@ private:
     std::unique_ptr<TQuery> itens_;
     std::unique_ptr<TQuery> carregamento_;
     std::unique_ptr<TQuery> pedido_;
+    std::unique_ptr<TQuery> veiculo_;
 
     // What does not change between the invoices of a run, read once: by operation and company
     // the elqinf, by operation its type, by recipient the tax-substitute IE, the company's

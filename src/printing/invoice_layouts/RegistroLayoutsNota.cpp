@@ -14,9 +14,14 @@
 #include "printing/invoice_layouts/Layout28.h"
 #include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
+#include "printing/invoice_layouts/Layout31.h"
 #include "printing/invoice_layouts/Layout32.h"
 #include "printing/invoice_layouts/Layout33.h"
+#include "printing/invoice_layouts/Layout34.h"
+#include "printing/invoice_layouts/Layout35e36.h"
+#include "printing/invoice_layouts/Layout37.h"
 #include "printing/invoice_layouts/Layout38.h"
+#include "printing/invoice_layouts/Layout40.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -52,9 +57,15 @@ void RegistrarTelasLayoutsNota()
     RegistrarLayoutNota(28, ImprimeNFLayout28);
     RegistrarLayoutNota(29, ImprimeNFLayout29);
     RegistrarLayoutNota(30, ImprimeNFLayout30);
+    RegistrarLayoutNota(31, ImprimeNFLayout31);
     RegistrarLayoutNota(32, ImprimeNFLayout32);
     RegistrarLayoutNota(33, ImprimeNFLayout33);
+    RegistrarLayoutNota(34, ImprimeNFLayout34);
+    RegistrarLayoutNota(35, ImprimeNFLayout35e36);
+    RegistrarLayoutNota(36, ImprimeNFLayout35e36);
+    RegistrarLayoutNota(37, ImprimeNFLayout37);
     RegistrarLayoutNota(38, ImprimeNFLayout38);
+    RegistrarLayoutNota(40, ImprimeNFLayout40);
     RegistrarLayoutNota(25, ImprimeNFLayout25);
     RegistrarLayoutNota(26, ImprimeNFLayout26);
     RegistrarLayoutNota(43, ImprimeNFLayout15e43);

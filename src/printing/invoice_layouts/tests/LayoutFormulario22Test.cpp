@@ -1,4 +1,4 @@
-// Forms 22, 27, 38, 32 and 33 over invoices built for each case: the page capacity and the
+// Forms 22, 27, 38, 32, 33, 34 and 35 over invoices built for each case: the page capacity and the
 // continued page of each, the X of the nature, the "Diversos" prefix, the returned invoice line;
 // 22's free-text instalments, observation by recipient, order cut and single destination; 27's
 // operation 214, fixed instalment columns, orders' note and file; 38's file without instalments;
@@ -36,7 +36,7 @@ protected:
     static void Restaura()
     {
         ExecutaSQL(QStringLiteral("update el set elqinf = 36 where ellaycod in (22, 27, 32, 33, "
-                                  "38)"));
+                                  "34, 35, 38)"));
         ExecutaSQL(QStringLiteral("update eol set eollaycod = 20 where eolempparcod = 1 and "
                                   "eolopnfcod = 214"));
     }
@@ -82,6 +82,8 @@ QList<TForma> Formas()
         {38, 1, 1, 22, 10, 51, Continua(119, 6), 65, 3, 65, 4, 62, 74, 11, 31, 4, 82},
         {32, 0, 1, 28, 9, 62, Continua(119, 6), 80, 1, 80, 2, 86, 104, 8, 40, 9, 91},
         {33, 1, 1, 25, 9, 55, Continua(81, 6), 71, 2, 71, 1, 62, 75, 7, 30, 7, 81},
+        {34, 0, 1, 29, 9, 62, Continua(119, 6), 80, 1, 80, 1, 86, 104, 8, 40, 9, 91},
+        {35, 1, 1, 27, 9, 54, Continua(119, 6), 73, 2, 73, 2, 88, 101, 9, 47, 10, 83},
     };
 }
 

@@ -4,6 +4,8 @@
 // printing the same invoices at once.
 #include "printing/invoice_layouts/tests/LayoutNotaTestSupport.h"
 
+#include "printing/invoice_layouts/RegistroLayoutsNota.h"
+
 #include <gtest/gtest.h>
 
 using namespace layout_nota_teste;
@@ -31,6 +33,24 @@ TEST_F(LayoutNota16Test, TabelaDeTodosOsLayouts)
                       QString());
         }
     }
+}
+
+// The dispatcher's code table: every code but the draft (6) and the graphic reports (39, 41, 42)
+// has its layout registered (none tells "Função ainda não disponível") and a row in the table of
+// all layouts.
+TEST_F(LayoutNota16Test, TabelaDoDespachanteCompleta)
+{
+    RegistrarTelasLayoutsNota();
+    int codigos = 0;
+    for (int codigo : CodigosLayoutNota()) {
+        if (codigo == 6 || codigo == 39 || codigo == 41 || codigo == 42)
+            continue;
+        ++codigos;
+        EXPECT_TRUE(LayoutNotaRegistrado(codigo)) << codigo;
+        EXPECT_EQ(LayoutDoCodigo(codigo).Codigo, codigo) << codigo;
+    }
+    EXPECT_EQ(codigos, 30);
+    EXPECT_EQ(TodosOsLayouts().size(), codigos);
 }
 
 // The lines of the form, read back as the paper shows them (columns count the margin).

@@ -27,9 +27,14 @@
 #include "printing/invoice_layouts/Layout28.h"
 #include "printing/invoice_layouts/Layout29.h"
 #include "printing/invoice_layouts/Layout30.h"
+#include "printing/invoice_layouts/Layout31.h"
 #include "printing/invoice_layouts/Layout32.h"
 #include "printing/invoice_layouts/Layout33.h"
+#include "printing/invoice_layouts/Layout34.h"
+#include "printing/invoice_layouts/Layout35e36.h"
+#include "printing/invoice_layouts/Layout37.h"
 #include "printing/invoice_layouts/Layout38.h"
+#include "printing/invoice_layouts/Layout40.h"
 #include "printing/invoice_layouts/LayoutNota.h"
 #include "printing/invoice_layouts/LayoutNotaPedido.h"
 #include "printing/invoice_layouts/LayoutsFormulario.h"
@@ -52,8 +57,8 @@ inline constexpr int ComTransportadora = 9961, SemTransportadora = 9962;
 inline constexpr int VendaVV15 = 9935, DevolucaoDF15 = 9936, RetornoAR26 = 9937,
                      Acompanhamento25 = 9938;
 inline constexpr int Pedido = 8601, OutroPedido = 8602, PedidoComApelido = 8603;
-// The order-style layouts' and the forms' operations: 9950 + the layout code; forms 22, 27, 32,
-// 33 and 38: 9700 + the code (their incoming "DC" 9740 + the code, their "DF" 9760 + the code).
+// The order-style layouts' and the forms' operations: 9950 + the layout code; forms 22, 27 and
+// 31 to 40: 9700 + the code (their incoming "DC" 9740 + the code, their "DF" 9760 + the code).
 inline constexpr int OperacaoLayout(int codigo)
 {
     return codigo == 22 || codigo == 27 || codigo >= 31 ? 9700 + codigo : 9950 + codigo;
@@ -198,6 +203,18 @@ inline const char *const DadosLayoutNota16[] = {
     "tipo)",
     "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, o, c from unnest(array[22, "
     "27, 32, 33, 38]) c cross join lateral unnest(array[9700 + c, 9740 + c, 9760 + c]) o",
+    // forms 34 to 37, 31, 40 and 43 (15's routine): a sale, an incoming "DC" and a "DF" each
+    "insert into lay (laycod, laydes) select c, 'FORMULARIO ' || c from unnest(array[31, 34, 35, "
+    "36, 37, 40, 43]) c on conflict do nothing",
+    "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) select 1, c, '1', 'LPT1', 36 "
+    "from unnest(array[31, 34, 35, 36, 37, 40, 43]) c on conflict do nothing",
+    "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) select "
+    "o.cod, o.des || c, o.nat, o.tipo, 'C', 'A', 'NF' from unnest(array[31, 34, 35, 36, 37, 40, "
+    "43]) c cross join lateral (values (9700 + c, 'VENDA FORMULARIO ', 'S', 'VE'), (9740 + c, "
+    "'ENTRADA FORMULARIO ', 'E', 'DC'), (9760 + c, 'DEVOLUCAO FORMULARIO ', 'S', 'DF')) o(cod, "
+    "des, nat, tipo)",
+    "insert into eol (eolempparcod, eolopnfcod, eollaycod) select 1, o, c from unnest(array[31, "
+    "34, 35, 36, 37, 40, 43]) c cross join lateral unnest(array[9700 + c, 9740 + c, 9760 + c]) o",
     // cheques, for the "CH/DH" payment form
     "insert into tc (tccod, tcdes, tctdoc, tccom) values (9990, 'CHEQUE', 'CH', 'S')",
 };
@@ -341,7 +358,10 @@ inline QList<TLayoutTeste> TodosOsLayouts()
             {25, ImprimeNFLayout25, nota},    {26, ImprimeNFLayout26, nota},
             {22, ImprimeNFLayout22, nota},    {27, ImprimeNFLayout27, pedido},
             {38, ImprimeNFLayout38, pedido},  {32, ImprimeNFLayout32, nota},
-            {33, ImprimeNFLayout33, nota}};
+            {33, ImprimeNFLayout33, nota},    {34, ImprimeNFLayout34, nota},
+            {35, ImprimeNFLayout35e36, nota}, {36, ImprimeNFLayout35e36, nota},
+            {37, ImprimeNFLayout37, nota},    {31, ImprimeNFLayout31, nota},
+            {40, ImprimeNFLayout40, nota},    {43, ImprimeNFLayout15e43, nota}};
 }
 
 inline TLayoutTeste LayoutDoCodigo(int codigo)
