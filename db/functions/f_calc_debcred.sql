@@ -25,10 +25,11 @@
 --                   DCP (open orders) = Pedido + dc_bonus_pv_vl.
 -- A representative without rca_d_debcred gets a row of zeros. Values rounded to cents.
 --
--- Table form: f_calc_debcred(company, representative, NULL, NULL, NULL), one row per
+-- Table form: f_calc_debcred(company, representative, from, to, NULL), one row per
 -- representative (every one when the representative is NULL), over one company or, with a NULL
--- company, all of them. The period and order arguments are kept for the callers' signature and
--- must be NULL.
+-- company, all of them. The lines counted are dated from the later of rca_d_debcred and `from`
+-- up to `to` (the whole day); a NULL `from` counts from rca_d_debcred, a NULL `to` up to now.
+-- The order argument is kept for the callers' signature and must be NULL.
 CREATE OR REPLACE FUNCTION f_calc_debcred(p_empresa integer, p_rca integer, p_dtini date,
                                           p_dtfim date, p_pvcod integer)
 RETURNS TABLE(dc_rca_cod integer,
@@ -48,13 +49,18 @@ LANGUAGE plpgsql
 STABLE
 AS $$
 BEGIN
-    IF p_dtini IS NOT NULL OR p_dtfim IS NOT NULL OR p_pvcod IS NOT NULL THEN
-        RAISE EXCEPTION 'f_calc_debcred: período e pedido não são usados; informe nulos.'
+    IF p_pvcod IS NOT NULL THEN
+        RAISE EXCEPTION 'f_calc_debcred: o pedido não é usado; informe nulo.'
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
     RETURN QUERY
     WITH r AS (
-        SELECT rc.rcaparcod, rc.rca_d_debcred AS desde, coalesce(rc.rcadclimite, 0) AS limite,
+        -- Without rca_d_debcred nothing counts, whatever the period.
+        SELECT rc.rcaparcod,
+               CASE WHEN rc.rca_d_debcred IS NOT NULL
+                    THEN greatest(rc.rca_d_debcred, p_dtini::timestamp) END AS desde,
+               (p_dtfim + 1)::timestamp AS ate,
+               coalesce(rc.rcadclimite, 0) AS limite,
                coalesce(rc.rca_usa_bonif_troca_dc, 'N') = 'S' AS usa_bt,
                coalesce(rc.rca_debcred_perc_bonus, 0)::numeric AS perc_bonus
         FROM rca rc
@@ -69,6 +75,7 @@ BEGIN
                    * coalesce(i.pviqtdeate, 0)::numeric) AS dif
         FROM r
         JOIN pv v ON v.pvrcaparcod = r.rcaparcod AND v.pvcadhorario >= r.desde
+            AND (r.ate IS NULL OR v.pvcadhorario < r.ate)
         JOIN opnf o ON o.opnfcod = v.pvopnfcod AND o.opnftopnfcod IN ('VE', 'VV', 'VI')
         JOIN pvi i ON i.pvipvempparcod = v.pvempparcod AND i.pvipvcod = v.pvcod
         WHERE (p_empresa IS NULL OR v.pvempparcod = p_empresa)
@@ -88,6 +95,7 @@ BEGIN
                    * coalesce(i.nfiqtde, 0)::numeric) AS dif
         FROM r
         JOIN nf n ON n.nfrcaparcod = r.rcaparcod AND n.nfdtemi >= r.desde
+            AND (r.ate IS NULL OR n.nfdtemi < r.ate)
         JOIN opnf o ON o.opnfcod = n.nfopnfcod
         JOIN nfi i ON i.nfinfcod = n.nfcod
         WHERE (p_empresa IS NULL OR n.nfempparcod = p_empresa)
@@ -113,6 +121,7 @@ BEGIN
                    AS valor
         FROM r
         JOIN rcamv m ON m.rcamvrcaparcod = r.rcaparcod AND m.rcamvdtlanc >= r.desde::date
+            AND (r.ate IS NULL OR m.rcamvdtlanc < r.ate::date)
         WHERE (p_empresa IS NULL OR m.rcamvempparcod = p_empresa)
           AND m.rcamvsta = 'A'
         GROUP BY m.rcamvrcaparcod

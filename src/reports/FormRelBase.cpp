@@ -260,6 +260,21 @@ void TPedidoRelatorio::GrupoData(const QString &k, const TGrupoDataRel &grupo)
     Data(QStringLiteral("P_DTATE") + k, grupo.Ate->Date());
 }
 
+void TPedidoRelatorio::GrupoDataTipo(const QString &k, const TGrupoDataRel &grupo, int soma)
+{
+    Texto(QStringLiteral("P_DTQD") + k,
+          grupo.Qualquer && grupo.Qualquer->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    Indice(QStringLiteral("P_TPDT") + k, grupo.Tipo ? grupo.Tipo->ItemIndex() : 0, soma);
+    Data(QStringLiteral("P_DTDE") + k, grupo.De->Date());
+    Data(QStringLiteral("P_DTATE") + k, grupo.Ate->Date());
+}
+
+void TPedidoRelatorio::Padrao(const QString &nome, const TEdit *edit)
+{
+    const QString texto = edit->Text().trimmed();
+    Texto(nome, texto.isEmpty() ? QString() : QLatin1Char('%') + texto + QLatin1Char('%'));
+}
+
 QList<QPair<QString, QString>> TPedidoRelatorio::Pares() const
 {
     QList<QPair<QString, QString>> pares;
@@ -347,7 +362,8 @@ void TFormRelBase::FormCreate(QObject *)
 }
 
 TGrupoDataRel TFormRelBase::GrupoData(const QString &rotulo, const QString &k,
-                                      const QStringList &tipos, const QString &nomeTipo)
+                                      const QStringList &tipos, const QString &nomeTipo,
+                                      bool qualquer)
 {
     QWidget *p = GroupBoxFiltros;
     TGrupoDataRel g;
@@ -370,13 +386,15 @@ TGrupoDataRel TFormRelBase::GrupoData(const QString &rotulo, const QString &k,
     };
     g.De = picker(QStringLiteral("Dti") + k);
     g.Ate = picker(QStringLiteral("Dtf") + k);
-    g.Qualquer = new TCheckBox(p);
-    g.Qualquer->setObjectName(QStringLiteral("cbQualquerdata") + k);
-    g.Qualquer->SetCaption(QStringLiteral("Qualquer data"));
     h->addWidget(g.De);
     h->addWidget(Rotulo(p, QStringLiteral("LabelAte") + k, QStringLiteral("Até")));
     h->addWidget(g.Ate);
-    h->addWidget(g.Qualquer);
+    if (qualquer) {
+        g.Qualquer = new TCheckBox(p);
+        g.Qualquer->setObjectName(QStringLiteral("cbQualquerdata") + k);
+        g.Qualquer->SetCaption(QStringLiteral("Qualquer data"));
+        h->addWidget(g.Qualquer);
+    }
     h->addStretch(1);
     grade_->addLayout(h, linha_++, 1, 1, 7);
     datas_ << g.De << g.Ate;
@@ -441,6 +459,13 @@ TEdit *TFormRelBase::Texto(const QString &rotulo, const QString &nome, int largu
     e->setObjectName(nome);
     e->setFixedWidth(largura);
     grade_->addWidget(e, linha, coluna + 1, 1, 3, Qt::AlignLeft);
+    return e;
+}
+
+TEdit *TFormRelBase::Valor(const QString &rotulo, const QString &nome)
+{
+    TEdit *e = Texto(rotulo, nome, 100);
+    e->OnExit = {e, [e](QObject *) { EditValorExit(e); }};
     return e;
 }
 

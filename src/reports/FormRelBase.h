@@ -94,6 +94,10 @@ public:
     void Data(const QString &nome, const QDate &data);
     // P_DTQD<k> ("S"/"N"), P_DTDE<k>, P_DTATE<k>.
     void GrupoData(const QString &k, const TGrupoDataRel &grupo);
+    // P_DTQD<k>, P_TPDT<k> (the "Tipo de Data" index plus `soma`), P_DTDE<k>, P_DTATE<k>.
+    void GrupoDataTipo(const QString &k, const TGrupoDataRel &grupo, int soma);
+    // A "contains" pattern: "%" + text + "%", "0" when empty. The report binds it with like.
+    void Padrao(const QString &nome, const TEdit *edit);
 
     // Name and value as the outside viewer receives them.
     QList<QPair<QString, QString>> Pares() const;
@@ -158,10 +162,12 @@ protected:
 
     // --- builders: each adds a row to the filter grid (or beside the format) --------------
     TGrupoDataRel GrupoData(const QString &rotulo, const QString &k, const QStringList &tipos = {},
-                            const QString &nomeTipo = QString());
+                            const QString &nomeTipo = QString(), bool qualquer = true);
     TEdit *Codigo(const QString &rotulo, const QString &nomeCodigo, TLookupRel lookup,
                   bool multi = false, TEdit **descricao = nullptr);
     TEdit *Texto(const QString &rotulo, const QString &nome, int largura = 120);
+    // A value filter: leaving it turns "," into ".".
+    TEdit *Valor(const QString &rotulo, const QString &nome);
     TComboBox *Combo(const QString &rotulo, const QString &nome, const QStringList &itens);
     TRadioGroup *Radio(const QString &titulo, const QString &nome, const QStringList &itens,
                        int colunas = 0);

@@ -12,11 +12,6 @@ QPointer<TFormRelCRecebQuitado> FormRelCRecebQuitado;
 
 namespace {
 
-void LigaValor(TEdit *edit)
-{
-    edit->OnExit = {edit, [edit](QObject *) { TFormRelBase::EditValorExit(edit); }};
-}
-
 // " Incluir Contas de:": supplier, vouchers and client, all checked.
 const QList<TFormRelBase::TMarcaRel> kContas = {
     {QStringLiteral("Fornecedor"), QStringLiteral("chkCRFORN"), true},
@@ -111,8 +106,7 @@ TFormRelCRecebAberto::TFormRelCRecebAberto(QWidget *parent)
     EditLocalidade = Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLocalidade"),
                             TLookupRel::Localidade);
     EditCarCod = Texto(QStringLiteral("Carregamento"), QStringLiteral("EditCarCod"), 90);
-    EditValor = Texto(QStringLiteral("Valor"), QStringLiteral("EditValor"), 100);
-    LigaValor(EditValor);
+    EditValor = Valor(QStringLiteral("Valor"), QStringLiteral("EditValor"));
     cbCustodia = Combo(QStringLiteral("Custódia"), QStringLiteral("cbCustodia"),
                        {QStringLiteral("Todos"), QStringLiteral("Custodiados"),
                         QStringLiteral("Não Custodiados")});
@@ -253,8 +247,7 @@ TFormRelCRecebQuitado::TFormRelCRecebQuitado(QWidget *parent)
     EditDocCheque = Texto(QStringLiteral("Doc/Cheque"), QStringLiteral("EditDocCheque"));
     EditNNum = Texto(QStringLiteral("Nosso Número"), QStringLiteral("EditNNum"));
     EditCarCod = Texto(QStringLiteral("Carregamento"), QStringLiteral("EditCarCod"), 90);
-    EditValor = Texto(QStringLiteral("Valor"), QStringLiteral("EditValor"), 100);
-    LigaValor(EditValor);
+    EditValor = Valor(QStringLiteral("Valor"), QStringLiteral("EditValor"));
     cbTipoCobranca = Combo(QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
                            {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
                             QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"),
@@ -289,15 +282,8 @@ QString TFormRelCRecebQuitado::NomeRelatorio() const
 
 void TFormRelCRecebQuitado::Parametros(TPedidoRelatorio &p) const
 {
-    const auto grupo = [&p](const QString &k, const TGrupoDataRel &g) {
-        p.Texto(QStringLiteral("P_DTQD") + k,
-                g.Qualquer->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
-        p.Indice(QStringLiteral("P_TPDT") + k, g.Tipo->ItemIndex(), 1);
-        p.Data(QStringLiteral("P_DTDE") + k, g.De->Date());
-        p.Data(QStringLiteral("P_DTATE") + k, g.Ate->Date());
-    };
-    grupo(QStringLiteral("1"), Data1);
-    grupo(QStringLiteral("2"), Data2);
+    p.GrupoDataTipo(QStringLiteral("1"), Data1, 1);
+    p.GrupoDataTipo(QStringLiteral("2"), Data2, 1);
     p.Lista(QStringLiteral("P_EMP"), EditEmp, EditEmpDes);
     Contas(p, chkCRFORN, chkCRVALE, chkCRCLI);
     p.Edit(QStringLiteral("P_CLI"), EditCli);

@@ -1,6 +1,10 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelFinanceiro.h"
+#include "reports/RelatoriosFinanceiros.h"
+#include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "shell/RegistroTelas.h"
 
@@ -9,9 +13,20 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcrecebaberto"), FormRelCRecebAberto);
     RegistraTela(QStringLiteral("formrelcrecebabertocob"), FormRelCRecebAbertoCob);
     RegistraTela(QStringLiteral("formrelcrecebquitado"), FormRelCRecebQuitado);
+    RegistraTela(QStringLiteral("formrelcpagquitado"), FormRelCPagQuitado);
+    RegistraTela(QStringLiteral("formrelcpagresumo"), FormRelCPagResumo);
+    RegistraTela(QStringLiteral("formrelcpagcentrocusto"), FormRelCPagCentroCusto);
+    RegistraTela(QStringLiteral("formrelcpaggrupoconta"), FormRelCPagGrupoConta);
+    RegistraTela(QStringLiteral("formreldemonstrativoconta"), FormRelDemonstrativoConta);
+    RegistraTela(QStringLiteral("formreldemfluxocaixa"), FormRelDemFluxoCaixa);
+    RegistraTela(QStringLiteral("formreldebcred"), FormRelDebCred);
+    RegistraTela(QStringLiteral("formrelhisttitulos"), FormRelHistTitulos);
+    RegistraTela(QStringLiteral("formrelrelacaofinanceiroxfaturado"), FormRelFatXFinanceiro);
 }
 
 void RegistrarRelatoriosPrograma()
 {
     RegistrarRelatoriosReceber();
+    RegistrarRelatoriosPagar();
+    RegistrarRelatoriosFinanceiros();
 }

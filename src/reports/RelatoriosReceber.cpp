@@ -1,6 +1,7 @@
 #include "reports/RelatoriosReceber.h"
 
 #include "core/printing/ListagemRelatorio.h"
+#include "reports/FiltrosRelatorio.h"
 
 namespace {
 
@@ -66,14 +67,6 @@ void FiltrosComuns(TConsultaRelatorio &c, const TParametrosRelatorio &p)
     c.Contem(QStringLiteral("d.docnum"), p.Texto(QStringLiteral("P_DOCNUM")));
     c.Contem(QStringLiteral("d.docnn"), p.Texto(QStringLiteral("P_NNUM")));
     c.Igual(QStringLiteral("d.doccarcod"), p.Inteiro(QStringLiteral("P_CARCOD")));
-}
-
-void Periodo(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &k,
-             const QString &coluna)
-{
-    if (p.Sim(QStringLiteral("P_DTQD") + k))
-        return;
-    c.Periodo(coluna, p.Data(QStringLiteral("P_DTDE") + k), p.Data(QStringLiteral("P_DTATE") + k));
 }
 
 // An index choice: the condition of its item (the first item, "Todos", sets none).
@@ -188,8 +181,8 @@ std::shared_ptr<TListagemRelatorio> Aberto(bool cobranca, bool excel)
     l->Consulta = [cobranca, excel](const TParametrosRelatorio &p) {
         TConsultaRelatorio c(kDocumentos);
         c.Em(QStringLiteral("d.docsta"), kAbertos);
-        Periodo(c, p, QStringLiteral("1"), QStringLiteral("d.docdemi"));
-        Periodo(c, p, QStringLiteral("2"), QStringLiteral("d.docdvenc"));
+        PeriodoRelatorio(c, p, QStringLiteral("1"), QStringLiteral("d.docdemi"));
+        PeriodoRelatorio(c, p, QStringLiteral("2"), QStringLiteral("d.docdvenc"));
         FiltrosComuns(c, p);
         c.Igual(QStringLiteral("cli.cliloccod"), p.Inteiro(QStringLiteral("P_LOC")));
         c.Igual(QStringLiteral("tc.tctdoc"), p.Texto(QStringLiteral("P_TCTDOC")));
@@ -290,10 +283,10 @@ std::shared_ptr<TListagemRelatorio> Quitada(bool contabil)
         // (2) date.
         const int tipo1 = p.Indice(QStringLiteral("P_TPDT1"), 1);
         const int tipo2 = p.Indice(QStringLiteral("P_TPDT2"), 1);
-        Periodo(c, p, QStringLiteral("1"),
-                tipo1 == 2 ? QStringLiteral("d.docdvenc") : QStringLiteral("d.docdemi"));
-        Periodo(c, p, QStringLiteral("2"),
-                tipo2 == 2 ? QStringLiteral("d.docdbai") : QStringLiteral("d.docdpag"));
+        PeriodoRelatorio(c, p, QStringLiteral("1"),
+                         tipo1 == 2 ? QStringLiteral("d.docdvenc") : QStringLiteral("d.docdemi"));
+        PeriodoRelatorio(c, p, QStringLiteral("2"),
+                         tipo2 == 2 ? QStringLiteral("d.docdbai") : QStringLiteral("d.docdpag"));
         FiltrosComuns(c, p);
         const int tipoDoc = p.Indice(QStringLiteral("P_TCTDOC"));
         if (tipoDoc > 0 && tipoDoc < kTiposQuitados.size())

@@ -226,6 +226,19 @@ TEST_F(CreditoVendasTest, DebitoCreditoDoRepresentante)
                     VarArrayOf({Variant(Rca), Variant(Rca)})),
               QStringLiteral("95.00"));
 
+    // A period counts only its own lines: from 12/03 to 15/03 the sale invoice of the 15th
+    // (bonus 1.00) and the debit of the 12th; the orders and the credit of the 11th are before
+    // it, the return, bonus and exchange of the 16th after it. Balance 10 - 15 + 1 + limit 100.
+    EXPECT_EQ(Texto(QStringLiteral("select row(d.*)::text from f_calc_debcred(1, 8201, "
+                                   "date '2026-03-12', date '2026-03-15', null) d")),
+              QStringLiteral("(8201,0.00,0.00,0.00,0.00,100.00,110.00,10.00,10.00,0.00,0.00,0.00,"
+                             "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,96.00,-15.00,0.00,"
+                             "1.00)"));
+    // A start before rca_d_debcred counts from rca_d_debcred: the NULL form's row.
+    EXPECT_EQ(Texto(QStringLiteral("select row(d.*)::text from f_calc_debcred(1, 8201, "
+                                   "date '2026-01-01', null, null) d")),
+              linha(QStringLiteral("1")));
+
     // Moving the date past everything leaves only the special limit; no date gives zeros.
     ExecutaSQL(
         QStringLiteral("update rca set rca_d_debcred = '2026-04-01' where rcaparcod = 8201"));
@@ -238,7 +251,7 @@ TEST_F(CreditoVendasTest, DebitoCreditoDoRepresentante)
     EXPECT_EQ(Texto(QStringLiteral("select f_calc_debcred(1, 8202, 'PCC')::text")),
               QStringLiteral("0.00"));
 
-    // An unknown representative answers nothing; a wrong kind or a period is refused.
+    // An unknown representative answers nothing; a wrong kind or an order is refused.
     EXPECT_TRUE(RetornaValorSQL(QStringLiteral("select f_calc_debcred(1, 8299, 'FCC') is null"))
                     .AsBoolean());
     EXPECT_FALSE(ExisteRegistroSQL(
@@ -250,6 +263,6 @@ TEST_F(CreditoVendasTest, DebitoCreditoDoRepresentante)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Tipo de débito/crédito inválido")));
     }
     EXPECT_THROW(ExecutaSQL(QStringLiteral("select * from f_calc_debcred(1, 8201, "
-                                           "current_date, null, null)")),
+                                           "null, null, 9001)")),
                  EDatabaseError);
 }

@@ -1,0 +1,322 @@
+// The payables and finance request screens: the parameters each sends in its order, and what a
+// registered report receives from their controls (date types with and without one added, the
+// value and observation patterns, the operation-type list, pickers left at their design date).
+#include "reports/tests/RelatoriosTestSupport.h"
+
+#include "core/printing/DMImpressao.h"
+#include "core/printing/RelatorioPrograma.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/RadioGroup.h"
+#include "reports/FormRelCPag.h"
+#include "reports/FormRelFinanceiro.h"
+#include "reports/RegistroRelatorios.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/SaidaTextoTeste.h"
+
+#include <functional>
+
+namespace {
+
+// Keeps every request it receives.
+class TRelatorioQueGuarda : public TRelatorioPrograma
+{
+public:
+    explicit TRelatorioQueGuarda(QList<TParametrosRelatorio> *pedidos) : pedidos_(pedidos) {}
+    TReportDocument Documento(const TParametrosRelatorio &p) const override
+    {
+        *pedidos_ << p;
+        return TReportDocument();
+    }
+    void Planilha(const TParametrosRelatorio &p, const QString &) const override { *pedidos_ << p; }
+
+private:
+    QList<TParametrosRelatorio> *pedidos_;
+};
+
+const char *const kRelatoriosFinanceiros[] = {
+    "ov_conta_pag_quitada",     "ov_cpag_resumo",         "ov_conta_pag_centro_custo",
+    "ov_conta_pag_grupo_conta", "ov_demonstrativo_conta", "ov_demonstrativo_fluxo_caixa",
+    "ov_debito_credito",        "ov_historico_titulos",   "ov_consulta_faturado_x_financeiro"};
+
+class FormRelFinanceiroTest : public RelatoriosTest
+{
+protected:
+    void SetUp() override
+    {
+        RelatoriosTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRelatorios();
+        RegistrarRelatoriosPrograma();
+        anterior_ = TDMImpressao::MostraRelatorio;
+        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TFormRelBase *>(w))
+                delete f;
+        TDMImpressao::MostraRelatorio = anterior_;
+        RegistrarRelatoriosPrograma();
+        RelatoriosTest::TearDown();
+    }
+
+    void GravaPedidos()
+    {
+        for (const char *nome : kRelatoriosFinanceiros)
+            RegistrarRelatorioJasper(QString::fromLatin1(nome),
+                                     std::make_shared<TRelatorioQueGuarda>(&pedidos));
+    }
+
+    // The screen of the key, opened as the menu does.
+    TFormRelBase *Abre(const QString &chave)
+    {
+        AberturaTela(chave)();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TFormRelBase *>(w); f && f->isVisible())
+                return f;
+        return nullptr;
+    }
+
+    static QString Pares(const TFormRelBase *f)
+    {
+        QStringList pares;
+        for (const auto &[nome, valor] : f->Pedido().Pares())
+            pares << nome + QLatin1Char('=') + valor;
+        return pares.join(QLatin1Char(' '));
+    }
+
+    QList<TParametrosRelatorio> pedidos;
+
+private:
+    std::function<void(const TReportDocument &)> anterior_;
+};
+
+// Every screen by its key, blank: its parameters in the order the report reads them.
+TEST_F(FormRelFinanceiroTest, ParametrosEmOrdem)
+{
+    const QString comuns1 =
+        QStringLiteral("P_DTQD1=N P_TPDT1=0 P_DTDE1=%1 P_DTATE1=%1 P_DTQD2=N P_TPDT2=1 "
+                       "P_DTDE2=%1 P_DTATE2=%1 P_EMP=0 P_PAR=0 P_TC=0 P_FUNCBAI=0 P_CXB=0 ");
+    const QString comuns2 = QStringLiteral(
+        "P_CONTA=0 P_NF=0 P_DOCNUM=0 P_VL=0 P_OBS=0 P_CLASSIF=0 P_CLASSIFORDEM=A P_CC=0 "
+        "P_NOTAINI=0 P_NOTAFIM=0");
+    const struct
+    {
+        const char *Chave;
+        const char *Titulo;
+        QString Pares;
+    } casos[] = {
+        {"formrelcpagquitado", "Relatório de Contas a Pagar Quitado",
+         comuns1 + QStringLiteral("P_AGRUP=0 ") + comuns2 +
+             QStringLiteral(" P_GRUPOCLI=0 P_GRUPOCONTA=0")},
+        {"formrelcpagresumo", "RELATÓRIO DE CONTAS A PAGAR RESUMO",
+         QStringLiteral("P_DTQD=N P_TPDT=0 P_DTDE=%1 P_DTATE=%1 P_EMP=0 P_SIT=0 P_FORN=0 "
+                        "P_GCONTA=0 P_CONTA=0 P_APR=1")},
+        {"formrelcpagcentrocusto", "Relatório de Contas a Pagar por Centro de Custo",
+         comuns1 + comuns2 + QStringLiteral(" P_SITCONTA=0 P_CCRINI=0 P_CCRFIM=0")},
+        {"formrelcpaggrupoconta", "Relatório de Contas a Pagar por Grupo de Contas",
+         comuns1 + QStringLiteral("P_AGRUP=0 ") + comuns2 + QStringLiteral(" P_SITCONTA=0")},
+        {"formreldemonstrativoconta", "Relatório Demonstrativo de Conta",
+         QStringLiteral("P_DTDE=%1 P_DTATE=%1 P_EMP=0 P_GRUPOCONTA=0 P_CONTA=0 P_APR=0")},
+        {"formreldemfluxocaixa", "Relatório Demonstrativo de Fluxo de Caixa",
+         QStringLiteral("P_DTDE=%1 P_DTATE=%1 P_EMP=0 P_APR=1")},
+        {"formreldebcred", "Relatório de Débito/Crédito",
+         QStringLiteral("P_DTQD=N P_DTDE=2001-10-08 P_DTATE=2001-10-08 P_SUP=0 P_RCA=0 "
+                        "P_CLASSIF=1")},
+        {"formrelhisttitulos", "Histórico de Títulos",
+         QStringLiteral("P_DTDE=%1 P_DTATE=%1 P_DTQD=N P_EMP=0 P_CLI=0 P_TC=0 P_DOC=0 "
+                        "P_NOSSONUM=0 P_TITULO=0 P_PARC=0")},
+        {"formrelrelacaofinanceiroxfaturado", "Relatório - Faturado X Financeiro",
+         QStringLiteral("P_DTQD=N P_TPDT=0 P_DTDE=%1 P_DTATE=%1 P_EMP=0 P_FORN=0 P_GRUPOCLI=0 "
+                        "P_ORDEM=1 P_OPNF=0 P_TOPNFA=S P_TOPNF='0' P_PAR=0 P_COB=0 P_PLPG=0 "
+                        "P_NFSTA=0 P_NF=0 P_SERIE=0 P_ESPECIE=0")},
+    };
+    const QString hoje = Hoje().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->Caption(), QString::fromUtf8(c.Titulo));
+        EXPECT_EQ(Pares(f), c.Pares.arg(hoje));
+        f->Close();
+        ProcessaLiberacoes();
+    }
+}
+
+// What the registered report receives after the user sets the controls.
+TEST_F(FormRelFinanceiroTest, PedidosDasTelas)
+{
+    GravaPedidos();
+    using Ajuste = std::function<void(TFormRelBase *)>;
+    const auto quitado = [](TFormRelBase *f) { return static_cast<TFormRelCPagQuitado *>(f); };
+    const auto fat = [](TFormRelBase *f) { return static_cast<TFormRelFatXFinanceiro *>(f); };
+    const struct
+    {
+        const char *Chave;
+        Ajuste Faz;
+        const char *Relatorio;
+        QStringList Esperado;
+    } casos[] = {
+        // Date type 1 as its index (2: entry date), type 2 plus one; "10,5" left as "10.5".
+        {"formrelcpagquitado",
+         [&](TFormRelBase *f) {
+             auto *q = quitado(f);
+             q->Data1.Tipo->SetItemIndex(2);
+             q->Data2.Tipo->SetItemIndex(1);
+             q->EditValor->SetText(QStringLiteral("10,5"));
+             q->EditValor->OnExit(q->EditValor);
+             q->cbClassifOrdem->SetChecked(false);
+         },
+         "ov_conta_pag_quitada",
+         {"P_TPDT1=2", "P_TPDT2=2", "P_VL=%10.5%", "P_OBS=0", "P_CLASSIFORDEM=D"}},
+        {"formrelcpagquitado",
+         [&](TFormRelBase *f) {
+             auto *q = quitado(f);
+             q->EditObs->SetText(QStringLiteral("pago d'água"));
+             q->EditEmp->SetText(QStringLiteral("VÁRIOS"));
+             q->EditEmpDes->SetText(QStringLiteral("3,7"));
+         },
+         "ov_conta_pag_quitada",
+         {"P_TPDT1=0", "P_TPDT2=1", "P_VL=0", "P_OBS=%pago d'água%", "P_EMP=3,7"}},
+        {"formrelcpagcentrocusto",
+         [](TFormRelBase *f) {
+             auto *c = static_cast<TFormRelCPagCentroCusto *>(f);
+             c->rgSitConta->SetItemIndex(2);
+             c->EditCCRIni->SetText(QStringLiteral("4"));
+             c->EditCCRFim->SetText(QStringLiteral("9"));
+         },
+         "ov_conta_pag_centro_custo",
+         {"P_SITCONTA=2", "P_CCRINI=4", "P_CCRFIM=9"}},
+        {"formrelcpaggrupoconta",
+         [](TFormRelBase *f) {
+             auto *g = static_cast<TFormRelCPagGrupoConta *>(f);
+             g->cbAgrup->SetItemIndex(2);
+             g->rgSitConta->SetItemIndex(1);
+         },
+         "ov_conta_pag_grupo_conta",
+         {"P_AGRUP=2", "P_SITCONTA=1"}},
+        {"formrelcpagresumo",
+         [](TFormRelBase *f) {
+             auto *r = static_cast<TFormRelCPagResumo *>(f);
+             r->Periodo.Tipo->SetItemIndex(4);
+             r->cbApresentacao->SetItemIndex(1);
+             r->rgTipoconta->SetItemIndex(2);
+         },
+         "ov_cpag_resumo",
+         {"P_TPDT=4", "P_APR=2", "P_SIT=2"}},
+        {"formreldemonstrativoconta",
+         [](TFormRelBase *f) {
+             static_cast<TFormRelDemonstrativoConta *>(f)->cbApresentacao->SetItemIndex(1);
+         },
+         "ov_demonstrativo_conta",
+         {"P_APR=1"}},
+        {"formreldemfluxocaixa",
+         [](TFormRelBase *f) {
+             static_cast<TFormRelDemFluxoCaixa *>(f)->cbApresentacao->SetItemIndex(2);
+         },
+         "ov_demonstrativo_fluxo_caixa",
+         {"P_APR=3"}},
+        // The pickers are not preset: the design date goes as it stands.
+        {"formreldebcred",
+         [](TFormRelBase *f) { static_cast<TFormRelDebCred *>(f)->cbOrdem->SetItemIndex(2); },
+         "ov_debito_credito",
+         {"P_DTQD=N", "P_DTDE=2001-10-08", "P_DTATE=2001-10-08", "P_CLASSIF=3"}},
+        {"formrelhisttitulos",
+         [](TFormRelBase *f) {
+             auto *h = static_cast<TFormRelHistTitulos *>(f);
+             h->Periodo.Qualquer->SetChecked(true);
+             h->EditNumTitulo->SetText(QStringLiteral("A1"));
+             h->EditParc->SetText(QStringLiteral("2"));
+         },
+         "ov_historico_titulos",
+         {"P_DTQD=S", "P_TITULO=A1", "P_PARC=2"}},
+        // Operation types: none, one, several.
+        {"formrelrelacaofinanceiroxfaturado",
+         [](TFormRelBase *) {},
+         "ov_consulta_faturado_x_financeiro",
+         {"P_TOPNFA=S", "P_TOPNF='0'"}},
+        {"formrelrelacaofinanceiroxfaturado",
+         [&](TFormRelBase *f) { fat(f)->EditTipoOpnfCod->SetText(QStringLiteral("VE")); },
+         "ov_consulta_faturado_x_financeiro",
+         {"P_TOPNFA=N", "P_TOPNF='0','VE'"}},
+        {"formrelrelacaofinanceiroxfaturado",
+         [&](TFormRelBase *f) {
+             auto *x = fat(f);
+             x->EditTipoOpnfCod->SetText(QStringLiteral("VÁRIOS"));
+             x->findChild<TEdit *>(QStringLiteral("EditTipoOpnfCodDes"))
+                 ->SetText(QStringLiteral("VE,BO,TR"));
+             x->cbOrdem->SetItemIndex(2);
+             x->RGEx->SetItemIndex(1);
+         },
+         "ov_consulta_faturado_x_financeiro",
+         {"P_TOPNFA=N", "P_TOPNF='VE','BO','TR'", "P_ORDEM=3", "P_NFSTA=1"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.Chave) + " " + c.Esperado.join(' ').toStdString());
+        pedidos.clear();
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        ASSERT_TRUE(f);
+        c.Faz(f);
+        f->bbImprimir->Click();
+        ASSERT_EQ(pedidos.size(), 1);
+        EXPECT_EQ(pedidos[0].Relatorio(), QString::fromLatin1(c.Relatorio));
+        for (const QString &par : c.Esperado) {
+            const qsizetype igual = par.indexOf(QLatin1Char('='));
+            EXPECT_EQ(pedidos[0].Bruto(par.left(igual)), par.mid(igual + 1)) << par.toStdString();
+        }
+        f->Close();
+        ProcessaLiberacoes();
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// As a user: each screen by its key, "&Imprimir" in PDF; the file on the desktop carries the
+// listing's title and the filter line. PNGs of the screens.
+TEST_F(FormRelFinanceiroTest, ImprimeEmPDF)
+{
+    TAreaDeTrabalhoTeste desktop;
+    const struct
+    {
+        const char *Chave;
+        const char *Titulo;
+    } casos[] = {
+        {"formrelcpagquitado", "Contas a Pagar Quitadas"},
+        {"formrelcpagcentrocusto", "Contas a Pagar por Centro de Custo"},
+        {"formrelcpaggrupoconta", "Contas a Pagar por Grupo de Contas"},
+        {"formreldemonstrativoconta", "Demonstrativo de Conta"},
+        {"formreldemfluxocaixa", "Demonstrativo de Fluxo de Caixa"},
+        {"formreldebcred", "Débito/Crédito dos Vendedores"},
+        {"formrelhisttitulos", "Histórico de Títulos"},
+        {"formrelrelacaofinanceiroxfaturado", "Faturado X Financeiro"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        ASSERT_TRUE(f);
+        for (TCheckBox *q : f->findChildren<TCheckBox *>())
+            if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")) ||
+                q->objectName() == QLatin1String("CheckQData"))
+                q->SetChecked(true);
+        if (auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp")))
+            emp->SetText(QStringLiteral("7100"));
+        f->rgFormato->SetItemIndex(1);
+        SalvaImagem(*f, QStringLiteral("%1.png").arg(QString::fromLatin1(c.Chave)));
+        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                       MENS_INFORMACAO);
+        f->bbImprimir->Click();
+        const QString pdf = UltimoArquivoRelatorioPrograma();
+        ASSERT_TRUE(pdf.startsWith(desktop.Pasta())) << pdf.toStdString();
+        const QString texto = PdfProbe::Text(pdf);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.Titulo))) << texto.toStdString();
+        f->Close();
+        ProcessaLiberacoes();
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
