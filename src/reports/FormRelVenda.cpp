@@ -78,8 +78,8 @@ TClassificacaoRel TFormRelVendaBase::Classificacao(TFormaCascata forma)
             ConsultaNivelProduto(n, {c->EditDepp, c->EditSecp, c->EditCat}, forma)(s, tipo, sql);
         };
     };
-    const TSQLLookupEvent sql[4] = {nivel(TNivelProduto::Departamento),
-                                    nivel(TNivelProduto::Secao), nivel(TNivelProduto::Categoria),
+    const TSQLLookupEvent sql[4] = {nivel(TNivelProduto::Departamento), nivel(TNivelProduto::Secao),
+                                    nivel(TNivelProduto::Categoria),
                                     nivel(TNivelProduto::SubCategoria)};
     *c = Niveis(sql);
     const TClassificacaoRel r = *c;
@@ -99,10 +99,10 @@ TClassificacaoRel TFormRelVendaBase::ClassificacaoDepartamentalizada()
     const auto des = [this](TEdit *e) {
         return findChild<TEdit *>(e->objectName() + QStringLiteral("Des"));
     };
-    new TCriadorLookUpDepartamentalizacao(
-        c.EditDepp, des(c.EditDepp), botao(c.EditDepp), c.EditSecp, des(c.EditSecp),
-        botao(c.EditSecp), c.EditCat, des(c.EditCat), botao(c.EditCat), c.EditScat,
-        des(c.EditScat), botao(c.EditScat));
+    new TCriadorLookUpDepartamentalizacao(c.EditDepp, des(c.EditDepp), botao(c.EditDepp),
+                                          c.EditSecp, des(c.EditSecp), botao(c.EditSecp), c.EditCat,
+                                          des(c.EditCat), botao(c.EditCat), c.EditScat,
+                                          des(c.EditScat), botao(c.EditScat));
     return c;
 }
 
@@ -137,32 +137,34 @@ TFormRelVenAcum::TFormRelVenAcum(QWidget *parent)
         Codigo(QStringLiteral("Cliente"), QStringLiteral("EditCli"), TLookupRel::ClienteFantasia);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
                           TLookupRel::GrupoCliente);
-    EditAV = Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"),
-                    TLookupRel::AreaVenda);
+    EditAV =
+        Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"), TLookupRel::AreaVenda);
     EditLoc =
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
     Classif = Classificacao(TFormaCascata::Pai);
     EditMarca = Codigo(QStringLiteral("Marca"), QStringLiteral("EditMarca"), TLookupRel::Marca);
-    EditFam = Codigo(QStringLiteral("Família"), QStringLiteral("EditFam"), ConsultaFamiliaProduto());
+    EditFam =
+        Codigo(QStringLiteral("Família"), QStringLiteral("EditFam"), ConsultaFamiliaProduto());
     EditPro =
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoEmbalagem());
-    EditApp =
-        Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
+    EditApp = Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
     EditPDV = Codigo(QStringLiteral("PDV"), QStringLiteral("EditPDV"), TLookupRel::PontoVenda);
-    cbApresentacao = Combo(
-        QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
-        {QStringLiteral("Categoria"), QStringLiteral("Cliente"), QStringLiteral("Cobrança"),
-         QStringLiteral("Data"), QStringLiteral("Departamento"), QStringLiteral("Família"),
-         QStringLiteral("Fornecedor"), QStringLiteral("Grupo de Cliente"),
-         QStringLiteral("Localidade"), QStringLiteral("Marca"), QStringLiteral("Mês"),
-         QStringLiteral("Operação de Venda"), QStringLiteral("Pl.Pagamento"),
-         QStringLiteral("Produto"), QStringLiteral("Seção"), QStringLiteral("SubCategoria"),
-         QStringLiteral("Supervisor"), QStringLiteral("Vendedor"), QStringLiteral("Área de Venda"),
-         QStringLiteral("Ramo de Atividade"), QStringLiteral("PDV"), QStringLiteral("UF"),
-         QStringLiteral("OPNF"), QStringLiteral("Hora")});
-    cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
-                    {QStringLiteral("Data"), QStringLiteral("Valor Bruto"),
-                     QStringLiteral("Valor Líquido")});
+    cbApresentacao = Combo(QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
+                           {QStringLiteral("Categoria"),     QStringLiteral("Cliente"),
+                            QStringLiteral("Cobrança"),      QStringLiteral("Data"),
+                            QStringLiteral("Departamento"),  QStringLiteral("Família"),
+                            QStringLiteral("Fornecedor"),    QStringLiteral("Grupo de Cliente"),
+                            QStringLiteral("Localidade"),    QStringLiteral("Marca"),
+                            QStringLiteral("Mês"),           QStringLiteral("Operação de Venda"),
+                            QStringLiteral("Pl.Pagamento"),  QStringLiteral("Produto"),
+                            QStringLiteral("Seção"),         QStringLiteral("SubCategoria"),
+                            QStringLiteral("Supervisor"),    QStringLiteral("Vendedor"),
+                            QStringLiteral("Área de Venda"), QStringLiteral("Ramo de Atividade"),
+                            QStringLiteral("PDV"),           QStringLiteral("UF"),
+                            QStringLiteral("OPNF"),          QStringLiteral("Hora")});
+    cbOrdem = Combo(
+        QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
+        {QStringLiteral("Data"), QStringLiteral("Valor Bruto"), QStringLiteral("Valor Líquido")});
     // The print manager chooses the layout and its output.
     rgFormato->hide();
 }
@@ -226,10 +228,9 @@ TFormRelMapaVenda::TFormRelMapaVenda(QWidget *parent, const QString &nomeObjeto,
     EditCli = Codigo(QStringLiteral("Cliente"), QStringLiteral("EditCli"), TLookupRel::Cliente);
     EditLoc =
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
-    EditRCA = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"),
-                     TLookupRel::Representante);
-    EditMot =
-        Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
+    EditRCA =
+        Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
+    EditMot = Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
     EditVei = Codigo(QStringLiteral("Veículo"), QStringLiteral("EditVei"), TLookupRel::Veiculo);
     Lookup(EditVei)->SetFiltrarNumeros(false);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
@@ -239,12 +240,12 @@ TFormRelMapaVenda::TFormRelMapaVenda(QWidget *parent, const QString &nomeObjeto,
                       true, &EditDeppDes);
     cbSituacao = Combo(QStringLiteral("Situação"), QStringLiteral("cbSituacao"), kSituacoes);
     cbSituacao->SetItemIndex(2);
-    cbTipoFrota = Combo(QStringLiteral("Tipo de Frota"), QStringLiteral("cbTipoFrota"),
-                        {QStringLiteral("Todas"), QStringLiteral("Particular"),
-                         QStringLiteral("Terceirizada")});
-    cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
-                    {QStringLiteral("Descrição do Departamento"),
-                     QStringLiteral("Código do Departamento")});
+    cbTipoFrota = Combo(
+        QStringLiteral("Tipo de Frota"), QStringLiteral("cbTipoFrota"),
+        {QStringLiteral("Todas"), QStringLiteral("Particular"), QStringLiteral("Terceirizada")});
+    cbOrdem = Combo(
+        QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
+        {QStringLiteral("Descrição do Departamento"), QStringLiteral("Código do Departamento")});
 }
 
 TFormRelMapaVenda::~TFormRelMapaVenda() = default;
@@ -296,10 +297,9 @@ TFormRelListaVendaEndereco::TFormRelListaVendaEndereco(QWidget *parent)
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
     EditPro =
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoEmbalagem());
-    EditRCA = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"),
-                     TLookupRel::Representante);
-    EditMot =
-        Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
+    EditRCA =
+        Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
+    EditMot = Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
     EditVei = Codigo(QStringLiteral("Veículo"), QStringLiteral("EditVei"), TLookupRel::Veiculo);
     Lookup(EditVei)->SetFiltrarNumeros(false);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
@@ -307,18 +307,19 @@ TFormRelListaVendaEndereco::TFormRelListaVendaEndereco(QWidget *parent)
     cbSituacao = Combo(QStringLiteral("Situação"), QStringLiteral("cbSituacao"), kSituacoes);
     cbInvestidor = Combo(QStringLiteral("Investidor"), QStringLiteral("cbInvestidor"), {});
     cbInstituicao = Combo(QStringLiteral("Instituição"), QStringLiteral("cbInstituicao"), {});
-    cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
-                    {QStringLiteral("Geral"), QStringLiteral("Instituição"),
-                     QStringLiteral("Investidor")});
+    cbAgrup = Combo(
+        QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
+        {QStringLiteral("Geral"), QStringLiteral("Instituição"), QStringLiteral("Investidor")});
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Cód.Produto"), QStringLiteral("Descrição Produto"),
                      QStringLiteral("Investidor"), QStringLiteral("Instituição"),
                      QStringLiteral("Cliente")});
-    const QList<TCheckBox *> ops = Marcas(QStringLiteral("Operação"), QStringLiteral("GroupBoxOperacao"),
-                                          {{QStringLiteral("Venda"), QStringLiteral("chkVenda"), true},
-                                           {QStringLiteral("Bonificação"), QStringLiteral("chkBonificacao"), true},
-                                           {QStringLiteral("Troca"), QStringLiteral("chkTroca"), true},
-                                           {QStringLiteral("Devolução"), QStringLiteral("chkDevolucao"), true}});
+    const QList<TCheckBox *> ops =
+        Marcas(QStringLiteral("Operação"), QStringLiteral("GroupBoxOperacao"),
+               {{QStringLiteral("Venda"), QStringLiteral("chkVenda"), true},
+                {QStringLiteral("Bonificação"), QStringLiteral("chkBonificacao"), true},
+                {QStringLiteral("Troca"), QStringLiteral("chkTroca"), true},
+                {QStringLiteral("Devolução"), QStringLiteral("chkDevolucao"), true}});
     chkVenda = ops.at(0);
     chkBonificacao = ops.at(1);
     chkTroca = ops.at(2);
@@ -408,27 +409,26 @@ TFormRelEvolPrVenda::TFormRelEvolPrVenda(QWidget *parent)
     Dti->SetFormat(QStringLiteral("yyyy"));
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
     EditPro = Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), TLookupRel::Produto);
-    EditSup = Codigo(QStringLiteral("Supervisor"), QStringLiteral("EditSup"),
-                     ConsultaSupervisorAtivo());
-    EditRCA = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"),
-                     TLookupRel::Representante);
-    EditAV = Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"),
-                    TLookupRel::AreaVenda);
+    EditSup =
+        Codigo(QStringLiteral("Supervisor"), QStringLiteral("EditSup"), ConsultaSupervisorAtivo());
+    EditRCA =
+        Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
+    EditAV =
+        Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"), TLookupRel::AreaVenda);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
                           TLookupRel::GrupoCliente);
     EditCli = Codigo(QStringLiteral("Cliente"), QStringLiteral("EditCli"), TLookupRel::Cliente);
     EditLoc =
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
-    EditRA = Codigo(QStringLiteral("Ramo de Atividade"), QStringLiteral("EditRA"),
-                    TLookupRel::Regiao);
+    EditRA =
+        Codigo(QStringLiteral("Ramo de Atividade"), QStringLiteral("EditRA"), TLookupRel::Regiao);
     cbVisao = Combo(QStringLiteral("Visão"), QStringLiteral("cbVisao"),
                     {QStringLiteral("Preço Unitário"), QStringLiteral("Quantidade")});
-    cbApresentacao = Combo(
-        QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
-        {QStringLiteral("Área de Venda"), QStringLiteral("Cliente"),
-         QStringLiteral("Grupo de Cliente"), QStringLiteral("Localidade"),
-         QStringLiteral("Supervisor"), QStringLiteral("Vendedor"), QStringLiteral("Dia"),
-         QStringLiteral("Ramo de Atividade")});
+    cbApresentacao = Combo(QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
+                           {QStringLiteral("Área de Venda"), QStringLiteral("Cliente"),
+                            QStringLiteral("Grupo de Cliente"), QStringLiteral("Localidade"),
+                            QStringLiteral("Supervisor"), QStringLiteral("Vendedor"),
+                            QStringLiteral("Dia"), QStringLiteral("Ramo de Atividade")});
     cbApresentacao->SetItemIndex(1);
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Descrição"), QStringLiteral("Vl.Total")});
@@ -470,15 +470,15 @@ TFormRelProdutoSemVenda::TFormRelProdutoSemVenda(QWidget *parent)
                         QStringLiteral("Relatório Produto Sem Venda"),
                         QStringLiteral("RELATÓRIO PRODUTO SEM VENDA"))
 {
-    DtAte = UmaData(GrupoData(QStringLiteral("Ultima entrada até:"), QString(), {}, QString(),
-                              false),
-                    QStringLiteral("DtAte"));
+    DtAte =
+        UmaData(GrupoData(QStringLiteral("Ultima entrada até:"), QString(), {}, QString(), false),
+                QStringLiteral("DtAte"));
     EditDia = Texto(QStringLiteral("Dias Sem Venda:"), QStringLiteral("EditDia"), 60);
     // Parâmetros para seleção de Cliente
     EditRCA = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"),
                      TLookupRel::RepresentanteAtivo);
-    EditAV = Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"),
-                    TLookupRel::AreaVenda);
+    EditAV =
+        Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"), TLookupRel::AreaVenda);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
                           TLookupRel::GrupoCliente);
     EditLoc =
@@ -515,8 +515,8 @@ void TFormRelProdutoSemVenda::Parametros(TPedidoRelatorio &p) const
     p.Edit(QStringLiteral("P_FORN"), EditForn);
     TFormRelVendaBase::Parametros(p, Classif);
     p.Indice(QStringLiteral("P_AGRUP"), cbAgrup->ItemIndex());
-    p.Texto(QStringLiteral("P_EST"), cbEstoque->Checked() ? QStringLiteral("0")
-                                                          : QStringLiteral("1"));
+    p.Texto(QStringLiteral("P_EST"),
+            cbEstoque->Checked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 // --- discounts ---------------------------------------------------------------------------
@@ -534,10 +534,10 @@ TFormRelDesc::TFormRelDesc(QWidget *parent)
     EditGCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGCli"),
                       TLookupRel::GrupoCliente);
     EditNota = Texto(QStringLiteral("Nota Fiscal"), QStringLiteral("EditNota"));
-    cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
-                    {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Lançamento"),
-                     QStringLiteral("Cliente"), QStringLiteral("Filial"),
-                     QStringLiteral("Nota Fiscal")});
+    cbOrdem =
+        Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
+              {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Lançamento"),
+               QStringLiteral("Cliente"), QStringLiteral("Filial"), QStringLiteral("Nota Fiscal")});
     rgFormato->hide();
 }
 

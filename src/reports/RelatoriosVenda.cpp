@@ -204,11 +204,11 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
         if (p.Filtra(QStringLiteral("P_PDV")))
             throw Exception(QStringLiteral("Filtro por PDV não disponível neste relatório: as "
                                            "notas fiscais não guardam o PDV."));
-        return Agrega(c, QStringLiteral(
-                             "select chave, descricao, ordem, qtde, vltab, vlliq,\n"
-                             "  vltab - vlliq as vldesc,\n"
-                             "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), 2) as perc\n"
-                             "from (%1\n  group by 1, 2, 3) x"));
+        return Agrega(
+            c, QStringLiteral("select chave, descricao, ordem, qtde, vltab, vlliq,\n"
+                              "  vltab - vlliq as vldesc,\n"
+                              "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), 2) as perc\n"
+                              "from (%1\n  group by 1, 2, 3) x"));
     };
     return l;
 }
@@ -218,8 +218,8 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
 std::shared_ptr<TListagemRelatorio> ListagemMapaVenda(bool filial)
 {
     auto l = std::make_shared<TListagemRelatorio>();
-    l->Titulo = filial ? QStringLiteral("Mapa de Vendas Por Filial")
-                       : QStringLiteral("Mapa de Vendas");
+    l->Titulo =
+        filial ? QStringLiteral("Mapa de Vendas Por Filial") : QStringLiteral("Mapa de Vendas");
     l->Colunas = {{"Código", "deppcod", 1.8, F::Inteiro},
                   {"Departamento", "deppdes", 6.0},
                   {"Notas", "notas", 1.8, F::Inteiro},
@@ -244,19 +244,20 @@ std::shared_ptr<TListagemRelatorio> ListagemMapaVenda(bool filial)
     l->Ordens = {{"Descrição do Departamento", "deppdes, deppcod"},
                  {"Código do Departamento", "deppcod"}};
     l->Consulta = [filial](const TParametrosRelatorio &p) {
-        TConsultaRelatorio c(QStringLiteral(
-            "select %1 f.fat_depp_cod as deppcod, coalesce(f.fat_depp_des, '') as deppdes,\n"
-            "  count(distinct f.fat_nf_cod) as notas,\n"
-            "  sum(coalesce(f.fat_qtmult, 0)) as qtde,\n"
-            "  sum(coalesce(f.fat_qtmult, 0) * coalesce(pr.propesobruto, 0)) as peso,\n"
-            "  sum(coalesce(f.fat_vl, 0)) as valor\n"
-            "from sd.vw_fat f\n"
-            "join nf n on n.nfcod = f.fat_nf_cod\n"
-            "left join pro pr on pr.procod = f.fat_pro_cod\n"
-            "left join vei v on v.veicod = n.nfveicod")
-                                 .arg(filial ? QStringLiteral("f.fat_emp_cod as emp, "
-                                                              "f.fat_emp_des as emp_des,")
-                                             : QString()));
+        TConsultaRelatorio c(
+            QStringLiteral(
+                "select %1 f.fat_depp_cod as deppcod, coalesce(f.fat_depp_des, '') as deppdes,\n"
+                "  count(distinct f.fat_nf_cod) as notas,\n"
+                "  sum(coalesce(f.fat_qtmult, 0)) as qtde,\n"
+                "  sum(coalesce(f.fat_qtmult, 0) * coalesce(pr.propesobruto, 0)) as peso,\n"
+                "  sum(coalesce(f.fat_vl, 0)) as valor\n"
+                "from sd.vw_fat f\n"
+                "join nf n on n.nfcod = f.fat_nf_cod\n"
+                "left join pro pr on pr.procod = f.fat_pro_cod\n"
+                "left join vei v on v.veicod = n.nfveicod")
+                .arg(filial ? QStringLiteral("f.fat_emp_cod as emp, "
+                                             "f.fat_emp_des as emp_des,")
+                            : QString()));
         c.Condicao(QStringLiteral("f.fat_nfi_seq is not null"));
         c.Em(QStringLiteral("f.fat_opnf_tipo"), kVendas);
         const int tipo = Escolha1(p, QStringLiteral("P_TPDT"), 2);
@@ -273,8 +274,8 @@ std::shared_ptr<TListagemRelatorio> ListagemMapaVenda(bool filial)
         c.Em(QStringLiteral("f.fat_depp_cod"), p.Inteiros(QStringLiteral("P_DEPP")));
         c.Igual(QStringLiteral("v.veitipofrota"), p.Texto(QStringLiteral("P_TIPOFROTA")));
         return Agrega(c, QStringLiteral("select * from (%1\n  group by %2) x")
-                             .arg(QStringLiteral("%1"), filial ? QStringLiteral("1, 2, 3, 4")
-                                                               : QStringLiteral("1, 2")));
+                             .arg(QStringLiteral("%1"),
+                                  filial ? QStringLiteral("1, 2, 3, 4") : QStringLiteral("1, 2")));
     };
     return l;
 }
@@ -286,12 +287,10 @@ std::shared_ptr<TListagemRelatorio> ListagemListaVendaEndereco(int forma)
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Lista de Vendas por Endereço");
     l->Paisagem = true;
-    const QList<TColunaRelatorio> nota = {{"NF", "nfnum", 1.6, F::Inteiro},
-                                          {"Emissão", "dtemi", 1.8, F::Data},
-                                          {"Cliente", "cliente_nome", 5.0},
-                                          {"Endereço de Entrega", "endereco", 6.5},
-                                          {"Instituição", "instituicao", 3.5},
-                                          {"Investidor", "investidor", 3.5}};
+    const QList<TColunaRelatorio> nota = {
+        {"NF", "nfnum", 1.6, F::Inteiro},    {"Emissão", "dtemi", 1.8, F::Data},
+        {"Cliente", "cliente_nome", 5.0},    {"Endereço de Entrega", "endereco", 6.5},
+        {"Instituição", "instituicao", 3.5}, {"Investidor", "investidor", 3.5}};
     const QList<TColunaRelatorio> produto = {{"Produto", "procod", 1.6, F::Inteiro},
                                              {"Descrição", "prodes", 5.5},
                                              {"Quantidade", "qtde", 2.2, F::Quantidade, true}};
@@ -323,7 +322,8 @@ std::shared_ptr<TListagemRelatorio> ListagemListaVendaEndereco(int forma)
                        {"Instituição", "instituicao", "", ""},
                        {"Investidor", "investidor", "", ""}};
     // Sent counted from 1; the product orders of the listing per invoice go by invoice.
-    const QString porProduto = forma == 0 ? QStringLiteral("nfnum, nfcod") : QStringLiteral("procod");
+    const QString porProduto =
+        forma == 0 ? QStringLiteral("nfnum, nfcod") : QStringLiteral("procod");
     const QString porDescricao =
         forma == 0 ? QStringLiteral("nfnum, nfcod") : QStringLiteral("prodes, procod");
     const QString resto = forma == 2 ? QStringLiteral("procod") : QStringLiteral("nfnum, nfcod");
@@ -401,10 +401,16 @@ std::shared_ptr<TListagemRelatorio> ListagemListaVendaEndereco(int forma)
             return Agrega(c, QStringLiteral("select nfcod, nfnum, dtemi, cliente_nome, "
                                             "instituicao, investidor, procod, prodes, qtde,\n"
                                             "  valor_item as valor\nfrom (%1) x"));
-        return Agrega(c, QStringLiteral("select procod, prodes, instituicao, investidor,\n"
-                                        "  sum(qtde) as qtde, sum(valor_item) as valor\n"
-                                        "from (%1) x\ngroup by procod, prodes, instituicao, "
-                                        "investidor"));
+        // Per product: apart by institution or investor only when grouped by it.
+        const int agrup = p.Indice(QStringLiteral("P_AGRUP"));
+        return Agrega(c,
+                      QStringLiteral("select procod, prodes, %2 as instituicao, %3 as "
+                                     "investidor,\n"
+                                     "  sum(qtde) as qtde, sum(valor_item) as valor\n"
+                                     "from (%1) x\ngroup by 1, 2, 3, 4")
+                          .arg(QStringLiteral("%1"),
+                               agrup == 1 ? QStringLiteral("instituicao") : QStringLiteral("''"),
+                               agrup == 2 ? QStringLiteral("investidor") : QStringLiteral("''")));
     };
     return l;
 }
@@ -459,7 +465,8 @@ std::shared_ptr<TListagemRelatorio> ListagemEvolucaoPrecoVenda()
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     l->Ordens = {{"Descrição", "ordem, chave"}, {"Vl.Total", "valor_total desc, ordem, chave"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
-        const TApresentacao &a = kApresentacoesEvolucao[Escolha1(p, QStringLiteral("P_APR"), 8) - 1];
+        const TApresentacao &a =
+            kApresentacoesEvolucao[Escolha1(p, QStringLiteral("P_APR"), 8) - 1];
         const bool preco = Escolha1(p, QStringLiteral("P_VISAO"), 2) == 1;
         const auto ano = p.Inteiro(QStringLiteral("P_ANO"));
         if (!ano || *ano < 1900 || *ano > 9999)
@@ -473,8 +480,9 @@ std::shared_ptr<TListagemRelatorio> ListagemEvolucaoPrecoVenda()
             const QString filtro =
                 QStringLiteral(" filter (where extract(month from f.fat_nf_dtemi) = %1)").arg(m);
             const QString nome = QStringLiteral("m%1").arg(m, 2, 10, QLatin1Char('0'));
-            meses << (preco ? QStringLiteral("round(sum(f.fat_vlpro)%1 / nullif(sum(f.fat_qtmult)%1, "
-                                             "0), 4) as %2")
+            meses << (preco ? QStringLiteral(
+                                  "round(sum(f.fat_vlpro)%1 / nullif(cast(sum(f.fat_qtmult)%1 "
+                                  "as numeric), 0), 4) as %2")
                                   .arg(filtro, nome)
                             : QStringLiteral("sum(f.fat_qtmult)%1 as %2").arg(filtro, nome));
         }
@@ -488,9 +496,10 @@ std::shared_ptr<TListagemRelatorio> ListagemEvolucaoPrecoVenda()
                 .arg(chave, descricao,
                      a.PelaChave ? chave : QStringLiteral("cast(%1 as text)").arg(descricao),
                      meses.join(QStringLiteral(",\n  ")),
-                     preco ? QStringLiteral("round(sum(f.fat_vlpro) / nullif(sum(f.fat_qtmult), "
-                                            "0), 4)")
-                           : QStringLiteral("sum(f.fat_qtmult)")));
+                     preco
+                         ? QStringLiteral("round(sum(f.fat_vlpro) / nullif(cast(sum(f.fat_qtmult) "
+                                          "as numeric), 0), 4)")
+                         : QStringLiteral("sum(f.fat_qtmult)")));
         LinhasVendidas(c);
         c.Periodo(QStringLiteral("f.fat_nf_dtemi"), QDate(int(*ano), 1, 1),
                   QDate(int(*ano), 12, 31));
@@ -554,39 +563,42 @@ std::shared_ptr<TListagemRelatorio> ListagemProdutoSemVenda()
             : agrup == 1 ? QStringLiteral("coalesce((select cg_descricao from cliente_grupo where "
                                           "cg_codigo = ch.cli_cg_codigo), 'SEM GRUPO')")
                          : QStringLiteral("''");
-        TConsultaRelatorio c(QStringLiteral(
-            "with escolhidos as (%1),\n"
-            "vendas as (select %2 as grupo, max(%3) as grupo_des, i.nfiprocod as procod,\n"
-            "    v.nfempparcod as emp, max(cast(v.nfdtemi as date)) as ultima_venda\n"
-            "  from nf v join opnf o on o.opnfcod = v.nfopnfcod\n"
-            "  join nfi i on i.nfinfcod = v.nfcod\n"
-            "  join escolhidos ch on ch.cliparcod = v.nfparcod\n"
-            "  where v.nfcod > 0 and coalesce(v.nfsta, '') <> 'EX'\n"
-            "    and o.opnftopnfcod in ('VE', 'VV', 'VI')\n"
-            "  group by 1, 3, 4)\n"
-            "select * from (select %4 as grupo, %5 as grupo_des, pr.procod, pr.prodes,\n"
-            "  e.estempparcod, e.estdtultentr as ultima_entrada, ve.ultima_venda,\n"
-            "  current_date - ve.ultima_venda as dias, e.estqtde as estoque\n"
-            "from est e join pro pr on pr.procod = e.estprocod\n"
-            "%6 join vendas ve on ve.procod = e.estprocod and ve.emp = e.estempparcod) x")
-                                 .arg(clientes.Sql(QString()), grupo, grupoDes,
-                                      agrup == 2 ? QStringLiteral("0") : QStringLiteral("ve.grupo"),
-                                      agrup == 2 ? QStringLiteral("''")
-                                                 : QStringLiteral("ve.grupo_des"),
-                                      agrup == 2 ? QStringLiteral("left") : QString()));
+        TConsultaRelatorio c(
+            QStringLiteral(
+                "with escolhidos as (%1),\n"
+                "vendas as (select %2 as grupo, max(%3) as grupo_des, i.nfiprocod as procod,\n"
+                "    v.nfempparcod as emp, max(cast(v.nfdtemi as date)) as ultima_venda\n"
+                "  from nf v join opnf o on o.opnfcod = v.nfopnfcod\n"
+                "  join nfi i on i.nfinfcod = v.nfcod\n"
+                "  join escolhidos ch on ch.cliparcod = v.nfparcod\n"
+                "  where v.nfcod > 0 and coalesce(v.nfsta, '') <> 'EX'\n"
+                "    and o.opnftopnfcod in ('VE', 'VV', 'VI')\n"
+                "  group by 1, 3, 4)\n"
+                "select * from (select %4 as grupo, %5 as grupo_des, pr.procod, pr.prodes,\n"
+                "  e.estempparcod, e.estdtultentr as ultima_entrada, ve.ultima_venda,\n"
+                "  current_date - ve.ultima_venda as dias, e.estqtde as estoque\n"
+                "from est e join pro pr on pr.procod = e.estprocod\n"
+                "%6 join vendas ve on ve.procod = e.estprocod and ve.emp = e.estempparcod) x")
+                .arg(clientes.Sql(QString()), grupo, grupoDes,
+                     agrup == 2 ? QStringLiteral("0") : QStringLiteral("ve.grupo"),
+                     agrup == 2 ? QStringLiteral("''") : QStringLiteral("ve.grupo_des"),
+                     agrup == 2 ? QStringLiteral("left") : QString()));
         for (const Variant &v : clientes.Valores())
             c.Valor(v);
         // No sale within the days asked (none asked: no sale at all).
         c.Condicao(QStringLiteral("(ultima_venda is null or ultima_venda < current_date - ") +
-                   QStringLiteral("cast(") + c.Valor(dias.value_or(0)) + QStringLiteral(" as integer))"));
-        c.Periodo(QStringLiteral("ultima_entrada"), std::nullopt, p.Data(QStringLiteral("P_DTATE")));
+                   QStringLiteral("cast(") + c.Valor(dias.value_or(0)) +
+                   QStringLiteral(" as integer))"));
+        c.Periodo(QStringLiteral("ultima_entrada"), std::nullopt,
+                  p.Data(QStringLiteral("P_DTATE")));
         c.Condicao(QStringLiteral("ultima_entrada is not null"));
         c.Igual(QStringLiteral("estempparcod"), p.Inteiro(QStringLiteral("P_EMP")));
         if (const auto forn = p.Inteiro(QStringLiteral("P_FORN")))
             c.Condicao(QStringLiteral("exists (select 1 from fpe where fpeprocod = procod and "
                                       "fpeempparcod = estempparcod and fpeforparcod = ") +
                        c.Valor(*forn) + QLatin1Char(')'));
-        FiltrosProduto(c, p, QStringLiteral("(select prodeppcod from pro y where y.procod = x.procod)"),
+        FiltrosProduto(c, p,
+                       QStringLiteral("(select prodeppcod from pro y where y.procod = x.procod)"),
                        QStringLiteral("(select prosecpcod from pro y where y.procod = x.procod)"),
                        QStringLiteral("(select procatcod from pro y where y.procod = x.procod)"),
                        QStringLiteral("(select proscatcod from pro y where y.procod = x.procod)"));
@@ -644,10 +656,10 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoDesconto()
         c.Igual(QStringLiteral("f.fat_par_cod"), p.Inteiro(QStringLiteral("P_CLI")));
         c.Igual(QStringLiteral("f.fat_cg_cod"), p.Inteiro(QStringLiteral("P_GRUPOCLI")));
         c.Igual(QStringLiteral("f.fat_nf_num"), p.Inteiro(QStringLiteral("P_NF")));
-        return Agrega(c, QStringLiteral(
-                             "select x.*, vltab - vlvenda as vldesc,\n"
-                             "  round(100.0 * (vltab - vlvenda) / nullif(vltab, 0), 2) as perc\n"
-                             "from (%1\n  group by 1, 2, 3, 4, 5, 6, 7) x"));
+        return Agrega(
+            c, QStringLiteral("select x.*, vltab - vlvenda as vldesc,\n"
+                              "  round(100.0 * (vltab - vlvenda) / nullif(vltab, 0), 2) as perc\n"
+                              "from (%1\n  group by 1, 2, 3, 4, 5, 6, 7) x"));
     };
     return l;
 }
@@ -692,15 +704,15 @@ std::shared_ptr<TListagemRelatorio> ListagemEntregaFutura()
         c.Igual(QStringLiteral("pr.profamcod"), p.Inteiro(QStringLiteral("P_FAM")));
         c.Igual(QStringLiteral("pr.promarcascod"), p.Inteiro(QStringLiteral("P_MARCA")));
         return Agrega(
-            c, QStringLiteral(
-                   "select * from (select x.*, coalesce(e.entregue, 0) as entregue,\n"
-                   "  x.vendido - coalesce(e.entregue, 0) as saldo\n"
-                   "from (%1\n  group by 1, 2, 3, 4, 5, 6, 7) x\n"
-                   "left join lateral (select sum(di.nfiqtde * di.nfiuvemult) as entregue\n"
-                   "  from nf d join nfi di on di.nfinfcod = d.nfcod\n"
-                   "  where d.nfvendfutnfcod = x.nfcod and coalesce(d.nfsta, '') <> 'EX'\n"
-                   "    and di.nfiprocod = x.procod) e on true) y\n"
-                   "where saldo > 0"));
+            c,
+            QStringLiteral("select * from (select x.*, coalesce(e.entregue, 0) as entregue,\n"
+                           "  x.vendido - coalesce(e.entregue, 0) as saldo\n"
+                           "from (%1\n  group by 1, 2, 3, 4, 5, 6, 7) x\n"
+                           "left join lateral (select sum(di.nfiqtde * di.nfiuvemult) as entregue\n"
+                           "  from nf d join nfi di on di.nfinfcod = d.nfcod\n"
+                           "  where d.nfvendfutnfcod = x.nfcod and coalesce(d.nfsta, '') <> 'EX'\n"
+                           "    and di.nfiprocod = x.procod) e on true) y\n"
+                           "where saldo > 0"));
     };
     return l;
 }
