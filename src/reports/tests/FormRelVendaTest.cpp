@@ -22,6 +22,7 @@
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QUrl>
 
 #include <functional>
@@ -350,6 +351,143 @@ TEST_F(FormRelVendaTest, ClassificacaoEmCascata)
         EXPECT_EQ(descricao(TNivelProduto::Secao, TFormaCascata::Arvore, 7411),
                   QStringLiteral("REFRIGERANTES V"));
     }
+}
+
+// As a user: accumulated sales and discounts through the real print manager on their seeded
+// layouts, every other report from its screen; each as PDF on the test Desktop (rows and totals
+// read back, page 1 kept as a picture) and as a workbook read back by openpyxl. PNGs of the
+// screens.
+TEST_F(FormRelVendaTest, ImprimeComoUsuario)
+{
+    TAreaDeTrabalhoTeste desktop;
+    RegistrarTelasImpressao();
+    const auto marco = [](TGrupoDataRel &g, int ultimoMes) {
+        g.De->SetDate(QDate(2025, 3, 1));
+        g.Ate->SetDate(QDate(2025, ultimoMes, ultimoMes == 3 ? 31 : 31));
+    };
+    using Ajuste = std::function<void(TFormRelBase *)>;
+    const auto mapa = [&](TFormRelBase *f) {
+        auto *m = static_cast<TFormRelMapaVenda *>(f);
+        marco(m->Periodo, 3);
+        m->EditEmp->SetText(QStringLiteral("7100"));
+    };
+    const auto lista = [&](int visao) {
+        return [&, visao](TFormRelBase *f) {
+            auto *l = static_cast<TFormRelListaVendaEndereco *>(f);
+            marco(l->Periodo, 3);
+            l->cbVisao->SetItemIndex(visao);
+        };
+    };
+    const struct
+    {
+        const char *Chave;
+        Ajuste Faz;
+        const char *Arquivo;
+        QStringList Textos; // in the PDF; the first also in the workbook
+    } casos[] = {
+        {"formrelvenacum",
+         [&](TFormRelBase *f) {
+             auto *v = static_cast<TFormRelVenAcum *>(f);
+             marco(v->Periodo, 5);
+             v->EditEmp->SetText(QStringLiteral("7100"));
+             v->cbApresentacao->SetItemIndex(1);
+         },
+         "ov_venda_acumulada",
+         {"CLIENTE ALFA", "Vendas Acumuladas", "112,00", "100,00"}},
+        {"formreldesc",
+         [&](TFormRelBase *f) {
+             auto *d = static_cast<TFormRelDesc *>(f);
+             marco(d->Periodo, 3);
+             d->EditEmp->SetText(QStringLiteral("7100"));
+         },
+         "ov_apuracao_desconto",
+         {"CLIENTE ALFA", "Apuração de Desconto", "7,14", "85,00"}},
+        {"formrelmapavenda", mapa, "ov_mapa_venda", {"BEBIDAS V", "Mapa de Vendas", "115,00"}},
+        {"formrelmapavendafilial",
+         mapa,
+         "ov_mapa_venda_filial",
+         {"LIMPEZA V", "Mapa de Vendas Por Filial", "EMPRESA RELATORIO"}},
+        {"formrellistavendaendereco",
+         lista(0),
+         "ov_lista_venda_endereco",
+         {"CLIENTE ALFA", "RUA A, 10", "SÃO JOSÉ", "95,00"}},
+        {"formrellistavendaendereco",
+         lista(1),
+         "ov_lista_venda_endereco_analitico",
+         {"SABAO PO V", "GUARANA 2L V"}},
+        {"formrellistavendaendereco",
+         lista(2),
+         "ov_lista_venda_endereco_produto",
+         {"GUARANA 2L V", "95,00"}},
+        {"formrelevolprvenda",
+         [](TFormRelBase *f) {
+             auto *e = static_cast<TFormRelEvolPrVenda *>(f);
+             e->Dti->SetDate(QDate(2025, 1, 1));
+             e->EditPro->SetText(QStringLiteral("7401"));
+         },
+         "ov_evolucao_preco_venda",
+         {"CLIENTE ALFA", "Evolução de Preço de Venda", "4,50", "4,69"}},
+        {"formrelprodutosemvenda",
+         [](TFormRelBase *f) {
+             auto *s = static_cast<TFormRelProdutoSemVenda *>(f);
+             s->EditDia->SetText(QStringLiteral("30"));
+             s->EditEmp->SetText(QStringLiteral("7100"));
+             s->cbAgrup->SetItemIndex(2);
+             s->cbEstoque->SetChecked(true);
+         },
+         "ov_produto_sem_venda",
+         {"AGUA 500ML V", "Produtos Sem Venda", "SABAO PO V"}},
+        {"formrelentrfut",
+         [](TFormRelBase *) {},
+         "ov_entrega_futura",
+         {"GUARANA 2L V", "Entrega Futura", "CLIENTE ALFA", "5,000"}},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Arquivo);
+        const bool gerenciador = QString::fromLatin1(c.Chave) == QLatin1String("formrelvenacum") ||
+                                 QString::fromLatin1(c.Chave) == QLatin1String("formreldesc");
+        for (const bool planilha : {false, true}) {
+            TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+            ASSERT_TRUE(f);
+            c.Faz(f);
+            if (!planilha)
+                SalvaImagem(*f,
+                            QStringLiteral("%1-%2.png").arg(QString::fromLatin1(c.Chave)).arg(++n));
+            if (gerenciador)
+                dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [planilha](TForm &form) {
+                    auto &d = dynamic_cast<TFormGerImpr &>(form);
+                    d.RGFormato->SetItemIndex(planilha ? 1 : 2);
+                    d.BtnImprimir->Click();
+                    return d.ModalResult() == mrNone ? mrOk : d.ModalResult();
+                });
+            else
+                f->rgFormato->SetItemIndex(planilha ? 2 : 1);
+            EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                           MENS_INFORMACAO);
+            f->bbImprimir->Click();
+            const QString arquivo = UltimoArquivoRelatorioPrograma();
+            EXPECT_TRUE(arquivo.startsWith(desktop.Pasta() + QLatin1Char('/') +
+                                           QString::fromLatin1(c.Arquivo) + QLatin1Char(' ')))
+                << arquivo.toStdString();
+            if (planilha) {
+                EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".xlsx")));
+                const QString linhas = QString::fromUtf8(
+                    QJsonDocument(LeXLSX(arquivo).value(QStringLiteral("rows")).toArray())
+                        .toJson(QJsonDocument::Compact));
+                EXPECT_TRUE(linhas.contains(c.Textos.first())) << linhas.toStdString();
+            } else {
+                EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".pdf")));
+                const QString texto = PdfProbe::Text(arquivo);
+                for (const QString &t : c.Textos)
+                    EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
+                                                   << texto.toStdString();
+                PdfProbe::SaveArtefact(arquivo, 1, QString::fromLatin1(c.Arquivo));
+            }
+            Fecha(f);
+        }
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace
