@@ -87,39 +87,52 @@ void LinhasVendidas(TConsultaRelatorio &c)
 struct TApresentacao
 {
     const char *Titulo;
+    // The key of a line (over sd.vw_fat f); its text and its description read once per key
+    // (over the grouped x.k), so that a name is never looked up line by line.
     const char *Chave;
+    const char *Texto;
     const char *Descricao;
     // The order of "Data": the key itself for dates and hours, otherwise the description.
     bool PelaChave;
 };
 
+#define APR_NOME(titulo, chave, tabela, codigo, nome)                                              \
+    {                                                                                              \
+        titulo, chave, "cast(x.k as text)",                                                        \
+            "(select " nome " from " tabela " where " codigo " = x.k)", false                      \
+    }
+
 const TApresentacao kApresentacoes[] = {
-    {"Categoria", "f.fat_cat_cod", "f.fat_cat_des", false},
-    {"Cliente", "f.fat_par_cod", "f.fat_par_des", false},
-    {"Cobrança", "f.fat_tc_cod", "f.fat_tc_des", false},
-    {"Data", "to_char(f.fat_nf_dtemi, 'YYYY-MM-DD')", "to_char(f.fat_nf_dtemi, 'DD/MM/YYYY')",
-     true},
-    {"Departamento", "f.fat_depp_cod", "f.fat_depp_des", false},
-    {"Família", "f.fat_fam_cod", "f.fat_fam_des", false},
-    {"Fornecedor", "f.fat_forn_cod", "f.fat_forn_des", false},
-    {"Grupo de Cliente", "f.fat_cg_cod", "f.fat_cg_des", false},
-    {"Localidade", "f.fat_loc_cod", "f.fat_loc_des", false},
-    {"Marca", "f.fat_marca_cod", "f.fat_marca_des", false},
-    {"Mês", "to_char(f.fat_nf_dtemi, 'YYYY-MM')", "to_char(f.fat_nf_dtemi, 'MM/YYYY')", true},
-    {"Operação de Venda", "f.fat_opnf_tipo", "f.fat_topnf_des", false},
-    {"Pl.Pagamento", "f.fat_plpg_cod", "f.fat_plpg_des", false},
-    {"Produto", "f.fat_pro_cod", "f.fat_pro_des", false},
-    {"Seção", "f.fat_secp_cod", "f.fat_secp_des", false},
-    {"SubCategoria", "f.fat_scat_cod", "f.fat_scat_des", false},
-    {"Supervisor", "f.fat_sup_cod", "f.fat_sup_des", false},
-    {"Vendedor", "f.fat_rca_cod", "f.fat_rca_des", false},
-    {"Área de Venda", "f.fat_av_cod", "f.fat_av_des", false},
-    {"Ramo de Atividade", "f.fat_ra_cod", "f.fat_ra_des", false},
-    {"PDV", "f.fat_ecf_serie", "f.fat_ecf_serie", false},
-    {"UF", "f.fat_uf", "f.fat_uf", false},
-    {"OPNF", "f.fat_opnf_cod", "f.fat_opnf_des", false},
-    {"Hora", "to_char(f.fat_nf_dtemi, 'HH24')", "to_char(f.fat_nf_dtemi, 'HH24') || 'h'", true},
+    APR_NOME("Categoria", "f.fat_cat_cod", "cat", "catcod", "catdes"),
+    APR_NOME("Cliente", "f.fat_par_cod", "par", "parcod", "pardes"),
+    APR_NOME("Cobrança", "f.fat_tc_cod", "tc", "tccod", "tcdes"),
+    {"Data", "cast(f.fat_nf_dtemi as date)", "to_char(x.k, 'YYYY-MM-DD')",
+     "to_char(x.k, 'DD/MM/YYYY')", true},
+    APR_NOME("Departamento", "f.fat_depp_cod", "depp", "deppcod", "deppdes"),
+    APR_NOME("Família", "f.fat_fam_cod", "fam", "famcod", "famdes"),
+    APR_NOME("Fornecedor", "f.fat_forn_cod", "par", "parcod", "pardes"),
+    APR_NOME("Grupo de Cliente", "f.fat_cg_cod", "cliente_grupo", "cg_codigo", "cg_descricao"),
+    APR_NOME("Localidade", "f.fat_loc_cod", "loc", "loccod", "locdes"),
+    APR_NOME("Marca", "f.fat_marca_cod", "marcas", "marcascod", "marcasdes"),
+    {"Mês", "date_trunc('month', f.fat_nf_dtemi)", "to_char(x.k, 'YYYY-MM')",
+     "to_char(x.k, 'MM/YYYY')", true},
+    APR_NOME("Operação de Venda", "f.fat_opnf_tipo", "topnf", "topnfcod", "topnfdes"),
+    APR_NOME("Pl.Pagamento", "f.fat_plpg_cod", "plpg", "plpgcod", "plpgdes"),
+    APR_NOME("Produto", "f.fat_pro_cod", "pro", "procod", "prodes"),
+    APR_NOME("Seção", "f.fat_secp_cod", "secp", "secpcod", "secpdes"),
+    APR_NOME("SubCategoria", "f.fat_scat_cod", "scat", "scatcod", "scatdes"),
+    APR_NOME("Supervisor", "f.fat_sup_cod", "par", "parcod", "pardes"),
+    APR_NOME("Vendedor", "f.fat_rca_cod", "par", "parcod", "pardes"),
+    APR_NOME("Área de Venda", "f.fat_av_cod", "area_venda", "av_codigo", "av_descricao"),
+    APR_NOME("Ramo de Atividade", "f.fat_ra_cod", "ra", "racod", "rades"),
+    {"PDV", "f.fat_ecf_serie", "cast(x.k as text)", "cast(x.k as text)", false},
+    APR_NOME("UF", "f.fat_uf", "uf", "ufsigla", "ufdes"),
+    APR_NOME("OPNF", "f.fat_opnf_cod", "opnf", "opnfcod", "opnfdes"),
+    {"Hora", "extract(hour from f.fat_nf_dtemi)", "to_char(x.k, 'FM00')",
+     "to_char(x.k, 'FM00') || 'h'", true},
 };
+#undef APR_NOME
+
 constexpr int kQuantasApresentacoes = int(std::size(kApresentacoes));
 
 QStringList TitulosApresentacoes()
@@ -173,16 +186,12 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
     l->Consulta = [](const TParametrosRelatorio &p) {
         const TApresentacao &a =
             kApresentacoes[Escolha1(p, QStringLiteral("P_APR"), kQuantasApresentacoes) - 1];
-        const QString chave = QString::fromLatin1(a.Chave);
-        const QString descricao = QString::fromLatin1(a.Descricao);
-        TConsultaRelatorio c(
-            QStringLiteral("select cast(%1 as text) as chave, cast(%2 as text) as descricao,\n"
-                           "  cast(%3 as text) as ordem,\n"
-                           "  sum(coalesce(f.fat_qtmult, 0)) as qtde,\n"
-                           "  sum(coalesce(f.fat_vltab, 0)) as vltab,\n"
-                           "  sum(coalesce(f.fat_vlpro, 0)) as vlliq\n"
-                           "from sd.vw_fat f")
-                .arg(chave, descricao, a.PelaChave ? chave : descricao));
+        TConsultaRelatorio c(QStringLiteral("select %1 as k,\n"
+                                            "  sum(coalesce(f.fat_qtmult, 0)) as qtde,\n"
+                                            "  sum(coalesce(f.fat_vltab, 0)) as vltab,\n"
+                                            "  sum(coalesce(f.fat_vlpro, 0)) as vlliq\n"
+                                            "from sd.vw_fat f")
+                                 .arg(QString::fromLatin1(a.Chave)));
         LinhasVendidas(c);
         c.Periodo(QStringLiteral("f.fat_nf_dtemi"), p.Data(QStringLiteral("P_DTDE")),
                   p.Data(QStringLiteral("P_DTATE")));
@@ -204,11 +213,17 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
         if (p.Filtra(QStringLiteral("P_PDV")))
             throw Exception(QStringLiteral("Filtro por PDV não disponível neste relatório: as "
                                            "notas fiscais não guardam o PDV."));
+        const QString texto = QString::fromLatin1(a.Texto);
+        const QString descricao = QString::fromLatin1(a.Descricao);
         return Agrega(
-            c, QStringLiteral("select chave, descricao, ordem, qtde, vltab, vlliq,\n"
+            c, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
+                              "descricao,\n"
+                              "  cast(%4 as text) as ordem, qtde, vltab, vlliq,\n"
                               "  vltab - vlliq as vldesc,\n"
-                              "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), 2) as perc\n"
-                              "from (%1\n  group by 1, 2, 3) x"));
+                              "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), "
+                              "2) as perc\n"
+                              "from (%1\n  group by 1) x) y")
+                   .arg(QStringLiteral("%1"), texto, descricao, a.PelaChave ? texto : descricao));
     };
     return l;
 }
@@ -419,7 +434,16 @@ std::shared_ptr<TListagemRelatorio> ListagemListaVendaEndereco(int forma)
 
 namespace {
 
-const TApresentacao kApresentacoesEvolucao[] = {
+// The price evolution's presentations: key and description over sd.vw_fat f.
+struct TApresentacaoEvolucao
+{
+    const char *Titulo;
+    const char *Chave;
+    const char *Descricao;
+    bool PelaChave;
+};
+
+const TApresentacaoEvolucao kApresentacoesEvolucao[] = {
     {"Área de Venda", "f.fat_av_cod", "f.fat_av_des", false},
     {"Cliente", "f.fat_par_cod", "f.fat_par_des", false},
     {"Grupo de Cliente", "f.fat_cg_cod", "f.fat_cg_des", false},
@@ -448,7 +472,7 @@ std::shared_ptr<TListagemRelatorio> ListagemEvolucaoPrecoVenda()
     l->Colunas << TColunaRelatorio{"Total", "total", 1.9, F::Valor};
     QStringList visoes{QString(), QStringLiteral("Preço Unitário"), QStringLiteral("Quantidade")};
     QStringList apresentacoes{QString()};
-    for (const TApresentacao &a : kApresentacoesEvolucao)
+    for (const TApresentacaoEvolucao &a : kApresentacoesEvolucao)
         apresentacoes << QString::fromUtf8(a.Titulo);
     l->Filtros = {{"P_ANO", "Ano", {}},
                   {"P_PRO", "Produto", {}},
@@ -465,7 +489,7 @@ std::shared_ptr<TListagemRelatorio> ListagemEvolucaoPrecoVenda()
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     l->Ordens = {{"Descrição", "ordem, chave"}, {"Vl.Total", "valor_total desc, ordem, chave"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
-        const TApresentacao &a =
+        const TApresentacaoEvolucao &a =
             kApresentacoesEvolucao[Escolha1(p, QStringLiteral("P_APR"), 8) - 1];
         const bool preco = Escolha1(p, QStringLiteral("P_VISAO"), 2) == 1;
         const auto ano = p.Inteiro(QStringLiteral("P_ANO"));
