@@ -92,14 +92,16 @@ struct TApresentacao
     const char *Chave;
     const char *Texto;
     const char *Descricao;
+    // The table the description comes from, joined on the key ("d").
+    const char *Juncao;
     // The order of "Data": the key itself for dates and hours, otherwise the description.
     bool PelaChave;
 };
 
 #define APR_NOME(titulo, chave, tabela, codigo, nome)                                              \
     {                                                                                              \
-        titulo, chave, "cast(x.k as text)",                                                        \
-            "(select " nome " from " tabela " where " codigo " = x.k)", false                      \
+        titulo, chave, "cast(x.k as text)", "d." nome,                                             \
+            "left join " tabela " d on d." codigo " = x.k", false                                  \
     }
 
 const TApresentacao kApresentacoes[] = {
@@ -107,7 +109,7 @@ const TApresentacao kApresentacoes[] = {
     APR_NOME("Cliente", "f.fat_par_cod", "par", "parcod", "pardes"),
     APR_NOME("Cobrança", "f.fat_tc_cod", "tc", "tccod", "tcdes"),
     {"Data", "cast(f.fat_nf_dtemi as date)", "to_char(x.k, 'YYYY-MM-DD')",
-     "to_char(x.k, 'DD/MM/YYYY')", true},
+     "to_char(x.k, 'DD/MM/YYYY')", "", true},
     APR_NOME("Departamento", "f.fat_depp_cod", "depp", "deppcod", "deppdes"),
     APR_NOME("Família", "f.fat_fam_cod", "fam", "famcod", "famdes"),
     APR_NOME("Fornecedor", "f.fat_forn_cod", "par", "parcod", "pardes"),
@@ -115,7 +117,7 @@ const TApresentacao kApresentacoes[] = {
     APR_NOME("Localidade", "f.fat_loc_cod", "loc", "loccod", "locdes"),
     APR_NOME("Marca", "f.fat_marca_cod", "marcas", "marcascod", "marcasdes"),
     {"Mês", "date_trunc('month', f.fat_nf_dtemi)", "to_char(x.k, 'YYYY-MM')",
-     "to_char(x.k, 'MM/YYYY')", true},
+     "to_char(x.k, 'MM/YYYY')", "", true},
     APR_NOME("Operação de Venda", "f.fat_opnf_tipo", "topnf", "topnfcod", "topnfdes"),
     APR_NOME("Pl.Pagamento", "f.fat_plpg_cod", "plpg", "plpgcod", "plpgdes"),
     APR_NOME("Produto", "f.fat_pro_cod", "pro", "procod", "prodes"),
@@ -125,11 +127,11 @@ const TApresentacao kApresentacoes[] = {
     APR_NOME("Vendedor", "f.fat_rca_cod", "par", "parcod", "pardes"),
     APR_NOME("Área de Venda", "f.fat_av_cod", "area_venda", "av_codigo", "av_descricao"),
     APR_NOME("Ramo de Atividade", "f.fat_ra_cod", "ra", "racod", "rades"),
-    {"PDV", "f.fat_ecf_serie", "cast(x.k as text)", "cast(x.k as text)", false},
+    {"PDV", "f.fat_ecf_serie", "cast(x.k as text)", "cast(x.k as text)", "", false},
     APR_NOME("UF", "f.fat_uf", "uf", "ufsigla", "ufdes"),
     APR_NOME("OPNF", "f.fat_opnf_cod", "opnf", "opnfcod", "opnfdes"),
     {"Hora", "extract(hour from f.fat_nf_dtemi)", "to_char(x.k, 'FM00')",
-     "to_char(x.k, 'FM00') || 'h'", true},
+     "to_char(x.k, 'FM00') || 'h'", "", true},
 };
 #undef APR_NOME
 
@@ -215,15 +217,15 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
                                            "notas fiscais não guardam o PDV."));
         const QString texto = QString::fromLatin1(a.Texto);
         const QString descricao = QString::fromLatin1(a.Descricao);
-        return Agrega(
-            c, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
-                              "descricao,\n"
-                              "  cast(%4 as text) as ordem, qtde, vltab, vlliq,\n"
-                              "  vltab - vlliq as vldesc,\n"
-                              "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), "
-                              "2) as perc\n"
-                              "from (%1\n  group by 1) x) y")
-                   .arg(QStringLiteral("%1"), texto, descricao, a.PelaChave ? texto : descricao));
+        return Agrega(c, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
+                                        "descricao,\n"
+                                        "  cast(%4 as text) as ordem, qtde, vltab, vlliq,\n"
+                                        "  vltab - vlliq as vldesc,\n"
+                                        "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), "
+                                        "2) as perc\n"
+                                        "from (%1\n  group by 1) x\n%5) y")
+                             .arg(QStringLiteral("%1"), texto, descricao,
+                                  a.PelaChave ? texto : descricao, QString::fromLatin1(a.Juncao)));
     };
     return l;
 }
