@@ -10,15 +10,9 @@
 // once; ORVALEK_BENCH_NOTAS makes a smaller year.
 //     scripts/pg-local run build/bench/reports/reports_venda_acumulada_bench
 
-#include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
-#include "../common/RelatorioBandasSimples.h"
-#include "../common/RodadasAlternadas.h"
-#include "GeradorAnoDistribuidor.h"
-#include "GeradorProdutos.h"
+#include "ListagemContraPiso.h"
 #include "core/data/Sessao.h"
-#include "core/printing/ListagemRelatorio.h"
-#include "platform/db/SqlParams.h"
 #include "reports/RelatoriosVenda.h"
 
 #include <benchmark/benchmark.h>
@@ -51,15 +45,6 @@ const QByteArray kAgregadoNf =
     "  group by 1, 2, 3) x\n"
     "order by ordem, chave";
 
-QList<QByteArray> TextosParametros(const QList<Variant> &parametros)
-{
-    QList<QByteArray> valores;
-    for (const Variant &v : parametros)
-        valores << (v.IsDateKind() ? v.AsDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8()
-                                   : v.AsString().toUtf8());
-    return valores;
-}
-
 // Every cell of a result, row by row.
 QList<QByteArray> Celulas(PGresult *r)
 {
@@ -81,13 +66,7 @@ TAnoBench &Ano()
 {
     static TAnoBench ano = [] {
         const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-        TTamanhoAnoDistribuidor tamanho;
-        if (const QByteArray notas = qgetenv("ORVALEK_BENCH_NOTAS"); notas.toInt() > 0) {
-            tamanho.Notas = notas.toInt();
-            tamanho.Clientes = std::max(100, tamanho.Notas / 10);
-            tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
-        }
-        PQfinish(CriaBancoAnoDistribuidor(banco, tamanho));
+        PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
         TAnoBench a;
@@ -116,50 +95,19 @@ TParametrosRelatorio Pedido(const TAnoBench &ano)
 void BM_VendaAcumuladaPDF(benchmark::State &state)
 {
     TAnoBench &ano = Ano();
-    const auto listagem = ListagemVendaAcumulada();
-    const TParametrosRelatorio pedido = Pedido(ano);
-    QList<Variant> parametros;
-    const QByteArray sql = ParseSqlParams(listagem->Sql(pedido, parametros)).Text;
-    const QList<QByteArray> valores = TextosParametros(parametros);
-
-    int paginas = 0;
-    qsizetype bytes = 0;
-    TRodadasAlternadas rodadas("relatorio", "piso");
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const TReportDocument documento = listagem->Documento(pedido);
-                paginas = documento.PageCount();
-                bytes = documento.ToPdf().size();
-                benchmark::DoNotOptimize(bytes);
-            },
-            [&] {
-                PGresult *r = ExecutaComandoNua(ano.Conn, sql, valores);
-                benchmark::DoNotOptimize(LeTodasCelulas(r));
-                PQclear(r);
-                RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
-            });
-    }
-    rodadas.Registra(state);
-    state.counters["paginas"] = paginas;
-    state.counters["kb_pdf"] = double(bytes) / 1024;
+    MedeListagemContraPiso(state, *ListagemVendaAcumulada(), Pedido(ano), ano.Conn);
 }
 BENCHMARK(BM_VendaAcumuladaPDF)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_VendaAcumuladaVisao(benchmark::State &state)
 {
     TAnoBench &ano = Ano();
-    const auto listagem = ListagemVendaAcumulada();
-    const TParametrosRelatorio pedido = Pedido(ano);
-    QList<Variant> parametros;
-    const QByteArray sql = ParseSqlParams(listagem->Sql(pedido, parametros)).Text;
-    const QList<QByteArray> valores = TextosParametros(parametros);
+    const TSqlNua nua = SqlNua(*ListagemVendaAcumulada(), Pedido(ano));
     const QList<QByteArray> periodo = {ano.De.toString(Qt::ISODate).toUtf8(),
                                        ano.Ate.toString(Qt::ISODate).toUtf8()};
 
     // The same rows first, cell by cell.
-    PGresult *a = ExecutaComandoNua(ano.Conn, sql, valores);
+    PGresult *a = ExecutaComandoNua(ano.Conn, nua.Sql, nua.Valores);
     PGresult *b = ExecutaComandoNua(ano.Conn, kAgregadoNf, periodo);
     const qsizetype linhas = PQntuples(a);
     const bool iguais = Celulas(a) == Celulas(b);
@@ -174,7 +122,7 @@ void BM_VendaAcumuladaVisao(benchmark::State &state)
         rodadas.Rodada(
             state,
             [&] {
-                PGresult *r = ExecutaComandoNua(ano.Conn, sql, valores);
+                PGresult *r = ExecutaComandoNua(ano.Conn, nua.Sql, nua.Valores);
                 benchmark::DoNotOptimize(LeTodasCelulas(r));
                 PQclear(r);
             },
