@@ -21,10 +21,9 @@ class TValoresItem
 public:
     TValoresItem(const TQuery &q)
     {
-        for (const char *nome :
-             {"nfigtcfopcod", "nfialiqicms", "nfivt", "nfivbcicms", "nfivisento", "nfivoutros",
-              "nfivdesc", "nfi_frete", "nfi_seguro", "nfivret", "nfivipi", "nfivdesprat",
-              "nfivdescrat", "nfivdescnrat"})
+        for (const char *nome : {"nfigtcfopcod", "nfialiqicms", "nfivt", "nfivbcicms", "nfivisento",
+                                 "nfivoutros", "nfivdesc", "nfi_frete", "nfi_seguro", "nfivret",
+                                 "nfivipi", "nfivdesprat", "nfivdescrat", "nfivdescnrat"})
             campos_.push_back(&q.FieldByName(QString::fromLatin1(nome)));
     }
 
@@ -106,10 +105,10 @@ void LeConhecimentosFrete(TConfrontoFiscal &c)
     q.Params().SetValues(ParametrosPeriodo(c));
     q.Open();
     std::vector<TField *> f;
-    for (const char *nome : {"cfrete_conhecimento", "cfrete_serie", "cfrete_comp_totalserv",
-                             "cfrete_comp_bcicms", "cfrete_comp_aliqicms", "cfrete_comp_vicms",
-                             "cfrete_comp_isento", "cfrete_comp_outros", "cfrete_cfop", "parcod",
-                             "parcnpjcpf"})
+    for (const char *nome :
+         {"cfrete_conhecimento", "cfrete_serie", "cfrete_comp_totalserv", "cfrete_comp_bcicms",
+          "cfrete_comp_aliqicms", "cfrete_comp_vicms", "cfrete_comp_isento", "cfrete_comp_outros",
+          "cfrete_cfop", "parcod", "parcnpjcpf"})
         f.push_back(&q.FieldByName(QString::fromLatin1(nome)));
     for (; !q.Eof(); q.Next()) {
         TNotaConfronto nota;
@@ -143,8 +142,8 @@ void LeSaidas(TConfrontoFiscal &c, bool rtf)
         "muncod union select p.parcod, munufsigla from par p join mun on p.parmuncod = muncod "
         "where not exists (select 1 from cli where cliparcod = p.parcod)) m on m.cliparcod = "
         "nfparcod ");
-    const QString filtro = QStringLiteral(
-        "where nfdlan between :0 and :1 and nfempparcod = :2 and nfcod > 0 ");
+    const QString filtro =
+        QStringLiteral("where nfdlan between :0 and :1 and nfempparcod = :2 and nfcod > 0 ");
     const QString de = notas + (rtf ? uf : QString()) + filtro +
                        (rtf ? QString() : QStringLiteral("and nfsta <> 'EX' "));
 

@@ -28,7 +28,7 @@ QString CabecalhoColunas(bool origem, bool rtf)
     };
     static const TColuna nota[] = {{"Nota", 9}, {"Serie", 5}};
     static const TColuna rtfColunas[] = {{"Dia", 4}, {"UF", 4}, {"Sta", 4}};
-    static const TColuna valores[] = {{"Parceiro", 11},   {"CNPJ", 18},      {"CFOP", 4},
+    static const TColuna valores[] = {{"Parceiro", 11},    {"CNPJ", 18},      {"CFOP", 4},
                                       {"Val.Contab.", 15}, {"Base ICMS", 13}, {"Aliq", 5},
                                       {"ICMS", 13},        {"Isento", 15},    {"Outros", 15}};
     QString linha = QStringLiteral(" |");
@@ -51,8 +51,8 @@ void Secao(QStringList &l, int largura, const QString &titulo, const QString &ca
     if (linhas.isEmpty())
         return;
     l << QStringLiteral(" ") << Tracos(largura)
-      << QStringLiteral(" |") + CentraConfronto(titulo, largura) + u'|' << Tracos(largura) << cabecalho
-      << Tracos(largura);
+      << QStringLiteral(" |") + CentraConfronto(titulo, largura) + u'|' << Tracos(largura)
+      << cabecalho << Tracos(largura);
     for (const QString &linha : linhas)
         l << u' ' + linha;
 }
@@ -65,14 +65,14 @@ QStringList LinhasCritica(const TConfrontoFiscal &c)
     QStringList l;
     l << iguais
       << CentraConfronto(entradas ? QStringLiteral("ANALISE DAS NOTAS DE ENTRADA")
-                         : QStringLiteral("ANALISE DAS NOTAS DE SAIDA"),
-                LarguraCabecalho)
+                                  : QStringLiteral("ANALISE DAS NOTAS DE SAIDA"),
+                         LarguraCabecalho)
       << QStringLiteral("Período avaliado: ") +
              FormatDateTime(QStringLiteral("dd/mm/yyyy"), c.InicioPeriodo) +
              QStringLiteral(" ate ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), c.FimPeriodo)
       << QStringLiteral("Críticas:") << iguais;
-    Secao(l, rtf ? 155 : 140, QStringLiteral("DIVERGENCIA DE VALORES"),
-          CabecalhoColunas(true, rtf), c.CriticasDivergencia);
+    Secao(l, rtf ? 155 : 140, QStringLiteral("DIVERGENCIA DE VALORES"), CabecalhoColunas(true, rtf),
+          c.CriticasDivergencia);
     const QString curto = CabecalhoColunas(false, false);
     Secao(l, LarguraSemPar,
           c.Variante == TVarianteConfronto::SaidasPRN
@@ -82,7 +82,8 @@ QStringList LinhasCritica(const TConfrontoFiscal &c)
     Secao(l, LarguraSemPar, QStringLiteral("NOTA NAO ENCONTRADA NO ARQUIVO"), curto,
           c.CriticasSemArquivo);
     l << QStringLiteral(" ")
-      << CentraConfronto(QStringLiteral("================= FIM ================="), LarguraCabecalho);
+      << CentraConfronto(QStringLiteral("================= FIM ================="),
+                         LarguraCabecalho);
     return l;
 }
 

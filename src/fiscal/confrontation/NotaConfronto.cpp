@@ -136,8 +136,8 @@ size_t THashChaveNotaConfronto::operator()(const TChaveNotaConfronto &c) const
 
 TListaNotasConfronto::TListaNotasConfronto(TVarianteConfronto variante) : variante_(variante)
 {
-    const bool comAliquota = variante == TVarianteConfronto::SaidasPRN ||
-                             variante == TVarianteConfronto::SaidasRTFItens;
+    const bool comAliquota =
+        variante == TVarianteConfronto::SaidasPRN || variante == TVarianteConfronto::SaidasRTFItens;
     nivelExato_ = comAliquota ? 6 : 5;
     nivelMinimo_ = VarianteRTF(variante) ? 1 : nivelExato_;
 }
@@ -176,8 +176,7 @@ void AcumulaNota(TListaNotasConfronto &lista, const TNotaConfronto &nota)
 {
     if (lista.Progresso && VarianteRTF(lista.Variante()))
         lista.Progresso->Numero(nota.Numero);
-    TNotaConfronto *existente =
-        lista.Localiza(TChaveNotaConfronto::De(nota, lista.NivelExato()));
+    TNotaConfronto *existente = lista.Localiza(TChaveNotaConfronto::De(nota, lista.NivelExato()));
     if (!existente) {
         lista.Insere(nota);
         return;

@@ -123,8 +123,7 @@ private:
     int nivelExato_ = 5;
     int nivelMinimo_ = 5;
     std::deque<TNotaConfronto> notas_;
-    std::unordered_map<TChaveNotaConfronto, TNotaConfronto *, THashChaveNotaConfronto>
-        indices_[7];
+    std::unordered_map<TChaveNotaConfronto, TNotaConfronto *, THashChaveNotaConfronto> indices_[7];
 };
 
 // Adds `nota` to the summary of the list with the variant's exact key (values summed, every other
