@@ -47,6 +47,34 @@ private:
     std::vector<TField *> campos_;
 };
 
+// The note's own columns: number, series, partner, its document and company.
+class TCabecalhoNota
+{
+public:
+    explicit TCabecalhoNota(const TQuery &q)
+        : numero_(q.FieldByName(QStringLiteral("nfnum")))
+        , serie_(q.FieldByName(QStringLiteral("nfserie")))
+        , parceiro_(q.FieldByName(QStringLiteral("nfparcod")))
+        , cnpj_(q.FieldByName(QStringLiteral("parcnpjcpf")))
+        , empresa_(q.FieldByName(QStringLiteral("nfempparcod")))
+    {
+    }
+
+    TNotaConfronto Le() const
+    {
+        TNotaConfronto nota;
+        nota.Numero = numero_.AsInteger();
+        nota.Serie = serie_.AsString();
+        nota.Parceiro = parceiro_.AsInteger();
+        nota.Cnpj = cnpj_.AsString();
+        nota.Empresa = empresa_.AsInteger();
+        return nota;
+    }
+
+private:
+    TField &numero_, &serie_, &parceiro_, &cnpj_, &empresa_;
+};
+
 // The period as the statements compare it: the first day at 00:00:00, the last at 23:59:59; the
 // current company.
 Variant ParametrosPeriodo(const TConfrontoFiscal &c)
@@ -75,19 +103,10 @@ void LeEntradasPorItem(TConfrontoFiscal &c)
         "order by nfivoutros, nfcod, nfiseq"));
     q.Params().SetValues(ParametrosPeriodo(c));
     q.Open();
-    TField &numero = q.FieldByName(QStringLiteral("nfnum"));
-    TField &serie = q.FieldByName(QStringLiteral("nfserie"));
-    TField &parceiro = q.FieldByName(QStringLiteral("nfparcod"));
-    TField &cnpj = q.FieldByName(QStringLiteral("parcnpjcpf"));
-    TField &empresa = q.FieldByName(QStringLiteral("nfempparcod"));
+    const TCabecalhoNota cabecalho(q);
     const TValoresItem valores(q);
     for (; !q.Eof(); q.Next()) {
-        TNotaConfronto nota;
-        nota.Numero = numero.AsInteger();
-        nota.Serie = serie.AsString();
-        nota.Parceiro = parceiro.AsInteger();
-        nota.Cnpj = cnpj.AsString();
-        nota.Empresa = empresa.AsInteger();
+        TNotaConfronto nota = cabecalho.Le();
         valores.Le(nota);
         AcumulaNota(c.ListaBanco, nota);
     }
@@ -168,11 +187,7 @@ void LeSaidas(TConfrontoFiscal &c, bool rtf)
     itens.Open();
 
     TField &codigo = cabecalhos.FieldByName(QStringLiteral("nfcod"));
-    TField &numero = cabecalhos.FieldByName(QStringLiteral("nfnum"));
-    TField &serie = cabecalhos.FieldByName(QStringLiteral("nfserie"));
-    TField &parceiro = cabecalhos.FieldByName(QStringLiteral("nfparcod"));
-    TField &cnpj = cabecalhos.FieldByName(QStringLiteral("parcnpjcpf"));
-    TField &empresa = cabecalhos.FieldByName(QStringLiteral("nfempparcod"));
+    const TCabecalhoNota cabecalho(cabecalhos);
     TField *sta = rtf ? &cabecalhos.FieldByName(QStringLiteral("sta")) : nullptr;
     TField *dia = rtf ? &cabecalhos.FieldByName(QStringLiteral("dia")) : nullptr;
     TField *estado = rtf ? &cabecalhos.FieldByName(QStringLiteral("uf")) : nullptr;
@@ -181,12 +196,7 @@ void LeSaidas(TConfrontoFiscal &c, bool rtf)
 
     for (; !cabecalhos.Eof(); cabecalhos.Next()) {
         const int nfcod = codigo.AsInteger();
-        TNotaConfronto nota;
-        nota.Numero = numero.AsInteger();
-        nota.Serie = serie.AsString();
-        nota.Parceiro = parceiro.AsInteger();
-        nota.Cnpj = cnpj.AsString();
-        nota.Empresa = empresa.AsInteger();
+        TNotaConfronto nota = cabecalho.Le();
         if (rtf) {
             nota.Situacao = sta->AsString();
             nota.Dia = dia->AsInteger();
