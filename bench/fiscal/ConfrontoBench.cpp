@@ -54,6 +54,8 @@ struct TMesConfronto
     std::vector<TNotaConfronto> Arquivo;   // the file side, in order of creation
     std::vector<TComandoGravado> Comandos; // the loader's statements
     double MedianaPrograma = 0;
+    double MedianaCpuPrograma = 0;
+    double MedianaNua = 0;
 };
 
 std::map<int, TMesConfronto> Meses;
@@ -411,26 +413,45 @@ void BM_ConfrontoSaidas(benchmark::State &state)
     TMesConfronto &m = Meses.at(int(state.range(0)));
     ConectaPrograma(m);
     TRodadasAlternadas rodadas("confronto", "nua");
-    std::vector<double> programa;
+    std::vector<double> programa, nua, cpu, cpuNua;
     for (auto _ : state) {
         rodadas.Rodada(
             state,
             [&] {
                 const auto t0 = std::chrono::steady_clock::now();
+                const double antes = CpuProcessoMs();
                 Programa(m);
+                cpu.push_back(CpuProcessoMs() - antes);
                 programa.push_back(
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count());
             },
-            [&] { Nua(m); });
+            [&] {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double antes = CpuProcessoMs();
+                Nua(m);
+                cpuNua.push_back(CpuProcessoMs() - antes);
+                nua.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+            });
     }
     m.MedianaPrograma = MedianaRodadas(programa);
+    m.MedianaCpuPrograma = MedianaRodadas(cpu);
+    m.MedianaNua = MedianaRodadas(nua);
     state.counters["resumos_arquivo"] = double(m.Arquivo.size());
+    state.counters["cpu_confronto_ms"] = m.MedianaCpuPrograma;
+    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
     rodadas.Registra(state);
-    const auto menor = Meses.find(2000);
-    if (m.Arquivo.size() > 0 && menor != Meses.end() && &menor->second != &m &&
-        menor->second.MedianaPrograma > 0)
+    // Against the month ten times smaller, when it ran first: the program's time, its own CPU,
+    // and the floor's time (the server's share of the growth).
+    const auto menor = Meses.find(int(state.range(0)) / 10);
+    if (menor != Meses.end() && menor->second.MedianaPrograma > 0) {
         state.counters["crescimento_10x"] = m.MedianaPrograma / menor->second.MedianaPrograma;
+        state.counters["crescimento_cpu_10x"] =
+            m.MedianaCpuPrograma / menor->second.MedianaCpuPrograma;
+        state.counters["crescimento_nua_10x"] = m.MedianaNua / menor->second.MedianaNua;
+    }
 }
 BENCHMARK(BM_ConfrontoSaidas)
     ->Arg(2000)

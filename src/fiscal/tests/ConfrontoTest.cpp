@@ -437,12 +437,11 @@ TEST(ConfrontoCritica, MesSemCriticasTemSeteLinhas)
         const QByteArray bytes = TextoCritica(c);
         const QString caso =
             v == VEntradas ? QStringLiteral("vazia-entradas") : QStringLiteral("vazia-saidas");
-        if (v == VEntradas || v == VPRN) {
-            EXPECT_EQ(
-                ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
-                                                                QStringLiteral("critica"), caso)),
-                QString());
-        }
+        // The exits variants write the same file.
+        EXPECT_EQ(
+            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
+                                                            QStringLiteral("critica"), caso)),
+            QString());
         const QList<QByteArray> linhas = bytes.split('\n');
         EXPECT_EQ(linhas.size(), 8); // seven lines and the empty text after the last CR LF
         EXPECT_EQ(linhas[2], QByteArray("Per\xEDodo avaliado: 01/03/2024 ate 31/03/2024\r"));
