@@ -235,6 +235,22 @@ TConfrontoFiscal::TConfrontoFiscal(TVarianteConfronto variante, bool layoutImpre
     ListaBanco.Progresso = &Progresso;
 }
 
+TConfrontoFiscal::TConfrontoFiscal(TConfrontoFiscal &&o) noexcept
+    : Variante(o.Variante)
+    , RotuloSistema(std::move(o.RotuloSistema))
+    , InicioPeriodo(o.InicioPeriodo)
+    , FimPeriodo(o.FimPeriodo)
+    , ListaArquivo(std::move(o.ListaArquivo))
+    , ListaBanco(std::move(o.ListaBanco))
+    , CriticasDivergencia(std::move(o.CriticasDivergencia))
+    , CriticasSemSistema(std::move(o.CriticasSemSistema))
+    , CriticasSemArquivo(std::move(o.CriticasSemArquivo))
+    , Progresso(std::move(o.Progresso))
+{
+    ListaArquivo.Progresso = &Progresso;
+    ListaBanco.Progresso = &Progresso;
+}
+
 void TConfrontoFiscal::DefinePeriodo(const QDate &dia)
 {
     const QDate inicio(dia.year(), dia.month(), 1);

@@ -91,6 +91,12 @@ class TListaNotasConfronto
 {
 public:
     explicit TListaNotasConfronto(TVarianteConfronto variante);
+    // The indexes point into the store: a list moves (its summaries stay where they are) but is
+    // never copied.
+    TListaNotasConfronto(TListaNotasConfronto &&) noexcept = default;
+    TListaNotasConfronto(const TListaNotasConfronto &) = delete;
+    TListaNotasConfronto &operator=(const TListaNotasConfronto &) = delete;
+    TListaNotasConfronto &operator=(TListaNotasConfronto &&) = delete;
 
     TVarianteConfronto Variante() const { return variante_; }
     // The level of the variant's exact key (5 or 6) and of the last level of its cascade.
@@ -149,6 +155,11 @@ QString SeparadorConfronto(int tracos);
 struct TConfrontoFiscal
 {
     explicit TConfrontoFiscal(TVarianteConfronto variante, bool layoutImpresso = true);
+    // The lists report to this run's Progresso, so a moved run takes them along.
+    TConfrontoFiscal(TConfrontoFiscal &&outro) noexcept;
+    TConfrontoFiscal(const TConfrontoFiscal &) = delete;
+    TConfrontoFiscal &operator=(const TConfrontoFiscal &) = delete;
+    TConfrontoFiscal &operator=(TConfrontoFiscal &&) = delete;
 
     TVarianteConfronto Variante;
     // The label of the database rows among the divergences: "Orvalek" for entries with the

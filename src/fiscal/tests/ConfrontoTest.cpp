@@ -374,7 +374,9 @@ TEST(ConfrontoMotor, RotuloDoSistemaPorVariante)
 
 TEST(ConfrontoMotor, ProgressoNaoRepintaACadaNota)
 {
-    TConfrontoFiscal c(VItens);
+    // A run moved elsewhere reports to its new place.
+    TConfrontoFiscal inicial(VItens);
+    TConfrontoFiscal c(std::move(inicial));
     QStringList mostrados;
     int processados = 0;
     c.Progresso.Mostra = [&](int painel, const QString &texto) {
