@@ -414,28 +414,20 @@ void BM_ConfrontoSaidas(benchmark::State &state)
     ConectaPrograma(m);
     TRodadasAlternadas rodadas("confronto", "nua");
     std::vector<double> programa, nua, cpu, cpuNua;
-    for (auto _ : state) {
+    // A side's wall time and process CPU.
+    const auto mede = [](std::vector<double> &tempos, std::vector<double> &cpus, auto &&lado) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double antes = CpuProcessoMs();
+        lado();
+        cpus.push_back(CpuProcessoMs() - antes);
+        tempos.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    };
+    for (auto _ : state)
         rodadas.Rodada(
-            state,
-            [&] {
-                const auto t0 = std::chrono::steady_clock::now();
-                const double antes = CpuProcessoMs();
-                Programa(m);
-                cpu.push_back(CpuProcessoMs() - antes);
-                programa.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
-            },
-            [&] {
-                const auto t0 = std::chrono::steady_clock::now();
-                const double antes = CpuProcessoMs();
-                Nua(m);
-                cpuNua.push_back(CpuProcessoMs() - antes);
-                nua.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
-            });
-    }
+            state, [&] { mede(programa, cpu, [&] { Programa(m); }); },
+            [&] { mede(nua, cpuNua, [&] { Nua(m); }); });
     m.MedianaPrograma = MedianaRodadas(programa);
     m.MedianaCpuPrograma = MedianaRodadas(cpu);
     m.MedianaNua = MedianaRodadas(nua);

@@ -275,66 +275,72 @@ void NotasSemPar(TListaNotasConfronto &lista, QStringList &destino, Localiza &&l
 
 } // namespace
 
-void ComparaNotas(TConfrontoFiscal &c)
+namespace {
+
+// Each file summary looked up in the database list (its exact key, or the cascade): none goes to
+// the notes missing from the system, a pair that does not agree to the divergences (the file's
+// row, the database's, a separator of `tracos`); then each database summary looked up in the
+// file list, none going to the notes missing from the file.
+template <class Linha, class Concorda>
+void ComparaListas(TConfrontoFiscal &c, bool somenteExata, bool mostraNumeros, int tracos,
+                   Linha &&linhaLonga, Concorda &&concorda)
 {
-    const QString separador = SeparadorConfronto(140);
+    const QString separador = SeparadorConfronto(tracos);
     NotasSemPar(c.ListaArquivo, c.CriticasSemSistema, [&](const TNotaConfronto &f) {
-        const TNotaConfronto *d = LocalizaNota(c.ListaBanco, f, true);
+        if (mostraNumeros)
+            c.Progresso.Numero(f.Numero);
+        const TNotaConfronto *d = LocalizaNota(c.ListaBanco, f, somenteExata);
         if (!d)
             return false;
-        const bool concorda =
-            MesmosCentavos(f.ValorContabil, d->ValorContabil) &&
-            MesmosCentavos(f.BaseIcms, d->BaseIcms) && MesmosCentavos(f.ValorIcms, d->ValorIcms) &&
-            (f.ValorIsento <= 0 || MesmosCentavos(f.ValorIsento, d->ValorIsento)) &&
-            (f.ValorOutros <= 0 || MesmosCentavos(f.ValorOutros, d->ValorOutros)) &&
-            f.Empresa == d->Empresa && f.Parceiro == d->Parceiro && f.Cfop == d->Cfop &&
-            f.Serie == d->Serie && f.Aliquota == d->Aliquota;
-        if (!concorda) {
-            c.CriticasDivergencia.append(LinhaLongaConfronto(QStringLiteral("Arq"), f));
-            c.CriticasDivergencia.append(LinhaLongaConfronto(c.RotuloSistema, *d));
+        if (!concorda(f, *d)) {
+            c.CriticasDivergencia.append(linhaLonga(QStringLiteral("Arq"), f));
+            c.CriticasDivergencia.append(linhaLonga(c.RotuloSistema, *d));
             c.CriticasDivergencia.append(separador);
         }
         return true;
     });
     NotasSemPar(c.ListaBanco, c.CriticasSemArquivo, [&](const TNotaConfronto &d) {
-        return LocalizaNota(c.ListaArquivo, d, true) != nullptr;
+        if (mostraNumeros)
+            c.Progresso.Numero(d.Numero);
+        return LocalizaNota(c.ListaArquivo, d, somenteExata) != nullptr;
     });
+}
+
+} // namespace
+
+void ComparaNotas(TConfrontoFiscal &c)
+{
+    ComparaListas(c, true, false, 140, LinhaLongaConfronto,
+                  [](const TNotaConfronto &f, const TNotaConfronto &d) {
+                      return MesmosCentavos(f.ValorContabil, d.ValorContabil) &&
+                             MesmosCentavos(f.BaseIcms, d.BaseIcms) &&
+                             MesmosCentavos(f.ValorIcms, d.ValorIcms) &&
+                             (f.ValorIsento <= 0 || MesmosCentavos(f.ValorIsento, d.ValorIsento)) &&
+                             (f.ValorOutros <= 0 || MesmosCentavos(f.ValorOutros, d.ValorOutros)) &&
+                             f.Empresa == d.Empresa && f.Parceiro == d.Parceiro &&
+                             f.Cfop == d.Cfop && f.Serie == d.Serie && f.Aliquota == d.Aliquota;
+                  });
 }
 
 void ComparaNotasRTF(TConfrontoFiscal &c)
 {
     const bool porItens = c.Variante == TVarianteConfronto::SaidasRTFItens;
-    const QString separador = SeparadorConfronto(155);
     c.Progresso.Painel(1, QStringLiteral("Confrontando Arquivos..."));
-    NotasSemPar(c.ListaArquivo, c.CriticasSemSistema, [&](const TNotaConfronto &f) {
-        c.Progresso.Numero(f.Numero);
-        const TNotaConfronto *d = LocalizaNota(c.ListaBanco, f, false);
-        if (!d)
-            return false;
-        bool concorda;
-        if (f.Situacao == SituacaoCancelada || d->Situacao == SituacaoCancelada)
-            concorda = f.Empresa == d->Empresa && f.Serie == d->Serie &&
-                       f.Situacao == d->Situacao && (!porItens || f.Parceiro == d->Parceiro);
-        else
-            concorda = MesmoTexto(f.ValorContabil, d->ValorContabil) &&
-                       MesmoTexto(f.BaseIcms, d->BaseIcms) &&
-                       MesmoTexto(f.ValorIcms, d->ValorIcms) &&
-                       (f.ValorIsento <= 0 || MesmoTexto(f.ValorIsento, d->ValorIsento)) &&
-                       (f.ValorOutros <= 0 || MesmoTexto(f.ValorOutros, d->ValorOutros)) &&
-                       f.Empresa == d->Empresa && f.Parceiro == d->Parceiro && f.Cfop == d->Cfop &&
-                       f.Serie == d->Serie && (!porItens || f.Aliquota == d->Aliquota) &&
-                       f.Dia == d->Dia && f.Uf == d->Uf && f.Situacao == d->Situacao;
-        if (!concorda) {
-            c.CriticasDivergencia.append(LinhaLongaRTFConfronto(QStringLiteral("Arq"), f));
-            c.CriticasDivergencia.append(LinhaLongaRTFConfronto(c.RotuloSistema, *d));
-            c.CriticasDivergencia.append(separador);
-        }
-        return true;
-    });
-    NotasSemPar(c.ListaBanco, c.CriticasSemArquivo, [&](const TNotaConfronto &d) {
-        c.Progresso.Numero(d.Numero);
-        return LocalizaNota(c.ListaArquivo, d, false) != nullptr;
-    });
+    ComparaListas(
+        c, false, true, 155, LinhaLongaRTFConfronto,
+        [porItens](const TNotaConfronto &f, const TNotaConfronto &d) {
+            // A cancelled note agrees on company, series and status whatever its values.
+            if (f.Situacao == SituacaoCancelada || d.Situacao == SituacaoCancelada)
+                return f.Empresa == d.Empresa && f.Serie == d.Serie && f.Situacao == d.Situacao &&
+                       (!porItens || f.Parceiro == d.Parceiro);
+            return MesmoTexto(f.ValorContabil, d.ValorContabil) &&
+                   MesmoTexto(f.BaseIcms, d.BaseIcms) && MesmoTexto(f.ValorIcms, d.ValorIcms) &&
+                   (f.ValorIsento <= 0 || MesmoTexto(f.ValorIsento, d.ValorIsento)) &&
+                   (f.ValorOutros <= 0 || MesmoTexto(f.ValorOutros, d.ValorOutros)) &&
+                   f.Empresa == d.Empresa && f.Parceiro == d.Parceiro && f.Cfop == d.Cfop &&
+                   f.Serie == d.Serie && (!porItens || f.Aliquota == d.Aliquota) &&
+                   f.Dia == d.Dia && f.Uf == d.Uf && f.Situacao == d.Situacao;
+        });
 }
 
 void LiberaNotas(TConfrontoFiscal &c)
