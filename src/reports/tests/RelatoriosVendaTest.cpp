@@ -299,6 +299,8 @@ TEST_F(RelatoriosVendaTest, ListaDeVendasPorEndereco)
         {{"P_OPNF=0"}, "false"},
         {{"P_OPNF='VE','BO'", "P_INSTITUICAO=SÃO_JOSÉ"},
          "o.opnftopnfcod in ('VE', 'BO') and e.cliendinstituicao = 'SÃO JOSÉ'"},
+        // Typed texts are values, never statement text.
+        {{"P_OPNF='VE'", "P_PLACA=X' or '1'='1"}, "false"},
     };
     const QStringList campos{"nfnum", "cliente_nome", "instituicao", "valor"};
     for (const auto &c : casos) {
