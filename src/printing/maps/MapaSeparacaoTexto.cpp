@@ -129,6 +129,11 @@ int TMapaSeparacaoTexto::EmpresaPedidos() const
     return Sessao.CodigoEmpresa;
 }
 
+int TMapaSeparacaoTexto::EmpresaConsultas() const
+{
+    return quadro_.EmpresaDoCarregamento ? empresa_ : Sessao.CodigoEmpresa;
+}
+
 void TMapaSeparacaoTexto::Executa()
 {
     // Orders mode without orders (a caller with nothing saved): nothing to print.
@@ -164,7 +169,7 @@ void TMapaSeparacaoTexto::Saida()
             if (!ExisteRegistroSQL(QStringLiteral("Select carcod from car where carcod=:0 and "
                                                   "(carsta not in ('EX','AT','EF')) and "
                                                   "carempparcod=:1"),
-                                   VarArrayOf({carcod_, Sessao.CodigoEmpresa}))) {
+                                   VarArrayOf({carcod_, EmpresaConsultas()}))) {
                 bloco.Confirmar();
                 if (avisar_)
                     MostraMensagem(TextoIndisponivel, MENS_ADVERTENCIA);
@@ -274,12 +279,14 @@ void TMapaSeparacaoTexto::SelecionaDados()
         rotas << consultaRotas->FieldByName(QStringLiteral("rotades")).AsString();
     rotas_ = rotas.join(QStringLiteral(" / "));
 
+    const QString porPedido = quadro_.PorPedido ? QStringLiteral("pvcod, ") : QString();
     produtos_ = AbreConsultaSQL(
-        QStringLiteral("select pviprocod as procod, ") + ExprDescricaoProdutoMapa() +
+        QStringLiteral("select ") + porPedido + QStringLiteral("pviprocod as procod, ") +
+            ExprDescricaoProdutoMapa() +
             QStringLiteral(" as prodes, sum(pviqtdeatecar) as qtde, estend, proref, pviuveun as "
                            "proun, cast(case when proqem <> pviuvemult then '(FRACIONADO)' else "
-                           "null end as varchar(14)) as fr from pv ") +
-            JuncaoLinhas + JuncaoOperacao +
+                           "null end as varchar(14)) as fr") +
+            quadro_.ColunasProdutos + QStringLiteral(" from pv ") + JuncaoLinhas + JuncaoOperacao +
             QStringLiteral("join pro on pviprocod = procod join lateral (select ") +
             ExprQtdeEmbalagemProduto() +
             QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
@@ -287,10 +294,12 @@ void TMapaSeparacaoTexto::SelecionaDados()
             JuncoesDescricaoProdutoMapa() + QStringLiteral("where pvempparcod = :0 and ") +
             CondicaoPedidos(QStringLiteral(":1")) +
             // grouped by the expressions: `pro` has columns of its own named prodes
-            QStringLiteral("Group by pviprocod, segdes, marcasdes, ssegdes, estend, proref, "
-                           "pviuveun, proqem, pviuvemult ") +
-            (ordem_ == 1 ? QStringLiteral("Order by estend, prodes")
-                         : QStringLiteral("Order by estend, proref, prodes")),
+            QStringLiteral("Group by ") + porPedido +
+            QStringLiteral("pviprocod, segdes, marcasdes, ssegdes, estend, proref, pviuveun, "
+                           "proqem, pviuvemult") +
+            quadro_.GrupoProdutos + QStringLiteral(" Order by ") + porPedido +
+            (ordem_ == 1 ? QStringLiteral("estend, prodes")
+                         : QStringLiteral("estend, proref, prodes")),
         parametros);
 }
 
@@ -505,7 +514,7 @@ void TMapaSeparacaoTexto::ImprimeObservacoesMapa()
                                               "pvempparcod = :0 and pvsta <> 'EX' and ") +
                                    CondicaoPedidos(QStringLiteral(":1")) +
                                    QStringLiteral("order by pvcod"),
-                               VarArrayOf({Sessao.CodigoEmpresa, ValorCondicao()}));
+                               VarArrayOf({EmpresaConsultas(), ValorCondicao()}));
     for (notas->First(); !notas->Eof(); notas->Next()) {
         const QString texto = QStringLiteral("OBS: Pedido - ") +
                               notas->FieldByName(QStringLiteral("pvcod")).AsString() +

@@ -37,6 +37,16 @@ struct TQuadroMapaSeparacao
     // Prints a loading only (no orders mode).
     bool SoCarregamentos = false;
     TObservacoesMapa Observacoes = TObservacoesMapa::PorConfiguracao;
+    // Added to w1..w5 for the width of the "=" rules.
+    int AcrescimoRegua = 0;
+    // The availability check and the notes read the loading's company (`empresa`), not the
+    // session's.
+    bool EmpresaDoCarregamento = false;
+    // The product lines: columns after the standard ones (", f_vv(…) as preco"), terms added to
+    // the grouping, and by order (`pvcod` first in the columns, the grouping and the order).
+    QString ColunasProdutos;
+    QString GrupoProdutos;
+    bool PorPedido = false;
 };
 
 // The product description of a map line, "section brand packaging" (a product without a brand
@@ -128,6 +138,8 @@ protected:
     // The company of the orders the map reads: the current one; a loadings-only layout takes
     // the loading's.
     int EmpresaPedidos() const;
+    // The company of the availability check and the notes.
+    int EmpresaConsultas() const;
 
     TQuadroMapaSeparacao quadro_;
     int empresa_;
@@ -138,7 +150,7 @@ protected:
 
     // w1..w5
     int w1_ = 0, w2_ = 0, w3_ = 0, w4_ = 0, w5_ = 0;
-    int LarguraRegua() const { return w1_ + w2_ + w3_ + w4_ + w5_; }
+    int LarguraRegua() const { return w1_ + w2_ + w3_ + w4_ + w5_ + quadro_.AcrescimoRegua; }
 
     bool imprimindo_ = false;
     std::unique_ptr<TImpressaoMatricial> saida_;
