@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString SO = QStringLiteral("\x0e");
-const QString DC4 = QStringLiteral("\x14");
+const QString SOMapa = QStringLiteral("\x0e");
+const QString DC4Mapa = QStringLiteral("\x14");
 
 // The outgoing operations whose lines go on a map.
 const QString JuncaoOperacao =
@@ -105,7 +105,7 @@ void TMapaSeparacaoTexto::Escreve(const QString &texto)
 
 QString TMapaSeparacaoTexto::Expandido(const QString &texto) const
 {
-    return EmArquivo() ? texto : SO + texto + DC4;
+    return EmArquivo() ? texto : SOMapa + texto + DC4Mapa;
 }
 
 QString TMapaSeparacaoTexto::CondicaoPedidos(const QString &parametro) const
@@ -344,7 +344,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
     linha_ = 0;
     ++pagina_;
     const bool pl = !EmArquivo() && ModoCarregamento();
-    const QString so = pl ? SO : QString();
+    const QString so = pl ? SOMapa : QString();
     Escreve(so + A(RetornaNomeEmpresa(), 35, 'e') +
             A(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 25, 'd') +
             QStringLiteral(" Emissao:") + A(data_, 10, 'd'));
@@ -365,7 +365,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
                 (montagem.isValid()
                      ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), montagem)
                      : QString());
-            Escreve(pl ? SO + texto + DC4 : texto);
+            Escreve(pl ? SOMapa + texto + DC4Mapa : texto);
         } else {
             const Variant primeiro = RetornaValorSQL(
                 QStringLiteral("select pvcod, pvdlanc from pv where pvempparcod = :0 and pvcod = "
@@ -378,7 +378,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
                 FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), primeiro[1].AsDateTime()));
         }
     }
-    Escreve(SO + QStringLiteral("Peso Bruto : ") +
+    Escreve(SOMapa + QStringLiteral("Peso Bruto : ") +
             FormatFloat(QStringLiteral("#,##0.00"), pesoBruto_) + QStringLiteral(" Kg"));
     linha_ += 5;
     if (bl_) {
@@ -422,7 +422,7 @@ void TMapaSeparacaoTexto::ImprimeLinhasRotas(const QString &rotas)
     const QStringList linhas = QuebraTextoLinhas(rotas, 95, true, true);
     for (int i = 0; i < linhas.size(); ++i) {
         const QString titulo = i == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
-        Escreve((EmArquivo() ? titulo : SO + titulo + DC4) + linhas.at(i));
+        Escreve((EmArquivo() ? titulo : SOMapa + titulo + DC4Mapa) + linhas.at(i));
         ++linha_;
     }
 }
@@ -464,11 +464,11 @@ void TMapaSeparacaoTexto::ImprimeItemMapa()
         return produtos_->FieldByName(QString::fromLatin1(nome)).AsString();
     };
     const double qtde = produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
-    Escreve(QLatin1Char(' ') + SO +
-            A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4 +
+    Escreve(QLatin1Char(' ') + SOMapa +
+            A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4Mapa +
             QStringLiteral("  |") + A(campo("proun"), w2_ - 1, 'c', true) + QLatin1Char('|') +
-            A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SO +
-            A(campo("proref"), w4_ - 13, 'e', true) + DC4 + QLatin1Char('|') +
+            A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SOMapa +
+            A(campo("proref"), w4_ - 13, 'e', true) + DC4Mapa + QLatin1Char('|') +
             A(campo("prodes"), w5_ - 23, 'e', true) + A(campo("fr"), 13, 'e', true) +
             A(campo("procod"), 10, 'e', true));
     Escreve(QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
@@ -542,7 +542,8 @@ void TMapaSeparacaoTexto::ImprimeResumoMapa()
     linha_ += 10;
     Escreve(QString());
     Escreve(QString());
-    Escreve(EmArquivo() ? QStringLiteral("Resumo :") : SO + QStringLiteral("Resumo :") + DC4);
+    Escreve(EmArquivo() ? QStringLiteral("Resumo :")
+                        : SOMapa + QStringLiteral("Resumo :") + DC4Mapa);
     Escreve(QString());
     const auto valor = [this](const char *nome) {
         return cabecalho_->IsEmpty() ? 0.0
