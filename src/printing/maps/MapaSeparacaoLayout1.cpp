@@ -270,21 +270,6 @@ QString TMapaSeparacaoLayout1::LinhaItem() const
            Cel(valor("precomedio"), 11, 'd') + QStringLiteral(" |");
 }
 
-void TMapaSeparacaoLayout1::ImprimeItemMapa()
-{
-    if (!Cabe(2)) {
-        QuebraPaginaMapa();
-        ImprimeCabecalhoGrupo();
-    }
-    linha_ += 2;
-    ++itensEndereco_;
-    ++itens_;
-    Escreve(LinhaItem());
-    Escreve(ReguaItens());
-    if (imprimindo_)
-        totalQtde_ += produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
-}
-
 void TMapaSeparacaoLayout1::ImprimeRodapeEndereco()
 {
     if (!Cabe(2))
@@ -390,7 +375,7 @@ void TMapaSeparacaoLayout1::ImprimeLinhaLocalidade()
             Cel(FormatFloat(MascaraDecimal, campo("peso").AsFloat()), 20, 'd', false));
 }
 
-void TMapaSeparacaoLayout1::ImprimeCorpoMapa()
+void TMapaSeparacaoLayout1::IniciaCorpo()
 {
     totalQtde_ = 0;
     pagina_ = 1;
@@ -398,6 +383,23 @@ void TMapaSeparacaoLayout1::ImprimeCorpoMapa()
     itensEndereco_ = 0;
     itens_ = 0;
     produtos_->First();
+}
+
+void TMapaSeparacaoLayout1::FinalizaCorpo()
+{
+    if (observacoes_)
+        ImprimeObservacoesMapa();
+    if (resumo_) {
+        ImprimeResumoMapa();
+        // Without the summary the output ends without a form feed.
+        if (imprimindo_)
+            saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::SoImpressora);
+    }
+}
+
+void TMapaSeparacaoLayout1::ImprimeCorpoMapa()
+{
+    IniciaCorpo();
     enderecoAtual_ = produtos_->Eof() ? QString() : Campo("estend");
     ImprimeCabecalhoMapa();
     ImprimeCabecalhoEndereco();
@@ -407,14 +409,7 @@ void TMapaSeparacaoLayout1::ImprimeCorpoMapa()
         ImprimeItemMapa();
     }
     ImprimeRodapeEndereco();
-    if (observacoes_)
-        ImprimeObservacoesMapa();
-    if (resumo_) {
-        ImprimeResumoMapa();
-        // Without the summary the output ends without a form feed.
-        if (imprimindo_)
-            saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::SoImpressora);
-    }
+    FinalizaCorpo();
 }
 
 // ---- layouts 2 and 3 -------------------------------------------------------------------------
@@ -513,12 +508,7 @@ void TMapaSeparacaoLayout11::ImprimeRodapeAssinaturas()
 
 void TMapaSeparacaoLayout11::ImprimeCorpoMapa()
 {
-    totalQtde_ = 0;
-    pagina_ = 1;
-    linha_ = 0;
-    itensEndereco_ = 0;
-    itens_ = 0;
-    produtos_->First();
+    IniciaCorpo();
     pedidoAtual_ =
         produtos_->Eof() ? 0 : produtos_->FieldByName(QStringLiteral("pvcod")).AsInteger();
     ImprimeCabecalhoMapa();
@@ -529,11 +519,5 @@ void TMapaSeparacaoLayout11::ImprimeCorpoMapa()
         ImprimeItemMapa();
     }
     ImprimeRodapeAssinaturas();
-    if (observacoes_)
-        ImprimeObservacoesMapa();
-    if (resumo_) {
-        ImprimeResumoMapa();
-        if (imprimindo_)
-            saida_->ImprimirControle(QByteArrayLiteral("\x0c"), TModoSaida::SoImpressora);
-    }
+    FinalizaCorpo();
 }

@@ -39,28 +39,24 @@ protected:
     void ImprimeLinhasRotas(const QString &rotas) override;
     void QuebraPaginaMapa() override;
     void ImprimeCabecalhoEndereco() override;
-    void ImprimeItemMapa() override;
     void ImprimeRodapeEndereco() override;
     void ImprimeLinhaObservacao(const QString &linha) override;
     void ImprimeResumoMapa() override;
     void ImprimeTitulosLocalidades() override;
     void ImprimeLinhaLocalidade() override;
 
-    // The heading an item line that does not fit repeats on the new page.
-    virtual void ImprimeCabecalhoGrupo() { ImprimeCabecalhoEndereco(); }
     // The header's printer-only lines (layout 11 prints its first three in both outputs).
     virtual void ImprimeLinhasImpressora();
     // The column titles of the address heading and the item line.
     virtual QString TitulosColunas() const;
-    virtual QString LinhaItem() const;
+    QString LinhaItem() const override;
     // The locality lines (layout 1 with the value column).
     virtual bool LocalidadeComValor() const { return true; }
     // The mask of quantities: two decimals with the company's fractional option (layout 1).
     virtual QString MascaraQtde() const;
 
     QString Campo(const char *nome) const;
-    // The dashed rule under the titles and every item.
-    QString ReguaItens() const;
+    QString ReguaItens() const override;
     // The loading's assembly, "dd/mm/yyyy hh:mm:ss" (the zero date-time without one).
     QString DataMontagem() const;
     // The three printer lines of page, date and user.
@@ -70,6 +66,10 @@ protected:
     // Two spaces, the boxes, two spaces … the signature lines: what follows an address (layout
     // 3) or the last item (layout 11).
     void ImprimeQuadroAssinaturas();
+    // The start of a pass (page 1, counters at zero) and its end after the last item's block:
+    // the notes, the summary and the closing form feed.
+    void IniciaCorpo();
+    void FinalizaCorpo();
 
     bool fracionado_ = false;
 };

@@ -446,36 +446,44 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoEndereco()
             A(QStringLiteral("Qtde Atend."), w3_ - 1, 'e') + QLatin1Char('|') +
             A(QStringLiteral("Ref."), w4_ - 1, 'e') + QLatin1Char('|') +
             A(QStringLiteral("Produto"), w5_, 'e'));
-    Escreve(QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
-            QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
-            QLatin1Char('+') + R('-', w5_));
+    Escreve(ReguaItens());
+}
+
+QString TMapaSeparacaoTexto::ReguaItens() const
+{
+    return QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
+           QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
+           QLatin1Char('+') + R('-', w5_);
+}
+
+QString TMapaSeparacaoTexto::LinhaItem() const
+{
+    const auto campo = [this](const char *nome) {
+        return produtos_->FieldByName(QString::fromLatin1(nome)).AsString();
+    };
+    const double qtde = produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
+    return QLatin1Char(' ') + SOMapa +
+           A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4Mapa +
+           QStringLiteral("  |") + A(campo("proun"), w2_ - 1, 'c', true) + QLatin1Char('|') +
+           A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SOMapa +
+           A(campo("proref"), w4_ - 13, 'e', true) + DC4Mapa + QLatin1Char('|') +
+           A(campo("prodes"), w5_ - 23, 'e', true) + A(campo("fr"), 13, 'e', true) +
+           A(campo("procod"), 10, 'e', true);
 }
 
 void TMapaSeparacaoTexto::ImprimeItemMapa()
 {
     if (!Cabe(2)) {
         QuebraPaginaMapa();
-        ImprimeCabecalhoEndereco();
+        ImprimeCabecalhoGrupo();
     }
     linha_ += 2;
     ++itensEndereco_;
     ++itens_;
-    const auto campo = [this](const char *nome) {
-        return produtos_->FieldByName(QString::fromLatin1(nome)).AsString();
-    };
-    const double qtde = produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
-    Escreve(QLatin1Char(' ') + SOMapa +
-            A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4Mapa +
-            QStringLiteral("  |") + A(campo("proun"), w2_ - 1, 'c', true) + QLatin1Char('|') +
-            A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SOMapa +
-            A(campo("proref"), w4_ - 13, 'e', true) + DC4Mapa + QLatin1Char('|') +
-            A(campo("prodes"), w5_ - 23, 'e', true) + A(campo("fr"), 13, 'e', true) +
-            A(campo("procod"), 10, 'e', true));
-    Escreve(QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
-            QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
-            QLatin1Char('+') + R('-', w5_));
+    Escreve(LinhaItem());
+    Escreve(ReguaItens());
     if (imprimindo_)
-        totalQtde_ += qtde;
+        totalQtde_ += produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
 }
 
 void TMapaSeparacaoTexto::ImprimeRodapeEndereco()

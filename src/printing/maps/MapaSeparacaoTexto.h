@@ -120,6 +120,12 @@ protected:
     virtual void ImprimeTitulosLocalidades();
     virtual void ImprimeLinhaLocalidade();
 
+    // The heading an item line that does not fit repeats on the new page (the address's).
+    virtual void ImprimeCabecalhoGrupo() { ImprimeCabecalhoEndereco(); }
+    // The item line of the current product and the dashed rule under it and the titles.
+    virtual QString LinhaItem() const;
+    virtual QString ReguaItens() const;
+
     // Reads what both passes print (flags, header row, vehicle, gross weight, routes, products).
     virtual void SelecionaDados();
 
