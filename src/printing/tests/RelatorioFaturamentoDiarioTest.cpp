@@ -18,6 +18,7 @@
 #include "printing/manifest/FormRelFatDia.h"
 #include "printing/manifest/RelatorioFaturamentoDiario.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "printing/tests/SaidaRomaneioTeste.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -67,7 +68,7 @@ const char *const DadosFaturamentoDiario[] = {
     "'2027-01-14', 30, 2, 'A'), (1, 7201, 1, '2027-01-14', 40, 9902, 'A')",
 };
 
-class RelatorioFaturamentoDiarioTest : public FormsTest
+class RelatorioFaturamentoDiarioTest : public SaidaRomaneioTeste
 {
 protected:
     static void SetUpTestSuite()
@@ -77,17 +78,8 @@ protected:
 
     void SetUp() override
     {
-        FormsTest::SetUp();
-        DefineEmpresaSessao(EmpresaDemo);
-        ASSERT_TRUE(portas_.isValid());
-        TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()}});
+        SaidaRomaneioTeste::SetUp();
         Configura(QVariant(), QStringLiteral("N"));
-    }
-
-    void TearDown() override
-    {
-        TRawPrinter::SetPortMap({});
-        FormsTest::TearDown();
     }
 
     // `conflayoutrom` (null when not valid) and `confportaria`.
@@ -97,17 +89,6 @@ protected:
             QStringLiteral("update conf set conflayoutrom = :0, confportaria = :1 where "
                            "confempparcod = 1"),
             VarArrayOf({layout.isValid() ? Variant(layout.toInt()) : Variant::Null(), portaria}));
-    }
-
-    QString Porta() const { return portas_.filePath(QStringLiteral("lpt1.prn")); }
-    static QString Arquivo()
-    {
-        return TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Romaneio.txt"));
-    }
-    static QByteArray Le(const QString &caminho)
-    {
-        QFile f(caminho);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QByteArray Imprime(bool layout1, const std::vector<int> &carregamentos, bool impressora)
@@ -123,14 +104,6 @@ protected:
         return Le(impressora ? Porta() : Arquivo());
     }
 
-    void EsperaMensagem(const QString &texto)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(QStringLiteral("\r\n") + texto))
-                << mens.DialogText().toStdString();
-            return mrOk;
-        });
-    }
     void EscolheArquivo()
     {
         dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [](TForm &form) {
@@ -140,11 +113,6 @@ protected:
             return mrNone;
         });
     }
-
-    TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};
-    TAreaDeTrabalhoTeste area_;
-    TAbridorGravado abridor_;
-    QTemporaryDir portas_;
 };
 
 // The summary lines of each loading, in print order: "<label>=<value>" for the counters.
