@@ -7,10 +7,12 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/printing/FormImpressoras.h"
+#include "core/system/Ajuda.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "printing/RegistroImpressao.h"
@@ -248,6 +250,14 @@ TEST_F(RelatorioFaturamentoDiarioTest, Tela)
     EXPECT_EQ(tela.Dfim->Date(), QDate(2026, 12, 15));
     EXPECT_EQ(tela.tbImprimir->Hint(), QStringLiteral("Imprime os Romaneios de Entrega"));
     SalvaImagem(tela, QStringLiteral("FormRelFatDia.png"));
+    // "A&juda" and F1: topic 125
+    QList<int> contextos;
+    const TAbridorAjuda anterior = DefineAbridorAjuda([&contextos](int c) { contextos << c; });
+    tela.tbAjuda->Click();
+    int tecla = VK_F1;
+    tela.FormKeyDown(&tela, tecla, TShiftState());
+    DefineAbridorAjuda(anterior);
+    EXPECT_EQ(contextos, (QList<int>{125, 125}));
 
     tela.Dinicio->SetDate(QDate(2026, 12, 14));
     tela.Dfim->SetDate(QDate(2026, 12, 13));
