@@ -15,7 +15,7 @@ const QString SaidaDC4 = QStringLiteral("\x14");
 const QString MascaraDecimal = QStringLiteral("#,##0.00");
 const QString MascaraInteira = QStringLiteral("#,##0");
 
-// Every piece of these layouts is cut to its width unless said otherwise.
+// Every column of these layouts is cut to its width unless said otherwise.
 QString Cel(const QString &texto, int largura, char alinhamento, bool cortar = true)
 {
     return AlinhaTexto(texto, largura, QLatin1Char(alinhamento), cortar);
