@@ -342,39 +342,6 @@ void TMapaSeparacaoLayout1::ImprimeResumoMapa()
     ImprimeResumoLocalidades();
 }
 
-void TMapaSeparacaoLayout1::ImprimeTitulosLocalidades()
-{
-    linha_ += 2;
-    Escreve(Regua('=', LarguraRegua()));
-    Escreve(Cel(QStringLiteral("Localidade"), 13, 'e', false) +
-            Cel(QStringLiteral(" "), 50, 'e', false) + Cel(QStringLiteral("UF"), 7, 'e', false) +
-            Cel(QStringLiteral("Pedidos"), 12, 'e', false) +
-            Cel(QStringLiteral("Entregas"), 10, 'e', false) +
-            (LocalidadeComValor() ? Cel(QStringLiteral("Valor"), 20, 'd', false) : QString()) +
-            Cel(QStringLiteral("Peso"), 20, 'd', false));
-}
-
-void TMapaSeparacaoLayout1::ImprimeLinhaLocalidade()
-{
-    if (!Cabe(1)) {
-        QuebraPaginaMapa();
-        ImprimeTitulosLocalidades();
-    }
-    linha_ += 1;
-    const auto campo = [this](const char *nome) -> TField & {
-        return localidade_->FieldByName(QString::fromLatin1(nome));
-    };
-    Escreve(Cel(campo("loccod").AsString(), 13, 'e', false) +
-            Cel(campo("locdes").AsString(), 50, 'e', false) +
-            Cel(campo("uf").AsString(), 7, 'e', false) +
-            Cel(FormatFloat(MascaraQtde(), campo("qtdepedidos").AsFloat()), 12, 'e', false) +
-            Cel(FormatFloat(MascaraQtde(), campo("qtdeentregas").AsFloat()), 10, 'e', false) +
-            (LocalidadeComValor()
-                 ? Cel(FormatFloat(MascaraDecimal, campo("valor").AsFloat()), 20, 'd', false)
-                 : QString()) +
-            Cel(FormatFloat(MascaraDecimal, campo("peso").AsFloat()), 20, 'd', false));
-}
-
 void TMapaSeparacaoLayout1::IniciaCorpo()
 {
     totalQtde_ = 0;

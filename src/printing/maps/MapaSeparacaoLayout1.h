@@ -42,16 +42,14 @@ protected:
     void ImprimeRodapeEndereco() override;
     void ImprimeLinhaObservacao(const QString &linha) override;
     void ImprimeResumoMapa() override;
-    void ImprimeTitulosLocalidades() override;
-    void ImprimeLinhaLocalidade() override;
 
     // The header's printer-only lines (layout 11 prints its first three in both outputs).
     virtual void ImprimeLinhasImpressora();
     // The column titles of the address heading and the item line.
     virtual QString TitulosColunas() const;
     QString LinhaItem() const override;
-    // The locality lines (layout 1 with the value column).
-    virtual bool LocalidadeComValor() const { return true; }
+    // The locality counts follow the quantity mask.
+    QString MascaraContagemLocalidade() const override { return MascaraQtde(); }
     // The mask of quantities: two decimals with the company's fractional option (layout 1).
     virtual QString MascaraQtde() const;
 

@@ -615,7 +615,8 @@ void TMapaSeparacaoTexto::ImprimeTitulosLocalidades()
     Escreve(R('=', LarguraRegua()));
     Escreve(A(QStringLiteral("Localidade"), 13, 'e') + A(QStringLiteral(" "), 50, 'e') +
             A(QStringLiteral("UF"), 7, 'e') + A(QStringLiteral("Pedidos"), 12, 'e') +
-            A(QStringLiteral("Entregas"), 10, 'e') + A(QStringLiteral("Valor"), 20, 'd') +
+            A(QStringLiteral("Entregas"), 10, 'e') +
+            (LocalidadeComValor() ? A(QStringLiteral("Valor"), 20, 'd') : QString()) +
             A(QStringLiteral("Peso"), 20, 'd'));
 }
 
@@ -629,13 +630,14 @@ void TMapaSeparacaoTexto::ImprimeLinhaLocalidade()
     const auto campo = [this](const char *nome) -> TField & {
         return localidade_->FieldByName(QString::fromLatin1(nome));
     };
-    const QString inteiro = QStringLiteral("#,##0");
+    const QString contagem = MascaraContagemLocalidade();
     const QString decimal = QStringLiteral("#,##0.00");
     Escreve(A(campo("loccod").AsString(), 13, 'e') + A(campo("locdes").AsString(), 50, 'e') +
             A(campo("uf").AsString(), 7, 'e') +
-            A(FormatFloat(inteiro, campo("qtdepedidos").AsFloat()), 12, 'e') +
-            A(FormatFloat(inteiro, campo("qtdeentregas").AsFloat()), 10, 'e') +
-            A(FormatFloat(decimal, campo("valor").AsFloat()), 20, 'd') +
+            A(FormatFloat(contagem, campo("qtdepedidos").AsFloat()), 12, 'e') +
+            A(FormatFloat(contagem, campo("qtdeentregas").AsFloat()), 10, 'e') +
+            (LocalidadeComValor() ? A(FormatFloat(decimal, campo("valor").AsFloat()), 20, 'd')
+                                  : QString()) +
             A(FormatFloat(decimal, campo("peso").AsFloat()), 20, 'd'));
 }
 

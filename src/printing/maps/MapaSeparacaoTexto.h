@@ -125,6 +125,9 @@ protected:
     // The item line of the current product and the dashed rule under it and the titles.
     virtual QString LinhaItem() const;
     virtual QString ReguaItens() const;
+    // The locality lines: with the value column, and the mask of their two counts.
+    virtual bool LocalidadeComValor() const { return true; }
+    virtual QString MascaraContagemLocalidade() const { return QStringLiteral("#,##0"); }
 
     // Reads what both passes print (flags, header row, vehicle, gross weight, routes, products).
     virtual void SelecionaDados();
