@@ -1,0 +1,166 @@
+#include "fiscal/listings/ListagemCFOP.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/text/Texto.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The company's invoices of the period and nature whose operation is of the species, without
+// adjustments, cancelled invoices or users' work copies, with their items. The period runs from
+// the first day's start to the last day's end (the next day's start, excluded).
+const char *const SqlItensCFOP =
+    "select nfi.nfigtcfopcod, nfi.nfivt, nfi.nfivbcicms, nfi.nfialiqicms, nfi.nfivipi, "
+    "nfi.nfivisento, nfi.nfivoutros, nfi.nfivret, nfi.nfivdesprat, nfi.nfivdescrat, "
+    "nfi.nfivdescnrat, nfi.nfi_frete, nfi.nfi_seguro from nf join opnf on opnf.opnfcod = "
+    "nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod where nf.nfempparcod = :empresa and "
+    "nf.nfdlan >= :inicio and nf.nfdlan < :fim and nf.nfsta <> 'EX' and nf.nfsta <> 'XX' and "
+    "opnf.opnfesp = :especie and opnf.opnfnat = :natureza and opnf.opnftopnfcod <> 'AJ' and "
+    "nf.nfcod > 0 order by nf.nfcod, nfi.nfiseq";
+
+QString DataCabecalho(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+QStringList CabecalhoRegistroPeriodo(const QString &titulo, const TEmpresaListagem &empresa,
+                                     int pagina, const QDate &inicio, const QDate &fim)
+{
+    using L = TListagemTextoFiscal;
+    const QChar e = QLatin1Char('e');
+    return {L::Traco(122),
+            QLatin1Char('|') + L::Alinha(titulo, 120, QLatin1Char('c')) + QLatin1Char('|'),
+            QStringLiteral("| ") + L::Alinha(empresa.Nome, 119, e) + QLatin1Char('|'),
+            QStringLiteral("| ") +
+                L::Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa.Inscricao, 51, e) +
+                L::Alinha(QStringLiteral("C.N.P.J. ") + L::CNPJFormatado(empresa.CNPJ), 68, e) +
+                QLatin1Char('|'),
+            QStringLiteral("| ") +
+                L::Alinha(QStringLiteral("Folha : ") +
+                              QStringLiteral("%1").arg(pagina, 6, 10, QLatin1Char('0')),
+                          51, e) +
+                L::Alinha(QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(inicio) +
+                              QStringLiteral(" a ") + DataCabecalho(fim),
+                          68, e) +
+                QLatin1Char('|'),
+            QLatin1Char('|') + L::Traco(120) + QLatin1Char('|')};
+}
+
+TListagemCFOP::TListagemCFOP()
+{
+    LarguraRegra = 135;
+}
+
+QString TListagemCFOP::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim)
+{
+    return QStringLiteral("LFListaCFOP") + inicio.toString(QStringLiteral("dd-MM-yyyy")) +
+           QStringLiteral("ate") + fim.toString(QStringLiteral("dd-MM-yyyy")) +
+           QStringLiteral(".txt");
+}
+
+QString TListagemCFOP::NomeArquivo() const
+{
+    return NomeArquivoPeriodo(Inicio, Fim);
+}
+
+void TListagemCFOP::AcumulaValores(int cfop, double aliquota, const TValores &v)
+{
+    TValores &g = grupos_[{cfop, aliquota}];
+    g.ValorContabil += v.ValorContabil;
+    g.Base += v.Base;
+    g.Imposto += v.Imposto;
+    g.Isentas += v.Isentas;
+    g.Outras += v.Outras;
+}
+
+void TListagemCFOP::LeDados()
+{
+    const int empresa = Empresa ? Empresa : Sessao.CodigoEmpresa;
+    empresa_ = LeEmpresa(empresa);
+    grupos_.clear();
+    total_ = {};
+    TQuery q(&dbvux());
+    q.SQL().SetText(QString::fromLatin1(SqlItensCFOP));
+    q.ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
+    q.ParamByName(QStringLiteral("inicio")).SetAsDateTime(QDateTime(Inicio, QTime(0, 0)));
+    q.ParamByName(QStringLiteral("fim")).SetAsDateTime(QDateTime(Fim.addDays(1), QTime(0, 0)));
+    q.ParamByName(QStringLiteral("especie")).SetAsString(Especie);
+    q.ParamByName(QStringLiteral("natureza")).SetAsString(Natureza);
+    q.Open();
+    TField *f[13];
+    for (int i = 0; i < 13; ++i)
+        f[i] = &q.Fields(i);
+    for (; !q.Eof(); q.Next()) {
+        const double vt = f[1]->AsFloat(), base = f[2]->AsFloat(), aliquota = f[3]->AsFloat(),
+                     ipi = f[4]->AsFloat(), isento = f[5]->AsFloat(), outros = f[6]->AsFloat(),
+                     ret = f[7]->AsFloat(), desprat = f[8]->AsFloat(),
+                     descrat = f[9]->AsFloat(), descnrat = f[10]->AsFloat(),
+                     frete = f[11]->AsFloat(), seguro = f[12]->AsFloat();
+        TValores v;
+        v.ValorContabil = vt + desprat + ipi + ret + frete + seguro - descrat - descnrat;
+        v.Base = base;
+        v.Imposto = base * (aliquota / 100);
+        v.Isentas = isento;
+        v.Outras = outros + desprat + ipi + ret + frete + seguro;
+        AcumulaValores(f[0]->AsInteger(), aliquota, v);
+    }
+}
+
+QStringList TListagemCFOP::LinhasCabecalho() const
+{
+    QStringList l = CabecalhoRegistroPeriodo(Natureza == QLatin1String("S")
+                                                 ? QStringLiteral("REGISTRO  DE  SAIDAS  POR  CFOP")
+                                                 : QStringLiteral("REGISTRO  DE  ENTRADAS  POR  CFOP"),
+                                             empresa_, Pagina(), Inicio, Fim);
+    QString titulos = QLatin1Char('|') + Alinha(QStringLiteral("CFOP"), 10, QLatin1Char('c')) +
+                      QLatin1Char('|') + Alinha(QStringLiteral("ALIQ"), 9, QLatin1Char('c')) +
+                      QLatin1Char('|');
+    for (const char *t : {"Valor Contabil", "BASE CALC.", "IMP.DEBITADO", "ISENTAS", "OUTRAS"})
+        titulos += Alinha(QString::fromLatin1(t), 19, QLatin1Char('c')) + QLatin1Char('|');
+    l << titulos << QLatin1Char('|') + Traco(120) + QLatin1Char('|');
+    return l;
+}
+
+namespace {
+QString CincoValores(const TListagemCFOP::TValores &v)
+{
+    QString s;
+    for (const double x : {v.ValorContabil, v.Base, v.Imposto, v.Isentas, v.Outras})
+        s += TListagemTextoFiscal::Valor(x, 19) + QLatin1Char('|');
+    return s;
+}
+} // namespace
+
+void TListagemCFOP::ImprimeCorpo()
+{
+    for (const auto &[chave, v] : grupos_) {
+        ImprimeLinha(QLatin1Char('|') + Alinha(QString::number(chave.first), 10, QLatin1Char('c')) +
+                     QLatin1Char('|') + Valor(chave.second, 9) + QLatin1Char('|') +
+                     CincoValores(v));
+        total_.ValorContabil += v.ValorContabil;
+        total_.Base += v.Base;
+        total_.Imposto += v.Imposto;
+        total_.Isentas += v.Isentas;
+        total_.Outras += v.Outras;
+    }
+    grupos_.clear();
+}
+
+QStringList TListagemCFOP::LinhasTotal() const
+{
+    return {QLatin1Char('|') + Traco(120) + QLatin1Char('|'),
+            QLatin1Char('|') + Alinha(QStringLiteral("TOTAL :"), 20, QLatin1Char('c')) +
+                QLatin1Char('|') + CincoValores(total_),
+            RepeteCaractere(QLatin1Char('='), 122)};
+}
+
+void TListagemCFOP::Libera()
+{
+    grupos_.clear();
+}
