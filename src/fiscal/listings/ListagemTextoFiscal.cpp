@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-const QString TListagemTextoFiscal::DestinoArquivo = TRawPrinter::FileDestination;
+// The text of TRawPrinter::FileDestination (written out: another library's static may not be
+// made yet when this one is).
+const QString TListagemTextoFiscal::DestinoArquivo = QStringLiteral("<Arquivo>");
 const QByteArray TListagemTextoFiscal::ConfiguracaoPorta("\x1bx\x00\x1bP\x1b\x0f\x1b"
                                                          "0",
                                                          9);

@@ -184,8 +184,7 @@ TEST_F(FormListagensTest, FalhaDoBancoMostraOErro)
     EXPECT_TRUE(abridor_.Abertos.isEmpty());
     EXPECT_TRUE(FormAguarde.isNull());
 
-    AberturaTela(QStringLiteral("formlfreginvcredito"))();
-    TFormLFRegInvCredito *inv = FormLFRegInvCredito.data();
+    TFormLFRegInvCredito *inv = MostrarForm(FormLFRegInvCredito);
     ASSERT_NE(inv, nullptr);
     inv->DtEstoque->SetDate(QDate(2024, 3, 1));
     inv->CheckTotal->SetChecked(true);

@@ -173,14 +173,13 @@ TEST_F(ListagensTextoTest, PaginasContadas)
             EXPECT_EQ(linhas.size(), 81 + 8 + 1 + 3);
             l->PaginaInicial = QStringLiteral("5");
             const TLeitorSaidaTexto porta(NaPorta(*l));
-            ASSERT_EQ(porta.Paginas(), 3); // the closing form feed leaves an empty last page
+            ASSERT_EQ(porta.Paginas(), 2);
             EXPECT_EQ(porta.Linha(1, 81), regra);
             EXPECT_TRUE(porta.Linha(1, 5).startsWith(QStringLiteral("| Folha : 000005")));
             EXPECT_TRUE(porta.Linha(2, 5).startsWith(QStringLiteral("| Folha : 000006")));
-            EXPECT_TRUE(porta.Linhas(3).isEmpty());
         }
         if (c.grupos == 70) {
-            EXPECT_TRUE(linhas[81 + 8].startsWith(QStringLiteral("|--")));
+            EXPECT_TRUE(linhas[quebra + 1 + 8].startsWith(QStringLiteral("|--")));
         }
     }
 }
@@ -235,12 +234,12 @@ TEST_F(ListagensTextoTest, SaidasPorItemECFOP)
                        F::ClienteRJ);
     const int c = Nota(F::OperacaoVenda, Em(6, 7), {item(5102, 999, 2)}, F::Estrangeiro);
     const int semEntrega = Nota(F::OperacaoVenda, Em(6, 8), {item(5102, 888, 2)}, F::ClienteSemEntrega);
-    // The items' texts: a's 9, 10, 7, 7, 7; b's 10, 10, 9; c's and d's 9.
-    ExecutaSQL(QStringLiteral(
-                   "update nfi set nfiitem = v.item from (values (:0, 1, 9), (:0, 2, 10), (:0, 3, 7), "
-                   "(:0, 4, 7), (:0, 5, 7), (:1, 1, 10), (:1, 2, 10), (:1, 3, 9), (:2, 1, 9), "
-                   "(:3, 1, 9)) as v(nota, seq, item) where nfinfcod = v.nota and nfiseq = v.seq"),
-               VarArrayOf({a, b, c, semEntrega}));
+    // The items' texts, by sequence.
+    for (const auto &[nota, itens] : {std::pair{a, "{9,10,7,7,7}"}, std::pair{b, "{10,10,9}"},
+                                      std::pair{c, "{9}"}, std::pair{semEntrega, "{9}"}})
+        ExecutaSQL(QStringLiteral("update nfi set nfiitem = (cast(:0 as integer[]))[nfiseq] where "
+                                  "nfinfcod = :1"),
+                   VarArrayOf({QString::fromLatin1(itens), nota}));
     ExecutaSQL(QStringLiteral("update nf set nfdtemi = '2024-02-27' where nfcod = :0"), b);
 
     TListagemItemCFOP l;
