@@ -41,7 +41,8 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
     RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
-    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"), [] { MostrarForm(FormLFRegItem); });
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
+                             [] { MostrarForm(FormLFRegItem); });
     RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
                              [] { MostrarForm(FormLFRegInvCredito); });
 }

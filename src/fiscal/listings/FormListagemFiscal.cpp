@@ -27,7 +27,7 @@ QPointer<TFormLFRegInvCredito> FormLFRegInvCredito;
 namespace {
 
 TRadioGroup *CriaRadioListagem(QWidget *pai, const char *nome, const QString &caption,
-                       const QStringList &itens)
+                               const QStringList &itens)
 {
     auto *r = new TRadioGroup(pai);
     r->SetName(QLatin1String(nome));
@@ -74,7 +74,7 @@ TFormListagemFiscal::TFormListagemFiscal(const QString &nome, const QString &cap
     EditPaginaInicial->SetMaxLength(6);
     EditPaginaInicial->OnKeyPress = {this, [](QObject *, QChar &key) { FiltraTeclaNumerica(key); }};
     RgSaida = CriaRadioListagem(corpo, "RgSaida", QStringLiteral("Saída"),
-                        {QStringLiteral("Impressora"), QStringLiteral("Arquivo")});
+                                {QStringLiteral("Impressora"), QStringLiteral("Arquivo")});
     GradeOpcoes->addWidget(RgSaida, 11, 0, 1, 2);
 
     OnShow = {this, [this](QObject *) { IniciaFormulario(this); }};
@@ -104,8 +104,8 @@ TFormListagemPeriodo::TFormListagemPeriodo(const QString &nome, const QString &c
     : TFormListagemFiscal(nome, caption, banner, QStringLiteral("&Gerar"), parent)
 {
     QWidget *corpo = EditPaginaInicial->parentWidget();
-    DtInicio = ControleRotulado<TDateTimePicker>(corpo, GradeOpcoes, 0, "DtInicio",
-                                                 "Período: Início");
+    DtInicio =
+        ControleRotulado<TDateTimePicker>(corpo, GradeOpcoes, 0, "DtInicio", "Período: Início");
     DtFim = ControleRotulado<TDateTimePicker>(corpo, GradeOpcoes, 1, "DtFim", "Fim");
     EditEspecie = ControleRotulado<TEdit>(corpo, GradeOpcoes, 3, "EditEspecie", "Espécie");
     EditEspecie->SetCharCase(ecUpperCase);
@@ -133,8 +133,8 @@ TFormLFListaCFOP::TFormLFListaCFOP(QWidget *parent)
                            QStringLiteral("ENTRADAS / SAÍDAS POR CFOP"), parent)
 {
     RgNatureza = CriaRadioListagem(EditPaginaInicial->parentWidget(), "RgNatureza",
-                           QStringLiteral("Natureza"),
-                           {QStringLiteral("Entrada"), QStringLiteral("Saída")});
+                                   QStringLiteral("Natureza"),
+                                   {QStringLiteral("Entrada"), QStringLiteral("Saída")});
     GradeOpcoes->addWidget(RgNatureza, 2, 0, 1, 2);
 }
 
@@ -171,8 +171,7 @@ TFormLFRegInvCredito::TFormLFRegInvCredito(QWidget *parent)
                           QStringLiteral("&Imprimir"), parent)
 {
     QWidget *corpo = EditPaginaInicial->parentWidget();
-    DtEstoque =
-        ControleRotulado<TDateTimePicker>(corpo, GradeOpcoes, 0, "DtEstoque", "Estoque de");
+    DtEstoque = ControleRotulado<TDateTimePicker>(corpo, GradeOpcoes, 0, "DtEstoque", "Estoque de");
     CheckTotal = new TCheckBox(corpo);
     CheckTotal->SetName(QStringLiteral("CheckTotal"));
     CheckTotal->SetCaption(QStringLiteral("Listar somente o total"));

@@ -29,44 +29,53 @@ QString DataCabecalho(const QDate &d)
 
 } // namespace
 
-QStringList CabecalhoRegistroPeriodo(const QString &titulo, const TEmpresaListagem &empresa,
-                                     int pagina, const QDate &inicio, const QDate &fim)
-{
-    using L = TListagemTextoFiscal;
-    const QChar e = QLatin1Char('e');
-    return {L::Traco(122),
-            QLatin1Char('|') + L::Alinha(titulo, 120, QLatin1Char('c')) + QLatin1Char('|'),
-            QStringLiteral("| ") + L::Alinha(empresa.Nome, 119, e) + QLatin1Char('|'),
-            QStringLiteral("| ") +
-                L::Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa.Inscricao, 51, e) +
-                L::Alinha(QStringLiteral("C.N.P.J. ") + L::CNPJFormatado(empresa.CNPJ), 68, e) +
-                QLatin1Char('|'),
-            QStringLiteral("| ") +
-                L::Alinha(QStringLiteral("Folha : ") +
-                              QStringLiteral("%1").arg(pagina, 6, 10, QLatin1Char('0')),
-                          51, e) +
-                L::Alinha(QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(inicio) +
-                              QStringLiteral(" a ") + DataCabecalho(fim),
-                          68, e) +
-                QLatin1Char('|'),
-            QLatin1Char('|') + L::Traco(120) + QLatin1Char('|')};
-}
-
-TListagemCFOP::TListagemCFOP()
+TListagemPeriodo::TListagemPeriodo()
 {
     LarguraRegra = 135;
 }
 
-QString TListagemCFOP::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim)
+QString TListagemPeriodo::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim)
 {
     return QStringLiteral("LFListaCFOP") + inicio.toString(QStringLiteral("dd-MM-yyyy")) +
            QStringLiteral("ate") + fim.toString(QStringLiteral("dd-MM-yyyy")) +
            QStringLiteral(".txt");
 }
 
-QString TListagemCFOP::NomeArquivo() const
+QString TListagemPeriodo::NomeArquivo() const
 {
     return NomeArquivoPeriodo(Inicio, Fim);
+}
+
+void TListagemPeriodo::PreparaItens(TQuery &q, const char *sql)
+{
+    const int empresa = Empresa ? Empresa : Sessao.CodigoEmpresa;
+    empresa_ = LeEmpresa(empresa);
+    q.SQL().SetText(QString::fromLatin1(sql));
+    q.ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
+    q.ParamByName(QStringLiteral("inicio")).SetAsDateTime(QDateTime(Inicio, QTime(0, 0)));
+    q.ParamByName(QStringLiteral("fim")).SetAsDateTime(QDateTime(Fim.addDays(1), QTime(0, 0)));
+    q.ParamByName(QStringLiteral("especie")).SetAsString(Especie);
+}
+
+QStringList TListagemPeriodo::CabecalhoPeriodo(const QString &titulo) const
+{
+    const QChar e = QLatin1Char('e');
+    return {Traco(122),
+            QLatin1Char('|') + Alinha(titulo, 120, QLatin1Char('c')) + QLatin1Char('|'),
+            QStringLiteral("| ") + Alinha(empresa_.Nome, 119, e) + QLatin1Char('|'),
+            QStringLiteral("| ") +
+                Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa_.Inscricao, 51, e) +
+                Alinha(QStringLiteral("C.N.P.J. ") + CNPJFormatado(empresa_.CNPJ), 68, e) +
+                QLatin1Char('|'),
+            QStringLiteral("| ") +
+                Alinha(QStringLiteral("Folha : ") +
+                           QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')),
+                       51, e) +
+                Alinha(QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(Inicio) +
+                           QStringLiteral(" a ") + DataCabecalho(Fim),
+                       68, e) +
+                QLatin1Char('|'),
+            QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
 }
 
 void TListagemCFOP::AcumulaValores(int cfop, double aliquota, const TValores &v)
@@ -81,16 +90,10 @@ void TListagemCFOP::AcumulaValores(int cfop, double aliquota, const TValores &v)
 
 void TListagemCFOP::LeDados()
 {
-    const int empresa = Empresa ? Empresa : Sessao.CodigoEmpresa;
-    empresa_ = LeEmpresa(empresa);
     grupos_.clear();
     total_ = {};
     TQuery q(&dbvux());
-    q.SQL().SetText(QString::fromLatin1(SqlItensCFOP));
-    q.ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("inicio")).SetAsDateTime(QDateTime(Inicio, QTime(0, 0)));
-    q.ParamByName(QStringLiteral("fim")).SetAsDateTime(QDateTime(Fim.addDays(1), QTime(0, 0)));
-    q.ParamByName(QStringLiteral("especie")).SetAsString(Especie);
+    PreparaItens(q, SqlItensCFOP);
     q.ParamByName(QStringLiteral("natureza")).SetAsString(Natureza);
     q.Open();
     TField *f[13];
@@ -99,9 +102,9 @@ void TListagemCFOP::LeDados()
     for (; !q.Eof(); q.Next()) {
         const double vt = f[1]->AsFloat(), base = f[2]->AsFloat(), aliquota = f[3]->AsFloat(),
                      ipi = f[4]->AsFloat(), isento = f[5]->AsFloat(), outros = f[6]->AsFloat(),
-                     ret = f[7]->AsFloat(), desprat = f[8]->AsFloat(),
-                     descrat = f[9]->AsFloat(), descnrat = f[10]->AsFloat(),
-                     frete = f[11]->AsFloat(), seguro = f[12]->AsFloat();
+                     ret = f[7]->AsFloat(), desprat = f[8]->AsFloat(), descrat = f[9]->AsFloat(),
+                     descnrat = f[10]->AsFloat(), frete = f[11]->AsFloat(),
+                     seguro = f[12]->AsFloat();
         TValores v;
         v.ValorContabil = vt + desprat + ipi + ret + frete + seguro - descrat - descnrat;
         v.Base = base;
@@ -114,10 +117,9 @@ void TListagemCFOP::LeDados()
 
 QStringList TListagemCFOP::LinhasCabecalho() const
 {
-    QStringList l = CabecalhoRegistroPeriodo(Natureza == QLatin1String("S")
-                                                 ? QStringLiteral("REGISTRO  DE  SAIDAS  POR  CFOP")
-                                                 : QStringLiteral("REGISTRO  DE  ENTRADAS  POR  CFOP"),
-                                             empresa_, Pagina(), Inicio, Fim);
+    QStringList l = CabecalhoPeriodo(Natureza == QLatin1String("S")
+                                         ? QStringLiteral("REGISTRO  DE  SAIDAS  POR  CFOP")
+                                         : QStringLiteral("REGISTRO  DE  ENTRADAS  POR  CFOP"));
     QString titulos = QLatin1Char('|') + Alinha(QStringLiteral("CFOP"), 10, QLatin1Char('c')) +
                       QLatin1Char('|') + Alinha(QStringLiteral("ALIQ"), 9, QLatin1Char('c')) +
                       QLatin1Char('|');

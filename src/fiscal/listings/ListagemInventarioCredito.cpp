@@ -10,15 +10,15 @@
 
 namespace {
 
-// The units a product entered (or left) the company through invoices launched up to the
-// cut-off: the quantity in the line's packaging times its units, by product. Adjustments,
+// The units a product entered ('E') or left ('S') the company through invoices launched up to
+// the cut-off: the quantity in the line's packaging times its units, by product. Adjustments,
 // cancelled invoices and users' work copies do not count.
-#define ORV_MOVIMENTO(natureza)                                                                    \
-    "select nfi.nfiprocod, sum(nfi.nfiqtde * nfi.nfiuvemult) as qtde from nfi join nf on "       \
-    "nf.nfcod = nfi.nfinfcod join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = '" natureza \
-    "' and opnf.opnftopnfcod <> 'AJ' and opnf.opnfsta in ('C', 'GC') where nf.nfempparcod = "    \
-    ":empresa and nf.nfdlan <= :corte and nf.nfsta <> 'EX' and nf.nfcod > 0 group by "            \
-    "nfi.nfiprocod"
+const char *const SqlMovimento =
+    "select nfi.nfiprocod, sum(nfi.nfiqtde * nfi.nfiuvemult) as qtde from nfi join nf on "
+    "nf.nfcod = nfi.nfinfcod join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = '%1' "
+    "and opnf.opnftopnfcod <> 'AJ' and opnf.opnfsta in ('C', 'GC') where nf.nfempparcod = "
+    ":empresa and nf.nfdlan <= :corte and nf.nfsta <> 'EX' and nf.nfcod > 0 group by "
+    "nfi.nfiprocod";
 
 // The company's products with a stock row (and a brand and a main packaging, which name them),
 // their units in and out, their real cost, the unit of the main packaging and the ICMS rate of
@@ -29,16 +29,13 @@ const char *const SqlProdutosInventario =
     "uve.uveun as un, compra.nfialiqicms from est join pro on est.estempparcod = :empresa and "
     "est.estprocod = pro.procod join seg on pro.prosegcod = seg.segcod join marcas on "
     "pro.promarcascod = marcas.marcascod join sseg on pro.prossegcod = sseg.ssegcod join uve_base "
-    "uve on uve.uvecod = pro.prossegcod left join (" ORV_MOVIMENTO("E") ") as entradas on "
-    "entradas.nfiprocod = pro.procod left join (" ORV_MOVIMENTO("S") ") as saidas on "
-    "saidas.nfiprocod = pro.procod left join lateral (select nfi.nfialiqicms from nf join opnf on "
-    "opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = 'E' and opnf.opnftopnfcod = 'CO' and "
-    "opnf.opnfsta in ('GC', 'C') and opnf.opnfesp = 'NF' join nfi on nfi.nfinfcod = nf.nfcod "
-    "where nf.nfempparcod = :empresa and nfi.nfiprocod = pro.procod and nf.nfsta <> 'EX' and "
-    "nf.nfcod > 0 order by nf.nfdlan desc, nf.nfcod desc, nfi.nfiseq desc limit 1) as compra on "
-    "true order by des, pro.procod";
-
-#undef ORV_MOVIMENTO
+    "uve on uve.uvecod = pro.prossegcod left join (%1) as entradas on entradas.nfiprocod = "
+    "pro.procod left join (%2) as saidas on saidas.nfiprocod = pro.procod left join lateral "
+    "(select nfi.nfialiqicms from nf join opnf on opnf.opnfcod = nf.nfopnfcod and opnf.opnfnat = "
+    "'E' and opnf.opnftopnfcod = 'CO' and opnf.opnfsta in ('GC', 'C') and opnf.opnfesp = 'NF' "
+    "join nfi on nfi.nfinfcod = nf.nfcod where nf.nfempparcod = :empresa and nfi.nfiprocod = "
+    "pro.procod and nf.nfsta <> 'EX' and nf.nfcod > 0 order by nf.nfdlan desc, nf.nfcod desc, "
+    "nfi.nfiseq desc limit 1) as compra on true order by des, pro.procod";
 
 } // namespace
 
@@ -66,7 +63,10 @@ void TListagemInventarioCredito::LeDados()
     const int empresa = Empresa ? Empresa : Sessao.CodigoEmpresa;
     total_ = 0;
     produtos_ = std::make_unique<TQuery>(&dbvux());
-    produtos_->SQL().SetText(QString::fromLatin1(SqlProdutosInventario));
+    const QString movimento = QString::fromLatin1(SqlMovimento);
+    produtos_->SQL().SetText(
+        QString::fromLatin1(SqlProdutosInventario)
+            .arg(movimento.arg(QLatin1Char('E')), movimento.arg(QLatin1Char('S'))));
     produtos_->ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
     produtos_->ParamByName(QStringLiteral("corte")).SetAsDateTime(QDateTime(Data, QTime(0, 0)));
     produtos_->Open();
@@ -78,30 +78,30 @@ QStringList TListagemInventarioCredito::LinhasCabecalho() const
     const QChar e = QLatin1Char('e'), c = QLatin1Char('c'), d = QLatin1Char('d');
     const QString barra = QStringLiteral("|");
     const QString branco = QStringLiteral(" ");
-    return {
-        Traco(131),
-        barra + Alinha(QStringLiteral("R E G I S T R O    D E    I N V E N T A R I O"), 129, c) +
-            barra,
-        QStringLiteral("| FIRMA : ") + Alinha(empresa_.Nome, 120, e) + barra,
-        QStringLiteral("| INSCRICAO ESTADUAL : ") + Alinha(empresa_.Inscricao, 30, e) +
-            QStringLiteral("C.N.P.J. ") + Alinha(CNPJFormatado(empresa_.CNPJ), 68, e) + barra,
-        QStringLiteral("| Folha : ") +
-            Alinha(QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')), 43, e) +
-            QStringLiteral("Estoques Existentes em : ") +
-            Alinha(Data.toString(QStringLiteral("dd/MM/yyyy")), 52, e) + barra,
-        barra + Traco(129) + barra,
-        barra + Alinha(branco, 11, e) + barra + Alinha(branco, 58, e) + barra +
-            Alinha(branco, 4, e) + barra + Alinha(branco, 17, e) + barra +
-            Alinha(QStringLiteral("VALORES"), 35, c) + barra,
-        barra + Alinha(QStringLiteral(" CLASSIF."), 11, e) + barra +
-            Alinha(QStringLiteral(" DICRIMINACAO"), 58, e) + barra +
-            Alinha(QStringLiteral("UN"), 4, c) + barra +
-            Alinha(QStringLiteral("QUANTIDADE "), 17, d) + barra + Traco(35) + barra,
-        barra + Alinha(QStringLiteral(" FISCAL"), 11, e) + barra + Alinha(branco, 58, e) + barra +
-            Alinha(branco, 4, c) + barra + Alinha(branco, 17, d) + barra +
-            Alinha(QStringLiteral("UNITARIO "), 15, d) + barra +
-            Alinha(QStringLiteral("TOTAL "), 19, d) + barra,
-        barra + Traco(129) + barra};
+    return {Traco(131),
+            barra +
+                Alinha(QStringLiteral("R E G I S T R O    D E    I N V E N T A R I O"), 129, c) +
+                barra,
+            QStringLiteral("| FIRMA : ") + Alinha(empresa_.Nome, 120, e) + barra,
+            QStringLiteral("| INSCRICAO ESTADUAL : ") + Alinha(empresa_.Inscricao, 30, e) +
+                QStringLiteral("C.N.P.J. ") + Alinha(CNPJFormatado(empresa_.CNPJ), 68, e) + barra,
+            QStringLiteral("| Folha : ") +
+                Alinha(QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')), 43, e) +
+                QStringLiteral("Estoques Existentes em : ") +
+                Alinha(Data.toString(QStringLiteral("dd/MM/yyyy")), 52, e) + barra,
+            barra + Traco(129) + barra,
+            barra + Alinha(branco, 11, e) + barra + Alinha(branco, 58, e) + barra +
+                Alinha(branco, 4, e) + barra + Alinha(branco, 17, e) + barra +
+                Alinha(QStringLiteral("VALORES"), 35, c) + barra,
+            barra + Alinha(QStringLiteral(" CLASSIF."), 11, e) + barra +
+                Alinha(QStringLiteral(" DICRIMINACAO"), 58, e) + barra +
+                Alinha(QStringLiteral("UN"), 4, c) + barra +
+                Alinha(QStringLiteral("QUANTIDADE "), 17, d) + barra + Traco(35) + barra,
+            barra + Alinha(QStringLiteral(" FISCAL"), 11, e) + barra + Alinha(branco, 58, e) +
+                barra + Alinha(branco, 4, c) + barra + Alinha(branco, 17, d) + barra +
+                Alinha(QStringLiteral("UNITARIO "), 15, d) + barra +
+                Alinha(QStringLiteral("TOTAL "), 19, d) + barra,
+            barra + Traco(129) + barra};
 }
 
 void TListagemInventarioCredito::ImprimeCorpo()
@@ -124,9 +124,10 @@ void TListagemInventarioCredito::ImprimeCorpo()
         const double valor = quantidade * unitario;
         if (!SomenteTotal)
             ImprimeLinha(QLatin1Char('|') + Alinha(codigo.AsString(), 10, QLatin1Char('d')) +
-                         QStringLiteral(" | ") + Alinha(descricao.AsString(), 57, QLatin1Char('e')) +
-                         QLatin1Char('|') + Alinha(unidade.AsString(), 4, QLatin1Char('c')) +
-                         QLatin1Char('|') + Valor(quantidade, 16, mascara) + QStringLiteral(" |") +
+                         QStringLiteral(" | ") +
+                         Alinha(descricao.AsString(), 57, QLatin1Char('e')) + QLatin1Char('|') +
+                         Alinha(unidade.AsString(), 4, QLatin1Char('c')) + QLatin1Char('|') +
+                         Valor(quantidade, 16, mascara) + QStringLiteral(" |") +
                          Valor(unitario, 14, mascara) + QStringLiteral(" |") +
                          Valor(valor, 18, mascara) + QStringLiteral(" |"));
         total_ += valor;

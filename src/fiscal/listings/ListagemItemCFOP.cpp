@@ -1,7 +1,6 @@
 #include "fiscal/listings/ListagemItemCFOP.h"
 
 #include "core/data/Conexao.h"
-#include "core/data/Sessao.h"
 #include "core/text/Texto.h"
 #include "fiscal/listings/ListagemCFOP.h"
 #include "platform/db/TField.h"
@@ -35,28 +34,12 @@ QString BaseETare(double base, double tare)
 
 } // namespace
 
-TListagemItemCFOP::TListagemItemCFOP()
-{
-    LarguraRegra = 135;
-}
-
-QString TListagemItemCFOP::NomeArquivo() const
-{
-    return TListagemCFOP::NomeArquivoPeriodo(Inicio, Fim);
-}
-
 void TListagemItemCFOP::LeDados()
 {
-    const int empresa = Empresa ? Empresa : Sessao.CodigoEmpresa;
-    empresa_ = LeEmpresa(empresa);
     grupos_.clear();
     total_ = {};
     TQuery q(&dbvux());
-    q.SQL().SetText(QString::fromLatin1(SqlItensSaidas));
-    q.ParamByName(QStringLiteral("empresa")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("inicio")).SetAsDateTime(QDateTime(Inicio, QTime(0, 0)));
-    q.ParamByName(QStringLiteral("fim")).SetAsDateTime(QDateTime(Fim.addDays(1), QTime(0, 0)));
-    q.ParamByName(QStringLiteral("especie")).SetAsString(Especie);
+    PreparaItens(q, SqlItensSaidas);
     q.Open();
     TField *f[6];
     for (int i = 0; i < 6; ++i)
@@ -72,9 +55,8 @@ void TListagemItemCFOP::LeDados()
 
 QStringList TListagemItemCFOP::LinhasCabecalho() const
 {
-    QStringList l = CabecalhoRegistroPeriodo(
-        QStringLiteral("REGISTRO  DE  SAIDAS  POR  ITEM  E  POR  CFOP"), empresa_, Pagina(), Inicio,
-        Fim);
+    QStringList l =
+        CabecalhoPeriodo(QStringLiteral("REGISTRO  DE  SAIDAS  POR  ITEM  E  POR  CFOP"));
     const QChar c = QLatin1Char('c');
     l << QLatin1Char('|') + Alinha(QStringLiteral("Mes/Ano"), 22, c) + QLatin1Char('|') +
              Alinha(QStringLiteral("CFOP"), 19, c) + QLatin1Char('|') +
@@ -94,8 +76,8 @@ void TListagemItemCFOP::ImprimeCorpo()
                                    .arg(mes, 2, 10, QLatin1Char('0'))
                                    .arg(ano, 4, 10, QLatin1Char('0'));
         ImprimeLinha(QLatin1Char('|') + Alinha(mesAno, 22, c) + QLatin1Char('|') +
-                     Alinha(QString::number(cfop), 19, c) + QLatin1Char('|') +
-                     Alinha(item, 15, c) + QLatin1Char('|') + BaseETare(v.Base, v.ICMSTare));
+                     Alinha(QString::number(cfop), 19, c) + QLatin1Char('|') + Alinha(item, 15, c) +
+                     QLatin1Char('|') + BaseETare(v.Base, v.ICMSTare));
         total_.Base += v.Base;
         total_.ICMSTare += v.ICMSTare;
     }

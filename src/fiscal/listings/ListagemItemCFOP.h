@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fiscal/listings/ListagemTextoFiscal.h"
+#include "fiscal/listings/ListagemCFOP.h"
 
 #include <map>
 #include <tuple>
@@ -10,18 +10,9 @@
 // ICMS at the TARE rate, and a grand total; 122 wide, no margin. Items of CFOP 5201, 5202,
 // 6201 and 6202 are left out, and so is an invoice whose party has no municipality row (a
 // client's delivery municipality, another party's own).
-class TListagemItemCFOP : public TListagemTextoFiscal
+class TListagemItemCFOP : public TListagemPeriodo
 {
-public:
-    TListagemItemCFOP();
-
-    int Empresa = 0; // 0: the session's company
-    QDate Inicio;
-    QDate Fim;
-    QString Especie;
-
 protected:
-    QString NomeArquivo() const override;
     void LeDados() override;
     QStringList LinhasCabecalho() const override;
     void ImprimeCorpo() override;
@@ -37,7 +28,6 @@ private:
     // Year, month, CFOP, item.
     using TChave = std::tuple<int, int, int, QString>;
 
-    TEmpresaListagem empresa_;
     std::map<TChave, TValores> grupos_;
     TValores total_;
 };

@@ -87,8 +87,8 @@ public:
 
     // Layout helpers: an amount formatted `mascara` (pt-BR), aligned in `largura`; a text
     // aligned ('e', 'd', 'c') in `largura`, never cut; the CNPJ (or CPF) formatted.
-    static QString Valor(double valor, int largura, const QString &mascara = QStringLiteral(
-                                                        "#,##0.00 "));
+    static QString Valor(double valor, int largura,
+                         const QString &mascara = QStringLiteral("#,##0.00 "));
     static QString Alinha(const QString &texto, int largura, QChar modo);
     static QString CNPJFormatado(const QString &documento);
     static QString Traco(int n);

@@ -144,8 +144,8 @@ TEST_F(FormListagensTest, GerarPeloUsuario)
     f->RgSaida->SetItemIndex(1);
     f->EditPaginaInicial->SetText(QStringLiteral("5"));
     f->tbGerar->Click();
-    const QString arquivo = area_.Arquivo(TListagemCFOP::NomeArquivoPeriodo(F::InicioMes(),
-                                                                            F::FimMes()));
+    const QString arquivo =
+        area_.Arquivo(TListagemPeriodo::NomeArquivoPeriodo(F::InicioMes(), F::FimMes()));
     EXPECT_EQ(abridor_.Abertos, QStringList{arquivo});
     const TLeitorSaidaTexto leitor(LeArquivoListagem(arquivo));
     EXPECT_TRUE(leitor.Linha(1, 2).contains(QStringLiteral("REGISTRO  DE  SAIDAS  POR  CFOP")));

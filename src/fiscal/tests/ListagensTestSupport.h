@@ -100,9 +100,10 @@ protected:
         ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, promarcascod) values (:0, :1, "
                                   ":2)"),
                    VarArrayOf({codigo, descricao, Marca}));
-        ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
-                                  "uvemult) values (:0, :0, 'P', :1, :1, 1)"),
-                   VarArrayOf({codigo, unidade}));
+        ExecutaSQL(
+            QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
+                           "uvemult) values (:0, :0, 'P', :1, :1, 1)"),
+            VarArrayOf({codigo, unidade}));
         ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estcustoreal) values "
                                   "(:0, :1, :2)"),
                    VarArrayOf({TFixtureFiscal::Empresa, codigo, custo}));

@@ -33,8 +33,8 @@ class ListagensTextoTest : public ListagensTestBase
 {
 protected:
     // The register by CFOP of the month (or `inicio`..`fim`) of `natureza`, species "NF".
-    static std::unique_ptr<TListagemCFOP> CFOP(const QString &natureza, QDate inicio = F::InicioMes(),
-                                               QDate fim = F::FimMes())
+    static std::unique_ptr<TListagemCFOP>
+    CFOP(const QString &natureza, QDate inicio = F::InicioMes(), QDate fim = F::FimMes())
     {
         auto l = std::make_unique<TListagemCFOP>();
         l->Inicio = inicio;
@@ -227,13 +227,13 @@ TEST_F(ListagensTextoTest, SaidasPorItemECFOP)
         return i;
     };
     const int a = Nota(F::OperacaoVenda, Em(6, 5),
-                       {item(5102, 100, 2), item(5102, 50, 2), item(5201, 70, 2),
-                        item(6202, 80, 2), item(5101, 40, 0)});
+                       {item(5102, 100, 2), item(5102, 50, 2), item(5201, 70, 2), item(6202, 80, 2),
+                        item(5101, 40, 0)});
     const int b = Nota(F::OperacaoVenda, Em(6, 6),
-                       {item(5102, 25, 2), item(5405, 30, 3.5), item(5101, 1000, 2)},
-                       F::ClienteRJ);
+                       {item(5102, 25, 2), item(5405, 30, 3.5), item(5101, 1000, 2)}, F::ClienteRJ);
     const int c = Nota(F::OperacaoVenda, Em(6, 7), {item(5102, 999, 2)}, F::Estrangeiro);
-    const int semEntrega = Nota(F::OperacaoVenda, Em(6, 8), {item(5102, 888, 2)}, F::ClienteSemEntrega);
+    const int semEntrega =
+        Nota(F::OperacaoVenda, Em(6, 8), {item(5102, 888, 2)}, F::ClienteSemEntrega);
     // The items' texts, by sequence.
     for (const auto &[nota, itens] : {std::pair{a, "{9,10,7,7,7}"}, std::pair{b, "{10,10,9}"},
                                       std::pair{c, "{9}"}, std::pair{semEntrega, "{9}"}})
@@ -258,9 +258,9 @@ TEST_F(ListagensTextoTest, SaidasPorItemECFOP)
             k << linha.mid(1, 58).simplified();
         return k;
     }();
-    EXPECT_EQ(chaves, (QStringList{"02/2024 | 5101 | 9", "02/2024 | 5102 | 10", "02/2024 | 5405 | 10",
-                                   "06/2024 | 5101 | 7", "06/2024 | 5102 | 10",
-                                   "06/2024 | 5102 | 9"}));
+    EXPECT_EQ(chaves,
+              (QStringList{"02/2024 | 5101 | 9", "02/2024 | 5102 | 10", "02/2024 | 5405 | 10",
+                           "06/2024 | 5101 | 7", "06/2024 | 5102 | 10", "06/2024 | 5102 | 9"}));
     const QByteArray porta = NaPorta(l);
     EXPECT_TRUE(porta.startsWith(TListagemTextoFiscal::ConfiguracaoPorta));
     EXPECT_TRUE(porta.endsWith("=\r\n\x0c"));
@@ -304,8 +304,7 @@ TEST_F(ListagensTextoTest, InventarioComCredito)
         if (c.produto == 7865 || c.produto == 7867)
             continue;
         if (c.entradas > 0)
-            Nota(F::OperacaoCompra, janeiro, {mov(c.produto, c.entradas, 18)},
-                 F::FornecedorIsento);
+            Nota(F::OperacaoCompra, janeiro, {mov(c.produto, c.entradas, 18)}, F::FornecedorIsento);
         if (c.saidas > 0) {
             TItemFixtureFiscal s = mov(c.produto, c.saidas, 18);
             s.Cfop = 5102;
@@ -315,10 +314,8 @@ TEST_F(ListagensTextoTest, InventarioComCredito)
     // Never bought: it came in by a client's return only.
     Nota(F::OperacaoDevolucao, janeiro, {mov(7865, 3, 12)});
     // "NO DIA": 1 more at 00:00 of the date (counted), 6 at 08:00 (not counted).
-    Nota(F::OperacaoCompra, QDateTime(data, QTime(0, 0)), {mov(7866, 1, 18)},
-         F::FornecedorIsento);
-    Nota(F::OperacaoCompra, QDateTime(data, QTime(8, 0)), {mov(7866, 6, 18)},
-         F::FornecedorIsento);
+    Nota(F::OperacaoCompra, QDateTime(data, QTime(0, 0)), {mov(7866, 1, 18)}, F::FornecedorIsento);
+    Nota(F::OperacaoCompra, QDateTime(data, QTime(8, 0)), {mov(7866, 6, 18)}, F::FornecedorIsento);
     // "ULTIMA COMPRA": 4 % in December, 7 % in January (the company's latest); newer ones at
     // 25 % by the other company and at 30 % cancelled.
     Nota(F::OperacaoCompra, Em(12, 1).addYears(-1), {mov(7867, 1, 4)}, F::FornecedorIsento);
