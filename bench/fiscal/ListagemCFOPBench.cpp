@@ -132,25 +132,28 @@ std::string GeraNua()
     {
         const TResultadoNua r = ConsultaNua(
             Conexao,
-            "select nfi.nfigtcfopcod, nfi.nfivt, nfi.nfivbcicms, nfi.nfialiqicms, nfi.nfivipi, "
-            "nfi.nfivisento, nfi.nfivoutros, nfi.nfivret, nfi.nfivdesprat, nfi.nfivdescrat, "
-            "nfi.nfivdescnrat, nfi.nfi_frete, nfi.nfi_seguro from nf join opnf on opnf.opnfcod = "
-            "nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod where nf.nfempparcod = $1 and "
-            "nf.nfdlan >= $2 and nf.nfdlan < $3 and nf.nfsta <> 'EX' and nf.nfsta <> 'XX' and "
-            "opnf.opnfesp = $4 and opnf.opnfnat = $5 and opnf.opnftopnfcod <> 'AJ' and nf.nfcod "
-            "> 0 order by nf.nfcod, nfi.nfiseq",
+            "select i.cfop, i.aliq, i.vt + i.desprat + i.ipi + i.ret + i.frete + i.seguro - "
+            "i.descrat - i.descnrat, i.base, i.base * (i.aliq / 100), i.isento, i.outros + "
+            "i.desprat + i.ipi + i.ret + i.frete + i.seguro from nf join opnf on opnf.opnfcod = "
+            "nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod cross join lateral (select "
+            "coalesce(nfi.nfigtcfopcod, 0) as cfop, coalesce(nfi.nfialiqicms, 0) as aliq, "
+            "coalesce(cast(nfi.nfivt as float8), 0) as vt, coalesce(cast(nfi.nfivbcicms as "
+            "float8), 0) as base, coalesce(cast(nfi.nfivipi as float8), 0) as ipi, "
+            "coalesce(cast(nfi.nfivisento as float8), 0) as isento, coalesce(cast(nfi.nfivoutros "
+            "as float8), 0) as outros, coalesce(cast(nfi.nfivret as float8), 0) as ret, "
+            "coalesce(cast(nfi.nfivdesprat as float8), 0) as desprat, "
+            "coalesce(cast(nfi.nfivdescrat as float8), 0) as descrat, "
+            "coalesce(cast(nfi.nfivdescnrat as float8), 0) as descnrat, "
+            "coalesce(cast(nfi.nfi_frete as float8), 0) as frete, coalesce(cast(nfi.nfi_seguro "
+            "as float8), 0) as seguro) as i where nf.nfempparcod = $1 and nf.nfdlan >= $2 and "
+            "nf.nfdlan < $3 and nf.nfsta <> 'EX' and nf.nfsta <> 'XX' and opnf.opnfesp = $4 and "
+            "opnf.opnfnat = $5 and opnf.opnftopnfcod <> 'AJ' and nf.nfcod > 0 order by "
+            "nf.nfcod, nfi.nfiseq",
             {"1", "2024-03-01 00:00:00", "2024-04-01 00:00:00", "NF", "S"});
         for (int l = 0; l < r.Linhas(); ++l) {
-            double c[13];
-            for (int i = 1; i < 13; ++i)
-                c[i] = std::strtod(r.T(l, i), nullptr);
-            const int cfop = std::atoi(r.T(l, 0));
-            TGrupoNua &g = grupos[{cfop, c[3]}];
-            g.v[0] += c[1] + c[8] + c[4] + c[7] + c[11] + c[12] - c[9] - c[10];
-            g.v[1] += c[2];
-            g.v[2] += c[2] * (c[3] / 100);
-            g.v[3] += c[5];
-            g.v[4] += c[6] + c[8] + c[4] + c[7] + c[11] + c[12];
+            TGrupoNua &g = grupos[{std::atoi(r.T(l, 0)), std::strtod(r.T(l, 1), nullptr)}];
+            for (int i = 0; i < 5; ++i)
+                g.v[i] += std::strtod(r.T(l, i + 2), nullptr);
         }
     }
     const std::string traco120(120, '-');

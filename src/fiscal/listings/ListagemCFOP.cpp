@@ -11,16 +11,25 @@
 namespace {
 
 // The company's invoices of the period and nature whose operation is of the species, without
-// adjustments, cancelled invoices or users' work copies, with their items. The period runs from
-// the first day's start to the last day's end (the next day's start, excluded).
+// adjustments, cancelled invoices or users' work copies, with their items: each item's CFOP,
+// rate and five amounts (accounting value, base, tax at base × rate, exempt, others), worked
+// out in double precision from the item's columns in the book's order (an empty column is 0).
 const char *const SqlItensCFOP =
-    "select nfi.nfigtcfopcod, nfi.nfivt, nfi.nfivbcicms, nfi.nfialiqicms, nfi.nfivipi, "
-    "nfi.nfivisento, nfi.nfivoutros, nfi.nfivret, nfi.nfivdesprat, nfi.nfivdescrat, "
-    "nfi.nfivdescnrat, nfi.nfi_frete, nfi.nfi_seguro from nf join opnf on opnf.opnfcod = "
-    "nf.nfopnfcod join nfi on nfi.nfinfcod = nf.nfcod where nf.nfempparcod = :empresa and "
-    "nf.nfdlan >= :inicio and nf.nfdlan < :fim and nf.nfsta <> 'EX' and nf.nfsta <> 'XX' and "
-    "opnf.opnfesp = :especie and opnf.opnfnat = :natureza and opnf.opnftopnfcod <> 'AJ' and "
-    "nf.nfcod > 0 order by nf.nfcod, nfi.nfiseq";
+    "select i.cfop, i.aliq, i.vt + i.desprat + i.ipi + i.ret + i.frete + i.seguro - i.descrat - "
+    "i.descnrat, i.base, i.base * (i.aliq / 100), i.isento, i.outros + i.desprat + i.ipi + "
+    "i.ret + i.frete + i.seguro from nf join opnf on opnf.opnfcod = nf.nfopnfcod join nfi on "
+    "nfi.nfinfcod = nf.nfcod cross join lateral (select coalesce(nfi.nfigtcfopcod, 0) as cfop, "
+    "coalesce(nfi.nfialiqicms, 0) as aliq, coalesce(cast(nfi.nfivt as float8), 0) as vt, "
+    "coalesce(cast(nfi.nfivbcicms as float8), 0) as base, coalesce(cast(nfi.nfivipi as float8), "
+    "0) as ipi, coalesce(cast(nfi.nfivisento as float8), 0) as isento, "
+    "coalesce(cast(nfi.nfivoutros as float8), 0) as outros, coalesce(cast(nfi.nfivret as "
+    "float8), 0) as ret, coalesce(cast(nfi.nfivdesprat as float8), 0) as desprat, "
+    "coalesce(cast(nfi.nfivdescrat as float8), 0) as descrat, coalesce(cast(nfi.nfivdescnrat as "
+    "float8), 0) as descnrat, coalesce(cast(nfi.nfi_frete as float8), 0) as frete, "
+    "coalesce(cast(nfi.nfi_seguro as float8), 0) as seguro) as i where nf.nfempparcod = "
+    ":empresa and nf.nfdlan >= :inicio and nf.nfdlan < :fim and nf.nfsta <> 'EX' and nf.nfsta "
+    "<> 'XX' and opnf.opnfesp = :especie and opnf.opnfnat = :natureza and opnf.opnftopnfcod <> "
+    "'AJ' and nf.nfcod > 0 order by nf.nfcod, nfi.nfiseq";
 
 QString DataCabecalho(const QDate &d)
 {
@@ -96,22 +105,17 @@ void TListagemCFOP::LeDados()
     PreparaItens(q, SqlItensCFOP);
     q.ParamByName(QStringLiteral("natureza")).SetAsString(Natureza);
     q.Open();
-    TField *f[13];
-    for (int i = 0; i < 13; ++i)
+    TField *f[7];
+    for (int i = 0; i < 7; ++i)
         f[i] = &q.Fields(i);
     for (; !q.Eof(); q.Next()) {
-        const double vt = f[1]->AsFloat(), base = f[2]->AsFloat(), aliquota = f[3]->AsFloat(),
-                     ipi = f[4]->AsFloat(), isento = f[5]->AsFloat(), outros = f[6]->AsFloat(),
-                     ret = f[7]->AsFloat(), desprat = f[8]->AsFloat(), descrat = f[9]->AsFloat(),
-                     descnrat = f[10]->AsFloat(), frete = f[11]->AsFloat(),
-                     seguro = f[12]->AsFloat();
         TValores v;
-        v.ValorContabil = vt + desprat + ipi + ret + frete + seguro - descrat - descnrat;
-        v.Base = base;
-        v.Imposto = base * (aliquota / 100);
-        v.Isentas = isento;
-        v.Outras = outros + desprat + ipi + ret + frete + seguro;
-        AcumulaValores(f[0]->AsInteger(), aliquota, v);
+        v.ValorContabil = f[2]->AsFloat();
+        v.Base = f[3]->AsFloat();
+        v.Imposto = f[4]->AsFloat();
+        v.Isentas = f[5]->AsFloat();
+        v.Outras = f[6]->AsFloat();
+        AcumulaValores(f[0]->AsInteger(), f[1]->AsFloat(), v);
     }
 }
 
