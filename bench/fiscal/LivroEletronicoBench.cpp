@@ -112,12 +112,7 @@ void Prepara()
     ExecutaBench(Conexao, "set DateStyle to 'ISO, YMD'");
     ExecutaBench(Conexao, "set jit = off");
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     MontaCFOPLivroEletronico();
     Gerador = std::make_unique<TGeradorLivroEletronico>();
     Gerador->Opcoes.Pasta = Pasta->path();
@@ -667,25 +662,8 @@ void ComparaSaidas(bool tare)
 
 void Alterna(benchmark::State &state, bool tare)
 {
-    TRodadasAlternadas rodadas("livro", "nua");
-    std::vector<double> cpu, cpuNua;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const double antes = CpuProcessoMs();
-                Gera(tare);
-                cpu.push_back(CpuProcessoMs() - antes);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua(tare);
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["cpu_livro_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(
+        state, "livro", [tare] { Gera(tare); }, [tare] { GeraNua(tare); });
 }
 
 void BM_LivroAlternado(benchmark::State &state)

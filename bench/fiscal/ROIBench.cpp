@@ -75,12 +75,7 @@ void Prepara()
     ExecutaBench(Conexao, "set jit = off");
     ExecutaBench(Conexao, "select set_config('orvalek.empresa', '1', false)");
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     Gerador = std::make_unique<TGeradorROI>();
     TParametrosROI &p = Gerador->Parametros;
     p.Inicio = QDateTime(InicioMesFiscal(), QTime(0, 0));
@@ -399,31 +394,8 @@ void ComparaSaidas()
 
 void BM_ROIAlternado(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("roi", "nua");
-    std::vector<double> cpu, cpuNua, comandos;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                int enviados = 0;
-                SetStatementTrace([&enviados](const TDatabase &, const QByteArray &,
-                                              const TPgParams &) { ++enviados; });
-                const double antes = CpuProcessoMs();
-                GeraROI();
-                cpu.push_back(CpuProcessoMs() - antes);
-                SetStatementTrace({});
-                comandos.push_back(enviados);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["comandos_roi"] = MedianaRodadas(comandos);
-    state.counters["cpu_roi_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(
+        state, "roi", GeraROI, [] { GeraNua(); }, true);
 }
 BENCHMARK(BM_ROIAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -58,12 +58,7 @@ void Prepara()
     TTamanhoMesFiscal tamanho;
     Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_fiscal"), tamanho);
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     Gerador = std::make_unique<TGeradorSintegra>();
     Gerador->Opcoes.Especie = QStringLiteral("NF");
     Gerador->Opcoes.Pasta = Pasta->path();
@@ -531,31 +526,8 @@ void ComparaSaidas()
 
 void BM_SintegraAlternado(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("sintegra", "nua");
-    std::vector<double> cpu, cpuNua, comandos;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                int enviados = 0;
-                SetStatementTrace([&enviados](const TDatabase &, const QByteArray &,
-                                              const TPgParams &) { ++enviados; });
-                const double antes = CpuProcessoMs();
-                Gerador->GeraArquivo(Inicio, Fim);
-                cpu.push_back(CpuProcessoMs() - antes);
-                SetStatementTrace({});
-                comandos.push_back(enviados);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["comandos_sintegra"] = MedianaRodadas(comandos);
-    state.counters["cpu_sintegra_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(
+        state, "sintegra", [] { Gerador->GeraArquivo(Inicio, Fim); }, [] { GeraNua(); }, true);
 }
 BENCHMARK(BM_SintegraAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
