@@ -6,14 +6,15 @@
 // IE, loadings, orders, CFOPs, tax messages, the orders' note, the company's message); it
 // composes the form's lines in plain C++ from the text of the results and writes them to a file.
 // Before the rounds both sides print once and their bytes are compared: the run fails if they
-// differ. The two sides are alternated round by round in one run.
+// differ. The two sides are alternated round by round in one run. Layout 34 (ImprimeNFLayout34)
+// is set against a floor of its own the same way, over the same invoices.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_layout16") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
 // (1,000 orders of 10 lines, billed by "f_realizar_faturamento" and committed; two instalments
-// each), the sale operation printed by layout 16.
+// each, bank slips), the sale operation printed by layout 16 (by 34 for that layout's rounds).
 //     scripts/pg-local run build/bench/printing/printing_layout16_bench
-// Goal: the layout within 2× the bare pipeline.
+// Goal: each layout within 2× its bare pipeline.
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
@@ -465,11 +466,12 @@ std::unordered_map<std::string, std::pair<int, int>> Faixas(const PGresult *r)
     return faixas;
 }
 
-// The form of layout 16 in printer mode, composed invoice by invoice.
-class TFormularioNua
+// What the bare forms share: the selection's rows, the reads keyed by invoice with the company's
+// message last, each invoice's rows found by its key, the selection's columns found by name once.
+class TFormularioBaseNua
 {
 public:
-    std::string Saida = std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14);
+    std::string Saida;
 
     const PGresult *Notas = nullptr;
     std::vector<PGresult *> R;
@@ -478,22 +480,88 @@ public:
 
     void Prepara()
     {
-        for (int k = 0; k < 8; ++k)
-            faixas_[k] = Faixas(R[size_t(k)]);
-        MensagemEmpresa = Cel(R[8], PQntuples(R[8]) > 0 ? 0 : -1, 0);
+        faixas_.clear();
+        for (size_t k = 0; k + 1 < R.size(); ++k)
+            faixas_.push_back(Faixas(R[k]));
+        MensagemEmpresa = Cel(R.back(), PQntuples(R.back()) > 0 ? 0 : -1, 0);
+    }
+
+protected:
+    explicit TFormularioBaseNua(std::string controle) : Saida(std::move(controle)) {}
+
+    int n_ = 0;
+
+    // The selection's row `n` is the current invoice: its code.
+    std::string Seleciona(int n)
+    {
+        n_ = n;
+        return PQgetvalue(Notas, n, Coluna("nfcod"));
+    }
+    // The rows of read `k` of the invoice `codigo`: first and end.
+    std::pair<int, int> Faixa(int k, const std::string &codigo) const
+    {
+        const auto it = faixas_[size_t(k)].find(codigo);
+        return it == faixas_[size_t(k)].end() ? std::pair<int, int>(0, 0) : it->second;
+    }
+    int Coluna(const char *nome)
+    {
+        const auto it = colunas_.find(nome);
+        if (it != colunas_.end())
+            return it->second;
+        const int c = PQfnumber(Notas, nome);
+        if (c < 0)
+            throw std::runtime_error(std::string("coluna ausente: ") + nome);
+        return colunas_[nome] = c;
+    }
+    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
+    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
+
+    // The row of the orders' read `pedidos` (the order in column 1) of item row `item` (its order
+    // in column 10 of read 0) of the invoice `codigo`; -1 for none.
+    int PedidoDoItem(int item, int pedidos, const std::string &codigo) const
+    {
+        if (item < 0)
+            return -1;
+        const std::string pedido = Cel(R[0], item, 10);
+        const auto faixa = Faixa(pedidos, codigo);
+        for (int k = faixa.first; k < faixa.second; ++k)
+            if (Cel(R[size_t(pedidos)], k, 1) == pedido)
+                return k;
+        return -1;
+    }
+    // The observation's text: a blank, the tax messages of read `mensagens` (column 1) of the
+    // invoice `codigo`, the company's message, one to a line.
+    std::string TextoObservacao(int mensagens, const std::string &codigo) const
+    {
+        std::string texto = " ";
+        const auto faixa = Faixa(mensagens, codigo);
+        for (int k = faixa.first; k < faixa.second; ++k)
+            texto += "\r\n" + Cel(R[size_t(mensagens)], k, 1);
+        return texto + "\r\n" + MensagemEmpresa;
+    }
+
+private:
+    std::vector<std::unordered_map<std::string, std::pair<int, int>>> faixas_;
+    std::unordered_map<std::string, int> colunas_;
+};
+
+// The form of layout 16 in printer mode, composed invoice by invoice.
+class TFormularioNua : public TFormularioBaseNua
+{
+public:
+    TFormularioNua()
+        : TFormularioBaseNua(
+              std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14))
+    {
     }
 
     void Nota(int n)
     {
-        n_ = n;
-        const std::string codigo = PQgetvalue(Notas, n, Coluna("nfcod"));
+        const std::string codigo = Seleciona(n);
         const std::string tipo = Apara(CampoNota("opnftopnfcod"));
         if (tipo == "VV" || tipo == "DF")
             throw std::runtime_error("o piso compõe as notas de venda comum");
-        const auto faixa = [&](int k) {
-            const auto it = faixas_[k].find(codigo);
-            return it == faixas_[k].end() ? std::pair<int, int>(0, 0) : it->second;
-        };
+        const auto faixa = [&](int k) { return Faixa(k, codigo); };
         itens_ = faixa(0);
         parcelas_ = faixa(1);
         const auto cliente = faixa(2);
@@ -505,23 +573,10 @@ public:
                 : Num(R[5], cfop.first, 1) > 1 ? "Diversos"
                                                : Cel(R[5], cfop.first, 2);
         // the order of the last item
-        pedido_ = -1;
-        if (itens_.first < itens_.second) {
-            const std::string pedido = Cel(R[0], itens_.second - 1, 10);
-            const auto pedidos = faixa(4);
-            for (int k = pedidos.first; k < pedidos.second; ++k)
-                if (Cel(R[4], k, 1) == pedido) {
-                    pedido_ = k;
-                    break;
-                }
-        }
+        pedido_ = PedidoDoItem(itens_.first < itens_.second ? itens_.second - 1 : -1, 4, codigo);
 
         // observations: a blank, the tax messages, the company's message, the orders' note
-        std::string texto = " ";
-        const auto mensagens = faixa(6);
-        for (int k = mensagens.first; k < mensagens.second; ++k)
-            texto += "\r\n" + Cel(R[6], k, 1);
-        texto += "\r\n" + MensagemEmpresa;
+        std::string texto = TextoObservacao(6, codigo);
         const auto nota = faixa(7);
         texto += "\r\n" + Cel(R[7], nota.first < nota.second ? nota.first : -1, 1);
         std::vector<std::string> observacoes = QuebraLinhas(texto, 131);
@@ -552,23 +607,11 @@ public:
     }
 
 private:
-    int n_ = 0, linha_ = 1, linhaItem_ = 1, contagem_ = 0, pagina_ = 1, paginas_ = 1;
+    int linha_ = 1, linhaItem_ = 1, contagem_ = 0, pagina_ = 1, paginas_ = 1;
     int cliente_ = -1, carga_ = -1, pedido_ = -1;
     std::pair<int, int> itens_, parcelas_;
     std::string cfop_;
     double quantidade_ = 0;
-    std::unordered_map<std::string, std::pair<int, int>> faixas_[8];
-    std::unordered_map<std::string, int> colunas_;
-
-    int Coluna(const char *nome)
-    {
-        const auto it = colunas_.find(nome);
-        if (it != colunas_.end())
-            return it->second;
-        return colunas_[nome] = PQfnumber(Notas, nome);
-    }
-    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
-    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
 
     void Linha(const std::string &texto)
     {
@@ -732,35 +775,23 @@ private:
 
 // The form of layout 34 in printer mode, composed invoice by invoice: the invoices this database
 // has (sales on one page each); it stops on any other.
-class TFormulario34Nua
+// Its reads: items, instalments, recipient, loadings, orders, CFOPs, tax messages, the company's
+// message.
+class TFormulario34Nua : public TFormularioBaseNua
 {
 public:
-    std::string Saida = std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60", 12);
-
-    const PGresult *Notas = nullptr;
-    // items, instalments, recipient, loadings, orders, CFOPs, tax messages, company's message
-    std::vector<PGresult *> R;
-    std::string Hora, MensagemEmpresa;
-    int Elqinf = 0;
-
-    void Prepara()
+    TFormulario34Nua()
+        : TFormularioBaseNua(std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60", 12))
     {
-        for (int k = 0; k < 7; ++k)
-            faixas_[k] = Faixas(R[size_t(k)]);
-        MensagemEmpresa = Cel(R[7], PQntuples(R[7]) > 0 ? 0 : -1, 0);
     }
 
     void Nota(int n)
     {
-        n_ = n;
-        const std::string codigo = PQgetvalue(Notas, n, Coluna("nfcod"));
+        const std::string codigo = Seleciona(n);
         const std::string tipo = Apara(CampoNota("opnftopnfcod"));
         if (tipo == "DF" || tipo == "AR")
             throw std::runtime_error("o piso compõe as notas de venda");
-        const auto faixa = [&](int k) {
-            const auto it = faixas_[k].find(codigo);
-            return it == faixas_[k].end() ? std::pair<int, int>(0, 0) : it->second;
-        };
+        const auto faixa = [&](int k) { return Faixa(k, codigo); };
         const auto primeira = [&](int k) {
             const auto f = faixa(k);
             return f.first < f.second ? f.first : -1;
@@ -774,24 +805,10 @@ public:
                 : Num(R[5], cfop.first, 1) > 1 ? "Diversos"
                                                : Cel(R[5], cfop.first, 2);
         // the order of the first item
-        pedido_ = -1;
-        if (itens_.first < itens_.second) {
-            const std::string pedido = Cel(R[0], itens_.first, 10);
-            const auto pedidos = faixa(4);
-            for (int k = pedidos.first; k < pedidos.second; ++k)
-                if (Cel(R[4], k, 1) == pedido) {
-                    pedido_ = k;
-                    break;
-                }
-        }
+        pedido_ = PedidoDoItem(itens_.first < itens_.second ? itens_.first : -1, 4, codigo);
         // observations: a blank line, then a blank, the tax messages and the company's message
-        std::string texto = " ";
-        const auto mensagens = faixa(6);
-        for (int k = mensagens.first; k < mensagens.second; ++k)
-            texto += "\r\n" + Cel(R[6], k, 1);
-        texto += "\r\n" + MensagemEmpresa;
         std::vector<std::string> observacoes{" "};
-        for (std::string &linha : QuebraLinhas(texto, 136))
+        for (std::string &linha : QuebraLinhas(TextoObservacao(6, codigo), 136))
             observacoes.push_back(std::move(linha));
         if (itens_.second - itens_.first > Elqinf - 2)
             throw std::runtime_error("o piso compõe as notas de uma folha");
@@ -820,24 +837,9 @@ public:
     }
 
 private:
-    int n_ = 0, linha_ = 1, cliente_ = -1, carga_ = -1, pedido_ = -1;
+    int linha_ = 1, cliente_ = -1, carga_ = -1, pedido_ = -1;
     std::pair<int, int> itens_, parcelas_;
     std::string cfop_;
-    std::unordered_map<std::string, std::pair<int, int>> faixas_[7];
-    std::unordered_map<std::string, int> colunas_;
-
-    int Coluna(const char *nome)
-    {
-        const auto it = colunas_.find(nome);
-        if (it != colunas_.end())
-            return it->second;
-        const int c = PQfnumber(Notas, nome);
-        if (c < 0)
-            throw std::runtime_error(std::string("coluna ausente: ") + nome);
-        return colunas_[nome] = c;
-    }
-    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
-    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
 
     // `texto` on line `alvo` (blank lines up to it; 0: the next line).
     void Escreve(const std::string &texto, int alvo)
@@ -1010,46 +1012,45 @@ void GravaNua(const std::string &saida, const char *nome, std::vector<PGresult *
     PQclear(Executa("commit"));
 }
 
-// The bare pipeline of layout 16: the same locks and print state, the same rows, the same bytes.
-// `hora` given: printed instead of the server's time (read all the same).
-std::string ImprimeNua(const std::string &hora = {})
+// A bare pipeline: the marking of the layout SELECT `selecao`, the form's reads `leituras` (the
+// company's message last) in one pipeline, the form composed invoice by invoice and its bytes
+// written to `arquivo`. `hora` given: printed instead of the server's time (read all the same).
+template <typename Formulario>
+std::string ImprimeNuaCom(const QString &selecao, const std::vector<const char *> &leituras,
+                          const char *arquivo, const std::string &hora)
 {
     QByteArray codigos;
-    std::vector<PGresult *> marca = MarcaNua(Selecao.Texto, codigos);
-    TFormularioNua formulario;
+    std::vector<PGresult *> marca = MarcaNua(selecao, codigos);
+    Formulario formulario;
     formulario.Hora = hora.empty() ? Cel(marca[1], 0, 0) : hora;
     formulario.Elqinf = int(Num(marca[2], 0, 0));
     PGresult *notas = marca[6];
     formulario.Notas = notas;
-    formulario.R = LeNua(std::vector<const char *>(std::begin(LeiturasNua), std::end(LeiturasNua)),
-                         codigos, LeiturasNua[8]);
+    formulario.R = LeNua(leituras, codigos, leituras.back());
     formulario.Prepara();
     for (int n = 0; n < PQntuples(notas); ++n)
         formulario.Nota(n);
     marca.insert(marca.end(), formulario.R.begin(), formulario.R.end());
-    GravaNua(formulario.Saida, "nua.prn", marca);
+    GravaNua(formulario.Saida, arquivo, marca);
     return formulario.Saida;
+}
+
+// The bare pipeline of layout 16: the same locks and print state, the same rows, the same bytes.
+std::string ImprimeNua(const std::string &hora = {})
+{
+    return ImprimeNuaCom<TFormularioNua>(
+        Selecao.Texto, std::vector<const char *>(std::begin(LeiturasNua), std::end(LeiturasNua)),
+        "nua.prn", hora);
 }
 
 // The bare pipeline of layout 34 (bound to the operation): the same marking, its rows, its bytes.
 std::string ImprimeNua34(const std::string &hora = {})
 {
-    QByteArray codigos;
-    std::vector<PGresult *> marca = MarcaNua(Selecao34.Texto, codigos);
-    TFormulario34Nua formulario;
-    formulario.Hora = hora.empty() ? Cel(marca[1], 0, 0) : hora;
-    formulario.Elqinf = int(Num(marca[2], 0, 0));
-    PGresult *notas = marca[6];
-    formulario.Notas = notas;
-    formulario.R = LeNua({Leituras34Nua[0], LeiturasNua[1], Leituras34Nua[1], LeiturasNua[3],
-                          LeiturasNua[4], LeiturasNua[5], Leituras34Nua[2], LeiturasNua[8]},
-                         codigos, LeiturasNua[8]);
-    formulario.Prepara();
-    for (int n = 0; n < PQntuples(notas); ++n)
-        formulario.Nota(n);
-    marca.insert(marca.end(), formulario.R.begin(), formulario.R.end());
-    GravaNua(formulario.Saida, "nua34.prn", marca);
-    return formulario.Saida;
+    return ImprimeNuaCom<TFormulario34Nua>(Selecao34.Texto,
+                                           {Leituras34Nua[0], LeiturasNua[1], Leituras34Nua[1],
+                                            LeiturasNua[3], LeiturasNua[4], LeiturasNua[5],
+                                            Leituras34Nua[2], LeiturasNua[8]},
+                                           "nua34.prn", hora);
 }
 
 // The port's bytes against the floor's: the run stops, showing the first difference, when they
