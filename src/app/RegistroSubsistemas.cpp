@@ -19,6 +19,7 @@
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "reports/RegistroRelatorios.h"
+#include "salesforce/RegistroTelasForcaVendas.h"
 #include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
@@ -63,4 +64,5 @@ void RegistraSubsistemas()
     RegistrarTelasLayoutsNota();
     RegistrarTelasRelatorios();
     RegistrarRelatoriosPrograma();
+    RegistrarTelasForcaVendas();
 }
