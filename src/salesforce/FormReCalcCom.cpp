@@ -101,10 +101,10 @@ void TFormReCalcCom::tbCalcularClick(QObject *)
     Variant retorno;
     try {
         TEscopoTransacao transacao(this);
-        retorno = RetornaValorSQL(QStringLiteral("select codigo,mens from "
-                                                 "f_recalcular_comissao(:0,:1,:2)"),
-                                  VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(inicio),
-                                              Variant(fim)}));
+        retorno = RetornaValorSQL(
+            QStringLiteral("select codigo,mens from "
+                           "f_recalcular_comissao(:0,:1,:2)"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(inicio), Variant(fim)}));
         transacao.Confirmar();
     } catch (const Exception &e) {
         FechaAguarde();

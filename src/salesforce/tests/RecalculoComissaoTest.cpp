@@ -1,90 +1,15 @@
 // The commission rules reaching crce through their trigger, and the recalculation of the copies on
 // order lines and invoice items (the server function and its screen), on the sales fixture.
-#include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "ComissaoTestSupport.h"
 #include "salesforce/FormReCalcCom.h"
-#include "salesforce/RegistroTelasForcaVendas.h"
-#include "testsupport/FixtureVendas.h"
 
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ToolBar.h"
 
-#include <QDate>
-
 namespace {
 
-using Fx = TFixtureVendas;
-
-constexpr int CategoriaAlternativo = 2; // cr of the alternative representative
-constexpr int CategoriaSemRegra = 3;    // cr without any rule
-constexpr int Alternativo = 11;         // representative of category 2
-constexpr int SemRegra = 12;            // representative of category 3
-constexpr int CategoriaProduto = 1;     // ce of product 100 in both companies
-
-class RecalculoComissaoTest : public TabelaSimplesTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        TabelaSimplesTest::SetUpTestSuite();
-        static bool montado = false;
-        if (montado)
-            return;
-        montado = true;
-        TFixtureVendas(dbvux()).Monta();
-        for (const char *sql : {
-                 "insert into cr (crcod, crdes) values (2, 'CATEGORIA B'), (3, 'CATEGORIA C')",
-                 "insert into par (parcod, pardes, parsit) values (11, 'ALTERNATIVO', 'A'), "
-                 "(12, 'SEM REGRA', 'A')",
-                 "insert into rca (rcaparcod, rcacrcod, rcausadebcred) values (11, 2, 'N'), "
-                 "(12, 3, 'N')",
-                 "insert into ce (cecod, cedes, cesigla) values (1, 'LINHA UM', 'A')",
-                 "update est set estcecod = 1 where estprocod = 100",
-                 "insert into est (estempparcod, estprocod, estcecod) values (2, 100, 1)",
-                 "insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, "
-                 "crtcpercdesc, crtcpercded) values (1, 1, 1, 2.5, 0.5, 0.25)",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
-    void SetUp() override
-    {
-        TabelaSimplesTest::SetUp();
-        RegistrarTelasForcaVendas();
-        DefineEmpresaSessao(Fx::Empresa);
-        for (const char *sql : {"delete from nfi", "delete from nf", "delete from pvi",
-                                "delete from pv", "delete from comissao", "delete from crce"})
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
-    void TearDown() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-        TabelaSimplesTest::TearDown();
-    }
-
-    // An active rule of the representative category for product category 1 in the company.
-    static void Regra(int categoria, int empresa, double comissao)
-    {
-        ExecutaSQL(QStringLiteral("insert into comissao (comisssta, comisstipo, comisscatcomcod, "
-                                  "comisscecod, comissempparcod, comissperccom, comisspercdesc, "
-                                  "comisspercded, comisspercinter, comisspercmin, comisspercmax) "
-                                  "values ('A', 'RCA', :0, 1, :1, :2, 1, 0.5, 2, 0, 10)"),
-                   VarArrayOf({categoria, empresa, comissao}));
-    }
-
-    static QString Valor(const QString &sql, const Variant &p = Variant())
-    {
-        return VarToStr(RetornaValorSQL(sql, p));
-    }
-
-    static QString Recalcula(const QDate &inicio, const QDate &fim)
-    {
-        return Valor(QStringLiteral("select mens from f_recalcular_comissao(:0, :1, :2)"),
-                     VarArrayOf({Fx::Empresa, Variant(inicio), Variant(fim)}));
-    }
-};
+using RecalculoComissaoTest = ComissaoTest;
 
 // The trigger: one crce row per active rule with its percentages; changed with the rule; gone
 // when the rule is made inactive or deleted, grace days kept while it lives.
@@ -120,8 +45,8 @@ struct TCasoRecalculo
     int Alternativo;
     int TipoCobranca;
     const char *Status;
-    int DiasAntes; // entry or issue date: days before today
-    bool SemCopia; // copies NULL (a line saved before the copies existed)
+    int DiasAntes;        // entry or issue date: days before today
+    bool SemCopia;        // copies NULL (a line saved before the copies existed)
     const char *Esperado; // rca/alternative/collection-type commission after the run
 };
 
@@ -134,18 +59,17 @@ TEST_F(RecalculoComissaoTest, RecalculaCopiasDoPeriodo)
         {"taxa alterada", false, Fx::Empresa, Fx::Vendedor, 0, 0, "AP", 1, false, "5/1/1"},
         {"representante alternativo", false, Fx::Empresa, Fx::Vendedor, Alternativo, 0, "AP", 1,
          false, "5/3/1"},
-        {"tipo de cobrança", false, Fx::Empresa, Fx::Vendedor, 0, Fx::TipoCobranca, "AP", 1,
-         false, "5/1/2.5"},
+        {"tipo de cobrança", false, Fx::Empresa, Fx::Vendedor, 0, Fx::TipoCobranca, "AP", 1, false,
+         "5/1/2.5"},
         {"sem regra", false, Fx::Empresa, SemRegra, 0, Fx::TipoCobranca, "AP", 1, false, "1/1/1"},
-        {"linha sem cópia", false, Fx::Empresa, Fx::Vendedor, 0, 0, "AP", 1, true, "5///"},
+        {"linha sem cópia", false, Fx::Empresa, Fx::Vendedor, 0, 0, "AP", 1, true, "5//"},
         {"pedido cancelado", false, Fx::Empresa, Fx::Vendedor, 0, 0, "EX", 1, false, "1/1/1"},
         {"fora do período", false, Fx::Empresa, Fx::Vendedor, 0, 0, "AP", 40, false, "1/1/1"},
         {"outra empresa", false, Fx::Empresa2, Fx::Vendedor, 0, 0, "AP", 1, false, "1/1/1"},
         {"nota", true, Fx::Empresa, Fx::Vendedor, Alternativo, Fx::TipoCobranca, "FT", 1, false,
          "5/3/2.5"},
         {"nota cancelada", true, Fx::Empresa, Fx::Vendedor, 0, 0, "EX", 1, false, "1/1/1"},
-        {"nota fora do período", true, Fx::Empresa, Fx::Vendedor, 0, 0, "FT", 40, false,
-         "1/1/1"},
+        {"nota fora do período", true, Fx::Empresa, Fx::Vendedor, 0, 0, "FT", 40, false, "1/1/1"},
     };
     const QDate hoje = QDate::currentDate();
     int codigo = 0;
@@ -161,7 +85,7 @@ TEST_F(RecalculoComissaoTest, RecalculaCopiasDoPeriodo)
                                    c.Rca, c.Alternativo, c.TipoCobranca, Variant(quando)}));
             ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
                                       "pviprocod, pviuvecod, pvicrceperccom, pvialtcrceperccom, "
-                                      "pvicrtcperccom) values (:0, :1, 1, 100, 1, :2, :2, :2)"),
+                                      "pvicrtcperccom) values (:0, :1, 1, 100, 1001, :2, :2, :2)"),
                        VarArrayOf({c.Empresa, codigo, copia}));
         } else {
             ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfopnfcod, "
@@ -215,7 +139,7 @@ TEST_F(RecalculoComissaoTest, PedidoPresoRecusadoNoPrazo)
     ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvopnfcod, pvsta, pvparcod, "
                               "pvcadhorario) values (1, 1, 1, 'AP', 10, now())"));
     ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
-                              "pviuvecod, pvicrceperccom) values (1, 1, 1, 100, 1, 1)"));
+                              "pviuvecod, pvicrceperccom) values (1, 1, 1, 100, 1001, 1)"));
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.StartTransaction();
     TQuery trava(&outra);
@@ -236,7 +160,7 @@ TEST_F(RecalculoComissaoTest, PedidoPresoRecusadoNoPrazo)
 TEST_F(RecalculoComissaoTest, TelaRecalculo)
 {
     Regra(Fx::CategoriaVendedor, Fx::Empresa, 5);
-    TFormReCalcCom &tela = AbreTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    TFormReCalcCom &tela = AbreTelaAtiva(QStringLiteral("formrecalccom"), FormReCalcCom);
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(tela.Dtinicio->Date(), hoje);
 
@@ -263,6 +187,8 @@ TEST_F(RecalculoComissaoTest, TelaRecalculo)
     Responde(QStringLiteral("neste período?"), mrYes);
     dialogs.AnswerForm("TFormMens", [](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("f_recalcular_comissao")))
+            << mens.DialogText().toStdString();
+        EXPECT_FALSE(mens.DialogText().contains(QStringLiteral("select")))
             << mens.DialogText().toStdString();
         return mrOk;
     });
