@@ -1,6 +1,8 @@
 // The commission rules reaching crce through their trigger, and the recalculation of the copies on
 // order lines and invoice items (the server function and its screen), on the sales fixture.
 #include "ComissaoTestSupport.h"
+#include "sales/GravacaoPVVarejo.h"
+#include "sales/ItemPVVarejo.h"
 #include "salesforce/FormReCalcCom.h"
 
 #include "platform/ui/DateTimePicker.h"
@@ -33,6 +35,43 @@ TEST_F(RecalculoComissaoTest, RegraMantemCrce)
     EXPECT_EQ(Valor(crce), QStringLiteral("1:1:1:6/1/0.5/2/0/-1"));
     // A second active rule of the same categories and company is refused by the key.
     EXPECT_THROW(Regra(Fx::CategoriaVendedor, Fx::Empresa, 9), Exception);
+}
+
+// What the order screens read: the counter order's line entry refuses a product whose rule is
+// missing; once the rule is saved (also one with a plan and a client group) the product is
+// sellable and the next line carries the rule's rates; once the rule goes it is refused again.
+TEST_F(RecalculoComissaoTest, ProdutoVendavelComARegra)
+{
+    TContextoVarejo contexto;
+    contexto.Empresa = Fx::Empresa;
+    contexto.Cliente = Fx::Cliente;
+    contexto.RCA = Fx::Vendedor;
+    contexto.Plano = Fx::PlanoColuna1;
+    contexto.Livro = Fx::Livro;
+    const auto vendavel = [&contexto] {
+        return CarregaDadosProdutoPV(contexto, QStringLiteral("G"), QStringLiteral("VE"),
+                                     Fx::ProdutoST, 1001, false)
+            .TemComissao;
+    };
+    const auto taxaDaLinha = [] {
+        return RetornaValorSQL(QStringLiteral("select pvicrceperccom from (") +
+                                   SqlComissoesProdutosPV() + QStringLiteral(") as c"),
+                               VarArrayOf({QStringLiteral("{100}"), Fx::Empresa, Fx::Vendedor, 0,
+                                           Fx::TipoCobranca}))
+            .AsFloat();
+    };
+    EXPECT_FALSE(vendavel());
+    ExecutaSQL(QStringLiteral("insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) "
+                              "values (1, 'GRUPO UM', 'G1') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into comissao (comisssta, comisstipo, comisscatcomcod, "
+                              "comisscecod, comissempparcod, comissplpgcod, comissgrupoclicod, "
+                              "comissgrupoclisigla, comissperccom, comisspercmax) values ('A', "
+                              "'RCA', 1, 1, 1, :0, 1, 'G1', 4.5, 10)"),
+               Fx::PlanoColuna3);
+    EXPECT_TRUE(vendavel());
+    EXPECT_DOUBLE_EQ(taxaDaLinha(), 4.5);
+    ExecutaSQL(QStringLiteral("delete from comissao"));
+    EXPECT_FALSE(vendavel());
 }
 
 // One order line or invoice item per case, its copies at 1 before the run.
