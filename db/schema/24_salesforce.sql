@@ -137,13 +137,19 @@ CREATE TABLE comissao (
         REFERENCES emp (empparcod),
     CONSTRAINT comissao_comissplpgcod_fkey FOREIGN KEY (comissplpgcod) REFERENCES plpg (plpgcod),
     CONSTRAINT comissao_comissgrupoclicod_fkey FOREIGN KEY (comissgrupoclicod)
-        REFERENCES cliente_grupo (cg_codigo)
+        REFERENCES cliente_grupo (cg_codigo),
+    CONSTRAINT comissao_comisscadusuparcod_fkey FOREIGN KEY (comisscadusuparcod)
+        REFERENCES par (parcod),
+    CONSTRAINT comissao_comissaltusuparcod_fkey FOREIGN KEY (comissaltusuparcod)
+        REFERENCES par (parcod)
 );
 CREATE INDEX comissao_comisscatcomcod_idx ON comissao (comisscatcomcod, comisscecod);
 CREATE INDEX comissao_comisscecod_idx ON comissao (comisscecod);
 CREATE INDEX comissao_comissempparcod_idx ON comissao (comissempparcod);
 CREATE INDEX comissao_comissplpgcod_idx ON comissao (comissplpgcod);
 CREATE INDEX comissao_comissgrupoclicod_idx ON comissao (comissgrupoclicod);
+CREATE INDEX comissao_comisscadusuparcod_idx ON comissao (comisscadusuparcod);
+CREATE INDEX comissao_comissaltusuparcod_idx ON comissao (comissaltusuparcod);
 CREATE UNIQUE INDEX comissao_ativa_key ON comissao (comisscatcomcod, comisscecod, comissempparcod)
     WHERE comisssta = 'A';
 
