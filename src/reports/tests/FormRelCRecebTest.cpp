@@ -54,28 +54,9 @@ private:
     QList<QStringList> *pedidos_;
 };
 
-class FormRelCRecebTest : public RelatoriosTest
+class FormRelCRecebTest : public TelasRelatoriosTest
 {
 protected:
-    void SetUp() override
-    {
-        RelatoriosTest::SetUp();
-        LimpaRegistroTelas();
-        RegistrarTelasRelatorios();
-        RegistrarRelatoriosPrograma();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
-    }
-    void TearDown() override
-    {
-        delete FormRelCRecebAberto.data();
-        delete FormRelCRecebAbertoCob.data();
-        delete FormRelCRecebQuitado.data();
-        TDMImpressao::MostraRelatorio = anterior_;
-        RegistrarRelatoriosPrograma();
-        RelatoriosTest::TearDown();
-    }
-
     // Every report of these screens recorded instead of drawn.
     void GravaPedidos()
     {
@@ -96,9 +77,6 @@ protected:
 
     QList<QStringList> pedidos;
     TAreaDeTrabalhoTeste desktop;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // The parameters as the Part lists them, in their order, for blank filters.

@@ -3,8 +3,11 @@
 // value and observation patterns, the operation-type list, pickers left at their design date).
 #include "reports/tests/RelatoriosTestSupport.h"
 
+#include "core/listings/CriadorLookup.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/RelatorioPrograma.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -22,6 +25,7 @@
 #include <QJsonArray>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -46,7 +50,7 @@ const char *const kRelatoriosFinanceiros[] = {
     "ov_conta_pag_grupo_conta", "ov_demonstrativo_conta", "ov_demonstrativo_fluxo_caixa",
     "ov_debito_credito",        "ov_historico_titulos",   "ov_consulta_faturado_x_financeiro"};
 
-class FormRelFinanceiroTest : public RelatoriosTest
+class FormRelFinanceiroTest : public TelasRelatoriosTest
 {
 protected:
     static void SetUpTestSuite()
@@ -57,25 +61,6 @@ protected:
         CriaFluxoCaixa();
         CriaDebitoCredito();
         CriaDemonstrativo();
-    }
-
-    void SetUp() override
-    {
-        RelatoriosTest::SetUp();
-        LimpaRegistroTelas();
-        RegistrarTelasRelatorios();
-        RegistrarRelatoriosPrograma();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFormRelBase *>(w))
-                delete f;
-        TDMImpressao::MostraRelatorio = anterior_;
-        RegistrarRelatoriosPrograma();
-        RelatoriosTest::TearDown();
     }
 
     void GravaPedidos()
@@ -104,9 +89,6 @@ protected:
     }
 
     QList<TParametrosRelatorio> pedidos;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // Every screen by its key, blank: its parameters in the order the report reads them.
@@ -286,6 +268,90 @@ TEST_F(FormRelFinanceiroTest, PedidosDasTelas)
         ProcessaLiberacoes();
     }
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The lookup catalogue: both kinds of every lookup run; the variants keep their base and add
+// their difference (an inactive partner left out, other titles and columns, the loadings of
+// invoices by their driver); the screens use them.
+TEST_F(FormRelFinanceiroTest, CatalogoDeLookups)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parfan, parsit) values (7150, 'PARCEIRO INATIVO', "
+          "'INATIVO', 'I'), (7151, 'MOTORISTA REL', null, 'A') on conflict do nothing",
+          "insert into mot (motparcod) values (7151) on conflict do nothing",
+          "insert into car (carcod, carempparcod, carmotparcod) values (7161, 7100, 7151) on "
+          "conflict do nothing",
+          "update nf set nfcarcod = 7161 where nfcod = 730001",
+          "update tc set tcbaidoc = 'S', tclancx = 'N' where tccod = 7191"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const auto consulta = [](TLookupRel lookup, int tipo) {
+        QString sql;
+        ConsultaLookupRel(lookup)(nullptr, tipo, sql);
+        return sql;
+    };
+    const auto colunas = [](const std::unique_ptr<TQuery> &q) {
+        QStringList c;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            c << q->Fields(i).FieldName();
+        return c.join(QLatin1Char('|'));
+    };
+    for (int i = 0; i <= int(TLookupRel::Carregamento); ++i) {
+        const auto lookup = TLookupRel(i);
+        SCOPED_TRACE(i);
+        const bool textual = lookup == TLookupRel::Veiculo || lookup == TLookupRel::Estado ||
+                             lookup == TLookupRel::TipoOperacao;
+        EXPECT_NO_THROW(AbreConsultaSQL(consulta(lookup, 1),
+                                        textual ? Variant(QStringLiteral("X")) : Variant(0)));
+        EXPECT_NO_THROW(AbreConsultaSQL(consulta(lookup, 2), Variant(QStringLiteral("%"))));
+    }
+    const auto descricao = [&](TLookupRel lookup, const Variant &codigo) {
+        return RetornaValorSQL(consulta(lookup, 1), codigo).AsString();
+    };
+    EXPECT_EQ(descricao(TLookupRel::Parceiro, 7150), QStringLiteral("PARCEIRO INATIVO"));
+    EXPECT_EQ(descricao(TLookupRel::ParceiroAtivo, 7150), QString());
+    EXPECT_EQ(descricao(TLookupRel::ParceiroAtivo, 7101), QStringLiteral("CLIENTE ALFA"));
+    EXPECT_EQ(descricao(TLookupRel::Carregamento, 7161), QStringLiteral("MOTORISTA REL"));
+    const struct
+    {
+        TLookupRel Lookup;
+        const char *Filtro;
+        const char *Colunas;
+        const char *Linha; // the first row, cells joined by "|"
+    } listagens[] = {
+        {TLookupRel::ParceiroAtivo, "PARCEIRO%", "Código|Descrição|Fantasia", ""},
+        {TLookupRel::ParceiroHistorico, "PARCEIRO INATIVO", "Codigo|cliente|Fantasia",
+         "7150|PARCEIRO INATIVO|INATIVO"},
+        {TLookupRel::FornecedorCNPJ, "%", "Código|Descrição|CNPJ", ""},
+        {TLookupRel::TipoCobrancaBaixa, "DUPLICATA REL",
+         "Código|Descrição|BAIXA AUTOMATICA|LANC NO CAIXA", "7191|DUPLICATA REL|S|N"},
+        {TLookupRel::Carregamento, "MOTORISTA%", "Código|Descrição", "7161|MOTORISTA REL"},
+    };
+    for (const auto &l : listagens) {
+        SCOPED_TRACE(l.Colunas);
+        const auto q = AbreConsultaSQL(consulta(l.Lookup, 2), Variant(QString::fromUtf8(l.Filtro)));
+        EXPECT_EQ(colunas(q).toStdString(), l.Colunas);
+        QStringList linha;
+        if (!q->Eof())
+            for (int i = 0; i < q->FieldCount(); ++i)
+                linha << q->Fields(i).AsString().trimmed();
+        EXPECT_EQ(linha.join(QLatin1Char('|')).toStdString(), l.Linha);
+    }
+    // On the billed-versus-financial screen: the partner and the loading found by their codes
+    // (the loading's driver as its description); the loading is not sent.
+    TFormRelBase *f = Abre(QStringLiteral("formrelrelacaofinanceiroxfaturado"));
+    ASSERT_TRUE(f);
+    for (const auto &[edit, codigo, texto] : {std::tuple{"Editpar", "7101", "CLIENTE ALFA"},
+                                              std::tuple{"EditCarCod", "7161", "MOTORISTA REL"}}) {
+        SCOPED_TRACE(edit);
+        auto *e = f->findChild<TEdit *>(QString::fromLatin1(edit));
+        e->SetText(QString::fromLatin1(codigo));
+        EXPECT_TRUE(e->findChild<TCriadorLookup *>()->Executar(e));
+        EXPECT_EQ(f->findChild<TEdit *>(QString::fromLatin1(edit) + QStringLiteral("Des"))->Text(),
+                  QString::fromLatin1(texto));
+    }
+    EXPECT_FALSE(Pares(f).contains(QStringLiteral("7161")));
+    f->Close();
+    ProcessaLiberacoes();
 }
 
 // A screen asked as a user would, with filters that find the fixtures' rows; what its PDF

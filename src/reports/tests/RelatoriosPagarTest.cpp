@@ -4,6 +4,8 @@
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include "core/printing/ListagemRelatorio.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "reports/RelatoriosPagar.h"
 
 namespace {
@@ -77,6 +79,82 @@ TEST_F(RelatoriosPagarTest, QuitadasPorAgrupamento)
             esperados << Valor(v);
         EXPECT_EQ(subtotais, esperados);
         EXPECT_EQ(total, Valor(150));
+    }
+}
+
+// A company of its own with paid payables of two suppliers, two accounts of two groups, two
+// centres, two collection types and three dates (interest and discount in the paid value):
+// every grouping's subtotals and total equal the hand-written statement's sums.
+TEST_F(RelatoriosPagarTest, SubtotaisIguaisAoSQL)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parcnpjcpf) values (7105, 'EMPRESA SOMAS', "
+          "'11222333000424') on conflict do nothing",
+          "insert into emp (empparcod) values (7105) on conflict do nothing",
+          "insert into grupo_conta (gc_id, gc_descricao) values (7212, 'OUTRAS REL') on "
+          "conflict do nothing",
+          "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
+          "(7202, 'FRETE REL', 'D', 7212) on conflict do nothing",
+          "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, "
+          "docjurosb, docdescb, docnum, doc_notafiscal, doc_conta_id, doc_cc_id, doctccod, "
+          "docdemi, docdvenc, docdpag, docdbai) values "
+          "(720201, 7105, 'CPF', 'BA', 7130, 10.10, 1.5, null, 'S1', '11', 7201, 7222, 7191, "
+          "current_date - 30, current_date - 2, current_date - 1, current_date - 1), "
+          "(720202, 7105, 'CPF', 'BA', 7130, 20.20, null, 0.7, 'S2', '12', 7202, 7223, 7192, "
+          "current_date - 30, current_date - 1, current_date - 1, current_date), "
+          "(720203, 7105, 'CPF', 'BA', 7102, 30.30, null, null, 'S3', '13', 7202, 7222, 7191, "
+          "current_date - 20, current_date - 1, current_date, current_date), "
+          "(720204, 7105, 'CPO', 'BA', 7102, 40.40, 2, 1, 'S4', '14', 7201, null, null, "
+          "current_date - 10, current_date, current_date, current_date), "
+          "(720205, 7105, 'CPF', 'LA', 7102, 99, null, null, 'S5', '15', 7201, 7222, 7191, "
+          "current_date, current_date, null, null), "
+          "(720206, 7105, 'CRC', 'BA', 7102, 77, null, null, 'S6', '16', 7201, 7222, 7191, "
+          "current_date, current_date, current_date, current_date) on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const auto l = ListagemCPagQuitada();
+    const char *const chaves[] = {"0",
+                                  "cast(d.docdpag as date)",
+                                  "cast(d.docdvenc as date)",
+                                  "cast(d.docdemi as date)",
+                                  "d.doctccod",
+                                  "d.docdevparcod",
+                                  "d.doc_conta_id",
+                                  "ct.conta_gc_id",
+                                  "d.doc_cc_id"};
+    for (int agrup = 0; agrup < 9; ++agrup) {
+        SCOPED_TRACE(agrup);
+        const auto pedido = TParametrosRelatorio(
+            QStringLiteral("ov_conta_pag_quitada"),
+            {QStringLiteral("P_EMP=7105"), QStringLiteral("P_DTQD1=S"), QStringLiteral("P_DTQD2=S"),
+             QStringLiteral("P_AGRUP=%1").arg(agrup)});
+        // The paid payables of the company, summed by the grouping's key.
+        const auto porChave = AbreConsultaSQL(
+            QStringLiteral("select sum(d.docv) as valor, sum(d.docv + coalesce(d.docjurosb, 0) - "
+                           "coalesce(d.docdescb, 0)) as pago from doc d left join conta ct on "
+                           "ct.conta_id = d.doc_conta_id where d.docempparcod = 7105 and "
+                           "d.docsta = 'BA' and d.doctipo like 'CP%' group by ") +
+            QString::fromLatin1(chaves[agrup]));
+        QStringList valores, pagos;
+        for (porChave->First(); !porChave->Eof(); porChave->Next()) {
+            valores << Valor(porChave->FieldByName(QStringLiteral("valor")).AsFloat());
+            pagos << Valor(porChave->FieldByName(QStringLiteral("pago")).AsFloat());
+        }
+        valores.sort();
+        pagos.sort();
+        const auto [subtotais, total] = Somas(*l, pedido, "docv");
+        const auto [subtotaisPagos, totalPago] = Somas(*l, pedido, "valor_pago");
+        EXPECT_EQ(subtotais, agrup == 0 ? QStringList() : valores);
+        EXPECT_EQ(subtotaisPagos, agrup == 0 ? QStringList() : pagos);
+        EXPECT_EQ(total, Valor(RetornaValorSQL(
+                                   QStringLiteral("select sum(docv) from doc where docempparcod = "
+                                                  "7105 and docsta = 'BA' and doctipo like 'CP%'"))
+                                   .AsFloat()));
+        EXPECT_EQ(totalPago,
+                  Valor(RetornaValorSQL(
+                            QStringLiteral("select sum(docv + coalesce(docjurosb, 0) - "
+                                           "coalesce(docdescb, 0)) from doc where docempparcod = "
+                                           "7105 and docsta = 'BA' and doctipo like 'CP%'"))
+                            .AsFloat()));
     }
 }
 

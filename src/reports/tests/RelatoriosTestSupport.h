@@ -6,6 +6,13 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/printing/DMImpressao.h"
+#include "reports/FormRelBase.h"
+#include "reports/RegistroRelatorios.h"
+#include "shell/RegistroTelas.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QDate>
 
@@ -219,4 +226,37 @@ protected:
     }
 
     static QDate Hoje() { return RetornaValorSQL(QStringLiteral("select current_date")).AsDate(); }
+};
+
+// The request screens' tests: the screens and the program's reports registered afresh, the
+// preview swallowed; the screens a test left open are deleted after it.
+class TelasRelatoriosTest : public RelatoriosTest
+{
+protected:
+    void SetUp() override
+    {
+        RelatoriosTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRelatorios();
+        RegistrarRelatoriosPrograma();
+        anterior_ = TDMImpressao::MostraRelatorio;
+        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
+    }
+    void TearDown() override
+    {
+        // The screens are picked out before any is deleted: deleting one deletes its own
+        // windows (the pickers' calendars) that the list of top-level widgets also holds.
+        QList<QPointer<TFormRelBase>> telas;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TFormRelBase *>(w))
+                telas << f;
+        for (const QPointer<TFormRelBase> &f : telas)
+            delete f.data();
+        TDMImpressao::MostraRelatorio = anterior_;
+        RegistrarRelatoriosPrograma();
+        RelatoriosTest::TearDown();
+    }
+
+private:
+    std::function<void(const TReportDocument &)> anterior_;
 };
