@@ -112,7 +112,7 @@ TEST_F(RelatoriosPagarTest, SubtotaisIguaisAoSQL)
           "current_date, current_date, current_date, current_date) on conflict do nothing"})
         ExecutaSQL(QString::fromUtf8(sql));
     const auto l = ListagemCPagQuitada();
-    const char *const chaves[] = {"0",
+    const char *const chaves[] = {"d.docempparcod",
                                   "cast(d.docdpag as date)",
                                   "cast(d.docdvenc as date)",
                                   "cast(d.docdemi as date)",
