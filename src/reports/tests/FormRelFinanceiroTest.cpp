@@ -80,6 +80,18 @@ protected:
         return nullptr;
     }
 
+    // The case's screen with its filters.
+    template <class TCaso> TFormRelBase *AbreCaso(const TCaso &c)
+    {
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        if (f) {
+            QualquerDataEEmpresa(f);
+            if (c.Filtros)
+                c.Filtros(f);
+        }
+        return f;
+    }
+
     static QString Pares(const TFormRelBase *f)
     {
         QStringList pares;
@@ -471,17 +483,6 @@ QList<TCasoImpressao> CasosImpressao(const QDate &hoje)
     };
 }
 
-// The filters every case starts with: any date, the fixtures' company.
-void FiltrosComuns(TFormRelBase *f)
-{
-    for (TCheckBox *q : f->findChildren<TCheckBox *>())
-        if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")) ||
-            q->objectName() == QLatin1String("CheckQData"))
-            q->SetChecked(true);
-    if (auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp")))
-        emp->SetText(QStringLiteral("7100"));
-}
-
 // As a user: each of the nine screens by its key, "&Imprimir" in PDF; the file on the desktop
 // carries the listing's title, its rows, subtotals and total. PNGs of the screens and of each
 // PDF's first page.
@@ -490,17 +491,9 @@ TEST_F(FormRelFinanceiroTest, ImprimeEmPDF)
     TAreaDeTrabalhoTeste desktop;
     for (const TCasoImpressao &c : CasosImpressao(Hoje())) {
         SCOPED_TRACE(c.Chave);
-        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        TFormRelBase *f = AbreCaso(c);
         ASSERT_TRUE(f);
-        FiltrosComuns(f);
-        if (c.Filtros)
-            c.Filtros(f);
-        f->rgFormato->SetItemIndex(1);
-        SalvaImagem(*f, QStringLiteral("%1.png").arg(QString::fromLatin1(c.Chave)));
-        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
-                       MENS_INFORMACAO);
-        f->bbImprimir->Click();
-        const QString pdf = UltimoArquivoRelatorioPrograma();
+        const QString pdf = GeraNaAreaDeTrabalho(f, 1, QString::fromLatin1(c.Chave));
         ASSERT_TRUE(pdf.startsWith(desktop.Pasta())) << pdf.toStdString();
         PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(c.Chave) + QStringLiteral("_pdf"));
         QStringList linhas;
@@ -524,16 +517,9 @@ TEST_F(FormRelFinanceiroTest, GeraPlanilha)
     TAreaDeTrabalhoTeste desktop;
     for (const TCasoImpressao &c : CasosImpressao(Hoje())) {
         SCOPED_TRACE(c.Chave);
-        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        TFormRelBase *f = AbreCaso(c);
         ASSERT_TRUE(f);
-        FiltrosComuns(f);
-        if (c.Filtros)
-            c.Filtros(f);
-        f->rgFormato->SetItemIndex(2);
-        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
-                       MENS_INFORMACAO);
-        f->bbImprimir->Click();
-        const QString xlsx = UltimoArquivoRelatorioPrograma();
+        const QString xlsx = GeraNaAreaDeTrabalho(f, 2);
         ASSERT_TRUE(xlsx.startsWith(desktop.Pasta()) && xlsx.endsWith(QStringLiteral(".xlsx")))
             << xlsx.toStdString();
         QStringList linhas;

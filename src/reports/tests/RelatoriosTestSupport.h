@@ -7,6 +7,11 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/printing/DMImpressao.h"
+#include "core/printing/RelatorioPrograma.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/RadioGroup.h"
 #include "reports/FormRelBase.h"
 #include "reports/RegistroRelatorios.h"
 #include "shell/RegistroTelas.h"
@@ -255,6 +260,30 @@ protected:
         TDMImpressao::MostraRelatorio = anterior_;
         RegistrarRelatoriosPrograma();
         RelatoriosTest::TearDown();
+    }
+
+    // Every "Qualquer data" box checked and the fixtures' company (7100) in "Empresa".
+    static void QualquerDataEEmpresa(TFormRelBase *f)
+    {
+        for (TCheckBox *q : f->findChildren<TCheckBox *>())
+            if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")) ||
+                q->objectName() == QLatin1String("CheckQData"))
+                q->SetChecked(true);
+        if (auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp")))
+            emp->SetText(QStringLiteral("7100"));
+    }
+
+    // "&Imprimir" in "PDF" (1) or "Excel(XLS)" (2), the desktop's message answered; the file
+    // written. With `imagem`, a PNG of the screen first.
+    QString GeraNaAreaDeTrabalho(TFormRelBase *f, int formato, const QString &imagem = QString())
+    {
+        f->rgFormato->SetItemIndex(formato);
+        if (!imagem.isEmpty())
+            SalvaImagem(*f, imagem + QStringLiteral(".png"));
+        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                       MENS_INFORMACAO);
+        f->bbImprimir->Click();
+        return UltimoArquivoRelatorioPrograma();
     }
 
 private:
