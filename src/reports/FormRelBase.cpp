@@ -108,6 +108,11 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
         });
     case TLookupRel::Cliente:
         return Papel("cli", "cliparcod");
+    case TLookupRel::ClienteFantasia:
+        return TabelaLookup(TLookupRel::Cliente).Com([](TTabelaLookup &t) {
+            t.Descricao = QStringLiteral("parfan");
+            t.TituloDescricao = QStringLiteral("Fantasia");
+        });
     case TLookupRel::GrupoCliente:
         return Tabela("cliente_grupo", "cg_codigo", "cg_descricao");
     case TLookupRel::Representante:
@@ -116,6 +121,10 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
         return TabelaLookup(TLookupRel::Representante).Com([](TTabelaLookup &t) {
             Restringe(t, QStringLiteral("parsit = 'A'"));
         });
+    case TLookupRel::CategoriaRepresentante:
+        return Tabela("cr", "crcod", "crdes");
+    case TLookupRel::Promotor:
+        return Papel("prom", "promparcod");
     case TLookupRel::Supervisor:
         return Papel("supervisor", "sup_parcod");
     case TLookupRel::TipoCobranca:
@@ -153,6 +162,16 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
         return Papel("fun", "funparcod");
     case TLookupRel::Caixa:
         return Tabela("cx", "cxcod", "cxdes");
+    case TLookupRel::PontoVenda:
+        // A point of sale has a row per station: one description per code.
+        return Tabela("pdv.pdv", "pdvcod", "pdvdes").Com([](TTabelaLookup &t) {
+            t.Distinto = true;
+        });
+    case TLookupRel::FornecedorProduto:
+        return TabelaLookup(TLookupRel::Parceiro).Com([](TTabelaLookup &t) {
+            t.Colunas.clear();
+            Restringe(t, QStringLiteral("exists (select 1 from fpe where fpeforparcod = parcod)"));
+        });
     case TLookupRel::Fornecedor:
         return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
             t.Colunas = QStringLiteral(", parfan as \"Fantasia\", parcnpjcpf as \"CNPJ/CPF\", "
@@ -218,7 +237,8 @@ TSQLLookupEvent ConsultaLookupRel(TLookupRel lookup)
     const QString restricao =
         t.Restricao.isEmpty() ? QString() : t.Restricao + QStringLiteral(" and ");
     QString porCodigo = QStringLiteral("select ") + t.Descricao + QStringLiteral(" from ") + t.De +
-                        QStringLiteral(" where ") + restricao + t.Codigo + QStringLiteral(" = :0");
+                        QStringLiteral(" where ") + restricao + t.Codigo + QStringLiteral(" = :0") +
+                        (t.Distinto ? QStringLiteral(" limit 1") : QString());
     QString listagem =
         QStringLiteral("select ") + (t.Distinto ? QStringLiteral("distinct ") : QString()) +
         t.Codigo + QStringLiteral(" as \"") + t.TituloCodigo + QStringLiteral("\", ") +
@@ -447,6 +467,12 @@ void TFormRelBase::NaoPreenche(const TGrupoDataRel &grupo)
 TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo, TLookupRel lookup,
                             bool multi, TEdit **descricao)
 {
+    return Codigo(rotulo, nomeCodigo, ConsultaLookupRel(lookup), multi, descricao);
+}
+
+TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo,
+                            const TSQLLookupEvent &sql, bool multi, TEdit **descricao)
+{
     QWidget *p = GroupBoxFiltros;
     const auto [linha, coluna] = ProximaCasa();
     grade_->addWidget(Rotulo(p, QStringLiteral("Label") + nomeCodigo, rotulo), linha, coluna);
@@ -462,8 +488,8 @@ TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo, TL
     grade_->addWidget(codigo, linha, coluna + 1);
     grade_->addWidget(botao, linha, coluna + 2);
     grade_->addWidget(des, linha, coluna + 3);
-    TCriadorLookup::Create(codigo, {des}, botao, ConsultaLookupRel(lookup))
-        ->SetSelecaoMultipla(multi);
+    if (sql)
+        TCriadorLookup::Create(codigo, {des}, botao, sql)->SetSelecaoMultipla(multi);
     if (descricao)
         *descricao = des;
     return codigo;
