@@ -8,6 +8,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/printing/DMImpressao.h"
+#include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -163,6 +164,12 @@ void TFormLFPISCOFINS::MontaFiltros(QWidget *p)
 
     for (TEdit *e : {EditCarCod, Editnfnum})
         TCompCtrl::Cria(e)->AceitarNumeros();
+    // The number takes digits only, typed or pasted.
+    Editnfnum->OnChange = [this](QObject *) {
+        const QString digitos = ExtraiDigitos(Editnfnum->Text());
+        if (digitos != Editnfnum->Text())
+            Editnfnum->SetText(digitos);
+    };
     for (TEdit *e : {Edit1, Edit3})
         TCompCtrl::Cria(e)->AceitarDecimal();
     for (TEdit *e : {EditSerie, EditEspecie})
@@ -178,7 +185,7 @@ void TFormLFPISCOFINS::MontaGrades(QWidget *pai)
                              {{"nfnum", "Número"},
                               {"nfserie", "Série"},
                               {"nfparcod", "Parceiro"},
-                              {"pardes", "."},
+                              {"pardes", ".", 220},
                               {"nfsta", "Status"},
                               {"nfdemi", "Emissão"},
                               {"nfdsai", "Saída"},
@@ -193,7 +200,7 @@ void TFormLFPISCOFINS::MontaGrades(QWidget *pai)
                               {{"nfinfnum", "Numero"},
                                {"nfinfserie", "Serie"},
                                {"nfipprocod", "Produto"},
-                               {"prodes", "."},
+                               {"prodes", ".", 220},
                                {"nfiqtde", "Qtde"},
                                {"nfivt", "Valor total"},
                                {"nfivbcicms", "B.Calc ICMS"},

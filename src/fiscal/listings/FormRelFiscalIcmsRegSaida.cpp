@@ -38,7 +38,7 @@ const QString SQLEmpresaRegSaida = QStringLiteral(
 
 TFormRelFiscalIcmsRegSaida::TFormRelFiscalIcmsRegSaida(QWidget *parent)
     : TFormConsulta(parent, QStringLiteral("FormRelFiscalIcmsRegSaida"),
-                    QStringLiteral("Fiscal - Relação de Registros de Saída ICMS"), 620, 400)
+                    QStringLiteral("Fiscal - Relação de Registros de Saída ICMS"), 620, 480)
 {
     BarraConsulta({{&tbImprimir, "tbImprimir", "&Imprimir"}, {&tbSair, "tbSair", "&Sair"}});
     TituloConsulta(QStringLiteral("RELAÇÃO DE REGISTROS DE SAÍDA - ICMS"));
