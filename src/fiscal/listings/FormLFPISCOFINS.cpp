@@ -10,6 +10,7 @@
 #include "core/printing/DMImpressao.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -102,24 +103,12 @@ void TFormLFPISCOFINS::MontaFiltros(QWidget *p)
     auto *g = new QGridLayout(p);
     TLinhasFiltro l(p, g);
 
-    rgNatureza = new TRadioGroup(p);
-    rgNatureza->SetName(QStringLiteral("rgNatureza"));
-    rgNatureza->SetCaption(QStringLiteral("Natureza"));
-    rgNatureza->Items().AddStrings({QStringLiteral("Entrada"), QStringLiteral("Saída")});
-    rgNatureza->SetColumns(2);
-    rgNatureza->SetItemIndex(0);
-    RGEx = new TRadioGroup(p);
-    RGEx->SetName(QStringLiteral("RGEx"));
-    RGEx->SetCaption(QStringLiteral("Mostrar"));
-    RGEx->Items().AddStrings({QStringLiteral("Não Excluídas"), QStringLiteral("Excluídas")});
-    RGEx->SetColumns(2);
-    RGEx->SetItemIndex(0);
-    rgImpressao = new TRadioGroup(p);
-    rgImpressao->SetName(QStringLiteral("rgImpressao"));
-    rgImpressao->SetCaption(QStringLiteral("Opções de Impressão"));
-    rgImpressao->Items().AddStrings({QStringLiteral("Sintético"), QStringLiteral("Analítico")});
-    rgImpressao->SetColumns(2);
-    rgImpressao->SetItemIndex(0);
+    rgNatureza = GrupoOpcoesFiscal(p, "rgNatureza", QStringLiteral("Natureza"),
+                                   {QStringLiteral("Entrada"), QStringLiteral("Saída")});
+    RGEx = GrupoOpcoesFiscal(p, "RGEx", QStringLiteral("Mostrar"),
+                             {QStringLiteral("Não Excluídas"), QStringLiteral("Excluídas")});
+    rgImpressao = GrupoOpcoesFiscal(p, "rgImpressao", QStringLiteral("Opções de Impressão"),
+                                    {QStringLiteral("Sintético"), QStringLiteral("Analítico")});
     g->addWidget(rgNatureza, l.Linha, 0, 1, 2);
     g->addWidget(RGEx, l.Linha, 2, 1, 2);
     g->addWidget(rgImpressao, l.Linha++, 4, 1, 2);

@@ -5,6 +5,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/printing/RelatorioJasper.h"
+#include "fiscal/ControlesTelaFiscal.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
@@ -18,18 +19,6 @@
 QPointer<TFormRelFiscalIcmsRegSaida> FormRelFiscalIcmsRegSaida;
 
 namespace {
-
-TRadioGroup *OpcoesRegSaida(QWidget *pai, const char *nome, const QString &titulo,
-                            const QStringList &itens)
-{
-    auto *r = new TRadioGroup(pai);
-    r->SetName(QLatin1String(nome));
-    r->SetCaption(titulo);
-    r->Items().AddStrings(itens);
-    r->SetColumns(int(itens.size()));
-    r->SetItemIndex(0);
-    return r;
-}
 
 const QString SQLEmpresaRegSaida = QStringLiteral(
     "select pardes as Descrição from emp join par on parcod = empparcod where parcod =:0 ");
@@ -47,8 +36,8 @@ TFormRelFiscalIcmsRegSaida::TFormRelFiscalIcmsRegSaida(QWidget *parent)
     auto *g = new QGridLayout(p);
     TLinhasFiltro l(p, g);
 
-    RGTipoData = OpcoesRegSaida(p, "RGTipoData", QStringLiteral("Tipo de Data"),
-                                {QStringLiteral("Dt.Entrada"), QStringLiteral("Dt.Saída")});
+    RGTipoData = GrupoOpcoesFiscal(p, "RGTipoData", QStringLiteral("Tipo de Data"),
+                                   {QStringLiteral("Dt.Entrada"), QStringLiteral("Dt.Saída")});
     g->addWidget(RGTipoData, l.Linha++, 0, 1, 4);
     DtDe = new TDateTimePicker(p);
     DtDe->SetName(QStringLiteral("DtDe"));
@@ -59,13 +48,13 @@ TFormRelFiscalIcmsRegSaida::TFormRelFiscalIcmsRegSaida(QWidget *parent)
     l.Rotulo(QStringLiteral("Até"), l.Linha, 2);
     g->addWidget(DtAte, l.Linha++, 3);
     EditEmpCod = l.Lookup(QStringLiteral("Empresa"), "EditEmpCod", &EditEmpDes, "EditEmpDes", 1);
-    RGOrigem = OpcoesRegSaida(p, "RGOrigem", QStringLiteral("Origem"),
-                              {QStringLiteral("Todos"), QStringLiteral("Estadual"),
-                               QStringLiteral("Interestadual"), QStringLiteral("Exterior")});
+    RGOrigem = GrupoOpcoesFiscal(p, "RGOrigem", QStringLiteral("Origem"),
+                                 {QStringLiteral("Todos"), QStringLiteral("Estadual"),
+                                  QStringLiteral("Interestadual"), QStringLiteral("Exterior")});
     g->addWidget(RGOrigem, l.Linha++, 0, 1, 4);
-    RGOrdem = OpcoesRegSaida(p, "RGOrdem", QStringLiteral("Ordenar por"),
-                             {QStringLiteral("Natureza"), QStringLiteral("Dt.Entrada"),
-                              QStringLiteral("Nota Fiscal"), QStringLiteral("Alíq.ICMS")});
+    RGOrdem = GrupoOpcoesFiscal(p, "RGOrdem", QStringLiteral("Ordenar por"),
+                                {QStringLiteral("Natureza"), QStringLiteral("Dt.Entrada"),
+                                 QStringLiteral("Nota Fiscal"), QStringLiteral("Alíq.ICMS")});
     g->addWidget(RGOrdem, l.Linha++, 0, 1, 4);
     RGFormato = FormatoRelatorioConsulta(p, "RGFormato");
     RGFormato->SetCaption(QStringLiteral("Formato"));
