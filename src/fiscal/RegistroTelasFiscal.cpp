@@ -3,6 +3,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/exports/FormROI.h"
+#include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/listings/FormLFPISCOFINS.h"
 #include "fiscal/listings/FormLFPeriodo.h"
 #include "fiscal/listings/FormRelFiscalIcmsRegSaida.h"
@@ -56,6 +57,11 @@ void RegistrarTelasFiscal()
     RegistraItemMenuClassico(QStringLiteral("contlfregsaicpf"),
                              [] { MostrarForm(FormLFRegSaiCPF); });
     RegistraTela(QStringLiteral("formrelfiscalicmsregsaida"), FormRelFiscalIcmsRegSaida);
+    RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
+                             [] { MostrarForm(FormLFRegItem); });
+    RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
+                             [] { MostrarForm(FormLFRegInvCredito); });
 }
 
 void RegistrarParesColunasFiscal()
