@@ -58,7 +58,7 @@ void FormataValores(TDataSet &d)
 
 TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent)
     : TFormConsulta(parent, QStringLiteral("FormLFPISCOFINS"),
-                    QStringLiteral("Relatório de PIS/COFINS"), 1100, 700)
+                    QStringLiteral("Relatório de PIS/COFINS"), 1100, 680)
 {
     QueryNF = ConsultaSomenteLeitura(this, "QueryNF");
     QueryNFI = ConsultaSomenteLeitura(this, "QueryNFI", SQLItensPISCOFINS());
