@@ -12,6 +12,7 @@ TFormCategoria::TFormCategoria(TConfiguracao configuracao, TQuery *query, TDataS
                                QWidget *parent)
     : TFormCadastroVenda(std::move(configuracao), query, fonte, parent)
 {
+    resize(520, 250); // room for the category's further edits
 }
 
 TFormCategoria::~TFormCategoria()

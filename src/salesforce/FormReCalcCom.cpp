@@ -35,7 +35,7 @@ TFormReCalcCom::TFormReCalcCom(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
     ToolBar1 = CriaBarraBotoes(this);
     tbCalcular = AdicionaBotao(ToolBar1, QStringLiteral("tbCalcular"), QStringLiteral("&Calcular"),
-                               QStringLiteral("Recalcula as comissões do período"), 2);
+                               QStringLiteral("Recalcula as comissões do período"), 1);
     ToolBar1->AddSeparator();
     AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);

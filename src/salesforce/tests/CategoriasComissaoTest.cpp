@@ -86,6 +86,7 @@ TEST_F(CategoriasComissaoTest, ExclusaoDeCategorias)
         });
         tela.tbBuscar->Click();
         ASSERT_EQ(tela.DBEdit1->DataSource()->DataSet()->Fields(0).AsInteger(), c.Codigo);
+        GuardaImagemTela(tela, tela.objectName());
 
         QStringList mostradas;
         const auto anota = [&mostradas](TModalResult r) {

@@ -9,6 +9,8 @@
 #include "testsupport/FixtureVendas.h"
 
 #include <QDate>
+#include <QDir>
+#include <QWidget>
 
 using Fx = TFixtureVendas;
 
@@ -17,6 +19,15 @@ inline constexpr int CategoriaSemRegra = 3;    // cr without any rule
 inline constexpr int Alternativo = 11;         // representative of category 2
 inline constexpr int SemRegra = 12;            // representative of category 3
 inline constexpr int CategoriaProduto = 1;     // ce of product 100 in both companies
+
+// With ORVALEK_TELAS_PNG naming a folder, the screen as drawn offscreen is saved there as
+// "<name>.png" (for reviewing the layouts); otherwise nothing.
+inline void GuardaImagemTela(QWidget &tela, const QString &nome)
+{
+    const QString pasta = qEnvironmentVariable("ORVALEK_TELAS_PNG");
+    if (!pasta.isEmpty())
+        tela.grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+}
 
 class ComissaoTest : public TabelaSimplesTest
 {

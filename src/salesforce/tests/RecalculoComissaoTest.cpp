@@ -219,6 +219,7 @@ TEST_F(RecalculoComissaoTest, TelaRecalculo)
     EXPECT_EQ(tela.MemoRetorno->Text(),
               QStringLiteral("Comissões recalculadas: 0 itens de pedidos e 0 itens de notas "
                              "fiscais."));
+    GuardaImagemTela(tela, QStringLiteral("FormReCalcCom"));
 
     // A failing call (the function missing here) shows the server's error, no success.
     ExecutaSQL(QStringLiteral("alter function f_recalcular_comissao(integer, date, date) rename "
