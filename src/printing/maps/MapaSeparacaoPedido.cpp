@@ -10,6 +10,7 @@
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
+#include "printing/maps/MapaSeparacaoPorPedido.h"
 #include "sales/ParecerDesconto.h"
 
 #include <QRegularExpression>
@@ -138,15 +139,19 @@ void ImprimeMapaSeparacaoPedido(const QString &layout, const QString &condicoesC
         ImprimeMapaSeparacaoLay01(condicoesCarregamento, condicoesPedidos);
         return;
     }
-    static const std::pair<const char *, const char *> pendentes[] = {
-        {"ov_mapa_sep_ped_lay02", "ImprimeMapaSeparacaoLay02"},
-        {"ov_mapa_sep_ped_lay03", "ImprimeMapaSeparacaoLay03"},
-        {"ov_mapa_sep_ped_lay04", "ImprimeMapaSeparacaoLay04"},
-    };
-    for (const auto &[chave, rotina] : pendentes)
-        if (layout == QLatin1String(chave))
-            throw Exception(QStringLiteral("Função ainda não disponível: ") +
-                            QString::fromLatin1(rotina));
+    static const std::pair<const char *,
+                           void (*)(const std::vector<int> &, const std::vector<int> &)>
+        porPedido[] = {
+            {"ov_mapa_sep_ped_lay02", ImprimeMapaSeparacaoLay02},
+            {"ov_mapa_sep_ped_lay03", ImprimeMapaSeparacaoLay03},
+            {"ov_mapa_sep_ped_lay04", ImprimeMapaSeparacaoLay04},
+        };
+    for (const auto &[chave, imprime] : porPedido)
+        if (layout == QLatin1String(chave)) {
+            imprime(CodigosCondicaoGerImpr(condicoesCarregamento, QStringLiteral("P_CARCOD")),
+                    CodigosCondicaoGerImpr(condicoesPedidos, QStringLiteral("P_PVCOD")));
+            return;
+        }
 }
 
 void RegistrarMapasGerenciador()

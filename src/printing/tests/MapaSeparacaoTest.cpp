@@ -27,6 +27,7 @@
 #include "printing/maps/ImprimeMapaSeparacao.h"
 #include "printing/maps/MapaSeparacaoLayout1.h"
 #include "printing/maps/MapaSeparacaoPedido.h"
+#include "printing/maps/MapaSeparacaoPorPedido.h"
 #include "printing/maps/MapaSeparacaoTexto.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -1328,6 +1329,149 @@ TEST_F(MapaGerenciadorTest, PeloGerenciador)
         QStringLiteral("select 1 from cars where carscarsta = 'MP' and carscarcod = 51")));
 }
 
+// The order maps 02 to 04 over orders without a loading: 5601 three items (a note for the map
+// and one for the order), 5602 one item of a product 5601 also has, 5603 programmed for
+// tomorrow; another company's order 5604 (order codes are unique across companies).
+class MapaPorPedidoTest : public MapaGerenciadorTest
+{
+protected:
+    void SetUp() override
+    {
+        MapaGerenciadorTest::SetUp();
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from pv where pvcod = 5601"))) {
+            // the note the base clears
+            ExecutaSQL(QStringLiteral("update pv set pvobsped = 'ENTREGAR CEDO' where "
+                                      "pvempparcod = 1 and pvcod = 5601"));
+            return;
+        }
+        for (const char *sql : {
+                 "insert into par (parcod, pardes, parsit, parmuncod, parpaiscod) values (9852, "
+                 "'OUTRA EMPRESA LTDA', 'A', 3550308, 1)",
+                 "insert into emp (empparcod) values (9852)",
+                 "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, "
+                 "pvplpgcod, pvtccod, pvcanal, pvcadhorario, pvdtprog, pvvltotal, pvvltotalate, "
+                 "pvobsped, pvobsmapa) values "
+                 "(1, 5601, 'AA', 'APROVADO', 1, 30, 2, 2, 'TA', timestamp '2026-12-14 09:10:00', "
+                 "null, 100, 90, 'ENTREGAR CEDO', 'PORTA LATERAL'), "
+                 "(1, 5602, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 09:20:00', "
+                 "timestamp '2026-12-15 00:00:00', 50, 50, null, null), "
+                 "(1, 5603, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 09:30:00', "
+                 "timestamp '2026-12-16 00:00:00', 80, 80, null, null), "
+                 "(9852, 5604, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 "
+                 "09:40:00', null, 10, 10, 'DE OUTRA EMPRESA', null)",
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+                 "pviuveun, pviuvedes, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, "
+                 "pvivltab) select v.emp, v.pv, v.seq, v.pro, u.uvecod, u.uveun, u.uvedes, "
+                 "u.uvemult, v.q, v.a, 0, v.preco, v.preco from (values (1, 5601, 1, 1, 2, 2, "
+                 "20.0), (1, 5601, 2, 2, 3, 2, 10.0), (1, 5601, 3, 3, 1, 1, 30.0), (1, 5602, 1, 1, "
+                 "1, 1, 50.0), (1, 5603, 1, 3, 1, 1, 80.0), (9852, 5604, 1, 1, 1, 1, 10.0)) as "
+                 "v(emp, pv, seq, pro, q, a, preco) join uve_base u on u.uveprocod = v.pro and "
+                 "u.uvetipo = 'P'",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // The layout `chave` of the order manager's routine, to `porta`.
+    QByteArray PorPedido(const char *chave, const char *pedidos, const QString &porta)
+    {
+        const QString arquivo =
+            TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("MapPedido.txt"));
+        QFile::remove(arquivo);
+        QFile::remove(Porta());
+        EscolhePorta(porta);
+        ImprimeMapaSeparacaoPedido(QString::fromLatin1(chave), QString(),
+                                   QString::fromLatin1(pedidos));
+        return Le(porta == TImpressaoMatricial::DestinoArquivo ? arquivo : Porta());
+    }
+};
+
+// Goldens of the three layouts on both outputs, and what each writes as form feeds.
+TEST_F(MapaPorPedidoTest, ConfereComGolden)
+{
+    const QString lpt = QStringLiteral("LPT1");
+    const QString arquivo = TImpressaoMatricial::DestinoArquivo;
+    const QByteArray controle =
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x58");
+    const struct
+    {
+        const char *nome;
+        const char *chave;
+        QString porta;
+        QByteArray inicio; // the printer's set-up
+        int formFeeds;
+    } casos[] = {
+        {"lay02-porta", "ov_mapa_sep_ped_lay02", lpt, controle, 1},
+        {"lay02-arquivo", "ov_mapa_sep_ped_lay02", arquivo, QByteArray(), 1},
+        {"lay03-porta", "ov_mapa_sep_ped_lay03", lpt, controle, 1},
+        {"lay03-arquivo", "ov_mapa_sep_ped_lay03", arquivo, QByteArray(), 1},
+        {"lay04-porta", "ov_mapa_sep_ped_lay04", lpt, TImpressaoMatricial::ControlePadrao(), 0},
+        {"lay04-arquivo", "ov_mapa_sep_ped_lay04", arquivo, QByteArray(), 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const char *pedidos = QByteArray(c.chave).endsWith("4") ? " and P_PVCOD in (5601,5602,5603)"
+                                                                : " and P_PVCOD = 5601 ";
+        const QByteArray dados = PorPedido(c.chave, pedidos, c.porta);
+        EXPECT_EQ(
+            ComparaComGoldenTexto(dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                            QStringLiteral("mapa-pedido"),
+                                                            QString::fromLatin1(c.nome))),
+            QString());
+        EXPECT_EQ(dados.count('\x0c'), c.formFeeds);
+        if (c.inicio.isEmpty())
+            EXPECT_FALSE(dados.contains('\x1b'));
+        else
+            EXPECT_TRUE(dados.startsWith(c.inicio));
+    }
+}
+
+// Layout 02 with one order of three items: header 4, block 10, 3 items, 40 empty lines and the
+// 5-line footer ending at line 62, then the form feed; another company's order listed with it
+// is not printed.
+TEST_F(MapaPorPedidoTest, Lay02Linhas)
+{
+    const TLeitorSaidaTexto leitor(PorPedido("ov_mapa_sep_ped_lay02", " and P_PVCOD in (5601,5604)",
+                                             TImpressaoMatricial::DestinoArquivo));
+    const QStringList linhas = leitor.Linhas(1);
+    ASSERT_EQ(linhas.size(), 62);
+    EXPECT_TRUE(linhas.at(4).startsWith(QStringLiteral("Pedido: 5601")));
+    for (int i = 14; i < 17; ++i)
+        EXPECT_TRUE(linhas.at(i).contains(QStringLiteral("  FD  "))) << i;
+    for (int i = 17; i < 57; ++i)
+        EXPECT_EQ(linhas.at(i), QString()) << i;
+    EXPECT_EQ(linhas.at(57), QString(137, u'='));
+    EXPECT_TRUE(linhas.at(58).contains(QStringLiteral("Valor Atendido: 90,00")));
+    EXPECT_EQ(linhas.at(60).trimmed(), QStringLiteral("Observacao: ENTREGAR CEDO"));
+    EXPECT_EQ(linhas.at(61), QString(137, u'='));
+    EXPECT_EQ(leitor.Procura(QStringLiteral("DE OUTRA EMPRESA")).Pagina, 0);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("Pedido: 5604")).Pagina, 0);
+}
+
+// Layout 04: one line per order item (5601's and 5602's product 1 apart), the order programmed
+// for tomorrow left out, the order list with the map notes; an unknown key prints nothing.
+TEST_F(MapaPorPedidoTest, Lay04EChaves)
+{
+    const TLeitorSaidaTexto leitor(PorPedido("ov_mapa_sep_ped_lay04",
+                                             " and P_PVCOD in (5601,5602,5603)",
+                                             TImpressaoMatricial::DestinoArquivo));
+    int produto1 = 0;
+    for (const QString &linha : leitor.Linhas(1))
+        if (linha.startsWith(QStringLiteral("1         ")) &&
+            linha.endsWith(QStringLiteral("________")))
+            ++produto1;
+    EXPECT_EQ(produto1, 2);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("5603    ")).Pagina, 0);
+    EXPECT_GT(leitor.Procura(QStringLiteral("5602    ")).Pagina, 0);
+    EXPECT_GT(leitor.Procura(QStringLiteral("Obs:. PORTA LATERAL")).Pagina, 0);
+
+    for (const char *chave : {"ov_mapa_sep_ped_lay05", "ov_mapa_sep_ped_lay4", ""}) {
+        ImprimeMapaSeparacaoPedido(QString::fromLatin1(chave), QString(),
+                                   QStringLiteral(" and P_PVCOD = 5601 "));
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    // a cancelled printer choice: nothing
+    EXPECT_TRUE(PorPedido("ov_mapa_sep_ped_lay02", " and P_PVCOD = 5601 ", QString()).isEmpty());
+}
 } // namespace
 
 // One workstation of the two-station test, run by it: the dispatcher on loading 57 with the
