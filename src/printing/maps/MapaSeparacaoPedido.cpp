@@ -15,20 +15,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-// The port the user chose; empty when the dialog was cancelled.
-QString EscolheDestinoMapa()
-{
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0)
-        return QString();
-    return escolha[0].AsString().trimmed();
-}
-
-} // namespace
-
 std::vector<int> CodigosCondicaoGerImpr(const QString &condicoes, const QString &nome)
 {
     const QRegularExpression condicao(
@@ -121,7 +107,7 @@ void ImprimeMapaSeparacaoLay01(const QString &condicoesCarregamento,
     const std::vector<int> codigos =
         carregamentos ? CodigosCondicaoGerImpr(condicoesCarregamento, QStringLiteral("P_CARCOD"))
                       : CodigosCondicaoGerImpr(condicoesPedidos, QStringLiteral("P_PVCOD"));
-    const QString destino = EscolheDestinoMapa();
+    const QString destino = EscolhePortaMapa();
     if (destino.isEmpty())
         return;
     if (!carregamentos) {

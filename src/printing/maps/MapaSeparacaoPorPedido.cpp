@@ -47,16 +47,6 @@ TSelecaoPedidos Selecao(const std::vector<int> &carregamentos, const std::vector
                                  : TSelecaoPedidos{true, ListaInteirosSQL(carregamentos)};
 }
 
-// The port chosen for the map; empty when cancelled.
-QString EscolhePorta()
-{
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0)
-        return QString();
-    return escolha[0].AsString().trimmed();
-}
-
 std::unique_ptr<TImpressaoMatricial> AbreSaida(const QString &porta)
 {
     auto saida = std::make_unique<TImpressaoMatricial>(
@@ -169,10 +159,10 @@ private:
             Linha();
             return;
         }
-        Linha(
-            so + Col(RetornaNomeEmpresa(), 34, 'e') +
-            Col(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 15, 'd') +
-            QStringLiteral(" Emissao:") + Col(data_, 10, 'd'));
+        Linha(so + Col(RetornaNomeEmpresa(), 34, 'e') +
+              Col(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 15,
+                  'd') +
+              QStringLiteral(" Emissao:") + Col(data_, 10, 'd'));
         Linha(so + Col(QStringLiteral("Mapa para separacao de produtos"), 44, 'e') +
               Col(QStringLiteral("Hora...:"), 14, 'd') + Col(hora_, 10, 'd'));
         Linha(so + Col(QStringLiteral(" "), 48, 'e') + Col(QStringLiteral("Usuario:"), 10, 'd') +
@@ -189,21 +179,21 @@ private:
             ImprimeBlocoRomaneio();
             return;
         }
-        Linha(
-            Col(QStringLiteral("Pedido: ") + Campo("pvcod"), 40, 'e') +
-            Col(QStringLiteral("Data Lanc.: ") +
-                  DateTimeToStr(pedidos_->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime()),
-              36, 'e') +
-            Col(QStringLiteral("Qtde. Itens: ") +
-                  FormatFloat(QStringLiteral("0000"), Valor("pvqtdetitensate")),
-              18, 'e') +
-            Col(QStringLiteral("Pagamento: ") + Campo("plpgdes"), 43, 'd'));
-        Linha(
-            Col(QStringLiteral("Op: ") + Campo("opnfcod") + QStringLiteral(" - ") + Campo("opnfdes"),
-              76, 'e'));
+        Linha(Col(QStringLiteral("Pedido: ") + Campo("pvcod"), 40, 'e') +
+              Col(QStringLiteral("Data Lanc.: ") +
+                      DateTimeToStr(
+                          pedidos_->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime()),
+                  36, 'e') +
+              Col(QStringLiteral("Qtde. Itens: ") +
+                      FormatFloat(QStringLiteral("0000"), Valor("pvqtdetitensate")),
+                  18, 'e') +
+              Col(QStringLiteral("Pagamento: ") + Campo("plpgdes"), 43, 'd'));
+        Linha(Col(QStringLiteral("Op: ") + Campo("opnfcod") + QStringLiteral(" - ") +
+                      Campo("opnfdes"),
+                  76, 'e'));
         Linha(Col(QStringLiteral("Cliente: ") + Campo("pvcliparcod") + QLatin1Char('-') +
-                    Campo("cli_pardes"),
-                76, 'e') +
+                      Campo("cli_pardes"),
+                  76, 'e') +
               Col(QStringLiteral("Fantasia: ") + Campo("cli_parfan"), 45, 'e'));
         Linha(Col(QStringLiteral("C.G.C.: ") + FormataCPFCNPJ(Campo("cli_parcnpjcpf")), 40, 'e') +
               Col(QStringLiteral("Inscricao: ") + Campo("cli_parierg"), 36, 'e') +
@@ -211,14 +201,14 @@ private:
         Linha(Col(QStringLiteral("Endereco: ") + Campo("cli_parrua"), 76, 'e') +
               Col(QStringLiteral("Bairro: ") + Campo("cli_parbai"), 28, 'e'));
         Linha(Col(QStringLiteral("Municipio: ") + Campo("mundes") + QLatin1Char('-') +
-                    Campo("munufsigla"),
-                57, 'e') +
+                      Campo("munufsigla"),
+                  57, 'e') +
               Col(QStringLiteral("C.E.P.: ") + Campo("cli_parcep"), 19, 'e') +
               Col(QStringLiteral("R.C.A.: ") + Campo("pvrcaparcod") + QLatin1Char('-') +
-                    Campo("rca_pardes") + QStringLiteral(" Fone: ") + Campo("rca_parfone"),
-                71, 'e'));
+                      Campo("rca_pardes") + QStringLiteral(" Fone: ") + Campo("rca_parfone"),
+                  71, 'e'));
         Linha(Col(QStringLiteral("Rota: ") + Campo("rotacod") + QLatin1Char('-') + Campo("rotades"),
-                57, 'e') +
+                  57, 'e') +
               Col(QStringLiteral("Sequencia: ") + Campo("locseq"), 15, 'e'));
         Linha(Rep('=', 137));
         Linha(QStringLiteral(" "));
@@ -231,36 +221,36 @@ private:
     {
         Linha(Col(QStringLiteral("PEDIDO: ") + Campo("pvcod"), 40, 'e') +
               Col(QStringLiteral("DATA LANC.: ") +
-                    FormatDateTime(
-                        QStringLiteral("DD/MM/yyyy"),
-                        pedidos_->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime()),
-                36, 'e') +
+                      FormatDateTime(
+                          QStringLiteral("DD/MM/yyyy"),
+                          pedidos_->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime()),
+                  36, 'e') +
               Col(QStringLiteral("QTDE. ITENS: ") +
-                    FormatFloat(QStringLiteral("0000"), Valor("pvqtdetitensate")),
-                18, 'e'));
-        Linha(
-            Col(QStringLiteral("OPERAÇÃO: ") + Campo("opnfcod") + QLatin1Char('-') + Campo("opnfdes"),
-              76, 'e'));
+                      FormatFloat(QStringLiteral("0000"), Valor("pvqtdetitensate")),
+                  18, 'e'));
+        Linha(Col(QStringLiteral("OPERAÇÃO: ") + Campo("opnfcod") + QLatin1Char('-') +
+                      Campo("opnfdes"),
+                  76, 'e'));
         Linha(Col(QStringLiteral("CARREGAMENTO: ") + Campo("pvcarcod"), 76, 'e'));
         Linha(Col(QStringLiteral("VENDEDOR: ") + Campo("pvrcaparcod") + QStringLiteral(" - ") +
-                    Campo("rca_pardes"),
-                60, 'e'));
+                      Campo("rca_pardes"),
+                  60, 'e'));
         Linha();
         Linha(Col(QStringLiteral("CLIENTE: ") + Campo("pvcliparcod") + QLatin1Char('-') +
-                    Campo("cli_pardes"),
-                76, 'e'));
+                      Campo("cli_pardes"),
+                  76, 'e'));
         Linha(Col(QStringLiteral("FANTASIA: ") + Campo("cli_parfan"), 45, 'e'));
         Linha(Col(QStringLiteral("ENDEREÇO: ") + Campo("cliruaent") + QStringLiteral(" - ") +
-                    Campo("clibaient"),
-                76, 'e'));
+                      Campo("clibaient"),
+                  76, 'e'));
         Linha(Col(QStringLiteral("MUNICIPIO: ") + Campo("mundes") + QLatin1Char('-') +
-                    Campo("munufsigla"),
-                57, 'e') +
+                      Campo("munufsigla"),
+                  57, 'e') +
               Col(QStringLiteral("CEP: ") + Campo("cli_parcep"), 20, 'e') +
               Col(QStringLiteral("FONE: ") + Campo("cli_parfone"), 60, 'e'));
-        Linha(
-            Col(QStringLiteral("LOCALIDADE: ") + Campo("loccod") + QLatin1Char('-') + Campo("locdes"),
-              57, 'e'));
+        Linha(Col(QStringLiteral("LOCALIDADE: ") + Campo("loccod") + QLatin1Char('-') +
+                      Campo("locdes"),
+                  57, 'e'));
         Linha();
         Linha(Col(QStringLiteral("COND. PAGAMENTO: ") + Campo("plpgdes"), 43, 'e'));
         Linha(Rep('=', 137));
@@ -297,17 +287,19 @@ private:
             ++linha_;
             const double qtdeAte = item("pviqtdeate").AsFloat();
             if (romaneio_)
-                Linha(
-                    Col(FloatToStr(qtdeAte), 10, 'e') + Col(item("pviuveun").AsString(), 6, 'e') +
-                    Col(item("prodes").AsString(), 60, 'e') +
-                    Col(item("pviprocod").AsString(), 9, 'e') +
-                    Col(FormatFloat(QStringLiteral("#,##0.00"), item("vlunit").AsFloat()), 15, 'd') +
-                    Col(FormatFloat(QStringLiteral("#,##0.00"), qtdeAte * item("pvivlven").AsFloat()),
-                      15, 'd', true));
+                Linha(Col(FloatToStr(qtdeAte), 10, 'e') + Col(item("pviuveun").AsString(), 6, 'e') +
+                      Col(item("prodes").AsString(), 60, 'e') +
+                      Col(item("pviprocod").AsString(), 9, 'e') +
+                      Col(FormatFloat(QStringLiteral("#,##0.00"), item("vlunit").AsFloat()), 15,
+                          'd') +
+                      Col(FormatFloat(QStringLiteral("#,##0.00"),
+                                      qtdeAte * item("pvivlven").AsFloat()),
+                          15, 'd', true));
             else
-                Linha(Col(item("pviprocod").AsString(), 10, 'e') + Col(FloatToStr(qtdeAte), 15, 'e') +
-                      Col(item("pviuveun").AsString(), 6, 'c') +
-                      Col(item("prodes").AsString(), 49, 'e') + Col(item("fr").AsString(), 15, 'e') +
+                Linha(Col(item("pviprocod").AsString(), 10, 'e') +
+                      Col(FloatToStr(qtdeAte), 15, 'e') + Col(item("pviuveun").AsString(), 6, 'c') +
+                      Col(item("prodes").AsString(), 49, 'e') +
+                      Col(item("fr").AsString(), 15, 'e') +
                       Col(item("proref").AsString(), 10, 'e'));
             endereco = atual;
         }
@@ -330,8 +322,8 @@ private:
         Linha(Rep('=', 137));
         Linha(Col(QStringLiteral(" "), 42, 'e') + Col(QStringLiteral(" "), 42, 'e') +
               Col(QStringLiteral("Valor Atendido: ") +
-                    FormatFloat(QStringLiteral("#,###0.00"), Valor("pvvltotalate")),
-                42, 'e'));
+                      FormatFloat(QStringLiteral("#,###0.00"), Valor("pvvltotalate")),
+                  42, 'e'));
         Linha(Rep('=', 137));
         Linha(Col(QStringLiteral("Observacao: ") + Campo("pvobsped"), 137, 'e'));
         Linha(Rep('=', 137));
@@ -346,14 +338,14 @@ private:
         const double total = Valor("pvvltotal");
         const double atendido = Valor("pvvltotalate");
         Linha(Rep('=', 137));
-        Linha(
-            Col(QStringLiteral("Valor Pedido: ") + FormatFloat(mascara, total), 42, 'e') +
-            Col(QStringLiteral("Valor Cortes: ") + FormatFloat(mascara, total - atendido), 42, 'e') +
-            Col(QStringLiteral("Valor Atendido: ") + FormatFloat(mascara, atendido), 42, 'e'));
+        Linha(Col(QStringLiteral("Valor Pedido: ") + FormatFloat(mascara, total), 42, 'e') +
+              Col(QStringLiteral("Valor Cortes: ") + FormatFloat(mascara, total - atendido), 42,
+                  'e') +
+              Col(QStringLiteral("Valor Atendido: ") + FormatFloat(mascara, atendido), 42, 'e'));
         Linha(Rep('=', 137));
         Linha(Col(QStringLiteral("Recebemos de: ") + empresa_, 100, 'e'));
-        Linha(
-            Col(QStringLiteral("os Produtos constantes da nota fiscal indicada a cima."), 100, 'e'));
+        Linha(Col(QStringLiteral("os Produtos constantes da nota fiscal indicada a cima."), 100,
+                  'e'));
         const QString vazia(20, u' ');
         Linha(vazia);
         Linha(vazia);
@@ -391,7 +383,7 @@ private:
 void ImprimeMapaPorPedido(bool romaneio, const std::vector<int> &carregamentos,
                           const std::vector<int> &pedidos)
 {
-    const QString porta = EscolhePorta();
+    const QString porta = EscolhePortaMapa();
     if (porta.isEmpty())
         return;
     auto saida = AbreSaida(porta);
@@ -404,6 +396,15 @@ void ImprimeMapaPorPedido(bool romaneio, const std::vector<int> &carregamentos,
 }
 
 } // namespace
+
+QString EscolhePortaMapa()
+{
+    Variant escolha;
+    EscolheImpressora(QString(), QString(), escolha);
+    if (!escolha.IsArray() || escolha.ArrayLength() == 0)
+        return QString();
+    return escolha[0].AsString().trimmed();
+}
 
 void ImprimeMapaSeparacaoLay02(const std::vector<int> &carregamentos,
                                const std::vector<int> &pedidos)
@@ -420,7 +421,7 @@ void ImprimeMapaSeparacaoLay03(const std::vector<int> &carregamentos,
 void ImprimeMapaSeparacaoLay04(const std::vector<int> &carregamentos,
                                const std::vector<int> &pedidos)
 {
-    const QString porta = EscolhePorta();
+    const QString porta = EscolhePortaMapa();
     if (porta.isEmpty())
         return;
     const TSelecaoPedidos selecao = Selecao(carregamentos, pedidos);
@@ -453,11 +454,12 @@ void ImprimeMapaSeparacaoLay04(const std::vector<int> &carregamentos,
         listaPedidos.append(
             {QStringLiteral(" "),
              Col(QStringLiteral("Pedido"), 8, 'e') + Col(QStringLiteral("Data Lanc."), 12, 'e') +
-                 Col(QStringLiteral("Cliente"), 50, 'e') + Col(QStringLiteral("Fantasia"), 25, 'e') +
+                 Col(QStringLiteral("Cliente"), 50, 'e') +
+                 Col(QStringLiteral("Fantasia"), 25, 'e') +
                  Col(QStringLiteral("Telefone"), 30, 'e'),
              Col(c("pvcod"), 8, 'e') +
                  Col(DateToStr(consulta->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime()),
-                   12, 'e') +
+                     12, 'e') +
                  Col(c("pvcliparcod") + QLatin1Char('-') + c("cliente"), 50, 'e', true) +
                  Col(c("parfan"), 25, 'e', true) + Col(c("par_fone"), 30, 'e'),
              Col(QStringLiteral("Endereço"), 70, 'e') + Col(QStringLiteral("Bairro"), 25, 'e') +
@@ -474,7 +476,8 @@ void ImprimeMapaSeparacaoLay04(const std::vector<int> &carregamentos,
     const auto cabecalho = [&s, &data, &hora] {
         s.ImprimirLinha(s.TextoExpandido(
             Col(RetornaNomeEmpresa(), 34, 'e') +
-            Col(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), s.Pagina), 15, 'd') +
+            Col(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), s.Pagina), 15,
+                'd') +
             QStringLiteral(" Emissao:") + Col(data, 10, 'd')));
         s.ImprimirLinha(
             s.TextoExpandido(Col(QStringLiteral("Mapa para separacao de produtos"), 44, 'e') +
@@ -519,12 +522,12 @@ void ImprimeMapaSeparacaoLay04(const std::vector<int> &carregamentos,
         }
         const double qtde = item("pviqtde").AsFloat();
         const double ate = item("pviqtdeate").AsFloat();
-        s.ImprimirLinha(Col(item("pviprocod").AsString(), 10, 'e') +
-                        Col(item("prodes").AsString(), 50, 'e', true) +
-                        Col(item("fr").AsString(), 15, 'e') + Col(item("proref").AsString(), 19, 'e') +
-                        Col(item("pviuveun").AsString(), 6, 'c') + Col(FloatToStr(qtde), 9, 'd', true) +
-                        Col(FloatToStr(qtde - ate), 9, 'd', true) + Col(FloatToStr(ate), 9, 'd', true) +
-                        QStringLiteral(" ") + Rep('_', 8));
+        s.ImprimirLinha(
+            Col(item("pviprocod").AsString(), 10, 'e') +
+            Col(item("prodes").AsString(), 50, 'e', true) + Col(item("fr").AsString(), 15, 'e') +
+            Col(item("proref").AsString(), 19, 'e') + Col(item("pviuveun").AsString(), 6, 'c') +
+            Col(FloatToStr(qtde), 9, 'd', true) + Col(FloatToStr(qtde - ate), 9, 'd', true) +
+            Col(FloatToStr(ate), 9, 'd', true) + QStringLiteral(" ") + Rep('_', 8));
         endereco = atual;
     }
     // the list of orders

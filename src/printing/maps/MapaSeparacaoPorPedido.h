@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// The port the user chose in the printer dialog; empty when cancelled.
+QString EscolhePortaMapa();
+
 // The print manager's order maps of the layouts 02, 03 and 04, each after its own printer
 // choice (cancelled: nothing), to the port or the desktop's "MapPedido.txt". The orders are those
 // of the loadings `carregamentos` or, without loadings, the orders `pedidos`, of the current
