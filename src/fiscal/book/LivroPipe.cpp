@@ -6,6 +6,8 @@
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "platform/db/TQuery.h"
 
+#include <QLocale>
+
 namespace {
 
 QString DecimaisLivro(double valor, int casas)
@@ -41,6 +43,11 @@ QString QuantidadeLivro(double valor)
     return DecimaisLivro(valor, 3);
 }
 
+QString QuatroCasasLivro(double valor)
+{
+    return DecimaisLivro(valor, 4);
+}
+
 QString DataLivro(const QDate &data)
 {
     return data.toString(QStringLiteral("ddMMyyyy"));
@@ -74,6 +81,31 @@ QString CPFDocumento(const QString &documento)
 {
     const QString digitos = ExtraiDigitos(documento);
     return digitos.size() == 11 ? digitos : QString();
+}
+
+QString ItemArredondado(const QString &valor)
+{
+    return QStringLiteral("round(cast(coalesce(%1, 0) as numeric), 2)").arg(valor);
+}
+
+double ValorDigitado(const QString &texto)
+{
+    bool ok = false;
+    const double valor =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &ok);
+    return ok ? valor : 0;
+}
+
+qint64 ValorInteiroDigitado(const QString &texto)
+{
+    bool ok = false;
+    const qint64 valor = texto.trimmed().toLongLong(&ok);
+    return ok ? valor : 0;
+}
+
+QDate VencimentoSubstituicao(const QDate &fim)
+{
+    return QDate(fim.year(), fim.month(), 21).addMonths(1);
 }
 
 QStringList CamposSoftwareHouse()

@@ -27,6 +27,8 @@ QString Campo(const QString &texto);
 QString ValorLivro(double valor);
 // Quantity: three decimals, the same rules.
 QString QuantidadeLivro(double valor);
+// Quantity or unit price with four decimals, the same rules.
+QString QuatroCasasLivro(double valor);
 // Date: ddmmyyyy.
 QString DataLivro(const QDate &data);
 // A code of digits with leading zeros to `largura`; a longer code keeps all its digits. Only the
@@ -39,6 +41,15 @@ QString CodigoParticipante(qint64 parcod);
 // the digits for the one it is, empty for the other (both empty for any other count).
 QString CNPJDocumento(const QString &documento);
 QString CPFDocumento(const QString &documento);
+
+// An item's amount of `valor` (an SQL expression) rounded to two places, null counting as 0.
+QString ItemArredondado(const QString &valor);
+// A typed amount of the settlement tab: the regional decimal comma, 0 when it is not a number.
+double ValorDigitado(const QString &texto);
+// Other credits as adjustment "499" takes them: a whole number, else 0.
+qint64 ValorInteiroDigitado(const QString &texto);
+// The due date of the substitution tax of a period: the 21st of the month after its end.
+QDate VencimentoSubstituicao(const QDate &fim);
 
 // Record 0125, the software house that produced the file: the installation's settings
 // ("Fiscal.ini" [LivroEletronico]: SoftwareHouseNome, …CNPJ, …CPFTecnico, …Fone, …Email), the

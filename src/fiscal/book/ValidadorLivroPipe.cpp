@@ -82,6 +82,7 @@ QString TValidadorLivroPipe::ConfereCampo(const TCampoPipe &campo, const QString
 {
     static const QRegularExpression dinheiro(QStringLiteral("^-?[0-9]+,[0-9]{2}$"));
     static const QRegularExpression quantidade(QStringLiteral("^-?[0-9]+,[0-9]{3}$"));
+    static const QRegularExpression quatroCasas(QStringLiteral("^-?[0-9]+,[0-9]{4}$"));
     static const QRegularExpression uf(QStringLiteral("^[A-Z]{2}$"));
     bool ok = true;
     switch (campo.Tipo) {
@@ -110,6 +111,13 @@ QString TValidadorLivroPipe::ConfereCampo(const TCampoPipe &campo, const QString
     case 'Q':
         ok = quantidade.match(valor).hasMatch();
         break;
+    case 'q':
+        ok = quatroCasas.match(valor).hasMatch();
+        break;
+    case 'd':
+        if (valor.isEmpty())
+            break;
+        [[fallthrough]];
     case 'D':
         ok = valor.size() == 8 && SoDigitosLivro(valor) &&
              QDate::fromString(valor, QStringLiteral("ddMMyyyy")).isValid();
