@@ -451,18 +451,33 @@ void TGeradorAtoCotepe::GeraBlocoA()
     Titulo(QStringLiteral("A020: DOCUMENTO - NOTA FISCAL DE SERVIÇOS"));
     const QString zero = ValorLivro(0);
     for (; !q.Eof(); q.Next())
-        arquivo_.Grava(
-            bloco,
-            {QStringLiteral("A020"), QStringLiteral("1"), QStringLiteral("0"),
-             CodigoPreenchido(Coluna(q, "servcliparcod"), 10), QStringLiteral("55"),
-             Coluna(q, "servsta") == QLatin1String("EX") ? QStringLiteral("02")
-                                                         : QStringLiteral("00"),
-             Coluna(q, "servnfserie"), Coluna(q, "servnfserie"), Coluna(q, "servnfnum"),
-             DataLivro(q.FieldByName(QStringLiteral("servdtemi")).AsDate()),
-             QStringLiteral("9101"), Coluna(q, "parmuncod"), Coluna(q, "servopnfcod"),
-             ValorColuna(q, "servvltotal"), QStringLiteral("0"), zero, ValorColuna(q, "servvldesc"),
-             ValorColuna(q, "servvltotal"), zero, zero, zero, ValorColuna(q, "base"),
-             ValorColuna(q, "issqn"), zero, zero, QString()});
+        arquivo_.Grava(bloco, {QStringLiteral("A020"),
+                               QStringLiteral("1"),
+                               QStringLiteral("0"),
+                               CodigoPreenchido(Coluna(q, "servcliparcod"), 10),
+                               QStringLiteral("55"),
+                               Coluna(q, "servsta") == QLatin1String("EX") ? QStringLiteral("02")
+                                                                           : QStringLiteral("00"),
+                               Coluna(q, "servnfserie"),
+                               Coluna(q, "servnfserie"),
+                               Coluna(q, "servnfnum"),
+                               DataLivro(q.FieldByName(QStringLiteral("servdtemi")).AsDate()),
+                               QStringLiteral("9101"),
+                               Coluna(q, "parmuncod"),
+                               Coluna(q, "servopnfcod"),
+                               ValorColuna(q, "servvltotal"),
+                               QStringLiteral("0"),
+                               zero,
+                               ValorColuna(q, "servvldesc"),
+                               ValorColuna(q, "servvltotal"),
+                               zero,
+                               zero,
+                               zero,
+                               ValorColuna(q, "base"),
+                               ValorColuna(q, "issqn"),
+                               zero,
+                               zero,
+                               QString()});
     Titulo(QStringLiteral("REGISTRO A990: ENCERRAMENTO DO BLOCO A"));
     arquivo_.GravaEncerramento(bloco, QStringLiteral("A990"));
 }
@@ -483,11 +498,11 @@ void TGeradorAtoCotepe::GeraBlocoC()
     arquivo_.Grava(bloco, {QStringLiteral("C001"), QStringLiteral("0")});
     // The block's invoices: under the filter with the cancelled ones, only those with an
     // electronic-invoice row. Each statement below reads them all at once.
-    const QString notas = QStringLiteral("select nf.nfcod") +
-                          NotasDoFiltro(QStringLiteral(" join nfe on nfe.nfenfcod = nf.nfcod"),
-                                        true);
-    Titulo(QStringLiteral(
-        "REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR (CODIGO 04)"));
+    const QString notas =
+        QStringLiteral("select nf.nfcod") +
+        NotasDoFiltro(QStringLiteral(" join nfe on nfe.nfenfcod = nf.nfcod"), true);
+    Titulo(QStringLiteral("REGISTRO C020: DOCUMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE "
+                          "PRODUTOR (CODIGO 04)"));
     Titulo(QStringLiteral("REGISTRO C030: COMPLEMENTO DO DOCUMENTO - FATURA"));
     Titulo(QStringLiteral("REGISTRO C035: VENCIMENTO DA FATURA"));
     Titulo(QStringLiteral("REGISTRO C300: ITENS DO DOCUMENTO"));
@@ -589,16 +604,17 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
                                "order by nf.nfcod"));
     // 2. Their titles, each with its own collection type (that of its first instalment).
     TQuery t(&dbvux());
-    Abre(t, QStringLiteral(
-                "select cpr.cprnfcod, cpr.cprcod, cpr.cprtipo, cpr.cprvt, count(*) as qtd_parc, "
-                "tc.tctdoc, tc.tcdes from cpr join cprpg on cprpg.cprpgcprcod = cpr.cprcod and "
-                "cprpg.cprpgcprempparcod = cpr.cprempparcod left join tc on tc.tccod = (select "
-                "p.cprpgtccod from cprpg p where p.cprpgcprcod = cpr.cprcod and "
-                "p.cprpgcprempparcod = cpr.cprempparcod order by p.cprpgcod limit 1) where "
-                "cpr.cprempparcod = :empresa and cpr.cprnfcod in (") +
-                notas +
-                QStringLiteral(") group by cpr.cprnfcod, cpr.cprcod, tc.tctdoc, tc.tcdes order by "
-                               "cpr.cprnfcod, cpr.cprcod"));
+    Abre(t,
+         QStringLiteral(
+             "select cpr.cprnfcod, cpr.cprcod, cpr.cprtipo, cpr.cprvt, count(*) as qtd_parc, "
+             "tc.tctdoc, tc.tcdes from cpr join cprpg on cprpg.cprpgcprcod = cpr.cprcod and "
+             "cprpg.cprpgcprempparcod = cpr.cprempparcod left join tc on tc.tccod = (select "
+             "p.cprpgtccod from cprpg p where p.cprpgcprcod = cpr.cprcod and "
+             "p.cprpgcprempparcod = cpr.cprempparcod order by p.cprpgcod limit 1) where "
+             "cpr.cprempparcod = :empresa and cpr.cprnfcod in (") +
+             notas +
+             QStringLiteral(") group by cpr.cprempparcod, cpr.cprcod, tc.tctdoc, tc.tcdes order by "
+                            "cpr.cprnfcod, cpr.cprcod"));
     // 3. The titles' instalments.
     TQuery p(&dbvux());
     Abre(p, QStringLiteral("select cpr.cprnfcod, cprpg.cprpgcprcod, cprpg.cprpgcod, "
@@ -651,16 +667,16 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
         c020(1, QStringLiteral("C020"))(2, entrada ? QStringLiteral("0") : QStringLiteral("1"))(
             3, entrada && !cancelada ? QStringLiteral("1") : QStringLiteral("0"))(
             4, cancelada ? QString() : CodigoPreenchido(Coluna(n, "nfparcod"), 10))(
-            5, Coluna(n, "nfmodelo"))(6, cancelada ? QStringLiteral("02") : QStringLiteral("00"))(
-            7, Coluna(n, "nfserie"))(8, Coluna(n, "nfnum"))(
-            9, DataLivro(n.FieldByName(QStringLiteral("nfdtemi")).AsDate()))(
+            5, Coluna(n, "nfmodelo"))(6, cancelada ? QStringLiteral("02")
+                                                   : QStringLiteral("00"))(7, Coluna(n, "nfserie"))(
+            8, Coluna(n, "nfnum"))(9, DataLivro(n.FieldByName(QStringLiteral("nfdtemi")).AsDate()))(
             10, DataLivro(n.FieldByName(QStringLiteral("nfd_sai_ent")).AsDate()))(
             11, Coluna(n, "nfopnfcod"))(12, vpro)(
             13, comPrazo && prazo && !cancelada ? QStringLiteral("1") : QStringLiteral("0"))(
             14, cancelada ? zero : ValorColuna(n, "nfvldesc"))(15, vpro)(
-            16, Coluna(n, "nftipofrete") == QLatin1String("C") || cancelada ? QStringLiteral("0")
-                                                                           : QStringLiteral("1"))(
-            26, Coluna(n, "contribicms"));
+            16, Coluna(n, "nftipofrete") == QLatin1String("C") || cancelada
+                    ? QStringLiteral("0")
+                    : QStringLiteral("1"))(26, Coluna(n, "contribicms"));
         arquivo_.Grava(bloco, c020.Campos());
         TCamposNumerados reg2(43);
         reg2(1, QStringLiteral("REG2"))
@@ -677,13 +693,13 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
         arquivo_.Grava(bloco, reg2.Campos());
         for (; daNota(t, "cprnfcod", nota); t.Next()) {
             const QString tipo = Coluna(t, "cprtipo");
-            arquivo_.Grava(bloco, {QStringLiteral("C030"),
-                                   tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO")
-                                       ? QStringLiteral("1")
-                                       : QStringLiteral("0"),
-                                   IndicadorTitulo(Coluna(t, "tctdoc")), Coluna(t, "tcdes"),
-                                   Coluna(t, "cprcod"), Coluna(t, "qtd_parc"),
-                                   ValorColuna(t, "cprvt")});
+            arquivo_.Grava(bloco,
+                           {QStringLiteral("C030"),
+                            tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO")
+                                ? QStringLiteral("1")
+                                : QStringLiteral("0"),
+                            IndicadorTitulo(Coluna(t, "tctdoc")), Coluna(t, "tcdes"),
+                            Coluna(t, "cprcod"), Coluna(t, "qtd_parc"), ValorColuna(t, "cprvt")});
             const qint64 titulo = t.FieldByName(QStringLiteral("cprcod")).AsLargeInt();
             for (; daNota(p, "cprnfcod", nota) &&
                    p.FieldByName(QStringLiteral("cprpgcprcod")).AsLargeInt() == titulo;
@@ -703,7 +719,8 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
                 4, QuatroCasasLivro(i.FieldByName(QStringLiteral("i_vun")).AsFloat()))(
                 5, QuatroCasasLivro(i.FieldByName(QStringLiteral("nfiqtde")).AsFloat()))(
                 6, Coluna(i, "uveun"))(7, ValorLivro(valor))(8, ValorColuna(i, "nfivldesc"))(
-                9, QStringLiteral("0"))(10, Coluna(i, "proncm"))(13, cst)(14, Coluna(i, "nficfopcod"))(
+                9, QStringLiteral("0"))(10, Coluna(i, "proncm"))(13, cst)(14,
+                                                                          Coluna(i, "nficfopcod"))(
                 15, ValorLivro(BaseICMSItem(
                         cst, valor, i.FieldByName(QStringLiteral("nfivloutrasdesp")).AsFloat(),
                         i.FieldByName(QStringLiteral("nfialiqicms")).AsFloat(),
@@ -725,7 +742,8 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
             else
                 reg3(5, QStringLiteral("02"))(6, QStringLiteral("1"))
                     .Todos(15, 20, QStringLiteral("0"));
-            reg3(21, regime)(24, cstPisCofins)(25, basePisCofins)(26, ValorColuna(i, "nfialiqcofins"))(
+            reg3(21, regime)(24, cstPisCofins)(25, basePisCofins)(26,
+                                                                  ValorColuna(i, "nfialiqcofins"))(
                 27, ValorColuna(i, "nfivlcofins"))(28, cstPisCofins)(29, basePisCofins)(
                 30, ValorColuna(i, "nfialiqpis"))(31, ValorColuna(i, "nfivlpis"))(
                 32, QStringLiteral("01"))(33, Coluna(i, "estnatreceita"))(
@@ -780,17 +798,30 @@ void TGeradorAtoCotepe::GeraBlocoD()
                           "CARGAS"));
     Titulo(QStringLiteral("(CÓDIGO 11) E MULTIMODAL DE CARGAS (CÓDIGO 26)"));
     for (; !q.Eof(); q.Next())
-        arquivo_.Grava(bloco,
-                       {QStringLiteral("D020"), Coluna(q, "ind_oper"), Coluna(q, "ind_emit"),
-                        Coluna(q, "cod_part"), Coluna(q, "cod_mod"), Coluna(q, "cod_sit"),
-                        Coluna(q, "ser"), Coluna(q, "sub"), Coluna(q, "num_doc"),
-                        DataLivro(q.FieldByName(QStringLiteral("dt_doc")).AsDate()),
-                        DataLivro(q.FieldByName(QStringLiteral("dt_a_p")).AsDate()),
-                        Coluna(q, "cod_nat"), ValorColuna(q, "vl_doc"), ValorLivro(0),
-                        Coluna(q, "ind_frt"), ValorColuna(q, "vl_doc"), Coluna(q, "cst"),
-                        Coluna(q, "cfop"), ValorColuna(q, "vl_bc_icms"),
-                        ValorColuna(q, "aliq_icms"), ValorColuna(q, "vl_icms"), QString(),
-                        ValorColuna(q, "vl_isentas"), ValorColuna(q, "vl_outras")});
+        arquivo_.Grava(bloco, {QStringLiteral("D020"),
+                               Coluna(q, "ind_oper"),
+                               Coluna(q, "ind_emit"),
+                               Coluna(q, "cod_part"),
+                               Coluna(q, "cod_mod"),
+                               Coluna(q, "cod_sit"),
+                               Coluna(q, "ser"),
+                               Coluna(q, "sub"),
+                               Coluna(q, "num_doc"),
+                               DataLivro(q.FieldByName(QStringLiteral("dt_doc")).AsDate()),
+                               DataLivro(q.FieldByName(QStringLiteral("dt_a_p")).AsDate()),
+                               Coluna(q, "cod_nat"),
+                               ValorColuna(q, "vl_doc"),
+                               ValorLivro(0),
+                               Coluna(q, "ind_frt"),
+                               ValorColuna(q, "vl_doc"),
+                               Coluna(q, "cst"),
+                               Coluna(q, "cfop"),
+                               ValorColuna(q, "vl_bc_icms"),
+                               ValorColuna(q, "aliq_icms"),
+                               ValorColuna(q, "vl_icms"),
+                               QString(),
+                               ValorColuna(q, "vl_isentas"),
+                               ValorColuna(q, "vl_outras")});
     Titulo(QStringLiteral("REGISTRO D990: ENCERRAMENTO DO BLOCO D"));
     arquivo_.GravaEncerramento(bloco, QStringLiteral("D990"));
 }
@@ -802,8 +833,8 @@ void TGeradorAtoCotepe::GeraBlocoE()
     arquivo_.Grava(bloco, {QStringLiteral("E001"), QStringLiteral("0")});
     // The entries (E020) and their partial values (E025) are neither written nor counted: the
     // outside system has never received them.
-    Titulo(QStringLiteral(
-        "REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE PRODUTOR (CODIGO 04)"));
+    Titulo(QStringLiteral("REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE "
+                          "PRODUTOR (CODIGO 04)"));
     Titulo(QStringLiteral("REGISTRO E025: VALORES PARCIAIS DO LANCAMENTO"));
     Titulo(QStringLiteral("REGISTRO E300: PERIODO DA APURACAO DO ICMS"));
     arquivo_.Grava(bloco,
@@ -823,23 +854,22 @@ void TGeradorAtoCotepe::GeraRegistroE310()
                QStringLiteral(")");
     };
     TQuery q(&dbvux());
-    Abre(q, QStringLiteral("select nfi.nficfopcod as i_cfop, sum(") +
-                ItemArredondado(QStringLiteral("nfi.nfivl")) + QStringLiteral(" - ") +
-                ItemArredondado(QStringLiteral("nfi.nfivldesc")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivlipi")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivloutrasdesp")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivlfrete")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivlseguro")) +
-                QStringLiteral(") as i_vcont, ") + soma("nfi.nfibcicms") +
-                QStringLiteral(" as i_vbcicms, ") + soma("nfi.nfivlicms") +
-                QStringLiteral(" as i_vicms, ") + soma("nfi.nfivlicmsst") +
-                QStringLiteral(" as i_vicmsret, sum(") +
-                ItemArredondado(QStringLiteral("nfi.nfivlisento")) + QStringLiteral(" + ") +
-                ItemArredondado(QStringLiteral("nfi.nfivloutros")) +
-                QStringLiteral(") as i_visento") +
-                NotasDoFiltro(QStringLiteral(" join par on par.parcod = nf.nfparcod")) +
-                QStringLiteral(" group by nfi.nficfopcod order by nfi.nficfopcod"));
+    Abre(q,
+         QStringLiteral("select nfi.nficfopcod as i_cfop, sum(") +
+             ItemArredondado(QStringLiteral("nfi.nfivl")) + QStringLiteral(" - ") +
+             ItemArredondado(QStringLiteral("nfi.nfivldesc")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivlipi")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivloutrasdesp")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivlfrete")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivlseguro")) + QStringLiteral(") as i_vcont, ") +
+             soma("nfi.nfibcicms") + QStringLiteral(" as i_vbcicms, ") + soma("nfi.nfivlicms") +
+             QStringLiteral(" as i_vicms, ") + soma("nfi.nfivlicmsst") +
+             QStringLiteral(" as i_vicmsret, sum(") +
+             ItemArredondado(QStringLiteral("nfi.nfivlisento")) + QStringLiteral(" + ") +
+             ItemArredondado(QStringLiteral("nfi.nfivloutros")) + QStringLiteral(") as i_visento") +
+             NotasDoFiltro(QStringLiteral(" join par on par.parcod = nf.nfparcod")) +
+             QStringLiteral(" group by nfi.nficfopcod order by nfi.nficfopcod"));
     q.Open();
     Titulo(QStringLiteral("REGISTRO E310: CONSOLIDAÇÃO DOS VALORES DO ICMS POR CFOP"));
     const QString zero = ValorLivro(0);
@@ -888,8 +918,8 @@ void TGeradorAtoCotepe::GeraRegistroE340()
     const auto grava = [this](const QString &codigo, double valor, const QString &descricao) {
         if (valor > 0)
             arquivo_.Grava(QStringLiteral("E"),
-                           {QStringLiteral("E340"), codigo, ValorLivro(valor), QString(),
-                            QString(), QStringLiteral("0"), descricao, codigo});
+                           {QStringLiteral("E340"), codigo, ValorLivro(valor), QString(), QString(),
+                            QStringLiteral("0"), descricao, codigo});
     };
     // By code: "499", other credits typed as a whole number, after "301".
     for (size_t i = 0; i < ajustes.size(); ++i) {
@@ -910,8 +940,7 @@ void TGeradorAtoCotepe::GeraRegistroE350()
                            "then '002' else '999' end as codigo, case when nfi.nficfopcod = "
                            "any(cast(:internas as integer[])) then '' else "
                            "coalesce(mcli.munufsigla, mpar.munufsigla, '') end as uf, sum(") +
-                ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) +
-                QStringLiteral(") as valor") +
+                ItemArredondado(QStringLiteral("nfi.nfivlicmsst")) + QStringLiteral(") as valor") +
                 NotasDoFiltro(QStringLiteral(
                     " join par on par.parcod = nf.nfparcod left join cli on cli.cliparcod = "
                     "nf.nfparcod left join mun mcli on mcli.muncod = cli.climuncodent left join "

@@ -157,32 +157,30 @@ void TValidadorAtoCotepe::DefineBlocosDeDocumentos()
         DefineRegistro(QLatin1String(abertura), TTabelaRegistro(2)(2, Fixo("0")).Campos());
     for (const char *encerramento : {"A990", "B990", "C990", "D990", "E990", "H990", "8990"})
         DefineRegistro(QLatin1String(encerramento), TTabelaRegistro(2)(2, Digitos).Campos());
-    DefineRegistro(QStringLiteral("A020"), TTabelaRegistro(26)(2, Fixo("1"))(3, Fixo("0"))(
-                                               4, TCampoPipe{"participante", 'C', nullptr, 10})(
-                                               5, Fixo("55"))(6, Digitos)(7, Texto)(8, Texto)(
-                                               9, DigitosOuVazio)(10, Data)(11, Fixo("9101"))(
-                                               12, DigitosOuVazio)(13, Digitos)(14, Dinheiro)(
-                                               15, Fixo("0"))
-                                               .Todos(16, 25, Dinheiro)
+    DefineRegistro(QStringLiteral("A020"),
+                   TTabelaRegistro(26)(2, Fixo("1"))(3, Fixo("0"))(
+                       4, TCampoPipe{"participante", 'C', nullptr, 10})(5, Fixo("55"))(6, Digitos)(
+                       7, Texto)(8, Texto)(9, DigitosOuVazio)(10, Data)(11, Fixo("9101"))(
+                       12, DigitosOuVazio)(13, Digitos)(14, Dinheiro)(15, Fixo("0"))
+                       .Todos(16, 25, Dinheiro)
+                       .Campos());
+    DefineRegistro(
+        QStringLiteral("C020"),
+        TTabelaRegistro(26)(2, Digitos)(3, Digitos)(4, DigitosOuVazio)(5, Texto)(6, Digitos)(
+            7, Texto)(8, Digitos)(9, Data)(10, Data)(11, Digitos)(12, Dinheiro)(13, Digitos)(
+            14, Dinheiro)(15, Dinheiro)(16, Digitos)(26, Digitos)
+            .Campos());
+    DefineRegistroComplementar(
+        QStringLiteral("REG2"),
+        TTabelaRegistro(43)
+            .Todos(2, 3, Fixo("0"))(4, Fixo("N"))
+            .Todos(5, 7, Fixo("0"))(15, Fixo("0"))
+            .Todos(19, 25, Fixo("0"))(26, Fixo("N"))(33, Fixo("1"))(34, Fixo("0"))(35, Texto)(
+                36, Texto)(40, Fixo("00"))(41, DigitosOuVazio)
+            .Campos());
+    DefineRegistro(QStringLiteral("C030"), TTabelaRegistro(7)(2, Digitos)(3, Digitos)(4, Texto)(
+                                               5, Digitos)(6, Digitos)(7, Dinheiro)
                                                .Campos());
-    DefineRegistro(QStringLiteral("C020"),
-                   TTabelaRegistro(26)(2, Digitos)(3, Digitos)(4, DigitosOuVazio)(5, Texto)(
-                       6, Digitos)(7, Texto)(8, Digitos)(9, Data)(10, Data)(11, Digitos)(
-                       12, Dinheiro)(13, Digitos)(14, Dinheiro)(15, Dinheiro)(16, Digitos)(
-                       26, Digitos)
-                       .Campos());
-    DefineRegistroComplementar(QStringLiteral("REG2"),
-                               TTabelaRegistro(43)
-                                   .Todos(2, 3, Fixo("0"))(4, Fixo("N"))
-                                   .Todos(5, 7, Fixo("0"))(15, Fixo("0"))
-                                   .Todos(19, 25, Fixo("0"))(26, Fixo("N"))(33, Fixo("1"))(
-                                       34, Fixo("0"))(35, Texto)(36, Texto)(40, Fixo("00"))(
-                                       41, DigitosOuVazio)
-                                   .Campos());
-    DefineRegistro(QStringLiteral("C030"),
-                   TTabelaRegistro(7)(2, Digitos)(3, Digitos)(4, Texto)(5, Digitos)(6, Digitos)(
-                       7, Dinheiro)
-                       .Campos());
     DefineRegistro(QStringLiteral("C035"),
                    TTabelaRegistro(4)(2, Digitos)(3, Data)(4, Dinheiro).Campos());
     const TCampoPipe quatroCasas{"quantidade", 'q'};
@@ -200,17 +198,17 @@ void TValidadorAtoCotepe::DefineBlocosDeDocumentos()
                                    .Todos(15, 18, Texto)
                                    .Todos(19, 20, Fixo("0"))(21, DigitosOuVazio)(24, Texto)
                                    .Todos(25, 27, Dinheiro)(28, Texto)
-                                   .Todos(29, 31, Dinheiro)(32, Fixo("01"))(33, Texto)(
-                                       34, Digitos)(35, Fixo("1"))(36, Fixo("0"))
+                                   .Todos(29, 31, Dinheiro)(32, Fixo("01"))(33, Texto)(34, Digitos)(
+                                       35, Fixo("1"))(36, Fixo("0"))
                                    .Campos());
-    DefineRegistro(QStringLiteral("D020"),
-                   TTabelaRegistro(24)(2, Digitos)(3, Digitos)(4, DigitosOuVazio)(5, Texto)(
-                       6, Digitos)(7, Texto)(8, Texto)(9, DigitosOuVazio)(10, Data)(11, Data)(
-                       12, DigitosOuVazio)(13, Dinheiro)(14, Dinheiro)(15, Texto)(16, Dinheiro)(
-                       17, Texto)(18, Texto)
-                       .Todos(19, 21, Dinheiro)
-                       .Todos(23, 24, Dinheiro)
-                       .Campos());
+    DefineRegistro(
+        QStringLiteral("D020"),
+        TTabelaRegistro(24)(2, Digitos)(3, Digitos)(4, DigitosOuVazio)(5, Texto)(6, Digitos)(
+            7, Texto)(8, Texto)(9, DigitosOuVazio)(10, Data)(11, Data)(12, DigitosOuVazio)(
+            13, Dinheiro)(14, Dinheiro)(15, Texto)(16, Dinheiro)(17, Texto)(18, Texto)
+            .Todos(19, 21, Dinheiro)
+            .Todos(23, 24, Dinheiro)
+            .Campos());
 }
 
 void TValidadorAtoCotepe::DefineBlocosDeApuracao()
@@ -218,13 +216,13 @@ void TValidadorAtoCotepe::DefineBlocosDeApuracao()
     using namespace TabelaAtoCotepe;
     const TCampoPipe codigo{"código", 'C', nullptr, 3};
     DefineRegistro(QStringLiteral("E300"), TTabelaRegistro(3)(2, Periodo)(3, Periodo).Campos());
-    DefineRegistro(QStringLiteral("E310"), TTabelaRegistro(9)(2, Digitos)
-                                               .Todos(3, 6, Dinheiro)(7, Fixo("0,00"))(8, Dinheiro)(
-                                                   9, Fixo("0,00"))
-                                               .Campos());
-    DefineRegistro(QStringLiteral("E340"), TTabelaRegistro(8)(2, codigo)(3, Dinheiro)(6, Fixo("0"))(
-                                               7, Texto)(8, codigo)
-                                               .Campos());
+    DefineRegistro(QStringLiteral("E310"),
+                   TTabelaRegistro(9)(2, Digitos)
+                       .Todos(3, 6, Dinheiro)(7, Fixo("0,00"))(8, Dinheiro)(9, Fixo("0,00"))
+                       .Campos());
+    DefineRegistro(
+        QStringLiteral("E340"),
+        TTabelaRegistro(8)(2, codigo)(3, Dinheiro)(6, Fixo("0"))(7, Texto)(8, codigo).Campos());
     DefineRegistro(QStringLiteral("E350"),
                    TTabelaRegistro(10)(2, codigo)(3, Dinheiro)(4, Periodo)(5, Digitos)(6, Texto)(
                        8, Fixo("0"))(9, Texto)(10, Fixo("000"))
