@@ -898,3 +898,59 @@ TEST_F(AtoCotepeTest, ComandosNaoCrescemComAsNotas)
     EXPECT_GT(dois, 10); // the trace saw the run
     EXPECT_EQ(dois, vinte);
 }
+
+// Our validator on hand-broken copies of the month's whole file: the complements of block C,
+// REG3's variant, a four-place quantity, and a block's count.
+TEST_F(AtoCotepeTest, ValidadorRecusaBlocosQuebrados)
+{
+    const QByteArray bom = GeraArquivo();
+    const auto valida = [this](const QByteArray &bytes) {
+        return TValidadorAtoCotepe(opcoes_.Inicio, opcoes_.Fim).Valida(bytes);
+    };
+    ASSERT_EQ(valida(bom).toStdString(), "");
+    const QStringList linhas = Linhas(bom);
+    const auto junta = [](const QStringList &l) {
+        return ToWindows1252(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    };
+    const auto primeira = [&linhas](const char *codigo) {
+        return int(linhas.indexOf(
+            QRegularExpression(QStringLiteral("^\\|%1\\|.*").arg(QLatin1String(codigo)))));
+    };
+    const int reg2 = primeira("REG2");
+    const int c300 = primeira("C300");
+    const int c990 = primeira("C990");
+    const struct
+    {
+        const char *caso;
+        std::function<void(QStringList &)> quebra;
+        const char *achado;
+    } casos[] = {
+        {"C020 sem REG2", [&](QStringList &l) { l.removeAt(reg2); }, "C020 sem o seu REG2"},
+        {"C300 sem REG3", [&](QStringList &l) { l.removeAt(c300 + 1); }, "C300 sem o seu REG3"},
+        {"REG3 do regime 1 com \"02\"",
+         [&](QStringList &l) {
+             QStringList campos = l[c300 + 1].split(QLatin1Char('|'));
+             campos[21] = QStringLiteral("1");
+             l[c300 + 1] = campos.join(QLatin1Char('|'));
+         },
+         "REG3 do regime \"1\", campo 5"},
+        {"quantidade com três casas",
+         [&](QStringList &l) {
+             QStringList campos = l[c300].split(QLatin1Char('|'));
+             campos[5].chop(1);
+             l[c300] = campos.join(QLatin1Char('|'));
+         },
+         "registro C300, campo \"quantidade\""},
+        {"C990 sem contar um REG3",
+         [&](QStringList &l) {
+             l[c990] = QStringLiteral("|C990|%1|").arg(CampoDe(l[c990], 2).toInt() - 1);
+         },
+         "C990 informa"},
+    };
+    for (const auto &c : casos) {
+        QStringList quebrada = linhas;
+        c.quebra(quebrada);
+        EXPECT_TRUE(valida(junta(quebrada)).contains(QLatin1String(c.achado)))
+            << c.caso << ": " << valida(junta(quebrada)).toStdString();
+    }
+}
