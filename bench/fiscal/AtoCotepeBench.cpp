@@ -740,7 +740,9 @@ void Prepara()
                          LeArquivoBench(QString::fromStdString(GeraNuaArquivo())));
 }
 
-void BM_AtoCotepeBloco0(benchmark::State &state)
+// Rounds of `nosso` against `nua`, alternated; the median CPU of each side.
+template <class Nosso, class Nua>
+void RodadasAtoCotepe(benchmark::State &state, Nosso nosso, Nua nua)
 {
     TRodadasAlternadas rodadas("atocotepe", "nua");
     std::vector<double> cpu, cpuNua;
@@ -749,12 +751,12 @@ void BM_AtoCotepeBloco0(benchmark::State &state)
             state,
             [&] {
                 const double antes = CpuProcessoMs();
-                GeraNosso();
+                nosso();
                 cpu.push_back(CpuProcessoMs() - antes);
             },
             [&] {
                 const double antes = CpuProcessoMs();
-                GeraNua();
+                nua();
                 cpuNua.push_back(CpuProcessoMs() - antes);
             });
     }
@@ -762,30 +764,18 @@ void BM_AtoCotepeBloco0(benchmark::State &state)
     state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
     rodadas.Registra(state);
 }
+
+// Block 0 with block 9.
+void BM_AtoCotepeBloco0(benchmark::State &state)
+{
+    RodadasAtoCotepe(state, GeraNosso, GeraNua);
+}
 BENCHMARK(BM_AtoCotepeBloco0)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole file, blocks 0 to 9.
 void BM_AtoCotepeArquivo(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("atocotepe", "nua");
-    std::vector<double> cpu, cpuNua;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNossoArquivo();
-                cpu.push_back(CpuProcessoMs() - antes);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNuaArquivo();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["cpu_atocotepe_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasAtoCotepe(state, GeraNossoArquivo, GeraNuaArquivo);
 }
 BENCHMARK(BM_AtoCotepeArquivo)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

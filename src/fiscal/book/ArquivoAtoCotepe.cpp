@@ -547,28 +547,6 @@ double BaseICMSItem(const QString &cst, double valor, double outras, double aliq
     return cst == QLatin1String("060") && aliquota == 0 ? valor : base;
 }
 
-// A numbered record: `campos` of `quantidade` fields, the code first, filled by number.
-class TCamposNumerados
-{
-public:
-    explicit TCamposNumerados(int quantidade) : campos_(quantidade) {}
-    TCamposNumerados &operator()(int numero, const QString &valor)
-    {
-        campos_[numero - 1] = valor;
-        return *this;
-    }
-    TCamposNumerados &Todos(int de, int ate, const QString &valor)
-    {
-        for (int n = de; n <= ate; ++n)
-            campos_[n - 1] = valor;
-        return *this;
-    }
-    const QStringList &Campos() const { return campos_; }
-
-private:
-    QStringList campos_;
-};
-
 } // namespace
 
 void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
@@ -663,7 +641,7 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
         const bool prazo = n.FieldByName(QStringLiteral("qtparcprazo")).AsInteger() > 0;
         const bool comPrazo = TipoComPrazo(Coluna(n, "opnftopnfcod"));
         const QString vpro = cancelada ? zero : ValorColuna(n, "i_vpro");
-        TCamposNumerados c020(26);
+        TCamposNumerados<QString> c020(26, QString());
         c020(1, QStringLiteral("C020"))(2, entrada ? QStringLiteral("0") : QStringLiteral("1"))(
             3, entrada && !cancelada ? QStringLiteral("1") : QStringLiteral("0"))(
             4, cancelada ? QString() : CodigoPreenchido(Coluna(n, "nfparcod"), 10))(
@@ -677,8 +655,8 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
             16, Coluna(n, "nftipofrete") == QLatin1String("C") || cancelada
                     ? QStringLiteral("0")
                     : QStringLiteral("1"))(26, Coluna(n, "contribicms"));
-        arquivo_.Grava(bloco, c020.Campos());
-        TCamposNumerados reg2(43);
+        arquivo_.Grava(bloco, QStringList(c020.Campos().begin(), c020.Campos().end()));
+        TCamposNumerados<QString> reg2(43, QString());
         reg2(1, QStringLiteral("REG2"))
             .Todos(2, 3, QStringLiteral("0"))(4, QStringLiteral("N"))
             .Todos(5, 7, QStringLiteral("0"))(15, QStringLiteral("0"))
@@ -690,7 +668,7 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
                 36, n.FieldByName(QStringLiteral("i_vicmsst")).AsFloat() > 0 ? QStringLiteral("1")
                                                                              : QStringLiteral("N"))(
                 40, QStringLiteral("00"))(41, ExtraiDigitos(Coluna(n, "nfechave")));
-        arquivo_.Grava(bloco, reg2.Campos());
+        arquivo_.Grava(bloco, QStringList(reg2.Campos().begin(), reg2.Campos().end()));
         for (; daNota(t, "cprnfcod", nota); t.Next()) {
             const QString tipo = Coluna(t, "cprtipo");
             arquivo_.Grava(bloco,
@@ -713,7 +691,7 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
         for (; daNota(i, "nfcod", nota); i.Next()) {
             const QString cst = Coluna(i, "nficstcod");
             const double valor = i.FieldByName(QStringLiteral("nfivl")).AsFloat();
-            TCamposNumerados c300(27);
+            TCamposNumerados<QString> c300(27, QString());
             c300(1, QStringLiteral("C300"))(2, QString::number(++item))(
                 3, CodigoPreenchido(Coluna(i, "nfiprocod"), 10))(
                 4, QuatroCasasLivro(i.FieldByName(QStringLiteral("i_vun")).AsFloat()))(
@@ -730,11 +708,11 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
                 21, Coluna(i, "nficstipicod"))(22, ValorLivro(valor))(
                 23, ValorColuna(i, "nfialiqipi"))(24, ValorColuna(i, "nfivlipi"))(
                 25, Coluna(i, "tem_reducao"))(27, ValorColuna(i, "percrbcicms"));
-            arquivo_.Grava(bloco, c300.Campos());
+            arquivo_.Grava(bloco, QStringList(c300.Campos().begin(), c300.Campos().end()));
             const QString regime = Coluna(i, "regime_federal");
             const QString cstPisCofins = Coluna(i, "nficstpiscofinscod");
             const QString basePisCofins = ValorColuna(i, "nfibasepiscofins");
-            TCamposNumerados reg3(40);
+            TCamposNumerados<QString> reg3(40, QString());
             reg3(1, QStringLiteral("REG3"))(2, ValorColuna(i, "nfivloutrasdesp"))(
                 3, ValorColuna(i, "nfivlfrete"))(4, ValorColuna(i, "nfivlseguro"));
             if (regime == QLatin1String("1"))
@@ -750,7 +728,7 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
                 34, cstPisCofins == QLatin1String("04") || cstPisCofins == QLatin1String("05")
                         ? QStringLiteral("0")
                         : QStringLiteral("1"))(35, QStringLiteral("1"))(36, QStringLiteral("0"));
-            arquivo_.Grava(bloco, reg3.Campos());
+            arquivo_.Grava(bloco, QStringList(reg3.Campos().begin(), reg3.Campos().end()));
         }
     }
     // Every title, instalment and item read belongs to an invoice written before it.

@@ -61,6 +61,29 @@ QStringList CamposSoftwareHouse();
 void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
                           const QDate &fim, const QString &natureza);
 
+// A record's fields by number (the code is field 1): `quantidade` of them, each `vazio` until
+// set, one by one or a run at once.
+template <class T> class TCamposNumerados
+{
+public:
+    TCamposNumerados(int quantidade, const T &vazio) : campos_(size_t(quantidade), vazio) {}
+    TCamposNumerados &operator()(int numero, const T &valor)
+    {
+        campos_[size_t(numero - 1)] = valor;
+        return *this;
+    }
+    TCamposNumerados &Todos(int de, int ate, const T &valor)
+    {
+        for (int n = de; n <= ate; ++n)
+            campos_[size_t(n - 1)] = valor;
+        return *this;
+    }
+    const std::vector<T> &Campos() const { return campos_; }
+
+private:
+    std::vector<T> campos_;
+};
+
 // One entry of the line counter.
 struct TLista
 {

@@ -1,5 +1,7 @@
 #include "fiscal/book/ValidadorAtoCotepe.h"
 
+#include "fiscal/book/LivroPipe.h"
+
 TValidadorAtoCotepe::TValidadorAtoCotepe(const QDate &inicio, const QDate &fim,
                                          const QString &blocos)
     : TValidadorLivroPipe(blocos), inicio_(inicio), fim_(fim)
@@ -109,28 +111,14 @@ TValidadorAtoCotepe::TValidadorAtoCotepe(const QDate &inicio, const QDate &fim,
 namespace TabelaAtoCotepe {
 
 // A record of `quantidade` fields, every one empty but the code, then set by number.
-class TTabelaRegistro
+class TTabelaRegistro : public TCamposNumerados<TCampoPipe>
 {
 public:
-    explicit TTabelaRegistro(int quantidade) : campos_(quantidade, TCampoPipe{"vazio", 'E'})
+    explicit TTabelaRegistro(int quantidade)
+        : TCamposNumerados<TCampoPipe>(quantidade, TCampoPipe{"vazio", 'E'})
     {
-        campos_[0] = TCampoPipe{"REG", 'T'};
+        (*this)(1, TCampoPipe{"REG", 'T'});
     }
-    TTabelaRegistro &operator()(int numero, const TCampoPipe &campo)
-    {
-        campos_[numero - 1] = campo;
-        return *this;
-    }
-    TTabelaRegistro &Todos(int de, int ate, const TCampoPipe &campo)
-    {
-        for (int n = de; n <= ate; ++n)
-            campos_[n - 1] = campo;
-        return *this;
-    }
-    std::vector<TCampoPipe> Campos() const { return campos_; }
-
-private:
-    std::vector<TCampoPipe> campos_;
 };
 
 TCampoPipe Fixo(const char *valor)

@@ -308,6 +308,20 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // `bytes` equal to the golden of `caso` and accepted by our validator for `blocos`.
+    void ConfereGolden(const QByteArray &bytes, const char *caso, const QString &blocos) const
+    {
+        EXPECT_EQ(
+            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
+                                                            QStringLiteral("atocotepe"),
+                                                            QString::fromLatin1(caso)))
+                .toStdString(),
+            "");
+        EXPECT_EQ(
+            TValidadorAtoCotepe(opcoes_.Inicio, opcoes_.Fim, blocos).Valida(bytes).toStdString(),
+            "");
+    }
+
     TOpcoesAtoCotepe opcoes_;
     QTemporaryDir pasta_;
     QStringList log_;
@@ -387,16 +401,7 @@ TEST_F(AtoCotepeTest, GoldensDoBloco0)
             opcoes_.TiposOperacao = {
                 .Vendas = true, .Compras = false, .OutrasSaidas = false, .OutrasEntradas = false};
         const QByteArray bytes = Gera();
-        EXPECT_EQ(
-            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
-                                                            QStringLiteral("atocotepe"),
-                                                            QString::fromLatin1(caso.caso)))
-                .toStdString(),
-            "");
-        EXPECT_EQ(TValidadorAtoCotepe(caso.inicio, caso.fim, QStringLiteral("09"))
-                      .Valida(bytes)
-                      .toStdString(),
-                  "");
+        ConfereGolden(bytes, caso.caso, QStringLiteral("09"));
         const QStringList linhas = Linhas(bytes);
         const int l0990 = int(linhas.indexOf(QRegularExpression(QStringLiteral("^\\|0990\\|.*"))));
         EXPECT_EQ(linhas.value(l0990), QStringLiteral("|0990|%1|").arg(l0990 + 1));
@@ -583,13 +588,7 @@ TEST_F(AtoCotepeTest, GoldensDoArquivo)
         opcoes_.OutrosCreditos = QLatin1String(caso.outros);
         opcoes_.SaldoCredorAnterior = QLatin1String(caso.saldo);
         const QByteArray bytes = GeraArquivo();
-        EXPECT_EQ(
-            ComparaComGoldenTexto(bytes, ArquivoGoldenTexto(QStringLiteral("src/fiscal/tests"),
-                                                            QStringLiteral("atocotepe"),
-                                                            QString::fromLatin1(caso.caso)))
-                .toStdString(),
-            "");
-        EXPECT_EQ(TValidadorAtoCotepe(caso.inicio, caso.fim).Valida(bytes).toStdString(), "");
+        ConfereGolden(bytes, caso.caso, QStringLiteral("0ABCDEH89"));
         const QStringList linhas = Linhas(bytes);
         const int n = int(linhas.size());
         EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(n));
