@@ -631,103 +631,124 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
     t.Open();
     p.Open();
     i.Open();
-    const auto daNota = [](TQuery &q, const char *coluna, qint64 nota) {
-        return !q.Eof() && q.FieldByName(QLatin1String(coluna)).AsLargeInt() == nota;
+    // The fields looked up once: the walk reads hundreds of thousands of rows.
+    const auto campo = [](TQuery &q, const char *nome) -> const TField & {
+        return q.FieldByName(QLatin1String(nome));
     };
+    const auto valor = [](const TField &f) { return ValorLivro(f.AsFloat()); };
+    const TField &nCodigo = campo(n, "nfcod"), &nNatureza = campo(n, "opnfnat"),
+                 &nTipo = campo(n, "opnftopnfcod"), &nParceiro = campo(n, "nfparcod"),
+                 &nModelo = campo(n, "nfmodelo"), &nSituacao = campo(n, "nfsta"),
+                 &nSerie = campo(n, "nfserie"), &nNumero = campo(n, "nfnum"),
+                 &nEmissao = campo(n, "nfdtemi"), &nSaidaEntrada = campo(n, "nfd_sai_ent"),
+                 &nOperacao = campo(n, "nfopnfcod"), &nDesconto = campo(n, "nfvldesc"),
+                 &nFrete = campo(n, "nftipofrete"), &nChave = campo(n, "nfechave"),
+                 &nProdutos = campo(n, "i_vpro"), &nST = campo(n, "i_vicmsst"),
+                 &nContribuinte = campo(n, "contribicms"), &nPrazo = campo(n, "qtparcprazo");
+    const TField &tNota = campo(t, "cprnfcod"), &tCodigo = campo(t, "cprcod"),
+                 &tTipo = campo(t, "cprtipo"), &tValor = campo(t, "cprvt"),
+                 &tParcelas = campo(t, "qtd_parc"), &tDocumento = campo(t, "tctdoc"),
+                 &tDescricao = campo(t, "tcdes");
+    const TField &pNota = campo(p, "cprnfcod"), &pTitulo = campo(p, "cprpgcprcod"),
+                 &pCodigo = campo(p, "cprpgcod"), &pVencimento = campo(p, "cprpgdvenc"),
+                 &pValor = campo(p, "cprpgv");
+    const TField &iNota = campo(i, "nfcod"), &iProduto = campo(i, "nfiprocod"),
+                 &iUnitario = campo(i, "i_vun"), &iQuantidade = campo(i, "nfiqtde"),
+                 &iUnidade = campo(i, "uveun"), &iValor = campo(i, "nfivl"),
+                 &iDesconto = campo(i, "nfivldesc"), &iNCM = campo(i, "proncm"),
+                 &iCST = campo(i, "nficstcod"), &iCFOP = campo(i, "nficfopcod"),
+                 &iBase = campo(i, "nfibcicms"), &iAliquota = campo(i, "nfialiqicms"),
+                 &iICMS = campo(i, "i_vicms"), &iBaseST = campo(i, "nfibcicmsst"),
+                 &iICMSST = campo(i, "nfivlicmsst"), &iCSTIPI = campo(i, "nficstipicod"),
+                 &iAliquotaIPI = campo(i, "nfialiqipi"), &iIPI = campo(i, "nfivlipi"),
+                 &iReducao = campo(i, "tem_reducao"), &iPercentual = campo(i, "percrbcicms"),
+                 &iOutras = campo(i, "nfivloutrasdesp"), &iFrete = campo(i, "nfivlfrete"),
+                 &iSeguro = campo(i, "nfivlseguro"), &iRegime = campo(i, "regime_federal"),
+                 &iCSTPisCofins = campo(i, "nficstpiscofinscod"),
+                 &iBasePisCofins = campo(i, "nfibasepiscofins"),
+                 &iAliquotaCofins = campo(i, "nfialiqcofins"), &iCofins = campo(i, "nfivlcofins"),
+                 &iAliquotaPis = campo(i, "nfialiqpis"), &iPis = campo(i, "nfivlpis"),
+                 &iNatureza = campo(i, "estnatreceita");
+    const auto daNota = [](TQuery &q, const TField &nota, qint64 codigo) {
+        return !q.Eof() && nota.AsLargeInt() == codigo;
+    };
+    const QString um = QStringLiteral("1"), zeroTexto = QStringLiteral("0");
     for (; !n.Eof(); n.Next()) {
-        const qint64 nota = n.FieldByName(QStringLiteral("nfcod")).AsLargeInt();
-        const bool cancelada = Coluna(n, "nfsta") == QLatin1String("EX");
-        const bool entrada = Coluna(n, "opnfnat") == QLatin1String("E");
-        const bool prazo = n.FieldByName(QStringLiteral("qtparcprazo")).AsInteger() > 0;
-        const bool comPrazo = TipoComPrazo(Coluna(n, "opnftopnfcod"));
-        const QString vpro = cancelada ? zero : ValorColuna(n, "i_vpro");
+        const qint64 nota = nCodigo.AsLargeInt();
+        const bool cancelada = nSituacao.AsString() == QLatin1String("EX");
+        const bool entrada = nNatureza.AsString() == QLatin1String("E");
+        const bool prazo = nPrazo.AsInteger() > 0;
+        const bool comPrazo = TipoComPrazo(nTipo.AsString());
+        const QString vpro = cancelada ? zero : valor(nProdutos);
         TCamposNumerados<QString> c020(26, QString());
-        c020(1, QStringLiteral("C020"))(2, entrada ? QStringLiteral("0") : QStringLiteral("1"))(
-            3, entrada && !cancelada ? QStringLiteral("1") : QStringLiteral("0"))(
-            4, cancelada ? QString() : CodigoPreenchido(Coluna(n, "nfparcod"), 10))(
-            5, Coluna(n, "nfmodelo"))(6, cancelada ? QStringLiteral("02")
-                                                   : QStringLiteral("00"))(7, Coluna(n, "nfserie"))(
-            8, Coluna(n, "nfnum"))(9, DataLivro(n.FieldByName(QStringLiteral("nfdtemi")).AsDate()))(
-            10, DataLivro(n.FieldByName(QStringLiteral("nfd_sai_ent")).AsDate()))(
-            11, Coluna(n, "nfopnfcod"))(12, vpro)(
-            13, comPrazo && prazo && !cancelada ? QStringLiteral("1") : QStringLiteral("0"))(
-            14, cancelada ? zero : ValorColuna(n, "nfvldesc"))(15, vpro)(
-            16, Coluna(n, "nftipofrete") == QLatin1String("C") || cancelada
-                    ? QStringLiteral("0")
-                    : QStringLiteral("1"))(26, Coluna(n, "contribicms"));
+        c020(1, QStringLiteral("C020"))(2, entrada ? zeroTexto
+                                                   : um)(3, entrada && !cancelada ? um : zeroTexto)(
+            4, cancelada ? QString() : CodigoPreenchido(nParceiro.AsString(), 10))(
+            5, nModelo.AsString())(6, cancelada ? QStringLiteral("02") : QStringLiteral("00"))(
+            7, nSerie.AsString())(8, nNumero.AsString())(9, DataLivro(nEmissao.AsDate()))(
+            10, DataLivro(nSaidaEntrada.AsDate()))(11, nOperacao.AsString())(12, vpro)(
+            13, comPrazo && prazo && !cancelada ? um : zeroTexto)(14, cancelada ? zero
+                                                                                : valor(nDesconto))(
+            15, vpro)(16, nFrete.AsString() == QLatin1String("C") || cancelada ? zeroTexto : um)(
+            26, nContribuinte.AsString());
         arquivo_.Grava(bloco, QStringList(c020.Campos().begin(), c020.Campos().end()));
         TCamposNumerados<QString> reg2(43, QString());
         reg2(1, QStringLiteral("REG2"))
-            .Todos(2, 3, QStringLiteral("0"))(4, QStringLiteral("N"))
-            .Todos(5, 7, QStringLiteral("0"))(15, QStringLiteral("0"))
-            .Todos(19, 25, QStringLiteral("0"))(26, QStringLiteral("N"))(33, QStringLiteral("1"))(
-                34, QStringLiteral("0"))(35, cancelada   ? QStringLiteral("C")
-                                             : !comPrazo ? QStringLiteral("O")
-                                             : prazo     ? QStringLiteral("P")
-                                                         : QStringLiteral("V"))(
-                36, n.FieldByName(QStringLiteral("i_vicmsst")).AsFloat() > 0 ? QStringLiteral("1")
-                                                                             : QStringLiteral("N"))(
-                40, QStringLiteral("00"))(41, ExtraiDigitos(Coluna(n, "nfechave")));
+            .Todos(2, 3, zeroTexto)(4, QStringLiteral("N"))
+            .Todos(5, 7, zeroTexto)(15, zeroTexto)
+            .Todos(19, 25, zeroTexto)(26, QStringLiteral("N"))(33, um)(34, zeroTexto)(
+                35, cancelada   ? QStringLiteral("C")
+                    : !comPrazo ? QStringLiteral("O")
+                    : prazo
+                        ? QStringLiteral("P")
+                        : QStringLiteral("V"))(36, nST.AsFloat() > 0 ? um : QStringLiteral("N"))(
+                40, QStringLiteral("00"))(41, ExtraiDigitos(nChave.AsString()));
         arquivo_.Grava(bloco, QStringList(reg2.Campos().begin(), reg2.Campos().end()));
-        for (; daNota(t, "cprnfcod", nota); t.Next()) {
-            const QString tipo = Coluna(t, "cprtipo");
-            arquivo_.Grava(bloco,
-                           {QStringLiteral("C030"),
-                            tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO")
-                                ? QStringLiteral("1")
-                                : QStringLiteral("0"),
-                            IndicadorTitulo(Coluna(t, "tctdoc")), Coluna(t, "tcdes"),
-                            Coluna(t, "cprcod"), Coluna(t, "qtd_parc"), ValorColuna(t, "cprvt")});
-            const qint64 titulo = t.FieldByName(QStringLiteral("cprcod")).AsLargeInt();
-            for (; daNota(p, "cprnfcod", nota) &&
-                   p.FieldByName(QStringLiteral("cprpgcprcod")).AsLargeInt() == titulo;
-                 p.Next())
-                arquivo_.Grava(bloco,
-                               {QStringLiteral("C035"), Coluna(p, "cprpgcod"),
-                                DataLivro(p.FieldByName(QStringLiteral("cprpgdvenc")).AsDate()),
-                                ValorColuna(p, "cprpgv")});
+        for (; daNota(t, tNota, nota); t.Next()) {
+            const QString tipo = tTipo.AsString();
+            arquivo_.Grava(
+                bloco,
+                {QStringLiteral("C030"),
+                 tipo == QLatin1String("CPF") || tipo == QLatin1String("CPO") ? um : zeroTexto,
+                 IndicadorTitulo(tDocumento.AsString()), tDescricao.AsString(), tCodigo.AsString(),
+                 tParcelas.AsString(), valor(tValor)});
+            const qint64 titulo = tCodigo.AsLargeInt();
+            for (; daNota(p, pNota, nota) && pTitulo.AsLargeInt() == titulo; p.Next())
+                arquivo_.Grava(bloco, {QStringLiteral("C035"), pCodigo.AsString(),
+                                       DataLivro(pVencimento.AsDate()), valor(pValor)});
         }
         int item = 0;
-        for (; daNota(i, "nfcod", nota); i.Next()) {
-            const QString cst = Coluna(i, "nficstcod");
-            const double valor = i.FieldByName(QStringLiteral("nfivl")).AsFloat();
+        for (; daNota(i, iNota, nota); i.Next()) {
+            const QString cst = iCST.AsString();
+            const double vt = iValor.AsFloat();
             TCamposNumerados<QString> c300(27, QString());
             c300(1, QStringLiteral("C300"))(2, QString::number(++item))(
-                3, CodigoPreenchido(Coluna(i, "nfiprocod"), 10))(
-                4, QuatroCasasLivro(i.FieldByName(QStringLiteral("i_vun")).AsFloat()))(
-                5, QuatroCasasLivro(i.FieldByName(QStringLiteral("nfiqtde")).AsFloat()))(
-                6, Coluna(i, "uveun"))(7, ValorLivro(valor))(8, ValorColuna(i, "nfivldesc"))(
-                9, QStringLiteral("0"))(10, Coluna(i, "proncm"))(13, cst)(14,
-                                                                          Coluna(i, "nficfopcod"))(
-                15, ValorLivro(BaseICMSItem(
-                        cst, valor, i.FieldByName(QStringLiteral("nfivloutrasdesp")).AsFloat(),
-                        i.FieldByName(QStringLiteral("nfialiqicms")).AsFloat(),
-                        i.FieldByName(QStringLiteral("nfibcicms")).AsFloat())))(
-                16, ValorColuna(i, "nfialiqicms"))(17, ValorColuna(i, "i_vicms"))(
-                18, ValorColuna(i, "nfibcicmsst"))(19, zero)(20, ValorColuna(i, "nfivlicmsst"))(
-                21, Coluna(i, "nficstipicod"))(22, ValorLivro(valor))(
-                23, ValorColuna(i, "nfialiqipi"))(24, ValorColuna(i, "nfivlipi"))(
-                25, Coluna(i, "tem_reducao"))(27, ValorColuna(i, "percrbcicms"));
+                3, CodigoPreenchido(iProduto.AsString(), 10))(
+                4, QuatroCasasLivro(iUnitario.AsFloat()))(5,
+                                                          QuatroCasasLivro(iQuantidade.AsFloat()))(
+                6, iUnidade.AsString())(7, ValorLivro(vt))(8, valor(iDesconto))(9, zeroTexto)(
+                10, iNCM.AsString())(13, cst)(14, iCFOP.AsString())(
+                15, ValorLivro(BaseICMSItem(cst, vt, iOutras.AsFloat(), iAliquota.AsFloat(),
+                                            iBase.AsFloat())))(16, valor(iAliquota))(
+                17, valor(iICMS))(18, valor(iBaseST))(19, zero)(20, valor(iICMSST))(
+                21, iCSTIPI.AsString())(22, ValorLivro(vt))(23, valor(iAliquotaIPI))(
+                24, valor(iIPI))(25, iReducao.AsString())(27, valor(iPercentual));
             arquivo_.Grava(bloco, QStringList(c300.Campos().begin(), c300.Campos().end()));
-            const QString regime = Coluna(i, "regime_federal");
-            const QString cstPisCofins = Coluna(i, "nficstpiscofinscod");
-            const QString basePisCofins = ValorColuna(i, "nfibasepiscofins");
+            const QString regime = iRegime.AsString();
+            const QString cstPisCofins = iCSTPisCofins.AsString();
+            const QString basePisCofins = valor(iBasePisCofins);
             TCamposNumerados<QString> reg3(40, QString());
-            reg3(1, QStringLiteral("REG3"))(2, ValorColuna(i, "nfivloutrasdesp"))(
-                3, ValorColuna(i, "nfivlfrete"))(4, ValorColuna(i, "nfivlseguro"));
-            if (regime == QLatin1String("1"))
-                reg3.Todos(19, 20, QStringLiteral("0"));
+            reg3(1, QStringLiteral("REG3"))(2, valor(iOutras))(3, valor(iFrete))(4, valor(iSeguro));
+            if (regime == um)
+                reg3.Todos(19, 20, zeroTexto);
             else
-                reg3(5, QStringLiteral("02"))(6, QStringLiteral("1"))
-                    .Todos(15, 20, QStringLiteral("0"));
-            reg3(21, regime)(24, cstPisCofins)(25, basePisCofins)(26,
-                                                                  ValorColuna(i, "nfialiqcofins"))(
-                27, ValorColuna(i, "nfivlcofins"))(28, cstPisCofins)(29, basePisCofins)(
-                30, ValorColuna(i, "nfialiqpis"))(31, ValorColuna(i, "nfivlpis"))(
-                32, QStringLiteral("01"))(33, Coluna(i, "estnatreceita"))(
+                reg3(5, QStringLiteral("02"))(6, um).Todos(15, 20, zeroTexto);
+            reg3(21, regime)(24, cstPisCofins)(25, basePisCofins)(26, valor(iAliquotaCofins))(
+                27, valor(iCofins))(28, cstPisCofins)(29, basePisCofins)(30, valor(iAliquotaPis))(
+                31, valor(iPis))(32, QStringLiteral("01"))(33, iNatureza.AsString())(
                 34, cstPisCofins == QLatin1String("04") || cstPisCofins == QLatin1String("05")
-                        ? QStringLiteral("0")
-                        : QStringLiteral("1"))(35, QStringLiteral("1"))(36, QStringLiteral("0"));
+                        ? zeroTexto
+                        : um)(35, um)(36, zeroTexto);
             arquivo_.Grava(bloco, QStringList(reg3.Campos().begin(), reg3.Campos().end()));
         }
     }
