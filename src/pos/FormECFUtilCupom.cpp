@@ -305,10 +305,12 @@ void TFormECFUtil::ImprimeCupomNota()
         }
         throw;
     }
-    ExecutaSQL(QStringLiteral("update nfecf set nfecfcupom =:0, nfecfnumserie =:1, "
-                              "nfecfalthorario =:2 where nfecfnfcod =:3"),
-               VarArrayOf({Variant(ecf.NumCupom().toInt()), Variant(ecf.NumSerie()),
-                           Variant(DataHoraServidor()), Variant(nota)}));
+    // The invoice names its coupon too: the printer-only cancellation screen finds it by number.
+    ExecutaSQL(QStringLiteral("with nota as (update nf set nf_num_cupom =:0 where nfcod =:1) "
+                              "update nfecf set nfecfcupom =:0, nfecfnumserie =:2, "
+                              "nfecfalthorario =:3 where nfecfnfcod =:1"),
+               VarArrayOf({Variant(ecf.NumCupom().toInt()), Variant(nota), Variant(ecf.NumSerie()),
+                           Variant(DataHoraServidor())}));
 }
 
 void TFormECFUtil::FisECF1BobinaAdicionaLinhas(const QStringList &linhasHtml)

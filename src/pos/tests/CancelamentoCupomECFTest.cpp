@@ -299,8 +299,9 @@ TEST_F(CancelamentoCupomECFTest, TelaCancelaCupomNaImpressora)
     CupomImpresso(nf);
     delete FormECFUtil.data();
     const int cupom = COO();
-    ExecutaSQL(QStringLiteral("update nf set nf_num_cupom = :0 where nfcod = :1"),
-               VarArrayOf({cupom, nf}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nf_num_cupom from nf where nfcod = :0"), nf)
+                  .AsInteger(),
+              cupom);
 
     TFormCancelaCupomECF &t =
         AbreTelaAtiva(QStringLiteral("formcancelarcupom"), FormCancelaCupomECF);

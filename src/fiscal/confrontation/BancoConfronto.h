@@ -1,0 +1,16 @@
+#pragma once
+
+// The database side of the fiscal confrontation: the current company's notes of the run's period
+// turned into summaries of ListaBanco through AcumulaNota.
+
+#include "NotaConfronto.h"
+
+// Entry notes item by item (values from the item's columns, the ICMS value computed from the
+// rate, in ascending order of the items' other amounts), then the company's freight bills.
+void LeBancoEntradas(TConfrontoFiscal &confronto);
+
+// Exit notes item by item: the items of a note by rate descending and product, an item without
+// ICMS in the summary of the note's highest rate. PRN leaves cancelled notes out; RTF reads them
+// with status "EX", with the day and the partner's state ("Lendo Banco de Dados...").
+void LeBancoSaidasPRN(TConfrontoFiscal &confronto);
+void LeBancoSaidasRTF(TConfrontoFiscal &confronto);
