@@ -116,6 +116,20 @@ QString TGeradorAtoCotepe::NotasDoFiltro(const QString &juncoes, bool canceladas
                           "nf.nfempparcod = :empresa and nf.nfcod > 0");
 }
 
+void TGeradorAtoCotepe::AbreBloco(const QString &bloco, const QStringList &campos)
+{
+    const QString registro = bloco + QStringLiteral("001");
+    Titulo(QStringLiteral("REGISTRO %1: ABERTURA DO BLOCO %2").arg(registro, bloco));
+    arquivo_.Grava(bloco, QStringList{registro} + campos);
+}
+
+void TGeradorAtoCotepe::EncerraBloco(const QString &bloco)
+{
+    const QString registro = bloco + QStringLiteral("990");
+    Titulo(QStringLiteral("REGISTRO %1: ENCERRAMENTO DO BLOCO %2").arg(registro, bloco));
+    arquivo_.GravaEncerramento(bloco, registro);
+}
+
 void TGeradorAtoCotepe::Titulo(const QString &titulo) const
 {
     if (opcoes_.Log)
@@ -132,8 +146,7 @@ void TGeradorAtoCotepe::GeraBloco0()
     GeraItens();
     GeraRegistro0400();
     GeraRegistro0450();
-    Titulo(QStringLiteral("REGISTRO 0990: ENCERRAMENTO DO BLOCO 0"));
-    arquivo_.GravaEncerramento(Bloco0, QStringLiteral("0990"));
+    EncerraBloco(Bloco0);
 }
 
 void TGeradorAtoCotepe::GeraRegistro0000()
@@ -430,8 +443,7 @@ void TGeradorAtoCotepe::GeraArquivo()
 void TGeradorAtoCotepe::GeraBlocoA()
 {
     const QString bloco = QStringLiteral("A");
-    Titulo(QStringLiteral("REGISTRO A001: ABERTURA DO BLOCO A"));
-    arquivo_.Grava(bloco, {QStringLiteral("A001"), QStringLiteral("1"), MunicipioEmpresa()});
+    AbreBloco(bloco, {QStringLiteral("1"), MunicipioEmpresa()});
     // One line per note and ISS rate: the rate's base and tax (none for a zero rate), the
     // note's other values whole on each line. Neither the nature nor the operation types apply.
     TQuery q(&dbvux());
@@ -478,24 +490,20 @@ void TGeradorAtoCotepe::GeraBlocoA()
                                zero,
                                zero,
                                QString()});
-    Titulo(QStringLiteral("REGISTRO A990: ENCERRAMENTO DO BLOCO A"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("A990"));
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraBlocoB()
 {
     const QString bloco = QStringLiteral("B");
-    Titulo(QStringLiteral("REGISTRO B001: ABERTURA DO BLOCO B"));
-    arquivo_.Grava(bloco, {QStringLiteral("B001"), QStringLiteral("1"), MunicipioEmpresa()});
-    Titulo(QStringLiteral("REGISTRO B990: ENCERRAMENTO DO BLOCO B"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("B990"));
+    AbreBloco(bloco, {QStringLiteral("1"), MunicipioEmpresa()});
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraBlocoC()
 {
     const QString bloco = QStringLiteral("C");
-    Titulo(QStringLiteral("REGISTRO C001: ABERTURA DO BLOCO C"));
-    arquivo_.Grava(bloco, {QStringLiteral("C001"), QStringLiteral("0")});
+    AbreBloco(bloco, {QStringLiteral("0")});
     // The block's invoices: under the filter with the cancelled ones, only those with an
     // electronic-invoice row. Each statement below reads them all at once.
     const QString notas =
@@ -507,8 +515,7 @@ void TGeradorAtoCotepe::GeraBlocoC()
     Titulo(QStringLiteral("REGISTRO C035: VENCIMENTO DA FATURA"));
     Titulo(QStringLiteral("REGISTRO C300: ITENS DO DOCUMENTO"));
     GeraRegistrosC020(notas);
-    Titulo(QStringLiteral("REGISTRO C990: ENCERRAMENTO DO BLOCO C"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("C990"));
+    EncerraBloco(bloco);
 }
 
 namespace {
@@ -761,8 +768,7 @@ void TGeradorAtoCotepe::GeraRegistrosC020(const QString &notas)
 void TGeradorAtoCotepe::GeraBlocoD()
 {
     const QString bloco = QStringLiteral("D");
-    Titulo(QStringLiteral("REGISTRO D001: ABERTURA DO BLOCO D"));
-    arquivo_.Grava(bloco, {QStringLiteral("D001"), QStringLiteral("0")});
+    AbreBloco(bloco, {QStringLiteral("0")});
     // Freight bills received and the CT-e issued with a protocol; neither filter applies.
     TQuery q(&dbvux());
     Abre(q, QStringLiteral(
@@ -821,15 +827,13 @@ void TGeradorAtoCotepe::GeraBlocoD()
                                QString(),
                                ValorColuna(q, "vl_isentas"),
                                ValorColuna(q, "vl_outras")});
-    Titulo(QStringLiteral("REGISTRO D990: ENCERRAMENTO DO BLOCO D"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("D990"));
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraBlocoE()
 {
     const QString bloco = QStringLiteral("E");
-    Titulo(QStringLiteral("REGISTRO E001: ABERTURA DO BLOCO E"));
-    arquivo_.Grava(bloco, {QStringLiteral("E001"), QStringLiteral("0")});
+    AbreBloco(bloco, {QStringLiteral("0")});
     // The entries (E020) and their partial values (E025) are neither written nor counted: the
     // outside system has never received them.
     Titulo(QStringLiteral("REGISTRO E020: LANCAMENTO - NOTA FISCAL (CODIGO 01) E NOTA FISCAL DE "
@@ -842,8 +846,7 @@ void TGeradorAtoCotepe::GeraBlocoE()
     GeraRegistroE340();
     GeraRegistroE350();
     GeraRegistroE360();
-    Titulo(QStringLiteral("REGISTRO E990: ENCERRAMENTO DO BLOCO E"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("E990"));
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraRegistroE310()
@@ -1002,12 +1005,10 @@ void TGeradorAtoCotepe::GeraRegistroE360()
 void TGeradorAtoCotepe::GeraBlocoH()
 {
     const QString bloco = QStringLiteral("H");
-    Titulo(QStringLiteral("REGISTRO H001: ABERTURA DO BLOCO H"));
-    arquivo_.Grava(bloco, {QStringLiteral("H001"), QStringLiteral("1")});
+    AbreBloco(bloco, {QStringLiteral("1")});
     Titulo(QStringLiteral("REGISTRO H020: TOTAIS DO INVENTÁRIO"));
     arquivo_.Grava(bloco, {QStringLiteral("H020"), DataLivro(opcoes_.Fim), ValorLivro(0)});
-    Titulo(QStringLiteral("REGISTRO H990: ENCERRAMENTO DO BLOCO H"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("H990"));
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraBloco8()
@@ -1015,8 +1016,7 @@ void TGeradorAtoCotepe::GeraBloco8()
     const QString bloco = QStringLiteral("8");
     Titulo(QStringLiteral("REGISTRO 8001: ABERTURA DO BLOCO 8 - REGISTROS DO DISTRITO FEDERAL"));
     arquivo_.Grava(bloco, {QStringLiteral("8001"), QStringLiteral("1"), QStringLiteral("DF")});
-    Titulo(QStringLiteral("REGISTRO 8990: ENCERRAMENTO DO BLOCO 8"));
-    arquivo_.GravaEncerramento(bloco, QStringLiteral("8990"));
+    EncerraBloco(bloco);
 }
 
 void TGeradorAtoCotepe::GeraBloco9()

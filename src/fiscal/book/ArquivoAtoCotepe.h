@@ -90,6 +90,10 @@ protected:
                                  bool qualquerEspecie = false);
     // A memo line.
     void Titulo(const QString &titulo) const;
+    // A block's opening line (x001, then `campos`) and its closing line (x990 with the block's
+    // count), each after its memo line.
+    void AbreBloco(const QString &bloco, const QStringList &campos);
+    void EncerraBloco(const QString &bloco);
 
     TArquivoLivroPipe &arquivo_;
     TOpcoesAtoCotepe opcoes_;
