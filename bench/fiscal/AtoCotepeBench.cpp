@@ -703,12 +703,7 @@ void Prepara()
           "analyze"})
         ExecutaBench(Conexao, sql);
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     ComparaArquivosBench(LeArquivoBench(GeraNosso()),
                          LeArquivoBench(QString::fromStdString(GeraNua())));
     // The writer's statements of blocks A to E, recorded once for the whole file's floor.
@@ -740,42 +735,17 @@ void Prepara()
                          LeArquivoBench(QString::fromStdString(GeraNuaArquivo())));
 }
 
-// Rounds of `nosso` against `nua`, alternated; the median CPU of each side.
-template <class Nosso, class Nua>
-void RodadasAtoCotepe(benchmark::State &state, Nosso nosso, Nua nua)
-{
-    TRodadasAlternadas rodadas("atocotepe", "nua");
-    std::vector<double> cpu, cpuNua;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const double antes = CpuProcessoMs();
-                nosso();
-                cpu.push_back(CpuProcessoMs() - antes);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                nua();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["cpu_atocotepe_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
-}
-
 // Block 0 with block 9.
 void BM_AtoCotepeBloco0(benchmark::State &state)
 {
-    RodadasAtoCotepe(state, GeraNosso, GeraNua);
+    RodadasArquivoBench(state, "atocotepe", GeraNosso, [] { GeraNua(); });
 }
 BENCHMARK(BM_AtoCotepeBloco0)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole file, blocks 0 to 9.
 void BM_AtoCotepeArquivo(benchmark::State &state)
 {
-    RodadasAtoCotepe(state, GeraNossoArquivo, GeraNuaArquivo);
+    RodadasArquivoBench(state, "atocotepe", GeraNossoArquivo, [] { GeraNuaArquivo(); });
 }
 BENCHMARK(BM_AtoCotepeArquivo)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

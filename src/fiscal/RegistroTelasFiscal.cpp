@@ -3,6 +3,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/exports/FormROI.h"
+#include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -39,6 +40,11 @@ void RegistrarTelasFiscal()
                              [] { MostrarForm(FormLivro_Eletronico); });
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
+    RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
+                             [] { MostrarForm(FormLFRegItem); });
+    RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
+                             [] { MostrarForm(FormLFRegInvCredito); });
 }
 
 void RegistrarParesColunasFiscal()
