@@ -1,20 +1,24 @@
-// Block 0 of the LFPD-style export of the generated month — 20,000 notes of 10 items of company
-// 1 — written by TGeradorAtoCotepe (with block 9, through the kit and its validator), against a
+// The LFPD-style export of the generated month — 20,000 notes of 10 items of company 1 — written
+// by TGeradorAtoCotepe through the kit and its validator: block 0 with block 9
+// (BM_AtoCotepeBloco0) and the whole file, blocks 0 to 9 (BM_AtoCotepeArquivo); each against a
 // bare floor doing the same work: the same statements with the same bound values through libpq
-// (every cell read), the same lines composed in plain C++ with their counter and written by
-// plain file writes. Before the rounds both sides write once and the files are compared byte
+// (block 0's written out, blocks A to E's recorded from the writer once and sent again; every
+// cell read), the same lines composed in plain C++ with their counter and written by plain file
+// writes. Before the rounds both sides write once and the files are compared byte
 // for byte: the run fails if they differ. The sides are alternated round by round; medians.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_atocotepe") is dropped and made by the
 // month generator, then given what block 0 reads beyond the Sintegra file: the invoices'
 // species, the operations' status, the stock rows' genre, application, PIS/COFINS code and
-// cost, the regime's type and the accountant.
+// cost, the regime's type and the accountant; for block C, electronic-invoice rows (not every
+// tenth invoice) and two instalments of each title.
 //     scripts/pg-local run build/bench/fiscal/fiscal_atocotepe_bench
 // Goal: the writer within 2× the floor.
 
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "ArquivoBench.h"
+#include "ComandosGravados.h"
 #include "GeradorMesFiscal.h"
 #include "LivroNuaBench.h"
 #include "core/data/Conexao.h"
@@ -29,6 +33,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,10 +114,8 @@ std::string ValorNua(const char *texto)
     "case regtrib.regtribtipo when 'LR' then case " cst " when '02' then '3' when '03' then '4' "  \
     "else '2' end when 'LP' then '1' else '' end"
 
-std::string GeraNua()
+void Bloco0Nua(TEscritaNua &e)
 {
-    const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();
-    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
     const char *tipos = "{VE,VI,VV,CO,IM,BO,DF,SR,TF,DC,DB,AR}";
     const std::vector<const char *> valores = {"1", "2024-03-01", "2024-03-31", "", tipos};
     const auto consulta = [](const char *sql, std::vector<const char *> v) {
@@ -341,6 +346,330 @@ std::string GeraNua()
                 e.Linha({"0450", informacoes[c][0], informacoes[c][1]});
     }
     e.Encerra("0990");
+}
+
+std::string GeraNua()
+{
+    const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();
+    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
+    Bloco0Nua(e);
+    e.Bloco9();
+    return caminho;
+}
+
+// ---- The whole file: block 0 as above, then blocks A to E from the writer's own statements
+// (recorded once, sent again with their bound values), H, 8 and 9.
+
+std::vector<TComandoGravado> ComandosBlocos; // A001, A020, B001, the four of C, D020, E310–E360
+
+QString GeraNossoArquivo()
+{
+    const QString caminho = Pasta->filePath(QStringLiteral("nosso-arquivo.txt"));
+    TOpcoesAtoCotepe opcoes;
+    opcoes.Inicio = InicioMesFiscal();
+    opcoes.Fim = FimMesFiscal();
+    TArquivoLivroPipe arquivo(caminho,
+                              std::make_unique<TValidadorAtoCotepe>(opcoes.Inicio, opcoes.Fim));
+    TGeradorAtoCotepe(arquivo, opcoes).GeraArquivo();
+    arquivo.Close();
+    return caminho;
+}
+
+// An amount or quantity from a double with `casas` decimals, halves away from zero (a sum of
+// binary values a hair from the half counts as the half).
+std::string DecimaisNua(double valor, int casas)
+{
+    const double escalado = valor * std::pow(10.0, casas);
+    double inteiro = std::trunc(escalado);
+    if (std::fabs(escalado - inteiro) + 1e-7 + std::fabs(escalado) * 1e-15 >= 0.5)
+        inteiro += escalado < 0 ? -1 : 1;
+    const long long n = std::llabs((long long)inteiro);
+    long long divisor = 1;
+    for (int i = 0; i < casas; ++i)
+        divisor *= 10;
+    std::string fracao = std::to_string(n % divisor);
+    fracao.insert(0, size_t(casas) - fracao.size(), '0');
+    return (inteiro < 0 ? "-" : "") + std::to_string(n / divisor) + "," + fracao;
+}
+
+double NumeroNua(const char *texto)
+{
+    return *texto ? std::strtod(texto, nullptr) : 0;
+}
+
+std::string V(const char *texto)
+{
+    return DecimaisNua(NumeroNua(texto), 2);
+}
+
+// "2024-03-05" or "2024-03-05 10:00:00" as 05032024; empty stays empty.
+std::string DataNua(const char *texto)
+{
+    if (std::strlen(texto) < 10)
+        return std::string();
+    return std::string(texto + 8, 2) + std::string(texto + 5, 2) + std::string(texto, 4);
+}
+
+void BlocosNua(TEscritaNua &e)
+{
+    std::deque<TResultadoNua> r;
+    std::vector<const char *> v;
+    std::vector<int> tamanhos;
+    for (const TComandoGravado &c : ComandosBlocos) {
+        v.clear();
+        tamanhos.clear();
+        for (size_t i = 0; i < c.Valores.size(); ++i) {
+            v.push_back(c.Nulos[i] ? nullptr : c.Valores[i].constData());
+            tamanhos.push_back(int(c.Valores[i].size()));
+        }
+        r.emplace_back(PQexecParams(Conexao, c.Sql.constData(), int(v.size()), c.Tipos.data(),
+                                    v.data(), tamanhos.data(), nullptr, 0));
+    }
+    const std::string zero = "0,00";
+    // Block A.
+    e.Linha({"A001", "1", r[0].T(0, 0)});
+    for (int l = 0; l < r[1].Linhas(); ++l) {
+        const TResultadoNua &a = r[1];
+        e.Linha(
+            std::vector<std::string>{"A020",        "1",
+                                     "0",           Preenche(Digitos(a.T(l, 1)), 10),
+                                     "55",          std::strcmp(a.T(l, 2), "EX") == 0 ? "02" : "00",
+                                     a.T(l, 3),     a.T(l, 3),
+                                     a.T(l, 4),     DataNua(a.T(l, 5)),
+                                     "9101",        a.T(l, 6),
+                                     a.T(l, 7),     V(a.T(l, 8)),
+                                     "0",           zero,
+                                     V(a.T(l, 9)),  V(a.T(l, 8)),
+                                     zero,          zero,
+                                     zero,          V(a.T(l, 10)),
+                                     V(a.T(l, 11)), zero,
+                                     zero,          ""});
+    }
+    e.Encerra("A990");
+    e.Linha({"B001", "1", r[2].T(0, 0)});
+    e.Encerra("B990");
+    // Block C: invoices, titles, instalments and items walked together by invoice.
+    e.Linha({"C001", "0"});
+    const TResultadoNua &n = r[3], &t = r[4], &p = r[5], &i = r[6];
+    int lt = 0, lp = 0, li = 0;
+    const auto semBase = [](const char *cst) {
+        static const char *const csts[] = {"060", "160", "260", "040", "140", "240",
+                                           "041", "141", "241", "090", "190", "290"};
+        for (const char *c : csts)
+            if (std::strcmp(c, cst) == 0)
+                return true;
+        return false;
+    };
+    for (int ln = 0; ln < n.Linhas(); ++ln) {
+        const char *nota = n.T(ln, 0);
+        const bool cancelada = std::strcmp(n.T(ln, 5), "EX") == 0;
+        const bool entrada = std::strcmp(n.T(ln, 1), "E") == 0;
+        const bool prazo = std::atoi(n.T(ln, 17)) > 0;
+        const std::string tipo = n.T(ln, 2);
+        const bool comPrazo = tipo == "CO" || tipo == "VE" || tipo == "VI" || tipo == "VV";
+        const std::string vpro = cancelada ? zero : V(n.T(ln, 14));
+        std::vector<std::string> c020(26);
+        c020[0] = "C020";
+        c020[1] = entrada ? "0" : "1";
+        c020[2] = entrada && !cancelada ? "1" : "0";
+        c020[3] = cancelada ? "" : Preenche(Digitos(n.T(ln, 3)), 10);
+        c020[4] = n.T(ln, 4);
+        c020[5] = cancelada ? "02" : "00";
+        c020[6] = n.T(ln, 6);
+        c020[7] = n.T(ln, 7);
+        c020[8] = DataNua(n.T(ln, 8));
+        c020[9] = DataNua(n.T(ln, 9));
+        c020[10] = n.T(ln, 10);
+        c020[11] = vpro;
+        c020[12] = comPrazo && prazo && !cancelada ? "1" : "0";
+        c020[13] = cancelada ? zero : V(n.T(ln, 11));
+        c020[14] = vpro;
+        c020[15] = cancelada || std::strcmp(n.T(ln, 12), "C") == 0 ? "0" : "1";
+        c020[25] = n.T(ln, 16);
+        e.Linha(c020);
+        std::vector<std::string> reg2(43);
+        reg2[0] = "REG2";
+        for (int k : {2, 3, 5, 6, 7, 15, 19, 20, 21, 22, 23, 24, 25, 34})
+            reg2[size_t(k - 1)] = "0";
+        reg2[3] = reg2[25] = "N";
+        reg2[32] = "1";
+        reg2[34] = cancelada ? "C" : !comPrazo ? "O" : prazo ? "P" : "V";
+        reg2[35] = NumeroNua(n.T(ln, 15)) > 0 ? "1" : "N";
+        reg2[39] = "00";
+        reg2[40] = Digitos(n.T(ln, 13));
+        e.Linha(reg2, 'C');
+        for (; lt < t.Linhas() && std::strcmp(t.T(lt, 0), nota) == 0; ++lt) {
+            const std::string tctdoc = t.T(lt, 5), cprtipo = t.T(lt, 2);
+            e.Linha(std::vector<std::string>{"C030",
+                                             cprtipo == "CPF" || cprtipo == "CPO" ? "1" : "0",
+                                             tctdoc == "DP"   ? "00"
+                                             : tctdoc == "CH" ? "01"
+                                             : tctdoc == "PR" ? "02"
+                                             : tctdoc == "RE" ? "03"
+                                                              : "99",
+                                             t.T(lt, 6), t.T(lt, 1), t.T(lt, 4), V(t.T(lt, 3))});
+            for (; lp < p.Linhas() && std::strcmp(p.T(lp, 0), nota) == 0 &&
+                   std::strcmp(p.T(lp, 1), t.T(lt, 1)) == 0;
+                 ++lp)
+                e.Linha(std::vector<std::string>{"C035", p.T(lp, 2), DataNua(p.T(lp, 3)),
+                                                 V(p.T(lp, 4))});
+        }
+        for (int item = 0; li < i.Linhas() && std::strcmp(i.T(li, 0), nota) == 0; ++li) {
+            const char *cst = i.T(li, 8);
+            const double valor = NumeroNua(i.T(li, 5));
+            const double base = semBase(cst) ? valor + NumeroNua(i.T(li, 20))
+                                : std::strcmp(cst, "060") == 0 && NumeroNua(i.T(li, 11)) == 0
+                                    ? valor
+                                    : NumeroNua(i.T(li, 10));
+            e.Linha(std::vector<std::string>{"C300",
+                                             std::to_string(++item),
+                                             Preenche(Digitos(i.T(li, 1)), 10),
+                                             DecimaisNua(NumeroNua(i.T(li, 2)), 4),
+                                             DecimaisNua(NumeroNua(i.T(li, 3)), 4),
+                                             i.T(li, 4),
+                                             DecimaisNua(valor, 2),
+                                             V(i.T(li, 6)),
+                                             "0",
+                                             i.T(li, 7),
+                                             "",
+                                             "",
+                                             cst,
+                                             i.T(li, 9),
+                                             DecimaisNua(base, 2),
+                                             V(i.T(li, 11)),
+                                             V(i.T(li, 12)),
+                                             V(i.T(li, 13)),
+                                             zero,
+                                             V(i.T(li, 14)),
+                                             i.T(li, 15),
+                                             DecimaisNua(valor, 2),
+                                             V(i.T(li, 16)),
+                                             V(i.T(li, 17)),
+                                             i.T(li, 18),
+                                             "",
+                                             V(i.T(li, 19))});
+            const std::string regime = i.T(li, 23), cstPC = i.T(li, 24);
+            const std::string basePC = V(i.T(li, 25));
+            std::vector<std::string> reg3(40);
+            reg3[0] = "REG3";
+            reg3[1] = V(i.T(li, 20));
+            reg3[2] = V(i.T(li, 21));
+            reg3[3] = V(i.T(li, 22));
+            if (regime != "1") {
+                reg3[4] = "02";
+                reg3[5] = "1";
+                for (int k = 15; k <= 18; ++k)
+                    reg3[size_t(k - 1)] = "0";
+            }
+            reg3[18] = reg3[19] = "0";
+            reg3[20] = regime;
+            reg3[23] = reg3[27] = cstPC;
+            reg3[24] = reg3[28] = basePC;
+            reg3[25] = V(i.T(li, 26));
+            reg3[26] = V(i.T(li, 27));
+            reg3[29] = V(i.T(li, 28));
+            reg3[30] = V(i.T(li, 29));
+            reg3[31] = "01";
+            reg3[32] = i.T(li, 30);
+            reg3[33] = cstPC == "04" || cstPC == "05" ? "0" : "1";
+            reg3[34] = "1";
+            reg3[35] = "0";
+            e.Linha(reg3, 'C');
+        }
+    }
+    e.Encerra("C990");
+    // Block D.
+    e.Linha({"D001", "0"});
+    for (int l = 0; l < r[7].Linhas(); ++l) {
+        const TResultadoNua &d = r[7];
+        e.Linha(std::vector<std::string>{"D020",
+                                         d.T(l, 0),
+                                         d.T(l, 1),
+                                         d.T(l, 2),
+                                         d.T(l, 3),
+                                         d.T(l, 4),
+                                         d.T(l, 5),
+                                         d.T(l, 6),
+                                         d.T(l, 7),
+                                         DataNua(d.T(l, 8)),
+                                         DataNua(d.T(l, 9)),
+                                         d.T(l, 10),
+                                         V(d.T(l, 11)),
+                                         zero,
+                                         d.T(l, 12),
+                                         V(d.T(l, 11)),
+                                         d.T(l, 13),
+                                         d.T(l, 14),
+                                         V(d.T(l, 15)),
+                                         V(d.T(l, 16)),
+                                         V(d.T(l, 17)),
+                                         "",
+                                         V(d.T(l, 18)),
+                                         V(d.T(l, 19))});
+    }
+    e.Encerra("D990");
+    // Block E.
+    e.Linha({"E001", "0"});
+    e.Linha({"E300", "01032024", "31032024"});
+    for (int l = 0; l < r[8].Linhas(); ++l) {
+        const TResultadoNua &c = r[8];
+        e.Linha(std::vector<std::string>{"E310", c.T(l, 0), V(c.T(l, 1)), V(c.T(l, 2)),
+                                         V(c.T(l, 3)), V(c.T(l, 4)), zero, V(c.T(l, 5)), zero});
+    }
+    const char *const ajustes[][2] = {
+        {"000", "Debito: saídas internas"},
+        {"001", "Debito: saídas interestaduais"},
+        {"002", "Debito: saidas internas com ICMS da substituicao tributaria"},
+        {"003", "Debito: saidas interestaduais com ICMS da substituicao tributaria"},
+        {"102", "Outro debito: pagamento de debito proprio - TARE"},
+        {"299", "Outros estornos de creditos - Estorno das Entradas"},
+        {"300", "Credito: entradas internas"},
+        {"301", "Credito: entradas interestaduais"},
+        {"599", "Outros estornos de debitos - Estorno das Saidas"}};
+    for (int k = 0; k < 9; ++k)
+        if (NumeroNua(r[9].T(0, k)) > 0)
+            e.Linha(std::vector<std::string>{"E340", ajustes[k][0], V(r[9].T(0, k)), "", "", "0",
+                                             ajustes[k][1], ajustes[k][0]});
+    for (int l = 0; l < r[10].Linhas(); ++l) {
+        const TResultadoNua &c = r[10];
+        if (NumeroNua(c.T(l, 2)) <= 0)
+            continue;
+        const bool interna = std::strcmp(c.T(l, 0), "002") == 0;
+        e.Linha(std::vector<std::string>{
+            "E350", c.T(l, 0), V(c.T(l, 2)), "21042024", interna ? "1350" : "100048", c.T(l, 1), "",
+            "0", "ICMS da substituição tributária pelas saídas para o Estado", "000"});
+    }
+    double a[22] = {};
+    const TResultadoNua &s = r[11];
+    a[1] = a[7] = NumeroNua(s.T(0, 0));
+    a[2] = NumeroNua(s.T(0, 1));
+    a[3] = a[5] = NumeroNua(s.T(0, 2));
+    a[4] = a[1] + a[2] + a[3];
+    a[8] = a[5] + a[6] + a[7];
+    a[10] = a[8] + a[9];
+    a[11] = a[10] >= a[4] ? a[10] - a[4] : 0;
+    a[12] = a[4] >= a[10] ? a[4] - a[10] : 0;
+    a[14] = a[12] - a[13];
+    a[16] = NumeroNua(s.T(0, 3));
+    a[21] = NumeroNua(s.T(0, 4));
+    std::vector<std::string> e360{"E360"};
+    for (int k = 1; k <= 21; ++k)
+        e360.push_back(DecimaisNua(a[k], 2));
+    e.Linha(e360);
+    e.Encerra("E990");
+    e.Linha({"H001", "1"});
+    e.Linha({"H020", "31032024", "0,00"});
+    e.Encerra("H990");
+    e.Linha({"8001", "1", "DF"});
+    e.Encerra("8990");
+}
+
+std::string GeraNuaArquivo()
+{
+    const std::string caminho = Pasta->filePath(QStringLiteral("nua-arquivo.txt")).toStdString();
+    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
+    Bloco0Nua(e);
+    BlocosNua(e);
     e.Bloco9();
     return caminho;
 }
@@ -359,19 +688,66 @@ void Prepara()
           "update emp set emp_cont_nome = 'ESCRITORIO CONTABIL', emp_cont_cnpj = "
           "'11111111000191', emp_cont_crc = 'SP-123456', emp_cont_uf = 'SP', emp_cont_fone = "
           "'1132320000' where empparcod = 1",
+          // For block C: electronic-invoice rows (not every tenth invoice), the titles' issue
+          // dates and two instalments each, of two collection types.
+          "insert into nfe (nfenfcod, nfechave) select nfcod, 'NFe' || lpad(cast(nfcod as text), "
+          "43, '0') from nf where nfcod > 0 and nfcod % 10 <> 0",
+          "insert into tc (tccod, tcdes, tctdoc) values (91, 'DUPLICATA', 'DP'), (92, 'CHEQUE', "
+          "'CH') on conflict do nothing",
+          "update cpr set cprdemi = nf.nfdtemi from nf where nf.nfcod = cpr.cprnfcod and "
+          "cpr.cprempparcod = 1",
+          "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+          "cprpgtccod) select cprempparcod, cprcod, p, cast(cprdemi as date) + 30 * p, "
+          "round(cprvt / 2, 2), case when (cprcod + p) % 3 = 0 then 92 else 91 end from cpr, "
+          "(values (1), (2)) v(p) where cprempparcod = 1 and cprnfcod is not null",
           "analyze"})
         ExecutaBench(Conexao, sql);
     Pasta = std::make_unique<QTemporaryDir>();
     AbreProgramaBench(Conexao, *Pasta);
     ComparaArquivosBench(LeArquivoBench(GeraNosso()),
                          LeArquivoBench(QString::fromStdString(GeraNua())));
+    // The writer's statements of blocks A to E, recorded once for the whole file's floor.
+    {
+        const QString caminho = Pasta->filePath(QStringLiteral("gravacao.txt"));
+        TOpcoesAtoCotepe opcoes;
+        opcoes.Inicio = InicioMesFiscal();
+        opcoes.Fim = FimMesFiscal();
+        TArquivoLivroPipe arquivo(caminho,
+                                  std::make_unique<TValidadorAtoCotepe>(opcoes.Inicio, opcoes.Fim));
+        TGeradorAtoCotepe gerador(arquivo, opcoes);
+        gerador.GeraBloco0();
+        GravaComandos(ComandosBlocos);
+        gerador.GeraBlocoA();
+        gerador.GeraBlocoB();
+        gerador.GeraBlocoC();
+        gerador.GeraBlocoD();
+        gerador.GeraBlocoE();
+        SetStatementTrace({});
+        gerador.GeraBlocoH();
+        gerador.GeraBloco8();
+        gerador.GeraBloco9();
+        arquivo.Close();
+        if (ComandosBlocos.size() != 12)
+            throw std::runtime_error("blocos A a E: esperados 12 comandos, gravados " +
+                                     std::to_string(ComandosBlocos.size()));
+    }
+    ComparaArquivosBench(LeArquivoBench(GeraNossoArquivo()),
+                         LeArquivoBench(QString::fromStdString(GeraNuaArquivo())));
 }
 
+// Block 0 with block 9.
 void BM_AtoCotepeBloco0(benchmark::State &state)
 {
     RodadasArquivoBench(state, "atocotepe", GeraNosso, [] { GeraNua(); });
 }
 BENCHMARK(BM_AtoCotepeBloco0)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole file, blocks 0 to 9.
+void BM_AtoCotepeArquivo(benchmark::State &state)
+{
+    RodadasArquivoBench(state, "atocotepe", GeraNossoArquivo, [] { GeraNuaArquivo(); });
+}
+BENCHMARK(BM_AtoCotepeArquivo)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,7 +16,9 @@ QString TextoDecimal(double valor)
 
 qint64 EscalaArredondada(double valor, int casas)
 {
-    const double escalado = valor * std::pow(10.0, casas);
+    static constexpr double Potencias[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double escalado =
+        valor * (casas >= 0 && casas < 7 ? Potencias[casas] : std::pow(10.0, casas));
     const double inteiro = std::trunc(escalado);
     const double resto = std::fabs(escalado - inteiro);
     // A sum of binary values lands a hair from the decimal half it stands for.

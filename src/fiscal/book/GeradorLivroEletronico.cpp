@@ -732,12 +732,6 @@ void TGeradorLivroEletronico::GeraBlocoC()
 
 namespace {
 
-// An item's amount of `coluna` rounded to two places.
-QString ItemArredondado(const QString &valor)
-{
-    return QStringLiteral("round(cast(coalesce(%1, 0) as numeric), 2)").arg(valor);
-}
-
 // The partial values that E020 and E025 share (each item's amount rounded to two places).
 QString ValoresParciaisSQL()
 {
@@ -753,23 +747,6 @@ QString ValoresParciaisSQL()
            ItemArredondado(QStringLiteral("nfi.nfivlipi")) + QStringLiteral(") as i_vipi, sum(") +
            ItemArredondado(QStringLiteral("nfi.nfivlisento")) + QStringLiteral(" + ") +
            ItemArredondado(QStringLiteral("nfi.nfivloutros")) + QStringLiteral(") as i_visento");
-}
-
-// A typed amount of the settlement tab: the regional decimal comma, 0 when it is not a number.
-double ValorDigitado(const QString &texto)
-{
-    bool ok = false;
-    const double valor =
-        QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &ok);
-    return ok ? valor : 0;
-}
-
-// Other credits as adjustment "499" takes them: a whole number, else 0.
-qint64 ValorInteiroDigitado(const QString &texto)
-{
-    bool ok = false;
-    const qint64 valor = texto.trimmed().toLongLong(&ok);
-    return ok ? valor : 0;
 }
 
 } // namespace
@@ -990,8 +967,7 @@ void TGeradorLivroEletronico::GeraRegistroE340()
 
 void TGeradorLivroEletronico::GeraRegistroE350()
 {
-    // Due on the 21st of the month after the period's end.
-    const QDate vencimento = QDate(Opcoes.Fim.year(), Opcoes.Fim.month(), 21).addMonths(1);
+    const QDate vencimento = VencimentoSubstituicao(Opcoes.Fim);
     const QString descricao =
         QStringLiteral("ICMS da substituição tributária pelas saídas para o Estado");
     const QList<int> &stInternas =

@@ -6,18 +6,29 @@
 #include "fiscal/arquivos/LinhaFiscal.h"
 #include "platform/db/TQuery.h"
 
+#include <QLocale>
+
 namespace {
 
 QString DecimaisLivro(double valor, int casas)
 {
     const qint64 escalado = EscalaArredondada(valor, casas);
-    const qint64 absoluto = escalado < 0 ? -escalado : escalado;
-    qint64 divisor = 1;
-    for (int i = 0; i < casas; ++i)
-        divisor *= 10;
-    return (escalado < 0 ? QStringLiteral("-") : QString()) + QString::number(absoluto / divisor) +
-           QLatin1Char(',') +
-           QStringLiteral("%1").arg(absoluto % divisor, casas, 10, QLatin1Char('0'));
+    quint64 absoluto = escalado < 0 ? quint64(-escalado) : quint64(escalado);
+    // Written from the right: the decimals, the comma, the integer digits (at least one), "-".
+    char texto[32];
+    int i = int(sizeof texto);
+    for (int c = 0; c < casas; ++c) {
+        texto[--i] = char('0' + absoluto % 10);
+        absoluto /= 10;
+    }
+    texto[--i] = ',';
+    do {
+        texto[--i] = char('0' + absoluto % 10);
+        absoluto /= 10;
+    } while (absoluto > 0);
+    if (escalado < 0)
+        texto[--i] = '-';
+    return QString::fromLatin1(texto + i, qsizetype(sizeof texto) - i);
 }
 
 } // namespace
@@ -39,6 +50,11 @@ QString ValorLivro(double valor)
 QString QuantidadeLivro(double valor)
 {
     return DecimaisLivro(valor, 3);
+}
+
+QString QuatroCasasLivro(double valor)
+{
+    return DecimaisLivro(valor, 4);
 }
 
 QString DataLivro(const QDate &data)
@@ -74,6 +90,31 @@ QString CPFDocumento(const QString &documento)
 {
     const QString digitos = ExtraiDigitos(documento);
     return digitos.size() == 11 ? digitos : QString();
+}
+
+QString ItemArredondado(const QString &valor)
+{
+    return QStringLiteral("round(cast(coalesce(%1, 0) as numeric), 2)").arg(valor);
+}
+
+double ValorDigitado(const QString &texto)
+{
+    bool ok = false;
+    const double valor =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &ok);
+    return ok ? valor : 0;
+}
+
+qint64 ValorInteiroDigitado(const QString &texto)
+{
+    bool ok = false;
+    const qint64 valor = texto.trimmed().toLongLong(&ok);
+    return ok ? valor : 0;
+}
+
+QDate VencimentoSubstituicao(const QDate &fim)
+{
+    return QDate(fim.year(), fim.month(), 21).addMonths(1);
 }
 
 QStringList CamposSoftwareHouse()
@@ -144,9 +185,20 @@ void TListaRegistros::GravaRegistros9900(const std::function<void(const QStringL
 
 QString LinhaLivro(const QStringList &campos)
 {
-    QString linha = QStringLiteral("|");
+    qsizetype tamanho = 1;
     for (const QString &c : campos)
-        linha += Campo(c);
+        tamanho += c.size() + 1;
+    QString linha;
+    linha.reserve(tamanho);
+    linha += QLatin1Char('|');
+    // Each field as Campo writes it, without a copy of its own.
+    for (const QString &c : campos) {
+        for (const QChar ch : c)
+            linha += ch == QLatin1Char('|') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')
+                         ? QLatin1Char(' ')
+                         : ch;
+        linha += QLatin1Char('|');
+    }
     return linha;
 }
 

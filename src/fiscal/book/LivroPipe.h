@@ -27,6 +27,8 @@ QString Campo(const QString &texto);
 QString ValorLivro(double valor);
 // Quantity: three decimals, the same rules.
 QString QuantidadeLivro(double valor);
+// Quantity or unit price with four decimals, the same rules.
+QString QuatroCasasLivro(double valor);
 // Date: ddmmyyyy.
 QString DataLivro(const QDate &data);
 // A code of digits with leading zeros to `largura`; a longer code keeps all its digits. Only the
@@ -40,6 +42,15 @@ QString CodigoParticipante(qint64 parcod);
 QString CNPJDocumento(const QString &documento);
 QString CPFDocumento(const QString &documento);
 
+// An item's amount of `valor` (an SQL expression) rounded to two places, null counting as 0.
+QString ItemArredondado(const QString &valor);
+// A typed amount of the settlement tab: the regional decimal comma, 0 when it is not a number.
+double ValorDigitado(const QString &texto);
+// Other credits as adjustment "499" takes them: a whole number, else 0.
+qint64 ValorInteiroDigitado(const QString &texto);
+// The due date of the substitution tax of a period: the 21st of the month after its end.
+QDate VencimentoSubstituicao(const QDate &fim);
+
 // Record 0125, the software house that produced the file: the installation's settings
 // ("Fiscal.ini" [LivroEletronico]: SoftwareHouseNome, …CNPJ, …CPFTecnico, …Fone, …Email), the
 // documents as digits; empty when not set.
@@ -49,6 +60,29 @@ QStringList CamposSoftwareHouse();
 // them: :empresa the session's company, :inicio and :fim the period, :natureza the nature filter.
 void PreparaConsultaLivro(TQuery &consulta, const QString &sql, const QDate &inicio,
                           const QDate &fim, const QString &natureza);
+
+// A record's fields by number (the code is field 1): `quantidade` of them, each `vazio` until
+// set, one by one or a run at once.
+template <class T> class TCamposNumerados
+{
+public:
+    TCamposNumerados(int quantidade, const T &vazio) : campos_(size_t(quantidade), vazio) {}
+    TCamposNumerados &operator()(int numero, const T &valor)
+    {
+        campos_[size_t(numero - 1)] = valor;
+        return *this;
+    }
+    TCamposNumerados &Todos(int de, int ate, const T &valor)
+    {
+        for (int n = de; n <= ate; ++n)
+            campos_[size_t(n - 1)] = valor;
+        return *this;
+    }
+    const std::vector<T> &Campos() const { return campos_; }
+
+private:
+    std::vector<T> campos_;
+};
 
 // One entry of the line counter.
 struct TLista

@@ -18,6 +18,10 @@ protected:
     QString ConfereRegistro(const QStringList &campos) override;
 
 private:
+    // Blocks A to D (with REG2 after each C020 and REG3 after each C300), then E, H and 8.
+    void DefineBlocosDeDocumentos();
+    void DefineBlocosDeApuracao();
+
     QDate inicio_;
     QDate fim_;
     QString anterior_; // the code of the line before

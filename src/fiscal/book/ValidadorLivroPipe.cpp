@@ -24,6 +24,19 @@ bool SoDigitosLivro(const QString &texto)
     return true;
 }
 
+// "-1234,56" with `casas` decimals: an optional "-", at least one digit, a comma, the decimals.
+bool DecimalLivro(const QString &valor, int casas)
+{
+    const qsizetype inicio = valor.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype virgula = valor.size() - casas - 1;
+    if (virgula <= inicio || valor[virgula] != QLatin1Char(','))
+        return false;
+    for (qsizetype i = inicio; i < valor.size(); ++i)
+        if (i != virgula && (valor[i] < QLatin1Char('0') || valor[i] > QLatin1Char('9')))
+            return false;
+    return true;
+}
+
 // A money field ("-1234,56") in cents.
 qint64 CentavosLivro(const QString &valor)
 {
@@ -80,8 +93,6 @@ void TValidadorLivroPipe::DefineRegistroComplementar(const QString &codigo,
 
 QString TValidadorLivroPipe::ConfereCampo(const TCampoPipe &campo, const QString &valor) const
 {
-    static const QRegularExpression dinheiro(QStringLiteral("^-?[0-9]+,[0-9]{2}$"));
-    static const QRegularExpression quantidade(QStringLiteral("^-?[0-9]+,[0-9]{3}$"));
     static const QRegularExpression uf(QStringLiteral("^[A-Z]{2}$"));
     bool ok = true;
     switch (campo.Tipo) {
@@ -105,11 +116,18 @@ QString TValidadorLivroPipe::ConfereCampo(const TCampoPipe &campo, const QString
         ok = valor.size() >= campo.Largura && SoDigitosLivro(valor);
         break;
     case 'V':
-        ok = dinheiro.match(valor).hasMatch();
+        ok = DecimalLivro(valor, 2);
         break;
     case 'Q':
-        ok = quantidade.match(valor).hasMatch();
+        ok = DecimalLivro(valor, 3);
         break;
+    case 'q':
+        ok = DecimalLivro(valor, 4);
+        break;
+    case 'd':
+        if (valor.isEmpty())
+            break;
+        [[fallthrough]];
     case 'D':
         ok = valor.size() == 8 && SoDigitosLivro(valor) &&
              QDate::fromString(valor, QStringLiteral("ddMMyyyy")).isValid();

@@ -19,7 +19,8 @@ struct TCampoPipe
     // 'T' the record code; 'F' exactly `Valor`; 'E' empty; 'X' any text (may be empty);
     // 'N' digits (at least one); 'n' digits or empty; 'C' a padded code of at least `Largura`
     // digits; 'V' money (digits, a comma and two decimals, "-" allowed); 'Q' a quantity (three
-    // decimals); 'D' a date ddmmyyyy; 'U' a state (two capital letters).
+    // decimals); 'q' a quantity or unit price with four decimals; 'D' a date ddmmyyyy; 'd' a
+    // date or empty; 'U' a state (two capital letters).
     char Tipo;
     const char *Valor = nullptr;
     int Largura = 0;
