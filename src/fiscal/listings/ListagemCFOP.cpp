@@ -87,6 +87,33 @@ QStringList TListagemPeriodo::CabecalhoPeriodo(const QString &titulo) const
             QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
 }
 
+QString TListagemPeriodo::ColunasBaseEICMS(double base, double icms)
+{
+    return Valor(base, 27, QStringLiteral("#,##0.00")) + QStringLiteral("   |") +
+           Valor(icms, 27, QStringLiteral("#,##0.00")) + QStringLiteral("   |");
+}
+
+QString TListagemPeriodo::LinhaColunasItem(const QString &icms)
+{
+    const QChar c = QLatin1Char('c');
+    return QLatin1Char('|') + Alinha(QStringLiteral("Mes/Ano"), 22, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("CFOP"), 19, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("Item"), 15, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("Base de Cálculo"), 30, c) + QLatin1Char('|') +
+           Alinha(icms, 30, c) + QLatin1Char('|');
+}
+
+QString TListagemPeriodo::LinhaGrupoItem(int ano, int mes, int cfop, const QString &item,
+                                         double base, double icms)
+{
+    const QChar c = QLatin1Char('c');
+    const QString mesAno =
+        QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0'));
+    return QLatin1Char('|') + Alinha(mesAno, 22, c) + QLatin1Char('|') +
+           Alinha(QString::number(cfop), 19, c) + QLatin1Char('|') + Alinha(item, 15, c) +
+           QLatin1Char('|') + ColunasBaseEICMS(base, icms);
+}
+
 void TListagemCFOP::AcumulaValores(int cfop, double aliquota, const TValores &v)
 {
     TValores &g = grupos_[{cfop, aliquota}];

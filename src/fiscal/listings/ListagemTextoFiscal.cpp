@@ -92,7 +92,7 @@ void TListagemTextoFiscal::ImprimeLinha(const QString &texto)
 
 void TListagemTextoFiscal::NovaPagina()
 {
-    saida_->WriteLine(Margem + Traco(LarguraRegra));
+    saida_->WriteLine(Margem + RegraQuebra());
     if (emPorta_)
         saida_->Write(QByteArray("\x0c", 1));
     ++pagina_;

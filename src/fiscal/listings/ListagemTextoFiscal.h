@@ -107,6 +107,8 @@ protected:
     virtual QStringList LinhasTotal() const = 0;
     // Frees what LeDados read (after the listing, also after a failure).
     virtual void Libera() {}
+    // The page-break rule after the margin: LarguraRegra hyphens.
+    virtual QString RegraQuebra() const { return Traco(LarguraRegra); }
 
 private:
     std::unique_ptr<TRawPrinter> saida_;

@@ -1,0 +1,24 @@
+#include "fiscal/registers/FormVInscr.h"
+
+#include "core/forms/BarraBotoes.h"
+#include "fiscal/registers/ListagemInscricoesInvalidas.h"
+#include "platform/ui/ToolBar.h"
+
+QPointer<TFormVInscr> FormVInscr;
+
+TFormVInscr::TFormVInscr(QWidget *parent)
+    : TFormListagemFiscal(
+          QStringLiteral("FormVInscr"), QStringLiteral("Listar Inscrição Estadual Inválida"),
+          QStringLiteral("INSCRIÇÕES ESTADUAIS INVÁLIDAS"), QStringLiteral("&Listar"), parent)
+{
+    tbGerar->SetName(QStringLiteral("tbGerar"));
+    tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
+                            QStringLiteral("Ajuda"), 11);
+    OcultaPaginaInicial();
+    OcultaSaida();
+}
+
+std::unique_ptr<TListagemTextoFiscal> TFormVInscr::CriaListagem()
+{
+    return std::make_unique<TListagemInscricoesInvalidas>();
+}
