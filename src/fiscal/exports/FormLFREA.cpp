@@ -33,6 +33,7 @@ TFormLFREA::TFormLFREA(QWidget *parent)
     DtFim->SetName(QStringLiteral("Dtf"));
     EditPaginaInicial->SetName(QStringLiteral("EditPagina"));
     RgSaida->SetName(QStringLiteral("RadioGroup1"));
+    EditEspecie->SetText(QStringLiteral("NF"));
     CheckTotal = Marcador(EditPaginaInicial->parentWidget(), "CheckTotal",
                           QStringLiteral("Listar somente o total"));
     GradeOpcoes->addWidget(CheckTotal, 4, 1);

@@ -1,6 +1,5 @@
 #include "fiscal/registers/FormVInscr.h"
 
-#include "core/forms/BarraBotoes.h"
 #include "fiscal/registers/ListagemInscricoesInvalidas.h"
 #include "platform/ui/ToolBar.h"
 
@@ -12,8 +11,7 @@ TFormVInscr::TFormVInscr(QWidget *parent)
           QStringLiteral("INSCRIÇÕES ESTADUAIS INVÁLIDAS"), QStringLiteral("&Listar"), parent)
 {
     tbGerar->SetName(QStringLiteral("tbGerar"));
-    tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
-                            QStringLiteral("Ajuda"), 11);
+    tbAjuda = ToolBar1->findChild<TToolButton *>(QStringLiteral("tbAjuda"));
     OcultaPaginaInicial();
     OcultaSaida();
 }
