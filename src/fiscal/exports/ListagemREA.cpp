@@ -45,9 +45,7 @@ TListagemREA::TListagemREA()
 
 QString TListagemREA::NomeArquivoREA(const QDate &inicio, const QDate &fim)
 {
-    return QStringLiteral("LF_REA_") + inicio.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral("ate") + fim.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral(".txt");
+    return NomeArquivoPeriodo(inicio, fim, QStringLiteral("LF_REA_"));
 }
 
 QString TListagemREA::NomeArquivo() const

@@ -58,29 +58,21 @@ void TListagemValorRessarc::LeDados()
 
 QStringList TListagemValorRessarc::LinhasCabecalho() const
 {
-    const QChar e = QLatin1Char('e');
     const QChar c = QLatin1Char('c');
-    return {Traco(135),
-            QLatin1Char('|') +
-                Alinha(QStringLiteral("Listagem dos valores para ressarcimento"), 133, c) +
-                QLatin1Char('|'),
-            QStringLiteral("| ") + Alinha(empresa_.Nome, 132, e) + QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa_.Inscricao, 51, e) +
-                Alinha(QStringLiteral("C.N.P.J. ") + CNPJFormatado(empresa_.CNPJ), 81, e) +
-                QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("Folha : ") +
-                           QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')),
-                       51, e) +
-                Alinha(QStringLiteral("Data : ") + data_.toString(QStringLiteral("dd/MM/yyyy")), 81,
-                       e) +
-                QLatin1Char('|'),
-            Regra(),
-            QLatin1Char('|') + Alinha(QStringLiteral("Produto"), 80, c) + QLatin1Char('|') +
-                Alinha(QStringLiteral("Valor de Ressarcimento"), 22, c) + QLatin1Char('|') +
-                QString(29, QLatin1Char(' ')) + QLatin1Char('|'),
-            Divisor()};
+    return QStringList{
+               Traco(135),
+               QLatin1Char('|') +
+                   Alinha(QStringLiteral("Listagem dos valores para ressarcimento"), 133, c) +
+                   QLatin1Char('|'),
+           } +
+           LinhasEmpresa(empresa_, 132, Pagina(),
+                         QStringLiteral("Data : ") + data_.toString(QStringLiteral("dd/MM/yyyy"))) +
+           QStringList{Regra(),
+                       QLatin1Char('|') + Alinha(QStringLiteral("Produto"), 80, c) +
+                           QLatin1Char('|') +
+                           Alinha(QStringLiteral("Valor de Ressarcimento"), 22, c) +
+                           QLatin1Char('|') + QString(29, QLatin1Char(' ')) + QLatin1Char('|'),
+                       Divisor()};
 }
 
 void TListagemValorRessarc::ImprimeCorpo()

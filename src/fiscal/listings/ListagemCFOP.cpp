@@ -43,11 +43,11 @@ TListagemPeriodo::TListagemPeriodo()
     LarguraRegra = 135;
 }
 
-QString TListagemPeriodo::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim)
+QString TListagemPeriodo::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim,
+                                             const QString &prefixo)
 {
-    return QStringLiteral("LFListaCFOP") + inicio.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral("ate") + fim.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral(".txt");
+    return prefixo + inicio.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("ate") +
+           fim.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".txt");
 }
 
 QString TListagemPeriodo::NomeArquivo() const
@@ -68,23 +68,12 @@ void TListagemPeriodo::PreparaItens(TQuery &q, const char *sql)
 
 QStringList TListagemPeriodo::CabecalhoPeriodo(const QString &titulo) const
 {
-    const QChar e = QLatin1Char('e');
-    return {Traco(122),
-            QLatin1Char('|') + Alinha(titulo, 120, QLatin1Char('c')) + QLatin1Char('|'),
-            QStringLiteral("| ") + Alinha(empresa_.Nome, 119, e) + QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa_.Inscricao, 51, e) +
-                Alinha(QStringLiteral("C.N.P.J. ") + CNPJFormatado(empresa_.CNPJ), 68, e) +
-                QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("Folha : ") +
-                           QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')),
-                       51, e) +
-                Alinha(QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(Inicio) +
-                           QStringLiteral(" a ") + DataCabecalho(Fim),
-                       68, e) +
-                QLatin1Char('|'),
-            QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
+    return QStringList{Traco(122), QLatin1Char('|') + Alinha(titulo, 120, QLatin1Char('c')) +
+                                       QLatin1Char('|')} +
+           LinhasEmpresa(empresa_, 119, Pagina(),
+                         QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(Inicio) +
+                             QStringLiteral(" a ") + DataCabecalho(Fim)) +
+           QStringList{QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
 }
 
 QString TListagemPeriodo::ColunasBaseEICMS(double base, double icms)

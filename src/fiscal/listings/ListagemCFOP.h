@@ -19,8 +19,9 @@ public:
     QDate Fim;
     QString Especie;
 
-    // "LFListaCFOP" + start "dd-mm-yyyy" + "ate" + end + ".txt".
-    static QString NomeArquivoPeriodo(const QDate &inicio, const QDate &fim);
+    // `prefixo` + start "dd-mm-yyyy" + "ate" + end + ".txt".
+    static QString NomeArquivoPeriodo(const QDate &inicio, const QDate &fim,
+                                      const QString &prefixo = QStringLiteral("LFListaCFOP"));
 
 protected:
     TListagemPeriodo();

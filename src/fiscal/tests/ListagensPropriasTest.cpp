@@ -36,18 +36,6 @@ protected:
         return l;
     }
 
-    QByteArray NoArquivo(TListagemTextoFiscal &l)
-    {
-        l.GeraListagem(TListagemTextoFiscal::DestinoArquivo);
-        return LeArquivoListagem(l.CaminhoArquivo());
-    }
-    QByteArray NaPorta(TListagemTextoFiscal &l)
-    {
-        QFile::remove(Porta());
-        l.GeraListagem(QStringLiteral("LPT1"));
-        return LeArquivoListagem(Porta());
-    }
-
     // An item of `produto` worth `valor` at the TARE rate `tare` and of the item class `item`.
     static TItemFixtureFiscal Item(int cfop, double valor, double tare,
                                    int produto = F::ProdutoArroz)
