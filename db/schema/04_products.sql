@@ -115,6 +115,7 @@ CREATE TABLE est (
     estqtdecont double precision DEFAULT 0,    -- accounting quantity
     estqtdemin double precision,            -- minimum stock
     estqtdepontoped double precision,       -- reorder point
+    estvressarc numeric(15,2),              -- ICMS refund value kept by the installation
     estappcod integer,                      -- application (app)
     estcecod integer,                       -- commission category
     est_agrupamento integer,                -- product grouping (agrupamento)

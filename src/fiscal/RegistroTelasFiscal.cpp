@@ -2,10 +2,11 @@
 
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
+#include "fiscal/exports/FormLFREA.h"
 #include "fiscal/exports/FormROI.h"
-#include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/listings/FormLFPISCOFINS.h"
 #include "fiscal/listings/FormLFPeriodo.h"
+#include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/listings/FormRelFiscalIcmsRegSaida.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
@@ -13,6 +14,7 @@
 #include "fiscal/registers/FormEstGT.h"
 #include "fiscal/registers/FormGruposTributacao.h"
 #include "fiscal/registers/FormRegTrib.h"
+#include "fiscal/registers/FormVInscr.h"
 #include "fiscal/rules/FormTribBenef.h"
 #include "fiscal/rules/FormTribEmpTransf.h"
 #include "fiscal/rules/FormTribEntrada.h"
@@ -62,6 +64,10 @@ void RegistrarTelasFiscal()
                              [] { MostrarForm(FormLFRegItem); });
     RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
                              [] { MostrarForm(FormLFRegInvCredito); });
+    RegistraItemMenuClassico(QStringLiteral("contlfrea"), [] { MostrarForm(FormLFREA); });
+    RegistraTela(QStringLiteral("formlistavalorressarc"), FormListaValorRessarc);
+    RegistraItemMenuClassico(QStringLiteral("contvinscr"), [] { MostrarForm(FormVInscr); });
+    RegistraItemMenuClassico(QStringLiteral("UtiVIncr"), [] { MostrarForm(FormVInscr); });
 }
 
 void RegistrarParesColunasFiscal()

@@ -91,10 +91,23 @@ void TFormListagemFiscal::tbGerarClick(QObject *)
     try {
         const std::unique_ptr<TListagemTextoFiscal> listagem = CriaListagem();
         listagem->PaginaInicial = EditPaginaInicial->Text();
-        listagem->Executa(RgSaida->ItemIndex() == 1);
+        listagem->Executa(!somenteImpressora_ && RgSaida->ItemIndex() == 1);
     } catch (...) {
         Application().HandleException(this);
     }
+}
+
+void TFormListagemFiscal::OcultaPaginaInicial()
+{
+    EditPaginaInicial->hide();
+    if (QLayoutItem *rotulo = GradeOpcoes->itemAtPosition(10, 0))
+        rotulo->widget()->hide();
+}
+
+void TFormListagemFiscal::OcultaSaida()
+{
+    RgSaida->hide();
+    somenteImpressora_ = true;
 }
 
 // ---- TFormListagemPeriodo

@@ -43,6 +43,14 @@ protected:
     virtual bool Valida() { return true; }
     // The listing of the inputs ("Página Inicial" set by the base).
     virtual std::unique_ptr<TListagemTextoFiscal> CriaListagem() = 0;
+    // A screen without "Página Inicial" (its listing starts at page 1).
+    void OcultaPaginaInicial();
+    // A screen without "Saída": the run always asks for the printer (whose dialog offers the
+    // desktop file too).
+    void OcultaSaida();
+
+private:
+    bool somenteImpressora_ = false;
 };
 
 // The screens over a period of invoices of one species: "Período" ("Início", "Fim"; the server's

@@ -43,11 +43,11 @@ TListagemPeriodo::TListagemPeriodo()
     LarguraRegra = 135;
 }
 
-QString TListagemPeriodo::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim)
+QString TListagemPeriodo::NomeArquivoPeriodo(const QDate &inicio, const QDate &fim,
+                                             const QString &prefixo)
 {
-    return QStringLiteral("LFListaCFOP") + inicio.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral("ate") + fim.toString(QStringLiteral("dd-MM-yyyy")) +
-           QStringLiteral(".txt");
+    return prefixo + inicio.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("ate") +
+           fim.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".txt");
 }
 
 QString TListagemPeriodo::NomeArquivo() const
@@ -68,23 +68,39 @@ void TListagemPeriodo::PreparaItens(TQuery &q, const char *sql)
 
 QStringList TListagemPeriodo::CabecalhoPeriodo(const QString &titulo) const
 {
-    const QChar e = QLatin1Char('e');
-    return {Traco(122),
-            QLatin1Char('|') + Alinha(titulo, 120, QLatin1Char('c')) + QLatin1Char('|'),
-            QStringLiteral("| ") + Alinha(empresa_.Nome, 119, e) + QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa_.Inscricao, 51, e) +
-                Alinha(QStringLiteral("C.N.P.J. ") + CNPJFormatado(empresa_.CNPJ), 68, e) +
-                QLatin1Char('|'),
-            QStringLiteral("| ") +
-                Alinha(QStringLiteral("Folha : ") +
-                           QStringLiteral("%1").arg(Pagina(), 6, 10, QLatin1Char('0')),
-                       51, e) +
-                Alinha(QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(Inicio) +
-                           QStringLiteral(" a ") + DataCabecalho(Fim),
-                       68, e) +
-                QLatin1Char('|'),
-            QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
+    return QStringList{Traco(122), QLatin1Char('|') + Alinha(titulo, 120, QLatin1Char('c')) +
+                                       QLatin1Char('|')} +
+           LinhasEmpresa(empresa_, 119, Pagina(),
+                         QStringLiteral("Mes ou periodo/Ano : ") + DataCabecalho(Inicio) +
+                             QStringLiteral(" a ") + DataCabecalho(Fim)) +
+           QStringList{QLatin1Char('|') + Traco(120) + QLatin1Char('|')};
+}
+
+QString TListagemPeriodo::ColunasBaseEICMS(double base, double icms)
+{
+    return Valor(base, 27, QStringLiteral("#,##0.00")) + QStringLiteral("   |") +
+           Valor(icms, 27, QStringLiteral("#,##0.00")) + QStringLiteral("   |");
+}
+
+QString TListagemPeriodo::LinhaColunasItem(const QString &icms)
+{
+    const QChar c = QLatin1Char('c');
+    return QLatin1Char('|') + Alinha(QStringLiteral("Mes/Ano"), 22, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("CFOP"), 19, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("Item"), 15, c) + QLatin1Char('|') +
+           Alinha(QStringLiteral("Base de Cálculo"), 30, c) + QLatin1Char('|') +
+           Alinha(icms, 30, c) + QLatin1Char('|');
+}
+
+QString TListagemPeriodo::LinhaGrupoItem(int ano, int mes, int cfop, const QString &item,
+                                         double base, double icms)
+{
+    const QChar c = QLatin1Char('c');
+    const QString mesAno =
+        QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0'));
+    return QLatin1Char('|') + Alinha(mesAno, 22, c) + QLatin1Char('|') +
+           Alinha(QString::number(cfop), 19, c) + QLatin1Char('|') + Alinha(item, 15, c) +
+           QLatin1Char('|') + ColunasBaseEICMS(base, icms);
 }
 
 void TListagemCFOP::AcumulaValores(int cfop, double aliquota, const TValores &v)

@@ -19,8 +19,9 @@ public:
     QDate Fim;
     QString Especie;
 
-    // "LFListaCFOP" + start "dd-mm-yyyy" + "ate" + end + ".txt".
-    static QString NomeArquivoPeriodo(const QDate &inicio, const QDate &fim);
+    // `prefixo` + start "dd-mm-yyyy" + "ate" + end + ".txt".
+    static QString NomeArquivoPeriodo(const QDate &inicio, const QDate &fim,
+                                      const QString &prefixo = QStringLiteral("LFListaCFOP"));
 
 protected:
     TListagemPeriodo();
@@ -31,6 +32,13 @@ protected:
     // The rule, the title centred, the company's name, registration and CNPJ, the page and the
     // period, and the rule under them (122 wide).
     QStringList CabecalhoPeriodo(const QString &titulo) const;
+    // A base and its ICMS, each "#,##0.00" right-aligned in 27 followed by 3 blanks and "|".
+    static QString ColunasBaseEICMS(double base, double icms);
+    // The column titles of the registers by month, CFOP and item ("Mes/Ano", "CFOP", "Item",
+    // "Base de Cálculo" and `icms`) and one group line of them.
+    static QString LinhaColunasItem(const QString &icms);
+    static QString LinhaGrupoItem(int ano, int mes, int cfop, const QString &item, double base,
+                                  double icms);
 
 private:
     TEmpresaListagem empresa_;

@@ -24,14 +24,6 @@ const char *const SqlItensSaidas =
     "<> 'EX' and nf.nfsta <> 'XX' and opnf.opnfesp = :especie and opnf.opnfnat = 'S' and "
     "opnf.opnftopnfcod <> 'AJ' and nf.nfcod > 0 order by nf.nfcod, nfi.nfiseq";
 
-QString BaseETare(double base, double tare)
-{
-    return TListagemTextoFiscal::Valor(base, 27, QStringLiteral("#,##0.00")) +
-           QStringLiteral("   |") +
-           TListagemTextoFiscal::Valor(tare, 27, QStringLiteral("#,##0.00")) +
-           QStringLiteral("   |");
-}
-
 } // namespace
 
 void TListagemItemCFOP::LeDados()
@@ -57,27 +49,16 @@ QStringList TListagemItemCFOP::LinhasCabecalho() const
 {
     QStringList l =
         CabecalhoPeriodo(QStringLiteral("REGISTRO  DE  SAIDAS  POR  ITEM  E  POR  CFOP"));
-    const QChar c = QLatin1Char('c');
-    l << QLatin1Char('|') + Alinha(QStringLiteral("Mes/Ano"), 22, c) + QLatin1Char('|') +
-             Alinha(QStringLiteral("CFOP"), 19, c) + QLatin1Char('|') +
-             Alinha(QStringLiteral("Item"), 15, c) + QLatin1Char('|') +
-             Alinha(QStringLiteral("Base de Cálculo"), 30, c) + QLatin1Char('|') +
-             Alinha(QStringLiteral("ICMS (Tare)"), 30, c) + QLatin1Char('|')
+    l << LinhaColunasItem(QStringLiteral("ICMS (Tare)"))
       << QLatin1Char('|') + Traco(120) + QLatin1Char('|');
     return l;
 }
 
 void TListagemItemCFOP::ImprimeCorpo()
 {
-    const QChar c = QLatin1Char('c');
     for (const auto &[chave, v] : grupos_) {
         const auto &[ano, mes, cfop, item] = chave;
-        const QString mesAno = QStringLiteral("%1/%2")
-                                   .arg(mes, 2, 10, QLatin1Char('0'))
-                                   .arg(ano, 4, 10, QLatin1Char('0'));
-        ImprimeLinha(QLatin1Char('|') + Alinha(mesAno, 22, c) + QLatin1Char('|') +
-                     Alinha(QString::number(cfop), 19, c) + QLatin1Char('|') + Alinha(item, 15, c) +
-                     QLatin1Char('|') + BaseETare(v.Base, v.ICMSTare));
+        ImprimeLinha(LinhaGrupoItem(ano, mes, cfop, item, v.Base, v.ICMSTare));
         total_.Base += v.Base;
         total_.ICMSTare += v.ICMSTare;
     }
@@ -88,7 +69,7 @@ QStringList TListagemItemCFOP::LinhasTotal() const
 {
     return {QLatin1Char('|') + Traco(120) + QLatin1Char('|'),
             QLatin1Char('|') + Alinha(QStringLiteral("TOTAL :"), 58, QLatin1Char('c')) +
-                QLatin1Char('|') + BaseETare(total_.Base, total_.ICMSTare),
+                QLatin1Char('|') + ColunasBaseEICMS(total_.Base, total_.ICMSTare),
             RepeteCaractere(QLatin1Char('='), 122)};
 }
 

@@ -92,7 +92,7 @@ void TListagemTextoFiscal::ImprimeLinha(const QString &texto)
 
 void TListagemTextoFiscal::NovaPagina()
 {
-    saida_->WriteLine(Margem + Traco(LarguraRegra));
+    saida_->WriteLine(Margem + RegraQuebra());
     if (emPorta_)
         saida_->Write(QByteArray("\x0c", 1));
     ++pagina_;
@@ -143,4 +143,21 @@ QString TListagemTextoFiscal::CNPJFormatado(const QString &documento)
 QString TListagemTextoFiscal::Traco(int n)
 {
     return RepeteCaractere(QLatin1Char('-'), n);
+}
+
+QStringList TListagemTextoFiscal::LinhasEmpresa(const TEmpresaListagem &empresa, int largura,
+                                                int pagina, const QString &direita)
+{
+    const QChar e = QLatin1Char('e');
+    const int resto = largura - 51;
+    return {QStringLiteral("| ") + Alinha(empresa.Nome, largura, e) + QLatin1Char('|'),
+            QStringLiteral("| ") +
+                Alinha(QStringLiteral("INSCRICAO ESTADUAL : ") + empresa.Inscricao, 51, e) +
+                Alinha(QStringLiteral("C.N.P.J. ") + CNPJFormatado(empresa.CNPJ), resto, e) +
+                QLatin1Char('|'),
+            QStringLiteral("| ") +
+                Alinha(QStringLiteral("Folha : ") +
+                           QStringLiteral("%1").arg(pagina, 6, 10, QLatin1Char('0')),
+                       51, e) +
+                Alinha(direita, resto, e) + QLatin1Char('|')};
 }

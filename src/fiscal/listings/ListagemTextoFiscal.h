@@ -92,6 +92,11 @@ public:
     static QString Alinha(const QString &texto, int largura, QChar modo);
     static QString CNPJFormatado(const QString &documento);
     static QString Traco(int n);
+    // The company's lines of a header `largura` + 3 wide: its name; "INSCRICAO ESTADUAL : " and
+    // "C.N.P.J. "; "Folha : " with `pagina` in six digits and `direita` (the right-hand columns
+    // take `largura` - 51).
+    static QStringList LinhasEmpresa(const TEmpresaListagem &empresa, int largura, int pagina,
+                                     const QString &direita);
 
 protected:
     // The listing's file name in the desktop folder ("LFListaCFOP01-03-2009ate31-03-2009.txt").
@@ -107,6 +112,8 @@ protected:
     virtual QStringList LinhasTotal() const = 0;
     // Frees what LeDados read (after the listing, also after a failure).
     virtual void Libera() {}
+    // The page-break rule after the margin: LarguraRegra hyphens.
+    virtual QString RegraQuebra() const { return Traco(LarguraRegra); }
 
 private:
     std::unique_ptr<TRawPrinter> saida_;

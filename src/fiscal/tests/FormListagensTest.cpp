@@ -4,9 +4,12 @@
 #include "core/forms/FormAguarde.h"
 #include "core/printing/FormImpressoras.h"
 #include "fiscal/RegistroTelasFiscal.h"
+#include "fiscal/exports/FormLFREA.h"
+#include "fiscal/exports/ListagemREA.h"
 #include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/listings/ListagemCFOP.h"
 #include "fiscal/listings/ListagemInventarioCredito.h"
+#include "fiscal/registers/FormVInscr.h"
 #include "fiscal/tests/ListagensTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -43,14 +46,19 @@ protected:
         delete FormLFListaCFOP.data();
         delete FormLFRegItem.data();
         delete FormLFRegInvCredito.data();
+        delete FormLFREA.data();
+        delete FormListaValorRessarc.data();
+        delete FormVInscr.data();
         ListagensTestBase::TearDown();
     }
 
-    // The printer dialog answered with the port "LPT1" and `copias` copies, or cancelled.
-    void RespondeImpressora(int copias, bool confirma = true)
+    // The printer dialog answered with the port "LPT1" (or `porta`) and `copias` copies, or
+    // cancelled.
+    void RespondeImpressora(int copias, bool confirma = true,
+                            const QString &porta = QStringLiteral("LPT1"))
     {
         dialogs.AnswerForm(QStringLiteral("TFormImpressoras"),
-                           [copias, confirma](TForm &form) -> TModalResult {
+                           [copias, confirma, porta](TForm &form) -> TModalResult {
                                auto &f = dynamic_cast<TFormImpressoras &>(form);
                                if (!confirma)
                                    return mrCancel;
@@ -58,7 +66,7 @@ protected:
                                const int i = f.ComboBox1->count() - 1;
                                while (f.ListPorta.size() <= i)
                                    f.ListPorta << QString();
-                               f.ListPorta[i] = QStringLiteral("LPT1");
+                               f.ListPorta[i] = porta;
                                f.ComboBox1->setCurrentIndex(i);
                                f.SpinEdit1->SetValue(copias);
                                f.Button2->Click();
@@ -194,4 +202,76 @@ TEST_F(FormListagensTest, FalhaDoBancoMostraOErro)
         area_.Arquivo(TListagemInventarioCredito::NomeArquivoData(QDate(2024, 3, 1)));
     EXPECT_EQ(abridor_.Abertos, QStringList{arquivo});
     EXPECT_EQ(TLeitorSaidaTexto(LeArquivoListagem(arquivo)).Linhas(1).size(), 13);
+}
+
+// The REA, the refund values and the invalid registrations from their menu items and key: their
+// inputs (no "Página Inicial" nor "Saída" where the screen has none) and pictures. REA: the
+// period warning, a cancelled printer dialog writing nothing, "Arquivo" writing its desktop file
+// and opening it once. The refund values to the file. The registrations twice to "<Arquivo>":
+// one file, opened twice.
+TEST_F(FormListagensTest, TelasProprias)
+{
+    QWidget janela;
+    auto *raiz = CriaMenuClassico(&janela);
+    for (const char *item : {"contlfrea", "contvinscr", "UtiVIncr"}) {
+        auto *m = raiz->findChild<TMenuItem *>(QString::fromLatin1(item));
+        ASSERT_NE(m, nullptr) << item;
+        m->trigger();
+    }
+    AberturaTela(QStringLiteral("formlistavalorressarc"))();
+    ASSERT_TRUE(FormLFREA);
+    ASSERT_TRUE(FormListaValorRessarc);
+    ASSERT_TRUE(FormVInscr);
+    TFormLFREA &rea = *FormLFREA;
+    EXPECT_EQ(rea.Caption().section(QStringLiteral(" - ["), 0, 0),
+              QStringLiteral("REA - POR ITEM E CFOP"));
+    EXPECT_EQ(rea.DtInicio->objectName(), QStringLiteral("Dti"));
+    EXPECT_EQ(rea.EditEspecie->Text(), QStringLiteral("NF"));
+    EXPECT_FALSE(rea.CheckTotal->Checked());
+    TFormListaValorRessarc &ressarc = *FormListaValorRessarc;
+    EXPECT_EQ(ressarc.Caption().section(QStringLiteral(" - ["), 0, 0),
+              QStringLiteral("Listagem do valor de ressarcimento de ICMS"));
+    EXPECT_FALSE(ressarc.CheckTodos->Checked());
+    EXPECT_TRUE(ressarc.EditPaginaInicial->isHidden());
+    TFormVInscr &inscr = *FormVInscr;
+    EXPECT_EQ(inscr.tbGerar->objectName(), QStringLiteral("tbGerar"));
+    ASSERT_NE(inscr.tbAjuda, nullptr);
+    EXPECT_TRUE(inscr.RgSaida->isHidden());
+    Imagem(rea, QStringLiteral("FormLFREA.png"));
+    Imagem(ressarc, QStringLiteral("FormListaValorRessarc.png"));
+    Imagem(inscr, QStringLiteral("FormVInscr.png"));
+
+    rea.show();
+    rea.DtInicio->SetDate(F::InicioMes());
+    rea.DtFim->SetDate(QDate(2024, 2, 29));
+    EsperaMensagem(QStringLiteral("A data de início está posterior a data de fim do período."));
+    rea.tbGerar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    rea.DtFim->SetDate(F::FimMes());
+    RespondeImpressora(1, false);
+    rea.tbGerar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_FALSE(QFile::exists(Porta()));
+    EXPECT_TRUE(QDir(area_.Pasta()).entryList(QDir::Files).isEmpty());
+    rea.RgSaida->SetItemIndex(1);
+    rea.tbGerar->Click();
+    const QString arquivoREA =
+        area_.Arquivo(TListagemREA::NomeArquivoREA(F::InicioMes(), F::FimMes()));
+    EXPECT_EQ(abridor_.Abertos, QStringList{arquivoREA});
+    EXPECT_TRUE(TLeitorSaidaTexto(LeArquivoListagem(arquivoREA))
+                    .Linha(1, 2)
+                    .contains(QStringLiteral("REA - POR  ITEM  E  POR  CFOP")));
+
+    ressarc.RgSaida->SetItemIndex(1);
+    ressarc.CheckTodos->SetChecked(true);
+    ressarc.tbGerar->Click();
+    EXPECT_EQ(abridor_.Abertos.size(), 2);
+    EXPECT_TRUE(QFile::exists(area_.Arquivo(QStringLiteral("ValoresDeRessarcimento.txt"))));
+
+    RespondeImpressora(2, true, TListagemTextoFiscal::DestinoArquivo);
+    inscr.tbGerar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const QString arquivoIE = area_.Arquivo(QStringLiteral("InscricoesInvalidas.txt"));
+    EXPECT_EQ(abridor_.Abertos.mid(2), (QStringList{arquivoIE, arquivoIE}));
+    EXPECT_EQ(QDir(area_.Pasta()).entryList(QDir::Files).size(), 3);
 }

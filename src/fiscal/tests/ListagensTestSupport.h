@@ -4,6 +4,7 @@
 // session's company, the server's clock and the desktop pinned, the viewer recorded, a printer
 // port standing in as a file, and small builders of invoices and products of their own.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "fiscal/listings/ListagemTextoFiscal.h"
 #include "fiscal/tests/FixtureFiscal.h"
 #include "platform/print/TRawPrinter.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -52,6 +53,19 @@ protected:
         TRawPrinter::SetPortMap({});
         TRawPrinter::SetQueueCommand(QString());
         ValidacaoTest::TearDown();
+    }
+
+    // The listing written to the desktop file, or to the port "LPT1"; its bytes.
+    QByteArray NoArquivo(TListagemTextoFiscal &l)
+    {
+        l.GeraListagem(TListagemTextoFiscal::DestinoArquivo);
+        return LeArquivoListagem(l.CaminhoArquivo());
+    }
+    QByteArray NaPorta(TListagemTextoFiscal &l)
+    {
+        QFile::remove(Porta());
+        l.GeraListagem(QStringLiteral("LPT1"));
+        return LeArquivoListagem(Porta());
     }
 
     // The file that stands for the port "LPT1".

@@ -44,19 +44,6 @@ protected:
         return l;
     }
 
-    // The listing written to the desktop file; its bytes.
-    QByteArray NoArquivo(TListagemTextoFiscal &l)
-    {
-        l.GeraListagem(TListagemTextoFiscal::DestinoArquivo);
-        return LeArquivoListagem(l.CaminhoArquivo());
-    }
-    QByteArray NaPorta(TListagemTextoFiscal &l)
-    {
-        QFile::remove(Porta());
-        l.GeraListagem(QStringLiteral("LPT1"));
-        return LeArquivoListagem(Porta());
-    }
-
     // The detail lines (those between the header's closing rule and the total's rule) of every
     // page, without the page's boxes.
     static QStringList Detalhes(const QByteArray &bytes, int inicioCorpo = 9)
