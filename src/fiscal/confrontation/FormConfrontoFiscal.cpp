@@ -82,6 +82,7 @@ void TFrmConfrontoFiscal::MontaTela()
     SbArq = new TBitBtn(corpo);
     SbArq->SetName(QStringLiteral("SbArq"));
     SbArq->SetCaption(QStringLiteral("..."));
+    SbArq->setFixedWidth(25);
     SbArq->OnClick = {this, &TFrmConfrontoFiscal::SbArqClick};
     g->addWidget(SbArq, 1, 2);
     g->setColumnStretch(1, 1);
