@@ -193,8 +193,8 @@ double Montante(const std::string &s)
 
 struct TChaveNua
 {
-    int Numero, Parceiro, Empresa, Cfop;
-    double Aliquota;
+    int Numero = 0, Parceiro = 0, Empresa = 0, Cfop = 0;
+    double Aliquota = 0;
     std::string Serie;
     bool operator==(const TChaveNua &o) const = default;
 };
@@ -399,7 +399,16 @@ void ComparaResumos(const TConfrontoFiscal &c, const std::vector<TResumoNua> &nu
             a.BaseIcms == b.Base && a.ValorIcms == b.Icms && a.ValorIsento == b.Isento &&
             a.ValorOutros == b.Outros;
         if (!iguais) {
-            std::fprintf(stderr, "resumo %d difere: nota %d / %d\n", i, a.Numero, b.Chave.Numero);
+            std::fprintf(stderr,
+                         "resumo %d difere:\nnosso %d/%s/%d/%d/%d/%g/%d/%s/%s/%s/%g/%g/%g/%g/%g\n"
+                         "piso  %d/%s/%d/%d/%d/%g/%d/%s/%s/%s/%g/%g/%g/%g/%g\n",
+                         i, a.Numero, qPrintable(a.Serie), a.Parceiro, a.Empresa, a.Cfop,
+                         a.Aliquota, a.Dia, qPrintable(a.Uf), qPrintable(a.Situacao),
+                         qPrintable(a.Cnpj), a.ValorContabil, a.BaseIcms, a.ValorIcms,
+                         a.ValorIsento, a.ValorOutros, b.Chave.Numero, b.Chave.Serie.c_str(),
+                         b.Chave.Parceiro, b.Chave.Empresa, b.Chave.Cfop, b.Chave.Aliquota, b.Dia,
+                         b.Uf.c_str(), b.Situacao.c_str(), b.Cnpj.c_str(), b.Contabil, b.Base,
+                         b.Icms, b.Isento, b.Outros);
             throw std::runtime_error("o piso não lê os mesmos resumos");
         }
     }

@@ -199,9 +199,9 @@ QSet<int> LeCfops()
 // ---- The printed reports.
 
 // The index of the line holding "TOTAL DO PERIODO" at 25-40, or the number of lines.
-int FimImpresso(const QStringList &linhas)
+int FimImpresso(const TLinhasConfronto &linhas)
 {
-    for (int i = 0; i < linhas.size(); ++i)
+    for (int i = 0; i < int(linhas.size()); ++i)
         if (TrechoConfronto(linhas[i], 25, 40) == u"TOTAL DO PERIODO")
             return i;
     return int(linhas.size());
@@ -209,10 +209,10 @@ int FimImpresso(const QStringList &linhas)
 
 // The period of the first "FOLHA" page header, its month at `mes` and the year's two digits at
 // `mes` + 3 ("20" before them).
-void PeriodoImpresso(TConfrontoFiscal &c, const QStringList &linhas, int fim, int mes)
+void PeriodoImpresso(TConfrontoFiscal &c, const TLinhasConfronto &linhas, int fim, int mes)
 {
     for (int i = 0; i < fim; ++i) {
-        const QString &l = linhas[i];
+        const QStringView l = linhas[size_t(i)];
         if (!l.startsWith(u"FOLHA"))
             continue;
         const int m = DigitosPeriodoConfronto(TrechoConfronto(l, mes, mes + 1),
@@ -241,7 +241,7 @@ QString CnpjEntradas(const QString &campo, int linha)
 }
 
 // The values of one value line of an entries note (`desloca` 94 when on the note line itself).
-void ValoresEntrada(TNotaConfronto &n, int tipo, const QString &l, int desloca)
+void ValoresEntrada(TNotaConfronto &n, int tipo, QStringView l, int desloca)
 {
     const auto t = [&](int de, int ate) { return TrechoConfronto(l, de + desloca, ate + desloca); };
     switch (tipo) {
@@ -261,15 +261,16 @@ void ValoresEntrada(TNotaConfronto &n, int tipo, const QString &l, int desloca)
 
 // The value lines of the note line `i`, from that line on, up to "OBSERVACAO" or ten dashes;
 // the index of that ending line (or the end of the file).
-int LeValoresEntrada(TNotaConfronto &n, const QStringList &linhas, int i)
+int LeValoresEntrada(TNotaConfronto &n, const TLinhasConfronto &linhas, int i)
 {
     const int total = int(linhas.size());
     int j = i;
     for (; j < total; ++j) {
-        const QString &l = linhas[j];
+        const QStringView l = linhas[size_t(j)];
         if (j > i) {
-            const QString inicio = l.left(10).toUpper();
-            if (inicio == u"OBSERVACAO" || inicio == u"----------")
+            const QStringView inicio = l.left(10);
+            if (inicio.compare(u"OBSERVACAO", Qt::CaseInsensitive) == 0 ||
+                inicio == u"----------")
                 break;
         }
         const int tipo = l.size() < 93 ? 0 : InteiroArquivoConfronto(TrechoConfronto(l, 93, 93).trimmed());
@@ -279,7 +280,7 @@ int LeValoresEntrada(TNotaConfronto &n, const QStringList &linhas, int i)
             ValoresEntrada(n, tipo, l, 94);
         } else {
             ++j;
-            ValoresEntrada(n, tipo, j < total ? linhas[j] : QString(), 0);
+            ValoresEntrada(n, tipo, j < total ? linhas[size_t(j)] : QStringView(), 0);
         }
     }
     return j;
@@ -366,10 +367,10 @@ TNotasBlocoRTF InterpretaBlocoRTF(const TBlocoRTF &b, char tipo)
 }
 
 // The period of the export: line 36 (or the last when the file is shorter) as "mm/yyyy".
-void PeriodoRTF(TConfrontoFiscal &c, const QStringList &linhas)
+void PeriodoRTF(TConfrontoFiscal &c, const TLinhasConfronto &linhas)
 {
-    const qsizetype lidas = std::min<qsizetype>(36, linhas.size());
-    const QString l = lidas > 0 ? linhas[lidas - 1] : QString();
+    const size_t lidas = std::min<size_t>(36, linhas.size());
+    const QStringView l = lidas > 0 ? linhas[lidas - 1] : QStringView();
     if (TrechoConfronto(l, 3, 3) != u"/")
         throw Exception(SemPeriodo);
     DefineMes(c, DigitosPeriodoConfronto(TrechoConfronto(l, 1, 2), QStringLiteral("mês")),
@@ -398,25 +399,35 @@ int DigitosPeriodoConfronto(const QString &texto, const QString &campo)
     return v;
 }
 
-QString TrechoConfronto(const QString &linha, int de, int ate)
+QString TrechoConfronto(QStringView linha, int de, int ate)
 {
-    return linha.mid(de - 1, ate - de + 1);
+    const qsizetype inicio = de - 1;
+    if (inicio >= linha.size() || ate < de)
+        return QString();
+    return linha.sliced(inicio, std::min<qsizetype>(ate - de + 1, linha.size() - inicio))
+        .toString();
 }
 
-QStringList LinhasArquivoConfronto(const QString &arquivo)
+TArquivoConfronto LeArquivoConfronto(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2")
                               .arg(arquivo, f.errorString()));
-    const QString texto = FromWindows1252(f.readAll());
-    QStringList linhas = texto.split(u'\n');
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    for (QString &l : linhas)
+    TArquivoConfronto lido;
+    lido.Texto = FromWindows1252(f.readAll());
+    const QStringView texto(lido.Texto);
+    for (qsizetype i = 0; i < texto.size();) {
+        qsizetype fim = texto.indexOf(u'\n', i);
+        if (fim < 0)
+            fim = texto.size();
+        QStringView l = texto.sliced(i, fim - i);
         if (l.endsWith(u'\r'))
             l.chop(1);
-    return linhas;
+        lido.Linhas.push_back(l);
+        i = fim + 1;
+    }
+    return lido;
 }
 
 QString TBlocoRTF::Campo(int n) const
@@ -424,23 +435,23 @@ QString TBlocoRTF::Campo(int n) const
     return n >= 1 && n <= Campos.size() ? Campos[n - 1] : QStringLiteral(".#.");
 }
 
-int LeBlocoRTF(const QStringList &linhas, int inicio, TBlocoRTF &bloco, bool &fim)
+int LeBlocoRTF(const TLinhasConfronto &linhas, int inicio, TBlocoRTF &bloco, bool &fim)
 {
-    bloco.Campos = QStringList{linhas[inicio].left(2)};
+    bloco.Campos = QStringList{linhas[size_t(inicio)].left(2).toString()};
     fim = false;
     int i = inicio + 1;
-    for (; i < linhas.size(); ++i) {
+    for (; i < int(linhas.size()); ++i) {
         // The line after the eleventh field is not the block's: it may start the next one.
         if (bloco.Campos.size() == 11)
             return i;
-        const QString &l = linhas[i];
+        const QStringView l = linhas[size_t(i)];
         if (l == u"0001" || l.startsWith(u"----------") || l == u"A transportar")
             return i + 1;
         if (l.startsWith(u"TOTAL GERAL")) {
             fim = true;
             return i + 1;
         }
-        QString campo = RemoveAcentos(l, false, false);
+        QString campo = RemoveAcentos(l.toString(), false, false);
         if (bloco.Campos.size() >= 2)
             campo = campo.remove(u'.').trimmed();
         bloco.Campos << campo;
@@ -450,12 +461,13 @@ int LeBlocoRTF(const QStringList &linhas, int inicio, TBlocoRTF &bloco, bool &fi
 
 void LeArquivoEntradas(TConfrontoFiscal &c, const QString &arquivo)
 {
-    const QStringList linhas = LinhasArquivoConfronto(arquivo);
+    const TArquivoConfronto lido = LeArquivoConfronto(arquivo);
+    const TLinhasConfronto &linhas = lido.Linhas;
     const int fim = FimImpresso(linhas);
     PeriodoImpresso(c, linhas, fim, 56);
     const TParceirosEntradas parceiros(c);
     for (int i = 0; i < fim; ++i) {
-        const QString &l = linhas[i];
+        const QStringView l = linhas[size_t(i)];
         if (l.isEmpty() || !Digito(l[0]))
             continue;
         TNotaConfronto n;
@@ -473,12 +485,13 @@ void LeArquivoEntradas(TConfrontoFiscal &c, const QString &arquivo)
 
 void LeArquivoSaidasPRN(TConfrontoFiscal &c, const QString &arquivo)
 {
-    const QStringList linhas = LinhasArquivoConfronto(arquivo);
+    const TArquivoConfronto lido = LeArquivoConfronto(arquivo);
+    const TLinhasConfronto &linhas = lido.Linhas;
     const int fim = FimImpresso(linhas);
     PeriodoImpresso(c, linhas, fim, 60);
     const TParceirosSaidas parceiros(c);
     for (int i = 0; i < fim; ++i) {
-        const QString &l = linhas[i];
+        const QStringView l = linhas[size_t(i)];
         if (!l.startsWith(u"NF   "))
             continue;
         const auto t = [&](int de, int ate) { return TrechoConfronto(l, de, ate); };
@@ -506,14 +519,15 @@ void LeArquivoSaidasPRN(TConfrontoFiscal &c, const QString &arquivo)
 void LeArquivoSaidasRTF(TConfrontoFiscal &c, const QString &arquivo)
 {
     c.Progresso.Painel(1, QStringLiteral("Lendo Arquivo..."));
-    const QStringList linhas = LinhasArquivoConfronto(arquivo);
+    const TArquivoConfronto lido = LeArquivoConfronto(arquivo);
+    const TLinhasConfronto &linhas = lido.Linhas;
     PeriodoRTF(c, linhas);
     const TParceirosSaidas parceiros(c);
     const QSet<int> cfops = LeCfops();
-    int i = int(std::min<qsizetype>(36, linhas.size()));
+    int i = int(std::min<size_t>(36, linhas.size()));
     bool fim = false;
-    while (i < linhas.size() && !fim) {
-        const QString &l = linhas[i];
+    while (i < int(linhas.size()) && !fim) {
+        const QStringView l = linhas[size_t(i)];
         if (l.startsWith(u"TOTAL GERAL"))
             break;
         if (l != u"NF" && l != u"CF") {

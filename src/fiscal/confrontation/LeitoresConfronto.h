@@ -12,6 +12,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 // The conversions of the report's cells. An integer allows leading blanks and is 0 when it is
 // anything else; an amount has its "." removed and the comma as decimal separator, blanks around
@@ -22,11 +25,18 @@ double ValorArquivoConfronto(const QString &texto);
 int DigitosPeriodoConfronto(const QString &texto, const QString &campo);
 
 // The characters `de` to `ate` (1-based, both included) of `linha`; what the line has there.
-QString TrechoConfronto(const QString &linha, int de, int ate);
+QString TrechoConfronto(QStringView linha, int de, int ate);
 
-// The lines of the file decoded from Windows-1252 (CR LF or LF); EInOutError when it cannot be
-// read.
-QStringList LinhasArquivoConfronto(const QString &arquivo);
+using TLinhasConfronto = std::vector<QStringView>;
+
+// The file decoded from Windows-1252 and its lines (CR LF or LF), views into the text.
+struct TArquivoConfronto
+{
+    QString Texto;
+    TLinhasConfronto Linhas;
+};
+// EInOutError when the file cannot be read.
+TArquivoConfronto LeArquivoConfronto(const QString &arquivo);
 
 // The printed entries report, whatever the layout: the period from the first "FOLHA" page
 // header, a note line and its value lines per note, the partner by number, series and the digits
@@ -54,4 +64,4 @@ struct TBlocoRTF
 // "0001", ten dashes, "A transportar", "TOTAL GERAL" or the end of the file. Returns the index of
 // the first line after the block: past its ending line, or at the line that follows the eleventh
 // field (which may start the next block). `fim` tells whether the block ended at "TOTAL GERAL".
-int LeBlocoRTF(const QStringList &linhas, int inicio, TBlocoRTF &bloco, bool &fim);
+int LeBlocoRTF(const TLinhasConfronto &linhas, int inicio, TBlocoRTF &bloco, bool &fim);

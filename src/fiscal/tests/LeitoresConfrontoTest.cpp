@@ -355,15 +355,17 @@ TEST_F(LeitoresConfrontoTest, BlocoRTFTerminaNoDecimoPrimeiroCampoSemPerderALinh
 {
     const QStringList linhas = {"NF", "1", "001.001-001.001", "Sé", "SP", "5102", "7", "8",
                                 "9", "10", "11", "NF", "1"};
+    const auto vistas = [](const QStringList &l) { return TLinhasConfronto(l.begin(), l.end()); };
     TBlocoRTF b;
     bool fim = true;
-    EXPECT_EQ(LeBlocoRTF(linhas, 0, b, fim), 11);
+    EXPECT_EQ(LeBlocoRTF(vistas(linhas), 0, b, fim), 11);
     EXPECT_FALSE(fim);
     EXPECT_EQ(b.Campos.size(), 11);
     EXPECT_EQ(b.Campo(3), QStringLiteral("001001-001001"));
     EXPECT_EQ(b.Campo(4), QStringLiteral("Se"));
     EXPECT_EQ(b.Campo(12), QStringLiteral(".#."));
-    EXPECT_EQ(LeBlocoRTF(QStringList{"NF", " 1 ", "TOTAL GERAL", "NF"}, 0, b, fim), 3);
+    const QStringList fimGeral = {"NF", " 1 ", "TOTAL GERAL", "NF"};
+    EXPECT_EQ(LeBlocoRTF(vistas(fimGeral), 0, b, fim), 3);
     EXPECT_TRUE(fim);
     EXPECT_EQ(b.Campos, QStringList({"NF", " 1 "})); // F2 kept as read
 }
