@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -48,22 +49,29 @@ double DecimalVirgula(const QString &texto)
 }
 
 // A whole number: leading blanks, a sign, decimal digits and nothing else.
-bool InteiroEstrito(const QString &texto, int &valor)
+bool InteiroEstrito(QStringView texto, int &valor)
 {
     qsizetype i = 0;
     while (i < texto.size() && texto[i] == u' ')
         ++i;
-    const qsizetype inicio = i;
+    bool negativo = false;
     if (i < texto.size() && (texto[i] == u'-' || texto[i] == u'+'))
-        ++i;
+        negativo = texto[i++] == u'-';
     if (i == texto.size())
         return false;
-    for (; i < texto.size(); ++i)
+    qint64 v = 0;
+    for (; i < texto.size(); ++i) {
         if (!Digito(texto[i]))
             return false;
-    bool ok = false;
-    valor = texto.mid(inicio).toInt(&ok);
-    return ok;
+        v = v * 10 + (texto[i].unicode() - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    v = negativo ? -v : v;
+    if (v > std::numeric_limits<int>::max())
+        return false;
+    valor = int(v);
+    return true;
 }
 
 // The month whose period the report names; a month or year out of range is a conversion error.
@@ -387,7 +395,7 @@ int InteiroArquivoConfronto(const QString &texto)
 
 double ValorArquivoConfronto(const QString &texto)
 {
-    return DecimalVirgula(QString(texto).remove(u'.'));
+    return DecimalVirgula(texto.contains(u'.') ? QString(texto).remove(u'.') : texto);
 }
 
 int DigitosPeriodoConfronto(const QString &texto, const QString &campo)
