@@ -8,15 +8,9 @@
 // created again.
 //     scripts/pg-local run build/bench/reports/reports_creceb_aberto_bench
 
-#include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
-#include "../common/RelatorioBandasSimples.h"
-#include "../common/RodadasAlternadas.h"
-#include "GeradorAnoDistribuidor.h"
-#include "GeradorProdutos.h"
+#include "ListagemContraPiso.h"
 #include "core/data/Sessao.h"
-#include "core/printing/ListagemRelatorio.h"
-#include "platform/db/SqlParams.h"
 #include "reports/RelatoriosReceber.h"
 
 #include <benchmark/benchmark.h>
@@ -27,26 +21,10 @@
 
 namespace {
 
-QList<QByteArray> TextosParametros(const QList<Variant> &parametros)
-{
-    QList<QByteArray> valores;
-    for (const Variant &v : parametros)
-        valores << (v.IsDateKind() ? v.AsDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8()
-                                   : v.AsString().toUtf8());
-    return valores;
-}
-
 void BM_CRecebAbertoPDF(benchmark::State &state)
 {
     const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-    // ORVALEK_BENCH_NOTAS makes a smaller year (the clients a tenth of the invoices).
-    TTamanhoAnoDistribuidor tamanho;
-    if (const QByteArray notas = qgetenv("ORVALEK_BENCH_NOTAS"); notas.toInt() > 0) {
-        tamanho.Notas = notas.toInt();
-        tamanho.Clientes = std::max(100, tamanho.Notas / 10);
-        tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
-    }
-    PQfinish(CriaBancoAnoDistribuidor(banco, tamanho));
+    PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
     AbreConexaoBench(banco);
     Sessao.CodigoUsuario = 10;
     PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
@@ -59,33 +37,8 @@ void BM_CRecebAbertoPDF(benchmark::State &state)
         {"P_USU=10", "P_DTQD1=S", "P_DTDE1=2000-01-01", "P_DTATE1=2000-01-01", "P_DTQD2=S",
          "P_DTDE2=2000-01-01", "P_DTATE2=2000-01-01", "P_EMP=1", "P_CLI=0", "P_TCTDOC=Todos",
          "P_CRFORN=CRO", "P_CRVALE=CRV", "P_CRCLI=CRC", "P_SIT=0", "P_AGRUP=2", "P_CLASSIF=0"});
-    QList<Variant> parametros;
-    const QByteArray sql = ParseSqlParams(listagem->Sql(pedido, parametros)).Text;
-    const QList<QByteArray> valores = TextosParametros(parametros);
-
-    int paginas = 0;
-    qsizetype bytes = 0;
-    TRodadasAlternadas rodadas("relatorio", "piso");
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const TReportDocument documento = listagem->Documento(pedido);
-                paginas = documento.PageCount();
-                bytes = documento.ToPdf().size();
-                benchmark::DoNotOptimize(bytes);
-            },
-            [&] {
-                PGresult *r = ExecutaComandoNua(conn, sql, valores);
-                benchmark::DoNotOptimize(LeTodasCelulas(r));
-                PQclear(r);
-                RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
-            });
-    }
+    MedeListagemContraPiso(state, *listagem, pedido, conn);
     PQfinish(conn);
-    rodadas.Registra(state);
-    state.counters["paginas"] = paginas;
-    state.counters["kb_pdf"] = double(bytes) / 1024;
 }
 BENCHMARK(BM_CRecebAbertoPDF)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 

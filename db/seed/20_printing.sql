@@ -48,4 +48,7 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
     (13, 4, 'Mapa de separação do carregamento', 'ov_mapa_sep_car_lay01', 'T', 'S'),
     (14, 25, 'Pedido de venda - layout 1', 'lay0001', 'T', 'S'),
     (15, 25, 'Pedido de venda - layout 2 (com referência)', 'lay0002', 'T', 'N'),
-    (16, 6, 'Romaneio de entrega', 'romaneio_entrega', 'T', 'S');
+    (16, 6, 'Romaneio de entrega', 'romaneio_entrega', 'T', 'S'),
+    -- The program's own reports of the sales requests (src/reports).
+    (17, 15, 'Vendas acumuladas', 'ov_venda_acumulada', 'J', 'S'),
+    (18, 22, 'Apuração de desconto', 'ov_apuracao_desconto', 'J', 'S');

@@ -80,7 +80,43 @@ SELECT n.nfcod AS fat_nf_cod,
                             LIMIT 1)) AS fat_forn_fan,
        (SELECT x.pardes FROM par x WHERE x.parcod = n.nfempparcod) AS fat_emp_des,
        (SELECT x.parfan FROM par x WHERE x.parcod = n.nfempparcod) AS fat_emp_fan,
-       o.opnfdes AS fat_opnf_des
+       o.opnfdes AS fat_opnf_des,
+       -- What the sales reports read besides: the line's list value (list unit price times
+       -- quantity) and goods value, the invoice's supervisor and the representative's category,
+       -- the client's group, sales area, activity branch, promoter and state, the product's
+       -- name, brand, family and application in the invoice's company, the operation type's
+       -- name and the coupon's fiscal printer.
+       CASE WHEN i.nfiseq IS NOT NULL
+            THEN round(cast(coalesce(i.nfivltabunit, 0) * coalesce(i.nfiqtde, 0) AS numeric), 2)
+       END AS fat_vltab,
+       i.nfivl AS fat_vlpro,
+       n.nfsupparcod AS fat_sup_cod,
+       (SELECT x.pardes FROM par x WHERE x.parcod = n.nfsupparcod) AS fat_sup_des,
+       (SELECT r.rcacrcod FROM rca r WHERE r.rcaparcod = n.nfrcaparcod) AS fat_cr_cod,
+       (SELECT c.cli_cg_codigo FROM cli c WHERE c.cliparcod = n.nfparcod) AS fat_cg_cod,
+       (SELECT g.cg_descricao FROM cli c JOIN cliente_grupo g ON g.cg_codigo = c.cli_cg_codigo
+         WHERE c.cliparcod = n.nfparcod) AS fat_cg_des,
+       (SELECT c.cli_av_codigo FROM cli c WHERE c.cliparcod = n.nfparcod) AS fat_av_cod,
+       (SELECT a.av_descricao FROM cli c JOIN area_venda a ON a.av_codigo = c.cli_av_codigo
+         WHERE c.cliparcod = n.nfparcod) AS fat_av_des,
+       (SELECT c.cliracod FROM cli c WHERE c.cliparcod = n.nfparcod) AS fat_ra_cod,
+       (SELECT a.rades FROM cli c JOIN ra a ON a.racod = c.cliracod
+         WHERE c.cliparcod = n.nfparcod) AS fat_ra_des,
+       (SELECT c.clipromparcod FROM cli c WHERE c.cliparcod = n.nfparcod) AS fat_prom_cod,
+       (SELECT m.munufsigla FROM mun m WHERE m.muncod = p.parmuncod) AS fat_uf,
+       (SELECT x.prodes FROM pro x WHERE x.procod = i.nfiprocod) AS fat_pro_des,
+       (SELECT x.promarcascod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_marca_cod,
+       (SELECT d.marcasdes FROM pro x JOIN marcas d ON d.marcascod = x.promarcascod
+         WHERE x.procod = i.nfiprocod) AS fat_marca_des,
+       (SELECT x.profamcod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_fam_cod,
+       (SELECT d.famdes FROM pro x JOIN fam d ON d.famcod = x.profamcod
+         WHERE x.procod = i.nfiprocod) AS fat_fam_des,
+       (SELECT e.estappcod FROM est e
+         WHERE e.estempparcod = n.nfempparcod AND e.estprocod = i.nfiprocod) AS fat_app_cod,
+       (SELECT a.appdes FROM est e JOIN app a ON a.appcod = e.estappcod
+         WHERE e.estempparcod = n.nfempparcod AND e.estprocod = i.nfiprocod) AS fat_app_des,
+       (SELECT t.topnfdes FROM topnf t WHERE t.topnfcod = o.opnftopnfcod) AS fat_topnf_des,
+       n.nf_numserieecf AS fat_ecf_serie
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod

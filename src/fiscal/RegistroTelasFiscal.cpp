@@ -4,6 +4,7 @@
 #include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/confrontation/FormConfrontoFiscal.h"
 #include "fiscal/exports/FormROI.h"
+#include "fiscal/listings/FormListagemFiscal.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -43,6 +44,11 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("frmconfrontofiscal"), FrmConfrontoFiscal);
     RegistraItemMenuClassico(QStringLiteral("utilconfrontofiscal"),
                              [] { MostrarForm(FrmConfrontoFiscal); });
+    RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
+                             [] { MostrarForm(FormLFRegItem); });
+    RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
+                             [] { MostrarForm(FormLFRegInvCredito); });
 }
 
 void RegistrarParesColunasFiscal()

@@ -7,6 +7,7 @@
 #include "printing/graphic/DMMapa.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
+#include "printing/manifest/FormRelFatDia.h"
 #include "printing/manifest/RomaneioEntrega.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
 #include "printing/orders/ImpressaoPedidoVenda.h"
@@ -29,6 +30,7 @@ void RegistrarTelasImpressao()
     RegistrarRotinaTextoGerImpr(QStringLiteral("PEDIDO_VENDA"), ImprimePedidoVenda);
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
     RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
+    RegistraTela(QStringLiteral("formrelfatdia"), FormRelFatDia);
     // The loading screens' manifest: opened with the loading in its loading edit.
     TImpressoesTransporte transporte;
     transporte.AbreRomaneioCarregamento = [](int carregamento) {

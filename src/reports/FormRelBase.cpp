@@ -59,6 +59,10 @@ TConsultasLookup Consultas(TLookupRel lookup)
         return {"select pardes from cli join par on parcod = cliparcod where cliparcod = :0",
                 "select cliparcod as \"Código\", pardes as \"Descrição\" from cli join par on "
                 "parcod = cliparcod where pardes like :0 order by pardes"};
+    case TLookupRel::ClienteFantasia:
+        return {"select parfan from cli join par on parcod = cliparcod where cliparcod = :0",
+                "select cliparcod as \"Código\", parfan as \"Fantasia\" from cli join par on "
+                "parcod = cliparcod where parfan like :0 order by parfan"};
     case TLookupRel::GrupoCliente:
         return {"select cg_descricao from cliente_grupo where cg_codigo = :0",
                 "select cg_codigo as \"Código\", cg_descricao as \"Descrição\" from "
@@ -72,6 +76,14 @@ TConsultasLookup Consultas(TLookupRel lookup)
                 "rcaparcod = :0",
                 "select rcaparcod as \"Código\", pardes as \"Descrição\" from rca join par on "
                 "parcod = rcaparcod where parsit = 'A' and pardes like :0 order by pardes"};
+    case TLookupRel::CategoriaRepresentante:
+        return {"select crdes from cr where crcod = :0",
+                "select crcod as \"Código\", crdes as \"Descrição\" from cr where crdes like :0 "
+                "order by crdes"};
+    case TLookupRel::Promotor:
+        return {"select pardes from prom join par on parcod = promparcod where promparcod = :0",
+                "select promparcod as \"Código\", pardes as \"Descrição\" from prom join par on "
+                "parcod = promparcod where pardes like :0 order by pardes"};
     case TLookupRel::Supervisor:
         return {"select pardes from supervisor join par on parcod = sup_parcod where "
                 "sup_parcod = :0",
@@ -130,6 +142,15 @@ TConsultasLookup Consultas(TLookupRel lookup)
         return {"select cxdes from cx where cxcod = :0",
                 "select cxcod as \"Código\", cxdes as \"Descrição\" from cx where cxdes like :0 "
                 "order by cxdes"};
+    case TLookupRel::PontoVenda:
+        return {"select pdvdes from pdv.pdv where pdvcod = :0 limit 1",
+                "select distinct pdvcod as \"Código\", pdvdes as \"Descrição\" from pdv.pdv "
+                "where pdvdes like :0 order by pdvdes"};
+    case TLookupRel::FornecedorProduto:
+        return {"select pardes from par where parcod = :0 and exists (select 1 from fpe where "
+                "fpeforparcod = parcod)",
+                "select distinct parcod as \"Código\", pardes as \"Descrição\" from par join fpe "
+                "on fpeforparcod = parcod where pardes like :0 order by pardes"};
     case TLookupRel::Fornecedor:
         return {"select pardes from forn join par on parcod = forparcod where forparcod = :0",
                 "select forparcod as \"Código\", pardes as \"Descrição\", parfan as "
@@ -428,6 +449,12 @@ void TFormRelBase::NaoPreenche(const TGrupoDataRel &grupo)
 TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo, TLookupRel lookup,
                             bool multi, TEdit **descricao)
 {
+    return Codigo(rotulo, nomeCodigo, ConsultaLookupRel(lookup), multi, descricao);
+}
+
+TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo,
+                            const TSQLLookupEvent &sql, bool multi, TEdit **descricao)
+{
     QWidget *p = GroupBoxFiltros;
     const auto [linha, coluna] = ProximaCasa();
     grade_->addWidget(Rotulo(p, QStringLiteral("Label") + nomeCodigo, rotulo), linha, coluna);
@@ -443,8 +470,8 @@ TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo, TL
     grade_->addWidget(codigo, linha, coluna + 1);
     grade_->addWidget(botao, linha, coluna + 2);
     grade_->addWidget(des, linha, coluna + 3);
-    TCriadorLookup::Create(codigo, {des}, botao, ConsultaLookupRel(lookup))
-        ->SetSelecaoMultipla(multi);
+    if (sql)
+        TCriadorLookup::Create(codigo, {des}, botao, sql)->SetSelecaoMultipla(multi);
     if (descricao)
         *descricao = des;
     return codigo;

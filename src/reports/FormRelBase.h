@@ -33,10 +33,13 @@ enum class TLookupRel {
     Parceiro,
     ParceiroPagar, // partner of the payables screens (client, supplier or representative)
     Cliente,
+    ClienteFantasia, // shows and searches the trade name
     GrupoCliente,
     Representante,
     RepresentanteAtivo,
+    CategoriaRepresentante,
     Supervisor,
+    Promotor,
     TipoCobranca,
     Carteira,
     CarteiraCliente,
@@ -49,7 +52,9 @@ enum class TLookupRel {
     GrupoConta,
     Funcionario,
     Caixa,
+    PontoVenda,
     Fornecedor,
+    FornecedorProduto, // suppliers with supplier-product rows
     Motorista,
     Veiculo,
     Estado,
@@ -164,6 +169,10 @@ protected:
     TGrupoDataRel GrupoData(const QString &rotulo, const QString &k, const QStringList &tipos = {},
                             const QString &nomeTipo = QString(), bool qualquer = true);
     TEdit *Codigo(const QString &rotulo, const QString &nomeCodigo, TLookupRel lookup,
+                  bool multi = false, TEdit **descricao = nullptr);
+    // A code filter with the screen's own statements; without them (null) the edits and the
+    // button stand alone, for a lookup the screen wires itself.
+    TEdit *Codigo(const QString &rotulo, const QString &nomeCodigo, const TSQLLookupEvent &sql,
                   bool multi = false, TEdit **descricao = nullptr);
     TEdit *Texto(const QString &rotulo, const QString &nome, int largura = 120);
     // A value filter: leaving it turns "," into ".".

@@ -3,9 +3,11 @@
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/FormRelVenda.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
+#include "reports/RelatoriosVenda.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasRelatorios()
@@ -22,6 +24,15 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formreldebcred"), FormRelDebCred);
     RegistraTela(QStringLiteral("formrelhisttitulos"), FormRelHistTitulos);
     RegistraTela(QStringLiteral("formrelrelacaofinanceiroxfaturado"), FormRelFatXFinanceiro);
+
+    RegistraTela(QStringLiteral("formrelvenacum"), FormRelVenAcum);
+    RegistraTela(QStringLiteral("formrelmapavenda"), FormRelMapaVenda);
+    RegistraTela(QStringLiteral("formrelmapavendafilial"), FormRelMapaVendaFilial);
+    RegistraTela(QStringLiteral("formrellistavendaendereco"), FormRelListaVendaEndereco);
+    RegistraTela(QStringLiteral("formrelevolprvenda"), FormRelEvolPrVenda);
+    RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
+    RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
+    RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -29,4 +40,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosReceber();
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
+    RegistrarRelatoriosVenda();
 }

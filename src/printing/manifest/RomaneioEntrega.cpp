@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
 #include "printing/engine/ImpressaoMatricial.h"
+#include "printing/manifest/SelecoesRomaneio.h"
 
 namespace {
 
@@ -127,21 +128,9 @@ void TSecaoRomaneio::CabecalhoPagina()
 {
     linha_ = 0;
     ++pagina_;
-    const QString so = saida_.EmArquivo() ? QString() : SO;
-    saida_.ImprimirLinha(
-        so + AlinhaTexto(RetornaNomeEmpresa(), 35, 'e', false) +
-        AlinhaTexto(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 14,
-                    'd', false) +
-        QStringLiteral(" Emissao:") +
-        AlinhaTexto(FormatDateTime(QStringLiteral("dd/mm/yyyy"), agora_), 10, 'd', false));
-    saida_.ImprimirLinha(
-        so + AlinhaTexto(QStringLiteral("Romaneio de entrega"), 44, 'e', false) +
-        AlinhaTexto(QStringLiteral("Hora...:"), 14, 'd', false) +
-        AlinhaTexto(FormatDateTime(QStringLiteral("hh:nn:ss"), agora_), 10, 'd', false));
-    saida_.ImprimirLinha(so + AlinhaTexto(QString(), 48, 'e', false) +
-                         AlinhaTexto(QStringLiteral("Usuario:"), 10, 'd', false) +
-                         AlinhaTexto(Sessao.Login.toUpper(), 10, 'd', false));
-    saida_.ImprimirLinha(RepeteCaractere('=', Largura));
+    for (const QString &l : CabecalhoPaginaRomaneio(
+             !saida_.EmArquivo(), QStringLiteral("Romaneio de entrega"), pagina_, agora_))
+        saida_.ImprimirLinha(l);
     linha_ += 4;
 }
 
@@ -270,26 +259,8 @@ void TSecaoRomaneio::RodapeCarregamento()
     const Variant parametros = VarArrayOf({ultimoCarregamento_, Sessao.CodigoEmpresa});
     // Receivable instalments of the loading's invoices that stand: cancelled invoices, deleted
     // instalments and payable titles are not the driver's to collect.
-    const auto tipos = AbreConsultaSQL(
-        QStringLiteral("select tctdoc, tcdes, sum(cprpgv) as cprpgv, count(*) as cprpg "
-                       "from nf join cpr on cprnfcod = nfcod and cprempparcod = nfempparcod "
-                       "join cprpg on cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod "
-                       "join tc on tccod = cprpgtccod join opnf on opnfcod = nfopnfcod ") +
-            status_ +
-            QStringLiteral("where nfcarcod = :0 and nfempparcod = :1 and coalesce(nfsta, '') <> "
-                           "'EX' and cprtipo = 'CRC' and coalesce(cprpgsta, '') <> 'D' "
-                           "group by tctdoc, tcdes order by tcdes, tctdoc"),
-        parametros);
-    const double peso =
-        RetornaValorSQL(QStringLiteral("select sum(nfiqtde * uvepesobruto) from nfi "
-                                       "join nf on nfcod = nfinfcod and nfempparcod = "
-                                       "nfinfempparcod join opnf on opnfcod = nfopnfcod ") +
-                            status_ +
-                            QStringLiteral("join uve on uveprocod = nfiprocod and uvecod = "
-                                           "nfiuvecod where nfcarcod = :0 and nfempparcod = :1 "
-                                           "and coalesce(nfsta, '') <> 'EX'"),
-                        parametros)
-            .AsFloat();
+    const auto tipos = AbreConsultaSQL(SqlCobrancasCarregamento(status_), parametros);
+    const double peso = RetornaValorSQL(SqlPesoBrutoCarregamento(status_), parametros).AsFloat();
     const QString traco = QStringLiteral("   ") + RepeteCaractere('-', 48);
     const auto total = [](const QString &titulo, const QString &valor) {
         return AlinhaTexto(titulo, 30, 'e', false) +

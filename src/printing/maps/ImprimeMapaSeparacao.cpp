@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "printing/graphic/DMMapa.h"
+#include "printing/maps/MapaSeparacaoLayout1.h"
 #include "printing/maps/MapaSeparacaoTexto.h"
 #include "products/RotinasProduto.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -289,6 +290,18 @@ void RegistrarMapasSeparacao()
                                    const QString &impressora, bool avisar) {
         TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout4(empresa, carcod, impressora, avisar);
     });
+    // Layout 1's family: a loading each, no order list.
+    const std::pair<int, void (*)(int, int, const QString &, bool)> familia1[] = {
+        {1, ImprimeMapaSeparacaoLayout1},
+        {2, ImprimeMapaSeparacaoLayout2},
+        {3, ImprimeMapaSeparacaoLayout3},
+        {11, ImprimeMapaSeparacaoLayout11},
+    };
+    for (const auto &[codigo, layout] : familia1)
+        RegistrarLayoutMapaTexto(codigo, [layout](int empresa, int carcod, const std::vector<int> &,
+                                                  const QString &impressora, bool avisar) {
+            layout(empresa, carcod, impressora, avisar);
+        });
     TImpressoesVendas vendas;
     vendas.ImprimeMapaSeparacaoLayout0 = TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout0;
     RegistrarImpressoesVendas(vendas);

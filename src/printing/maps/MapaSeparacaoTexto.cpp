@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString SO = QStringLiteral("\x0e");
-const QString DC4 = QStringLiteral("\x14");
+const QString SOMapa = QStringLiteral("\x0e");
+const QString DC4Mapa = QStringLiteral("\x14");
 
 // The outgoing operations whose lines go on a map.
 const QString JuncaoOperacao =
@@ -105,7 +105,7 @@ void TMapaSeparacaoTexto::Escreve(const QString &texto)
 
 QString TMapaSeparacaoTexto::Expandido(const QString &texto) const
 {
-    return EmArquivo() ? texto : SO + texto + DC4;
+    return EmArquivo() ? texto : SOMapa + texto + DC4Mapa;
 }
 
 QString TMapaSeparacaoTexto::CondicaoPedidos(const QString &parametro) const
@@ -127,6 +127,11 @@ int TMapaSeparacaoTexto::EmpresaPedidos() const
     if (quadro_.SoCarregamentos && cabecalho_ && !cabecalho_->IsEmpty())
         return cabecalho_->FieldByName(QStringLiteral("carempparcod")).AsInteger();
     return Sessao.CodigoEmpresa;
+}
+
+int TMapaSeparacaoTexto::EmpresaConsultas() const
+{
+    return quadro_.EmpresaDoCarregamento ? empresa_ : Sessao.CodigoEmpresa;
 }
 
 void TMapaSeparacaoTexto::Executa()
@@ -164,7 +169,7 @@ void TMapaSeparacaoTexto::Saida()
             if (!ExisteRegistroSQL(QStringLiteral("Select carcod from car where carcod=:0 and "
                                                   "(carsta not in ('EX','AT','EF')) and "
                                                   "carempparcod=:1"),
-                                   VarArrayOf({carcod_, Sessao.CodigoEmpresa}))) {
+                                   VarArrayOf({carcod_, EmpresaConsultas()}))) {
                 bloco.Confirmar();
                 if (avisar_)
                     MostraMensagem(TextoIndisponivel, MENS_ADVERTENCIA);
@@ -274,12 +279,14 @@ void TMapaSeparacaoTexto::SelecionaDados()
         rotas << consultaRotas->FieldByName(QStringLiteral("rotades")).AsString();
     rotas_ = rotas.join(QStringLiteral(" / "));
 
+    const QString porPedido = quadro_.PorPedido ? QStringLiteral("pvcod, ") : QString();
     produtos_ = AbreConsultaSQL(
-        QStringLiteral("select pviprocod as procod, ") + ExprDescricaoProdutoMapa() +
+        QStringLiteral("select ") + porPedido + QStringLiteral("pviprocod as procod, ") +
+            ExprDescricaoProdutoMapa() +
             QStringLiteral(" as prodes, sum(pviqtdeatecar) as qtde, estend, proref, pviuveun as "
                            "proun, cast(case when proqem <> pviuvemult then '(FRACIONADO)' else "
-                           "null end as varchar(14)) as fr from pv ") +
-            JuncaoLinhas + JuncaoOperacao +
+                           "null end as varchar(14)) as fr") +
+            quadro_.ColunasProdutos + QStringLiteral(" from pv ") + JuncaoLinhas + JuncaoOperacao +
             QStringLiteral("join pro on pviprocod = procod join lateral (select ") +
             ExprQtdeEmbalagemProduto() +
             QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
@@ -287,10 +294,12 @@ void TMapaSeparacaoTexto::SelecionaDados()
             JuncoesDescricaoProdutoMapa() + QStringLiteral("where pvempparcod = :0 and ") +
             CondicaoPedidos(QStringLiteral(":1")) +
             // grouped by the expressions: `pro` has columns of its own named prodes
-            QStringLiteral("Group by pviprocod, segdes, marcasdes, ssegdes, estend, proref, "
-                           "pviuveun, proqem, pviuvemult ") +
-            (ordem_ == 1 ? QStringLiteral("Order by estend, prodes")
-                         : QStringLiteral("Order by estend, proref, prodes")),
+            QStringLiteral("Group by ") + porPedido +
+            QStringLiteral("pviprocod, segdes, marcasdes, ssegdes, estend, proref, pviuveun, "
+                           "proqem, pviuvemult") +
+            quadro_.GrupoProdutos + QStringLiteral(" Order by ") + porPedido +
+            (ordem_ == 1 ? QStringLiteral("estend, prodes")
+                         : QStringLiteral("estend, proref, prodes")),
         parametros);
 }
 
@@ -335,7 +344,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
     linha_ = 0;
     ++pagina_;
     const bool pl = !EmArquivo() && ModoCarregamento();
-    const QString so = pl ? SO : QString();
+    const QString so = pl ? SOMapa : QString();
     Escreve(so + A(RetornaNomeEmpresa(), 35, 'e') +
             A(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 25, 'd') +
             QStringLiteral(" Emissao:") + A(data_, 10, 'd'));
@@ -356,7 +365,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
                 (montagem.isValid()
                      ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), montagem)
                      : QString());
-            Escreve(pl ? SO + texto + DC4 : texto);
+            Escreve(pl ? SOMapa + texto + DC4Mapa : texto);
         } else {
             const Variant primeiro = RetornaValorSQL(
                 QStringLiteral("select pvcod, pvdlanc from pv where pvempparcod = :0 and pvcod = "
@@ -369,7 +378,7 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
                 FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), primeiro[1].AsDateTime()));
         }
     }
-    Escreve(SO + QStringLiteral("Peso Bruto : ") +
+    Escreve(SOMapa + QStringLiteral("Peso Bruto : ") +
             FormatFloat(QStringLiteral("#,##0.00"), pesoBruto_) + QStringLiteral(" Kg"));
     linha_ += 5;
     if (bl_) {
@@ -413,7 +422,7 @@ void TMapaSeparacaoTexto::ImprimeLinhasRotas(const QString &rotas)
     const QStringList linhas = QuebraTextoLinhas(rotas, 95, true, true);
     for (int i = 0; i < linhas.size(); ++i) {
         const QString titulo = i == 0 ? QStringLiteral("Rota(s)      : ") : QString(15, u' ');
-        Escreve((EmArquivo() ? titulo : SO + titulo + DC4) + linhas.at(i));
+        Escreve((EmArquivo() ? titulo : SOMapa + titulo + DC4Mapa) + linhas.at(i));
         ++linha_;
     }
 }
@@ -437,36 +446,44 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoEndereco()
             A(QStringLiteral("Qtde Atend."), w3_ - 1, 'e') + QLatin1Char('|') +
             A(QStringLiteral("Ref."), w4_ - 1, 'e') + QLatin1Char('|') +
             A(QStringLiteral("Produto"), w5_, 'e'));
-    Escreve(QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
-            QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
-            QLatin1Char('+') + R('-', w5_));
+    Escreve(ReguaItens());
+}
+
+QString TMapaSeparacaoTexto::ReguaItens() const
+{
+    return QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
+           QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
+           QLatin1Char('+') + R('-', w5_);
+}
+
+QString TMapaSeparacaoTexto::LinhaItem() const
+{
+    const auto campo = [this](const char *nome) {
+        return produtos_->FieldByName(QString::fromLatin1(nome)).AsString();
+    };
+    const double qtde = produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
+    return QLatin1Char(' ') + SOMapa +
+           A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4Mapa +
+           QStringLiteral("  |") + A(campo("proun"), w2_ - 1, 'c', true) + QLatin1Char('|') +
+           A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SOMapa +
+           A(campo("proref"), w4_ - 13, 'e', true) + DC4Mapa + QLatin1Char('|') +
+           A(campo("prodes"), w5_ - 23, 'e', true) + A(campo("fr"), 13, 'e', true) +
+           A(campo("procod"), 10, 'e', true);
 }
 
 void TMapaSeparacaoTexto::ImprimeItemMapa()
 {
     if (!Cabe(2)) {
         QuebraPaginaMapa();
-        ImprimeCabecalhoEndereco();
+        ImprimeCabecalhoGrupo();
     }
     linha_ += 2;
     ++itensEndereco_;
     ++itens_;
-    const auto campo = [this](const char *nome) {
-        return produtos_->FieldByName(QString::fromLatin1(nome)).AsString();
-    };
-    const double qtde = produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
-    Escreve(QLatin1Char(' ') + SO +
-            A(FormatFloat(QStringLiteral("#,##0.00"), qtde), w1_ - 11, 'd', true) + DC4 +
-            QStringLiteral("  |") + A(campo("proun"), w2_ - 1, 'c', true) + QLatin1Char('|') +
-            A(QStringLiteral(" "), w3_ - 1, 'e', true) + QLatin1Char('|') + SO +
-            A(campo("proref"), w4_ - 13, 'e', true) + DC4 + QLatin1Char('|') +
-            A(campo("prodes"), w5_ - 23, 'e', true) + A(campo("fr"), 13, 'e', true) +
-            A(campo("procod"), 10, 'e', true));
-    Escreve(QLatin1Char(' ') + R('-', w1_ - 1) + QLatin1Char('+') + R('-', w2_ - 1) +
-            QLatin1Char('+') + R('-', w3_ - 1) + QLatin1Char('+') + R('-', w4_ - 1) +
-            QLatin1Char('+') + R('-', w5_));
+    Escreve(LinhaItem());
+    Escreve(ReguaItens());
     if (imprimindo_)
-        totalQtde_ += qtde;
+        totalQtde_ += produtos_->FieldByName(QStringLiteral("qtde")).AsFloat();
 }
 
 void TMapaSeparacaoTexto::ImprimeRodapeEndereco()
@@ -505,7 +522,7 @@ void TMapaSeparacaoTexto::ImprimeObservacoesMapa()
                                               "pvempparcod = :0 and pvsta <> 'EX' and ") +
                                    CondicaoPedidos(QStringLiteral(":1")) +
                                    QStringLiteral("order by pvcod"),
-                               VarArrayOf({Sessao.CodigoEmpresa, ValorCondicao()}));
+                               VarArrayOf({EmpresaConsultas(), ValorCondicao()}));
     for (notas->First(); !notas->Eof(); notas->Next()) {
         const QString texto = QStringLiteral("OBS: Pedido - ") +
                               notas->FieldByName(QStringLiteral("pvcod")).AsString() +
@@ -533,7 +550,8 @@ void TMapaSeparacaoTexto::ImprimeResumoMapa()
     linha_ += 10;
     Escreve(QString());
     Escreve(QString());
-    Escreve(EmArquivo() ? QStringLiteral("Resumo :") : SO + QStringLiteral("Resumo :") + DC4);
+    Escreve(EmArquivo() ? QStringLiteral("Resumo :")
+                        : SOMapa + QStringLiteral("Resumo :") + DC4Mapa);
     Escreve(QString());
     const auto valor = [this](const char *nome) {
         return cabecalho_->IsEmpty() ? 0.0
@@ -597,7 +615,8 @@ void TMapaSeparacaoTexto::ImprimeTitulosLocalidades()
     Escreve(R('=', LarguraRegua()));
     Escreve(A(QStringLiteral("Localidade"), 13, 'e') + A(QStringLiteral(" "), 50, 'e') +
             A(QStringLiteral("UF"), 7, 'e') + A(QStringLiteral("Pedidos"), 12, 'e') +
-            A(QStringLiteral("Entregas"), 10, 'e') + A(QStringLiteral("Valor"), 20, 'd') +
+            A(QStringLiteral("Entregas"), 10, 'e') +
+            (LocalidadeComValor() ? A(QStringLiteral("Valor"), 20, 'd') : QString()) +
             A(QStringLiteral("Peso"), 20, 'd'));
 }
 
@@ -611,13 +630,14 @@ void TMapaSeparacaoTexto::ImprimeLinhaLocalidade()
     const auto campo = [this](const char *nome) -> TField & {
         return localidade_->FieldByName(QString::fromLatin1(nome));
     };
-    const QString inteiro = QStringLiteral("#,##0");
+    const QString contagem = MascaraContagemLocalidade();
     const QString decimal = QStringLiteral("#,##0.00");
     Escreve(A(campo("loccod").AsString(), 13, 'e') + A(campo("locdes").AsString(), 50, 'e') +
             A(campo("uf").AsString(), 7, 'e') +
-            A(FormatFloat(inteiro, campo("qtdepedidos").AsFloat()), 12, 'e') +
-            A(FormatFloat(inteiro, campo("qtdeentregas").AsFloat()), 10, 'e') +
-            A(FormatFloat(decimal, campo("valor").AsFloat()), 20, 'd') +
+            A(FormatFloat(contagem, campo("qtdepedidos").AsFloat()), 12, 'e') +
+            A(FormatFloat(contagem, campo("qtdeentregas").AsFloat()), 10, 'e') +
+            (LocalidadeComValor() ? A(FormatFloat(decimal, campo("valor").AsFloat()), 20, 'd')
+                                  : QString()) +
             A(FormatFloat(decimal, campo("peso").AsFloat()), 20, 'd'));
 }
 

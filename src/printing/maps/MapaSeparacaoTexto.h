@@ -37,6 +37,16 @@ struct TQuadroMapaSeparacao
     // Prints a loading only (no orders mode).
     bool SoCarregamentos = false;
     TObservacoesMapa Observacoes = TObservacoesMapa::PorConfiguracao;
+    // Added to w1..w5 for the width of the "=" rules.
+    int AcrescimoRegua = 0;
+    // The availability check and the notes read the loading's company (`empresa`), not the
+    // session's.
+    bool EmpresaDoCarregamento = false;
+    // The product lines: columns after the standard ones (", f_vv(…) as preco"), terms added to
+    // the grouping, and by order (`pvcod` first in the columns, the grouping and the order).
+    QString ColunasProdutos;
+    QString GrupoProdutos;
+    bool PorPedido = false;
 };
 
 // The product description of a map line, "section brand packaging" (a product without a brand
@@ -110,6 +120,15 @@ protected:
     virtual void ImprimeTitulosLocalidades();
     virtual void ImprimeLinhaLocalidade();
 
+    // The heading an item line that does not fit repeats on the new page (the address's).
+    virtual void ImprimeCabecalhoGrupo() { ImprimeCabecalhoEndereco(); }
+    // The item line of the current product and the dashed rule under it and the titles.
+    virtual QString LinhaItem() const;
+    virtual QString ReguaItens() const;
+    // The locality lines: with the value column, and the mask of their two counts.
+    virtual bool LocalidadeComValor() const { return true; }
+    virtual QString MascaraContagemLocalidade() const { return QStringLiteral("#,##0"); }
+
     // Reads what both passes print (flags, header row, vehicle, gross weight, routes, products).
     virtual void SelecionaDados();
 
@@ -128,6 +147,8 @@ protected:
     // The company of the orders the map reads: the current one; a loadings-only layout takes
     // the loading's.
     int EmpresaPedidos() const;
+    // The company of the availability check and the notes.
+    int EmpresaConsultas() const;
 
     TQuadroMapaSeparacao quadro_;
     int empresa_;
@@ -138,7 +159,7 @@ protected:
 
     // w1..w5
     int w1_ = 0, w2_ = 0, w3_ = 0, w4_ = 0, w5_ = 0;
-    int LarguraRegua() const { return w1_ + w2_ + w3_ + w4_ + w5_; }
+    int LarguraRegua() const { return w1_ + w2_ + w3_ + w4_ + w5_ + quadro_.AcrescimoRegua; }
 
     bool imprimindo_ = false;
     std::unique_ptr<TImpressaoMatricial> saida_;

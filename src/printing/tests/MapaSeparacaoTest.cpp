@@ -23,6 +23,7 @@
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
+#include "printing/maps/MapaSeparacaoLayout1.h"
 #include "printing/maps/MapaSeparacaoTexto.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -92,6 +93,30 @@ const char *const DadosMapaSeparacao[] = {
     "insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfopnfcod, nfsta, nfcarcod, "
     "nfpvcod, nfdtemi, nfvl) values (95301, 1, 7301, '1', 31, 1, 'FT', 53, 5301, '2026-12-14', "
     "40)",
+    // Layout 1's family: loading 58 without items (and without assembly), 59 one order of 30
+    // lines of product 4, each in a packaging of its own (more than a page); product 1 priced in
+    // the company's book, a 28-day plan in price column 3.
+    "insert into car (carcod, carempparcod, carsta, carveicod, carcadhorario) values (58, 1, "
+    "'MT', 1, timestamp '2026-12-14 07:00:00'), (59, 1, 'MT', 1, timestamp '2026-12-14 "
+    "07:00:00')",
+    "insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi) values (59, 1, 'MT', "
+    "timestamp '2026-12-14 09:00:00')",
+    "insert into uve_base (uveprocod, uvetipo, uveun, uvemult, uvedispven) select 4, 'A', "
+    "chr(66 + v / 10) || (v % 10), v, 'N' from generate_series(100, 129) v",
+    "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, pvplpgcod, "
+    "pvtccod, pvcarcod, pvcanal, pvcadhorario, pvvltotalatecar) values (1, 5901, 'MT', "
+    "'APROVADO', 1, 30, 2, 2, 59, 'TA', timestamp '2026-12-13 17:00:00', 100)",
+    "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuveun, "
+    "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, pvivltab) select 1, 5901, "
+    "row_number() over (order by uvecod), 4, uvecod, uveun, uvemult, 1, 1, 1, 10, 10 from "
+    "uve_base where uveprocod = 4 and uvemult between 100 and 129",
+    "update uve_base set uvedispven = 'S', uvepercdifpreco = 10 where uveprocod = 1 and uvetipo = "
+    "'P'",
+    "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual, precodesc, "
+    "precoaum) select conflpcod, 1, 'S', 40, 0, 0 from conf where confempparcod = 1",
+    "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, "
+    "plpgtipo, plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) values (9928, '28 DIAS', '28', "
+    "1, 28, 3, 'P', 1.05, 'S', 'N', 'S')",
 };
 
 class MapaSeparacaoTest : public FormsTest
@@ -157,6 +182,30 @@ protected:
         TMapaSeparacaoTexto::ImprimeMapaSeparacaoLayout4(
             EmpresaDemo, carcod,
             impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, true);
+        return Le(impressora ? Porta() : Arquivo());
+    }
+
+    // A map of layout 1's family (1, 2, 3 or 11).
+    QByteArray Familia1(int layout, int carcod, bool impressora)
+    {
+        QFile::remove(Arquivo());
+        QFile::remove(Porta());
+        const QString destino =
+            impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo;
+        switch (layout) {
+        case 1:
+            ImprimeMapaSeparacaoLayout1(EmpresaDemo, carcod, destino, true);
+            break;
+        case 2:
+            ImprimeMapaSeparacaoLayout2(EmpresaDemo, carcod, destino, true);
+            break;
+        case 3:
+            ImprimeMapaSeparacaoLayout3(EmpresaDemo, carcod, destino, true);
+            break;
+        default:
+            ImprimeMapaSeparacaoLayout11(EmpresaDemo, carcod, destino, true);
+            break;
+        }
         return Le(impressora ? Porta() : Arquivo());
     }
 
@@ -415,6 +464,234 @@ TEST_F(MapaSeparacaoTest, Layout4)
               QString());
 }
 
+// ---- layout 1's family (1, 2, 3, 11) ----------------------------------------------------------
+
+// The family's printer set-up: draft, 10 cpi, condensed, 1/6", no skip, 66 lines.
+const QByteArray ControleFamilia1 =
+    QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x32\x1b\x4f\x1b\x43\x42");
+
+// The lines of a whole output, control bytes kept.
+QStringList LinhasSaida(const QByteArray &dados)
+{
+    return QString::fromLatin1(dados).split(QStringLiteral("\r\n"));
+}
+
+int Conta(const QByteArray &dados, const char *texto)
+{
+    return int(QString::fromLatin1(dados).count(QString::fromLatin1(texto)));
+}
+
+// Loading 51 in each layout and output, line for line: the printer's set-up and its page,
+// date, user and loading lines; the file without them, set-up bytes or form feeds, starting at
+// the gross weight (layout 11 at its page line, which goes to both).
+TEST_F(MapaSeparacaoTest, Familia1ConfereComGolden)
+{
+    Configura(true, true, true, 2);
+    for (const int layout : {1, 2, 3, 11})
+        for (const bool impressora : {true, false}) {
+            const QString caso = impressora ? QStringLiteral("carregamento-porta")
+                                            : QStringLiteral("carregamento-arquivo");
+            SCOPED_TRACE(QString::number(layout).toStdString() + " " + caso.toStdString());
+            const QByteArray dados = Familia1(layout, 51, impressora);
+            EXPECT_EQ(ComparaComGoldenTexto(dados,
+                                            ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                               QStringLiteral("mapa-layout") +
+                                                                   QString::number(layout),
+                                                               caso)),
+                      QString());
+            EXPECT_EQ(dados.startsWith(ControleFamilia1), impressora);
+            EXPECT_EQ(dados.endsWith("\x0c"), impressora);
+            if (!impressora) {
+                EXPECT_FALSE(dados.contains('\x0c'));
+                EXPECT_FALSE(dados.contains('\x1b'));
+                EXPECT_TRUE(dados.startsWith(layout == 11 ? "\x0ePagina: 0001" : "\x0ePeso Bruto"));
+            }
+        }
+}
+
+// Product 1's main packaging in the company's book at 28 days: 40 × its multiplier × 1,10
+// (packaging difference) to 4 decimals, × 1,05 (the factor of the 28-day plan's column).
+double PrecoLivro28Dias()
+{
+    return RetornaValorSQL(
+               QStringLiteral("select round(round(40 * uvemult::numeric * 1.10, 4) * 1.05, 4) "
+                              "from uve_base where uveprocod = 1 and uvetipo = 'P'"))
+        .AsFloat();
+}
+
+// Layout 1: the header on the first page only, later pages starting with what runs on; the
+// final form feed only after the summary; notes going on after a form feed and a line end;
+// quantities and locality counts with decimals by the company's option; the book's price at
+// 28 days and the average price sold; a loading without weight.
+TEST_F(MapaSeparacaoTest, Familia1Layout1)
+{
+    Configura(false, false, false, 2, 1);
+    {
+        const QByteArray dados = Familia1(1, 59, true);
+        const TLeitorSaidaTexto leitor(dados);
+        ASSERT_GE(leitor.Paginas(), 2);
+        EXPECT_EQ(Conta(dados, "Mapa para separacao"), 1);
+        EXPECT_TRUE(leitor.Linha(2, 1).startsWith(QStringLiteral(" Endereco : ")));
+        EXPECT_FALSE(dados.endsWith("\x0c")) << "sem resumo, sem salto final";
+        // 62 counted lines on the first page, "Peso Bruto" not among them
+        EXPECT_EQ(leitor.Linhas(1).size(), 63);
+    }
+    Configura(true, true, false, 2, 1);
+    {
+        const QByteArray dados = Familia1(1, 54, true);
+        EXPECT_TRUE(dados.endsWith("\x0c"));
+        EXPECT_TRUE(dados.contains("\x0c\r\nPALAVRA"));
+        EXPECT_EQ(Conta(dados, "Mapa para separacao"), 1);
+    }
+    for (const bool fracionado : {false, true}) {
+        SCOPED_TRACE(fracionado ? "fracionado" : "inteiro");
+        ExecutaSQL(
+            QStringLiteral("update conf set conf_usa_qtde_frac = :0 where confempparcod = 1"),
+            fracionado ? QStringLiteral("S") : QStringLiteral("N"));
+        const QStringList linhas = LinhasSaida(Familia1(1, 51, false));
+        const auto linha = [&linhas](const QString &trecho) {
+            for (const QString &l : linhas)
+                if (l.contains(trecho))
+                    return l;
+            return QString();
+        };
+        // product 1 in its main packaging: 13 to pick, 40 × its multiplier × 1,10 × 1,05 in the
+        // book, 50 sold
+        const QString produto1 = linha(QStringLiteral("TIO JOAO 5KG"));
+        EXPECT_TRUE(produto1.startsWith(
+            QLatin1Char(' ') +
+            AlinhaTexto(fracionado ? QStringLiteral("13,00") : QStringLiteral("13"), 10, u'c',
+                        true) +
+            QStringLiteral(" |")))
+            << produto1.toStdString();
+        EXPECT_TRUE(produto1.endsWith(
+            QLatin1Char('|') +
+            AlinhaTexto(FormatFloat(QStringLiteral("#,##0.00"), PrecoLivro28Dias()), 11, u'd',
+                        true) +
+            QStringLiteral(" |      50,00 |")))
+            << produto1.toStdString();
+        // no price in the book: 0
+        EXPECT_TRUE(linha(QStringLiteral("CAMIL 1KG CAMIL UNIDADE"))
+                        .endsWith(QStringLiteral("|       0,00 |       7,50 |")));
+        EXPECT_TRUE(linha(QStringLiteral("SANTANA"))
+                        .contains(fracionado ? QStringLiteral("1,00        1,00      ")
+                                             : QStringLiteral("1           1         ")))
+            << linha(QStringLiteral("SANTANA")).toStdString();
+        EXPECT_EQ(linha(QStringLiteral("Qtde Volumes:")),
+                  AlinhaTexto(QStringLiteral("Qtde Volumes:"), 20, u'e', false) +
+                      AlinhaTexto(fracionado ? QStringLiteral("24,00") : QStringLiteral("24"), 35,
+                                  u'd', true));
+    }
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_qtde_frac = 'N' where confempparcod = 1"));
+    // a loading without weight: value per kilo 0
+    const QStringList vazio = LinhasSaida(Familia1(1, 58, false));
+    EXPECT_TRUE(vazio.contains(AlinhaTexto(QStringLiteral("Valor/Peso :"), 20, u'e', false) +
+                               AlinhaTexto(QStringLiteral("0,00"), 35, u'd', true)));
+}
+
+// Layouts 2, 3 and 11 by case: headings and footers with the address break on and off, the
+// footer's page of pages, the heading an overflowing item repeats on the new page, layout 3's
+// boxes after every address, layout 11's consecutive order headings and one signature block, a
+// loading without items, the routes whole however long their list.
+TEST_F(MapaSeparacaoTest, Familia1Layouts2311)
+{
+    for (const int layout : {2, 3, 11}) {
+        SCOPED_TRACE(layout);
+        for (const bool quebra : {true, false}) {
+            Configura(false, false, quebra, 2, layout);
+            const QByteArray dados = Familia1(layout, 51, false);
+            const int enderecos = layout == 11 ? 0 : quebra ? 3 : 1;
+            EXPECT_EQ(Conta(dados, " Endereco : "), enderecos);
+            EXPECT_EQ(Conta(dados, "Itens no endereco"), enderecos);
+            EXPECT_EQ(Conta(dados, "Assinatura do estoquista"), layout == 2   ? 0
+                                                                : layout == 3 ? enderecos
+                                                                              : 1);
+            EXPECT_EQ(Conta(dados, "Pedido : "), layout == 11 ? 3 : 0);
+            EXPECT_EQ(Conta(dados, layout == 3 || layout == 11 ? "|Ref.     |" : "|Cod.     |"),
+                      layout == 11 ? 3 : enderecos);
+        }
+        // more items than a page: every footer tells its page of the pages written; the
+        // item that does not fit comes after the address (order) heading
+        Configura(false, false, false, 2, layout);
+        const QByteArray dados = Familia1(layout, 59, true);
+        const TLeitorSaidaTexto leitor(dados);
+        ASSERT_EQ(leitor.Paginas(), 2);
+        if (layout == 11) {
+            EXPECT_EQ(leitor.Linha(2, 1), QString(131, u'='));
+            EXPECT_TRUE(leitor.Linha(2, 2).startsWith(QStringLiteral("Carregamento : 00059")))
+                << leitor.Linha(2, 2).toStdString();
+            EXPECT_TRUE(leitor.Linha(2, 2).contains(QStringLiteral("Pedido : 5901")));
+        } else {
+            EXPECT_EQ(leitor.Linha(2, 1).trimmed(), QStringLiteral("Endereco : C-03"));
+            EXPECT_EQ(RodapesPaginas(leitor), QStringList(QStringLiteral("2 de 2")));
+        }
+        // a loading without items nor assembly
+        const QString vazio = QString::fromLatin1(Familia1(layout, 58, true));
+        EXPECT_TRUE(vazio.contains(QStringLiteral("Data : 30/12/1899 00:00:00")));
+        if (layout == 11) {
+            EXPECT_TRUE(vazio.contains(QStringLiteral("Pedido : 0 ")));
+            EXPECT_TRUE(vazio.contains(QStringLiteral("Localidade: - ")));
+        } else {
+            EXPECT_TRUE(vazio.contains(QStringLiteral(" 0 Itens no endereco  ")));
+        }
+    }
+    // the route names, however long the list, printed whole on both outputs
+    for (const bool impressora : {true, false}) {
+        QStringList pedacos;
+        for (QString l : LinhasSaida(Familia1(2, 51, impressora)))
+            if (l.remove(QLatin1Char('\x0e'))
+                    .remove(QLatin1Char('\x14'))
+                    .startsWith(QStringLiteral("Rota(s)      : ")) ||
+                (!pedacos.isEmpty() && l.startsWith(QString(15, u' ')) && !l.trimmed().isEmpty() &&
+                 !l.startsWith(QStringLiteral("Veiculo"))))
+                pedacos << l.mid(15).trimmed();
+        EXPECT_EQ(pedacos.join(QLatin1Char(' ')),
+                  QStringLiteral("ROTA CENTRO EXPANDIDO E PRACA DA SE SUL / ROTA CENTRO-NORTE / "
+                                 "ROTA LITORAL SUL E BAIXADA SANTISTA"));
+        EXPECT_GE(pedacos.size(), 2);
+    }
+}
+
+// A product without a brand stays on every map of the family, with a blank brand.
+TEST_F(MapaSeparacaoTest, Familia1ProdutoSemMarca)
+{
+    const int marca =
+        RetornaValorSQL(QStringLiteral("select promarcascod from pro where procod = 3"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = null where procod = 3"));
+    Configura(true, false, false, 2);
+    for (const int layout : {1, 2, 3, 11}) {
+        SCOPED_TRACE(layout);
+        const QStringList linhas = LinhasSaida(Familia1(layout, 52, false));
+        EXPECT_TRUE(linhas.contains(AlinhaTexto(QStringLiteral("Qtde Itens:"), 20, u'e', false) +
+                                    AlinhaTexto(QStringLiteral("1"), 35, u'd', true)));
+    }
+    ExecutaSQL(QStringLiteral("update pro set promarcascod = :0 where procod = 3"), marca);
+}
+
+// f_vv: the book's price of a priced packaging at 28 days, 0 without a price; another kind
+// refused.
+TEST_F(MapaSeparacaoTest, FuncaoPrecoVenda)
+{
+    const auto preco = [](int produto, const char *tipo) {
+        return RetornaValorSQL(QStringLiteral("select f_vv(1, :0, uvecod, :1, 0, 0, 4, 5) from "
+                                              "uve_base where uveprocod = :0 and uvetipo = 'P'"),
+                               VarArrayOf({produto, QString::fromLatin1(tipo)}))
+            .AsFloat();
+    };
+    EXPECT_DOUBLE_EQ(preco(1, "LP"), PrecoLivro28Dias());
+    EXPECT_GT(PrecoLivro28Dias(), 46.0);
+    EXPECT_DOUBLE_EQ(preco(2, "LP"), 0.0);
+    // the same as the price resolution gives for the 28-day plan
+    EXPECT_DOUBLE_EQ(
+        RetornaValorSQL(QStringLiteral("select fprvltab from conf, f_preco(conflpcod, 0, 0, "
+                                       "9928, 5) where confempparcod = 1 and fprprocod = 1 "
+                                       "and fprembcod = (select uvecod from uve_base where "
+                                       "uveprocod = 1 and uvetipo = 'P')"))
+            .AsFloat(),
+        PrecoLivro28Dias());
+    EXPECT_THROW(preco(1, "XX"), EDatabaseError);
+}
 } // namespace
 
 namespace {
@@ -503,12 +780,13 @@ TEST_F(ImprimeMapaSeparacaoTest, MarcaOCarregamentoPorCaso)
     {
         const char *nome;
         int layout;
-        QString porta;        // empty: the dialog cancelled
-        const char *lista;    // the loadings
-        bool impresso;        // Mapa.txt written
-        const char *mensagem; // expected message, or null
-        int linhasMP;         // 'MP' rows of loading 55 afterwards
-        QString pedidos;      // statuses of 5501..5504 afterwards
+        QString porta;          // empty: the dialog cancelled
+        const char *lista;      // the loadings
+        bool impresso;          // Mapa.txt written
+        const char *mensagem;   // expected message, or null
+        int linhasMP;           // 'MP' rows of loading 55 afterwards
+        QString pedidos;        // statuses of 5501..5504 afterwards
+        bool semLayout = false; // the code's layout taken out of the table first
     };
     const QString marcados = QStringLiteral("MP,FT,EX,MP");
     const QString intactos = QStringLiteral("MT,FT,EX,AA");
@@ -522,8 +800,12 @@ TEST_F(ImprimeMapaSeparacaoTest, MarcaOCarregamentoPorCaso)
          "Problema no mapeamento! Contate o suporte técnico.\r\nCódigo inválido na lista do mapa: "
          "\"55;drop\".",
          0, intactos},
+        {"layout 1", 1, arquivo, "55", true, nullptr, 1, marcados},
+        {"layout 2", 2, arquivo, "55", true, nullptr, 1, marcados},
+        {"layout 3", 3, arquivo, "55", true, nullptr, 1, marcados},
+        {"layout 11", 11, arquivo, "55", true, nullptr, 1, marcados},
         {"layout ainda nao disponivel", 2, arquivo, "55", false,
-         "Função ainda não disponível: ImprimeMapaSeparacaoLayout2", 0, intactos},
+         "Função ainda não disponível: ImprimeMapaSeparacaoLayout2", 0, intactos, true},
     };
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -535,8 +817,14 @@ TEST_F(ImprimeMapaSeparacaoTest, MarcaOCarregamentoPorCaso)
             EscolhePorta(c.porta);
         if (c.mensagem)
             EsperaMensagem(QString::fromUtf8(c.mensagem));
+        if (c.semLayout)
+            RegistrarLayoutMapaTexto(c.layout, nullptr);
         ImprimeMapaSeparacao(QString::fromLatin1(c.lista), QString());
+        RegistrarMapasSeparacao();
         EXPECT_EQ(QFile::exists(Arquivo()), c.impresso);
+        if (c.impresso) {
+            EXPECT_TRUE(Le(Arquivo()).contains("Peso Bruto : "));
+        }
         EXPECT_EQ(LinhasMP(55), c.linhasMP);
         EXPECT_EQ(StatusCarregamento(55), c.linhasMP ? QStringLiteral("MP") : QStringLiteral("MT"));
         EXPECT_EQ(StatusPedidos55(), c.pedidos);

@@ -32,6 +32,7 @@
 #include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "printing/tests/SaidaRomaneioTeste.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -92,7 +93,7 @@ const char *const DadosRomaneio[] = {
     "(1, 7401, 1, '2027-01-14', 30, 2, 'A')",
 };
 
-class RomaneioEntregaTest : public FormsTest
+class RomaneioEntregaTest : public SaidaRomaneioTeste
 {
 protected:
     static void SetUpTestSuite()
@@ -102,18 +103,14 @@ protected:
 
     void SetUp() override
     {
-        FormsTest::SetUp();
-        DefineEmpresaSessao(EmpresaDemo);
-        ASSERT_TRUE(portas_.isValid());
-        TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), Porta()}});
+        SaidaRomaneioTeste::SetUp();
         DefineContatos(false);
     }
 
     void TearDown() override
     {
         ReiniciaRotinasTextoGerImpr();
-        TRawPrinter::SetPortMap({});
-        FormsTest::TearDown();
+        SaidaRomaneioTeste::TearDown();
     }
 
     static void DefineContatos(bool sim)
@@ -121,17 +118,6 @@ protected:
         ExecutaSQL(QStringLiteral("update conf set conf_imprromcontato = :0 where confempparcod "
                                   "= 1"),
                    Variant(sim ? QStringLiteral("S") : QStringLiteral("N")));
-    }
-
-    QString Porta() const { return portas_.filePath(QStringLiteral("lpt1.prn")); }
-    static QString Arquivo()
-    {
-        return TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("Romaneio.txt"));
-    }
-    static QByteArray Le(const QString &caminho)
-    {
-        QFile f(caminho);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QByteArray Imprime(const QString &carregamentos, bool impressora)
@@ -146,20 +132,6 @@ protected:
             impressora ? QStringLiteral("LPT1") : TImpressaoMatricial::DestinoArquivo, condicao));
         return Le(impressora ? Porta() : Arquivo());
     }
-
-    void EsperaMensagem(const QString &texto)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(QStringLiteral("\r\n") + texto))
-                << mens.DialogText().toStdString();
-            return mrOk;
-        });
-    }
-
-    TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};
-    TAreaDeTrabalhoTeste area_;
-    TAbridorGravado abridor_;
-    QTemporaryDir portas_;
 };
 
 // Each loading against its golden bytes in both outputs: the printer's set-up, SO/DC4 lines and
