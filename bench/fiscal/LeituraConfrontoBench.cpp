@@ -77,7 +77,11 @@ void EscreveArquivo(const std::vector<TNotaMes> &notas)
         t += "\r\n";
     };
     for (int i = 1; i <= 35; ++i)
-        linha(i == 2 ? std::string("REGISTRO DE SA\xCD" "DAS") : "cabe\xE7" "alho " + std::to_string(i));
+        linha(i == 2 ? std::string("REGISTRO DE SA\xCD"
+                                   "DAS")
+                     : "cabe\xE7"
+                       "alho " +
+                           std::to_string(i));
     linha(InicioMesFiscal().toString(QStringLiteral("MM/yyyy")).toStdString());
     for (int i = 0; i < NotasArquivo; ++i) {
         const bool doMes = size_t(i) < notas.size();
@@ -261,8 +265,9 @@ std::vector<TResumoNua> Nua()
     std::vector<PGresult *> r = PipelineGravados(Conexao, Comandos, celulas);
     std::unordered_map<std::pair<int, std::string>, TParceiroNua, THashNota> parceiros;
     for (int l = 0; l < PQntuples(r[0]); ++l)
-        parceiros.try_emplace({std::atoi(PQgetvalue(r[0], l, 0)), PQgetvalue(r[0], l, 1)},
-                              TParceiroNua{std::atoi(PQgetvalue(r[0], l, 2)), PQgetvalue(r[0], l, 3)});
+        parceiros.try_emplace(
+            {std::atoi(PQgetvalue(r[0], l, 0)), PQgetvalue(r[0], l, 1)},
+            TParceiroNua{std::atoi(PQgetvalue(r[0], l, 2)), PQgetvalue(r[0], l, 3)});
     std::unordered_set<int> cfops;
     for (int l = 0; l < PQntuples(r[1]); ++l)
         cfops.insert(std::atoi(PQgetvalue(r[1], l, 0)));
@@ -390,14 +395,14 @@ void ComparaResumos(const TConfrontoFiscal &c, const std::vector<TResumoNua> &nu
     for (int i = 0; i < n; ++i) {
         const TNotaConfronto &a = c.ListaArquivo.DaCabeca(n - 1 - i);
         const TResumoNua &b = nua[size_t(i)];
-        const bool iguais =
-            a.Numero == b.Chave.Numero && a.Serie.toStdString() == b.Chave.Serie &&
-            a.Parceiro == b.Chave.Parceiro && a.Empresa == b.Chave.Empresa &&
-            a.Cfop == b.Chave.Cfop && a.Aliquota == b.Chave.Aliquota && a.Dia == b.Dia &&
-            a.Uf.toStdString() == b.Uf && a.Situacao.toStdString() == b.Situacao &&
-            a.Cnpj.toStdString() == b.Cnpj && a.ValorContabil == b.Contabil &&
-            a.BaseIcms == b.Base && a.ValorIcms == b.Icms && a.ValorIsento == b.Isento &&
-            a.ValorOutros == b.Outros;
+        const bool iguais = a.Numero == b.Chave.Numero && a.Serie.toStdString() == b.Chave.Serie &&
+                            a.Parceiro == b.Chave.Parceiro && a.Empresa == b.Chave.Empresa &&
+                            a.Cfop == b.Chave.Cfop && a.Aliquota == b.Chave.Aliquota &&
+                            a.Dia == b.Dia && a.Uf.toStdString() == b.Uf &&
+                            a.Situacao.toStdString() == b.Situacao &&
+                            a.Cnpj.toStdString() == b.Cnpj && a.ValorContabil == b.Contabil &&
+                            a.BaseIcms == b.Base && a.ValorIcms == b.Icms &&
+                            a.ValorIsento == b.Isento && a.ValorOutros == b.Outros;
         if (!iguais) {
             std::fprintf(stderr,
                          "resumo %d difere:\nnosso %d/%s/%d/%d/%d/%g/%d/%s/%s/%s/%g/%g/%g/%g/%g\n"
@@ -423,9 +428,8 @@ void Prepara()
     tamanho.Itens = 2;
     Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_leitura_confronto"), tamanho);
     dbvux().Close();
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" +
-                                PQport(Conexao) + " dbname=" + PQdb(Conexao) +
-                                " user=" + PQuser(Conexao));
+    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
+                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
     DefineEmpresaSessao(Empresa);

@@ -125,9 +125,9 @@ void TFrmConfrontoFiscal::FormDestroy(QObject *)
 void TFrmConfrontoFiscal::SbArqClick(QObject *)
 {
     SelecionaArquivo(EditArq,
-                     QStringLiteral("Arquivos de movimento|") +
-                         (ComboLay->ItemIndex() == 0 ? QStringLiteral("*.PRN")
-                                                     : QStringLiteral("*.TXT")),
+                     QStringLiteral("Arquivos de movimento|") + (ComboLay->ItemIndex() == 0
+                                                                     ? QStringLiteral("*.PRN")
+                                                                     : QStringLiteral("*.TXT")),
                      QStringLiteral("Escolha o Arquivo"));
 }
 

@@ -79,8 +79,9 @@ void DefineMes(TConfrontoFiscal &c, int mes, int ano)
 {
     const QDate dia(ano, mes, 1);
     if (!dia.isValid() || mes < 1 || mes > 12)
-        throw EConvertError(
-            QStringLiteral("O período do relatório (%1/%2) não é um mês válido.").arg(mes).arg(ano));
+        throw EConvertError(QStringLiteral("O período do relatório (%1/%2) não é um mês válido.")
+                                .arg(mes)
+                                .arg(ano));
     c.DefinePeriodo(dia);
 }
 
@@ -175,7 +176,8 @@ private:
 class TParceirosSaidas
 {
 public:
-    explicit TParceirosSaidas(const TConfrontoFiscal &c) : notas_(LeParceiros(c, SqlNotasPeriodo('S')))
+    explicit TParceirosSaidas(const TConfrontoFiscal &c)
+        : notas_(LeParceiros(c, SqlNotasPeriodo('S')))
     {
     }
 
@@ -223,11 +225,10 @@ void PeriodoImpresso(TConfrontoFiscal &c, const TLinhasConfronto &linhas, int fi
         const QStringView l = linhas[size_t(i)];
         if (!l.startsWith(u"FOLHA"))
             continue;
-        const int m = DigitosPeriodoConfronto(TrechoConfronto(l, mes, mes + 1),
-                                              QStringLiteral("mês"));
-        const int a = DigitosPeriodoConfronto(QStringLiteral("20") +
-                                                  TrechoConfronto(l, mes + 3, mes + 4),
-                                              QStringLiteral("ano"));
+        const int m =
+            DigitosPeriodoConfronto(TrechoConfronto(l, mes, mes + 1), QStringLiteral("mês"));
+        const int a = DigitosPeriodoConfronto(
+            QStringLiteral("20") + TrechoConfronto(l, mes + 3, mes + 4), QStringLiteral("ano"));
         DefineMes(c, m, a);
         return;
     }
@@ -277,11 +278,11 @@ int LeValoresEntrada(TNotaConfronto &n, const TLinhasConfronto &linhas, int i)
         const QStringView l = linhas[size_t(j)];
         if (j > i) {
             const QStringView inicio = l.left(10);
-            if (inicio.compare(u"OBSERVACAO", Qt::CaseInsensitive) == 0 ||
-                inicio == u"----------")
+            if (inicio.compare(u"OBSERVACAO", Qt::CaseInsensitive) == 0 || inicio == u"----------")
                 break;
         }
-        const int tipo = l.size() < 93 ? 0 : InteiroArquivoConfronto(TrechoConfronto(l, 93, 93).trimmed());
+        const int tipo =
+            l.size() < 93 ? 0 : InteiroArquivoConfronto(TrechoConfronto(l, 93, 93).trimmed());
         if (tipo < 1 || tipo > 3)
             continue;
         if (l.size() > 94) {

@@ -102,8 +102,9 @@ QString P(int parceiro)
 
 QString FolhaEntradas(const QString &mes = QStringLiteral("03"))
 {
-    return Linha({Em(1, QStringLiteral("FOLHA: 0001")), Em(20, QStringLiteral("REGISTRO DE "
-                                                                                "ENTRADAS")),
+    return Linha({Em(1, QStringLiteral("FOLHA: 0001")),
+                  Em(20, QStringLiteral("REGISTRO DE "
+                                        "ENTRADAS")),
                   Em(56, mes), Em(58, QStringLiteral("/24"))});
 }
 
@@ -135,9 +136,8 @@ QStringList ArquivoEntradas()
     l << QStringLiteral("----------");
     // 93 characters: each type's values on the next line; type 1 then type 3.
     l << NotaEntrada("1", 4321, "55666777000105", "600,00", 2403, QStringLiteral("1"), 93)
-      << Valores("500,00", "12,00", "60,00")
-      << Linha({Em(93, QStringLiteral("3"))}) << Valores("25,00")
-      << QStringLiteral("Observacao: conferida");
+      << Valores("500,00", "12,00", "60,00") << Linha({Em(93, QStringLiteral("3"))})
+      << Valores("25,00") << QStringLiteral("Observacao: conferida");
     // Two type 1 lines: the second's values; the partner's CPF stored with punctuation.
     l << NotaEntrada("1", 601, "123.456.789-09", "100,00", 1202, QStringLiteral("1"), 93)
       << Valores("100,00", "7,00", "7,00") << Linha({Em(93, QStringLiteral("1"))})
@@ -173,14 +173,12 @@ QString NotaSaidaPRN(int numero, const char *contabil, const char *base, const c
 
 QStringList ArquivoSaidasPRN()
 {
-    return {FolhaSaidas(),
-            QStringLiteral("NOTA SERIE NUMERO"),
+    return {FolhaSaidas(), QStringLiteral("NOTA SERIE NUMERO"),
             NotaSaidaPRN(1001, "1.000,00", "800,00", "18,00", "0,00", 150),
             NotaSaidaPRN(1002, "1.000,00", "800,00", "18,00", "200,00", 150),
             // The other company's note of that number: no partner.
             NotaSaidaPRN(1, "50,00", "50,00", "18,00", "0,00", 161, "7,50"),
-            QStringLiteral("NFX  1  1003"),
-            Linha({Em(25, QStringLiteral("TOTAL DO PERIODO"))}),
+            QStringLiteral("NFX  1  1003"), Linha({Em(25, QStringLiteral("TOTAL DO PERIODO"))}),
             NotaSaidaPRN(1004, "9,00", "9,00", "18,00", "0,00", 150)};
 }
 
@@ -189,22 +187,24 @@ QStringList ArquivoSaidasRTF(const QString &periodo = QStringLiteral("03/2024"))
 {
     QStringList l;
     for (int i = 1; i <= 35; ++i)
-        l << (i == 2 ? QStringLiteral("REGISTRO DE SAÍDAS") : QStringLiteral("cabeçalho %1").arg(i));
+        l << (i == 2 ? QStringLiteral("REGISTRO DE SAÍDAS")
+                     : QStringLiteral("cabeçalho %1").arg(i));
     l << periodo;
     // Kind A: notes 100 to 103, each with the block's values.
-    l << QStringList{"NF", "1", "000100-000103", "5", "SP", "1.000,00", "5102", "1.000,00",
-                     "18,00", "180,00", "----------"};
+    l << QStringList{"NF",   "1",        "000100-000103", "5",      "SP",        "1.000,00",
+                     "5102", "1.000,00", "18,00",         "180,00", "----------"};
     // Kind C: cancelled, no series.
     l << QStringList{"CF", "001005-001005", "14", "SP", "5102", "***CANCELADA***", "0001"};
     // Kind E, eleven fields, followed at once by the next block (kind B).
-    l << QStringList{"NF", "1", "001001-001001", "5", "SP", "5102", "200,00", "18,00", "36,00",
-                     "0,00", "15,00"};
-    l << QStringList{"NF", "1", "001004-001004", "13", "SP", "20,01", "5102", "20,01",
-                     "A transportar"};
+    l << QStringList{"NF",     "1",     "001001-001001", "5",    "SP",   "5102",
+                     "200,00", "18,00", "36,00",         "0,00", "15,00"};
+    l << QStringList{"NF",    "1",    "001004-001004", "13",           "SP",
+                     "20,01", "5102", "20,01",         "A transportar"};
     // No kind.
     l << QStringList{"NF", "1", "----------"};
-    l << QStringLiteral("TOTAL GERAL") << QStringList{"NF", "1", "000200-000200", "5", "SP", "1,00",
-                                                     "5102", "1,00", "18,00", "0,18", "0001"};
+    l << QStringLiteral("TOTAL GERAL")
+      << QStringList{"NF",   "1",    "000200-000200", "5",    "SP",  "1,00",
+                     "5102", "1,00", "18,00",         "0,18", "0001"};
     return l;
 }
 
@@ -277,13 +277,19 @@ TConfrontoFiscal Executa(TVarianteConfronto variante, const QString &arquivo, bo
 
 TEST_F(LeitoresConfrontoTest, ConversoesDasCelulas)
 {
-    const std::pair<const char *, int> inteiros[] = {
-        {"12", 12}, {"   12", 12}, {"-3", -3}, {"12 ", 0}, {"1a", 0}, {"", 0}, {"  ", 0}, {"$1F", 0}};
+    const std::pair<const char *, int> inteiros[] = {{"12", 12}, {"   12", 12}, {"-3", -3},
+                                                     {"12 ", 0}, {"1a", 0},     {"", 0},
+                                                     {"  ", 0},  {"$1F", 0}};
     for (const auto &[texto, valor] : inteiros)
         EXPECT_EQ(InteiroArquivoConfronto(QString::fromUtf8(texto)), valor) << texto;
-    const std::pair<const char *, double> valores[] = {
-        {"1.234,56", 1234.56}, {"  18,00 ", 18}, {"1.000", 1000}, {"0,5", 0.5},
-        {"abc", 0},            {"", 0},          {"1,2,3", 0},    {"12.345.678,90", 12345678.9}};
+    const std::pair<const char *, double> valores[] = {{"1.234,56", 1234.56},
+                                                       {"  18,00 ", 18},
+                                                       {"1.000", 1000},
+                                                       {"0,5", 0.5},
+                                                       {"abc", 0},
+                                                       {"", 0},
+                                                       {"1,2,3", 0},
+                                                       {"12.345.678,90", 12345678.9}};
     for (const auto &[texto, valor] : valores)
         EXPECT_DOUBLE_EQ(ValorArquivoConfronto(QString::fromUtf8(texto)), valor) << texto;
     EXPECT_EQ(DigitosPeriodoConfronto(QStringLiteral(" 3"), QStringLiteral("mês")), 3);
@@ -291,7 +297,8 @@ TEST_F(LeitoresConfrontoTest, ConversoesDasCelulas)
         DigitosPeriodoConfronto(QStringLiteral("ab"), QStringLiteral("mês"));
         ADD_FAILURE() << "sem erro";
     } catch (const EConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("O mês do período no arquivo ('ab') não é um número."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("O mês do período no arquivo ('ab') não é um número."));
     }
     EXPECT_EQ(TrechoConfronto(QStringLiteral("abcdef"), 5, 9), QStringLiteral("ef"));
 }
@@ -302,14 +309,14 @@ TEST_F(LeitoresConfrontoTest, EntradasPorColunasComSeusParceiros)
     LeArquivoEntradas(c, Arquivo(QStringLiteral("entradas.prn"), ArquivoEntradas()));
     EXPECT_EQ(c.InicioPeriodo, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     EXPECT_EQ(c.FimPeriodo, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)));
-    EXPECT_EQ(Resumos(c.ListaArquivo),
-              Linhas({"123/U/" + P(F::FornecedorIsento) + "/2353/44555666000124/80/0/0/0/80/0",
-                           "4321/1/" + P(F::FornecedorForaTabela) +
-                               "/2403/55666777000105/600/500/12/60/0/25",
-                           // Only the end of the document agrees: no partner.
-                           "501/1/0/1203/22333000181/5/0/0/0/0/0",
-                           "501/1/" + P(F::ClienteSP) + "/1202/11222333000181/1000/1000/18/180/0/0",
-                           "601/1/" + P(F::ClienteCPF) + "/1202/12345678909/100/90/12/10.8/0/0"}));
+    EXPECT_EQ(
+        Resumos(c.ListaArquivo),
+        Linhas({"123/U/" + P(F::FornecedorIsento) + "/2353/44555666000124/80/0/0/0/80/0",
+                "4321/1/" + P(F::FornecedorForaTabela) + "/2403/55666777000105/600/500/12/60/0/25",
+                // Only the end of the document agrees: no partner.
+                "501/1/0/1203/22333000181/5/0/0/0/0/0",
+                "501/1/" + P(F::ClienteSP) + "/1202/11222333000181/1000/1000/18/180/0/0",
+                "601/1/" + P(F::ClienteCPF) + "/1202/12345678909/100/90/12/10.8/0/0"}));
     c.ListaArquivo.ParaCada([&](const TNotaConfronto &n) { EXPECT_EQ(n.Empresa, F::Empresa); });
 }
 
@@ -320,10 +327,10 @@ TEST_F(LeitoresConfrontoTest, SaidasPRNPorColunasComOsOutrosCalculados)
     EXPECT_EQ(c.InicioPeriodo.date(), QDate(2024, 3, 1));
     EXPECT_EQ(Resumos(c.ListaArquivo),
               Linhas({// 161 characters: the other amounts read; the other company's note.
-                           "1/1/0/5102//50/50/18/144/0/7.5",
-                           // 150 characters, exempt 0: 1000 - 800; exempt 200: none.
-                           "1001/1/" + P(F::ClienteSP) + "/5102/11222333000181/1000/800/18/144/0/200",
-                           "1002/1/" + P(F::ClienteRJ) + "/5102/22333444000162/1000/800/18/144/200/0"}));
+                      "1/1/0/5102//50/50/18/144/0/7.5",
+                      // 150 characters, exempt 0: 1000 - 800; exempt 200: none.
+                      "1001/1/" + P(F::ClienteSP) + "/5102/11222333000181/1000/800/18/144/0/200",
+                      "1002/1/" + P(F::ClienteRJ) + "/5102/22333444000162/1000/800/18/144/200/0"}));
 }
 
 TEST_F(LeitoresConfrontoTest, SaidasRTFPorBlocos)
@@ -341,20 +348,20 @@ TEST_F(LeitoresConfrontoTest, SaidasRTFPorBlocos)
         EXPECT_EQ(paineis, QStringList{QStringLiteral("Lendo Arquivo...")});
         EXPECT_EQ(c.FimPeriodo.date(), QDate(2024, 3, 31));
         const QString a = QStringLiteral("/1/0/5102//1000/1000/18/180/0/0/5/SP/");
-        EXPECT_EQ(Resumos(c.ListaArquivo),
-                  Linhas({"100" + a, "1001/1/" + P(F::ClienteSP) +
-                                              "/5102/11222333000181/0/200/18/36/0/15/5/SP/",
-                               "1004/1/" + P(F::ClienteCPF) +
-                                   "/5102/123.456.789-09/20.01/0/0/0/0/20.01/13/SP/",
-                               "1005//0/5102//0/0/0/0/0/0/14/SP/EX", "101" + a, "102" + a,
-                               "103" + a}));
+        EXPECT_EQ(
+            Resumos(c.ListaArquivo),
+            Linhas(
+                {"100" + a,
+                 "1001/1/" + P(F::ClienteSP) + "/5102/11222333000181/0/200/18/36/0/15/5/SP/",
+                 "1004/1/" + P(F::ClienteCPF) + "/5102/123.456.789-09/20.01/0/0/0/0/20.01/13/SP/",
+                 "1005//0/5102//0/0/0/0/0/0/14/SP/EX", "101" + a, "102" + a, "103" + a}));
     }
 }
 
 TEST_F(LeitoresConfrontoTest, BlocoRTFTerminaNoDecimoPrimeiroCampoSemPerderALinhaSeguinte)
 {
-    const QStringList linhas = {"NF", "1", "001.001-001.001", "Sé", "SP", "5102", "7", "8",
-                                "9", "10", "11", "NF", "1"};
+    const QStringList linhas = {
+        "NF", "1", "001.001-001.001", "Sé", "SP", "5102", "7", "8", "9", "10", "11", "NF", "1"};
     const auto vistas = [](const QStringList &l) { return TLinhasConfronto(l.begin(), l.end()); };
     TBlocoRTF b;
     bool fim = true;
@@ -384,9 +391,13 @@ TEST_F(LeitoresConfrontoTest, ArquivosRuinsParamComMensagemClara)
     const auto rtf = [](TConfrontoFiscal &c, const QString &a) { LeArquivoSaidasRTF(c, a); };
     const QString semPeriodo = QStringLiteral("Periodo Não Encontrado.");
     const Caso casos[] = {
-        {"mês que não é número", entradas, {FolhaEntradas(QStringLiteral("0a"))},
+        {"mês que não é número",
+         entradas,
+         {FolhaEntradas(QStringLiteral("0a"))},
          QStringLiteral("O mês do período no arquivo ('0a') não é um número.")},
-        {"mês 13", prn, {FolhaSaidas(QStringLiteral("13"))},
+        {"mês 13",
+         prn,
+         {FolhaSaidas(QStringLiteral("13"))},
          QStringLiteral("O período do relatório (13/2024) não é um mês válido.")},
         {"entradas sem FOLHA", entradas, ArquivoEntradas().mid(1), semPeriodo},
         {"saídas sem FOLHA", prn, ArquivoSaidasPRN().mid(1), semPeriodo},
@@ -394,7 +405,8 @@ TEST_F(LeitoresConfrontoTest, ArquivosRuinsParamComMensagemClara)
         {"RTF curto", rtf, {QStringLiteral("cabeçalho"), QStringLiteral("03/2024")}, QString()},
         {"ano RTF que não é número", rtf, ArquivoSaidasRTF(QStringLiteral("03/20x4")),
          QStringLiteral("O ano do período no arquivo ('20x4') não é um número.")},
-        {"nota sem dígito no documento", entradas,
+        {"nota sem dígito no documento",
+         entradas,
          {FolhaEntradas(), NotaEntrada("1", 501, "ISENTO", "1,00", 1202, QString(), 93)},
          QStringLiteral("A nota da linha 2 do arquivo não tem CNPJ nem CPF ('ISENTO').")},
     };
@@ -500,9 +512,9 @@ TEST_F(LeitoresConfrontoTest, TelaConfrontaCadaVarianteDoArquivoACritica)
         if (rtfSaidas)
             EsperaMensagem(QStringLiteral("Caso não tratado!"));
         (caso.saidas ? f->tbSaidas : f->tbEntradas)->click();
-        const QString critica = area.Arquivo(caso.saidas
-                                                 ? QStringLiteral("Critica - Notas de Saida.txt")
-                                                 : QStringLiteral("Critica - Notas de Entrada.txt"));
+        const QString critica =
+            area.Arquivo(caso.saidas ? QStringLiteral("Critica - Notas de Saida.txt")
+                                     : QStringLiteral("Critica - Notas de Entrada.txt"));
         EXPECT_EQ(abridor.Abertos, QStringList{critica});
         // The same bytes as the steps taken by hand (the label by layout for entries).
         if (rtfSaidas)
