@@ -5,6 +5,9 @@
 #include "fiscal/confrontation/FormConfrontoFiscal.h"
 #include "fiscal/exports/FormROI.h"
 #include "fiscal/listings/FormListagemFiscal.h"
+#include "fiscal/listings/FormLFPISCOFINS.h"
+#include "fiscal/listings/FormLFPeriodo.h"
+#include "fiscal/listings/FormRelFiscalIcmsRegSaida.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -44,6 +47,20 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("frmconfrontofiscal"), FrmConfrontoFiscal);
     RegistraItemMenuClassico(QStringLiteral("utilconfrontofiscal"),
                              [] { MostrarForm(FrmConfrontoFiscal); });
+    RegistraTela(QStringLiteral("formlfpiscofins"), FormLFPISCOFINS);
+    RegistraItemMenuClassico(QStringLiteral("contlfpiscofins"),
+                             [] { MostrarForm(FormLFPISCOFINS); });
+    RegistrarProjetosPISCOFINS();
+    RegistraTela(QStringLiteral("formlfapicms"), FormLFApICMS);
+    RegistraTela(QStringLiteral("frmlfapvencpf"), FrmLFApVenCPF);
+    RegistraItemMenuClassico(QStringLiteral("contrvencpf"), [] { MostrarForm(FrmLFApVenCPF); });
+    RegistraTela(QStringLiteral("formlfcredout"), FormLFCredOut);
+    RegistraTela(QStringLiteral("formlfregent"), FormLFRegEnt);
+    RegistraTela(QStringLiteral("formlfreginv"), FormLFRegInv);
+    RegistraTela(QStringLiteral("formlfregsaicpf"), FormLFRegSaiCPF);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaicpf"),
+                             [] { MostrarForm(FormLFRegSaiCPF); });
+    RegistraTela(QStringLiteral("formrelfiscalicmsregsaida"), FormRelFiscalIcmsRegSaida);
     RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
     RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
                              [] { MostrarForm(FormLFRegItem); });
