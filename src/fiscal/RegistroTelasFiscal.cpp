@@ -2,6 +2,7 @@
 
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
+#include "fiscal/confrontation/FormConfrontoFiscal.h"
 #include "fiscal/exports/FormLFREA.h"
 #include "fiscal/exports/FormROI.h"
 #include "fiscal/listings/FormLFPISCOFINS.h"
@@ -45,6 +46,9 @@ void RegistrarTelasFiscal()
                              [] { MostrarForm(FormLivro_Eletronico); });
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
+    RegistraTela(QStringLiteral("frmconfrontofiscal"), FrmConfrontoFiscal);
+    RegistraItemMenuClassico(QStringLiteral("utilconfrontofiscal"),
+                             [] { MostrarForm(FrmConfrontoFiscal); });
     RegistraTela(QStringLiteral("formlfpiscofins"), FormLFPISCOFINS);
     RegistraItemMenuClassico(QStringLiteral("contlfpiscofins"),
                              [] { MostrarForm(FormLFPISCOFINS); });

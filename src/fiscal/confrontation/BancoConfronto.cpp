@@ -75,15 +75,6 @@ private:
     TField &numero_, &serie_, &parceiro_, &cnpj_, &empresa_;
 };
 
-// The period as the statements compare it: the first day at 00:00:00, the last at 23:59:59; the
-// current company.
-Variant ParametrosPeriodo(const TConfrontoFiscal &c)
-{
-    return VarArrayOf({Variant(QDateTime(c.InicioPeriodo.date(), QTime(0, 0))),
-                       Variant(QDateTime(c.FimPeriodo.date(), QTime(23, 59, 59))),
-                       Variant(Sessao.CodigoEmpresa)});
-}
-
 // A text CFOP (freight bills keep it as text) as its number; 0 when it is none.
 int CfopTexto(const QString &texto)
 {
@@ -218,6 +209,13 @@ void LeSaidas(TConfrontoFiscal &c, bool rtf)
 }
 
 } // namespace
+
+Variant ParametrosPeriodo(const TConfrontoFiscal &c)
+{
+    return VarArrayOf({Variant(QDateTime(c.InicioPeriodo.date(), QTime(0, 0))),
+                       Variant(QDateTime(c.FimPeriodo.date(), QTime(23, 59, 59))),
+                       Variant(Sessao.CodigoEmpresa)});
+}
 
 void LeBancoEntradas(TConfrontoFiscal &c)
 {

@@ -5,6 +5,12 @@
 
 #include "NotaConfronto.h"
 
+#include "platform/rtl/Variant.h"
+
+// The run's period as the statements compare it (:0 the first day at 00:00:00, :1 the last at
+// 23:59:59) and the current company (:2).
+Variant ParametrosPeriodo(const TConfrontoFiscal &confronto);
+
 // Entry notes item by item (values from the item's columns, the ICMS value computed from the
 // rate, in ascending order of the items' other amounts), then the company's freight bills.
 void LeBancoEntradas(TConfrontoFiscal &confronto);

@@ -151,6 +151,8 @@ TNotaConfronto *TListaNotasConfronto::Localiza(const TChaveNotaConfronto &chave)
 {
     if (chave.Nivel < nivelMinimo_ || chave.Nivel > nivelExato_)
         throw std::logic_error("nível de chave fora da variante do confronto");
+    if (chave.Nivel < nivelExato_ && !cascataMontada_)
+        MontaCascata();
     const auto &indice = indices_[chave.Nivel];
     const auto achada = indice.find(chave);
     return achada == indice.end() ? nullptr : achada->second;
@@ -160,9 +162,20 @@ TNotaConfronto &TListaNotasConfronto::Insere(const TNotaConfronto &nota)
 {
     TNotaConfronto &nova = notas_.emplace_back(nota);
     // The newest of a key is the first from the head.
-    for (int nivel = nivelMinimo_; nivel <= nivelExato_; ++nivel)
-        indices_[nivel][TChaveNotaConfronto::De(nova, nivel)] = &nova;
+    indices_[nivelExato_][TChaveNotaConfronto::De(nova, nivelExato_)] = &nova;
+    if (cascataMontada_)
+        for (int nivel = nivelMinimo_; nivel < nivelExato_; ++nivel)
+            indices_[nivel][TChaveNotaConfronto::De(nova, nivel)] = &nova;
     return nova;
+}
+
+void TListaNotasConfronto::MontaCascata()
+{
+    // In order of creation, so the newest of each key stays.
+    for (TNotaConfronto &nota : notas_)
+        for (int nivel = nivelMinimo_; nivel < nivelExato_; ++nivel)
+            indices_[nivel][TChaveNotaConfronto::De(nota, nivel)] = &nota;
+    cascataMontada_ = true;
 }
 
 void TListaNotasConfronto::Libera()
@@ -170,6 +183,7 @@ void TListaNotasConfronto::Libera()
     for (auto &indice : indices_)
         indice.clear();
     notas_.clear();
+    cascataMontada_ = false;
 }
 
 void AcumulaNota(TListaNotasConfronto &lista, const TNotaConfronto &nota)

@@ -87,6 +87,8 @@ struct THashChaveNotaConfronto
 // meets the summaries in reverse order of creation and a lookup returns the first from the head.
 // Kept in creation order with, per key level the variant uses, a hash of the key to the newest
 // summary of that key, so accumulating and looking up cost the same whatever the list's length.
+// The hashes of the cascade's shorter keys are made at their first lookup (accumulating needs
+// only the exact key's) and kept up to date from then on.
 class TListaNotasConfronto
 {
 public:
@@ -128,7 +130,10 @@ private:
     TVarianteConfronto variante_;
     int nivelExato_ = 5;
     int nivelMinimo_ = 5;
+    void MontaCascata();
+
     std::deque<TNotaConfronto> notas_;
+    bool cascataMontada_ = false;
     std::unordered_map<TChaveNotaConfronto, TNotaConfronto *, THashChaveNotaConfronto> indices_[7];
 };
 

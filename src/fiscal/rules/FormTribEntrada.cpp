@@ -3,6 +3,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBGrid.h"
 #include "shell/Login.h"
 
 QPointer<TFormTribEntrada> FormTribEntrada;
