@@ -2,6 +2,7 @@
 
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -33,6 +34,15 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+
+    RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
+    RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
+    RegistraTela(QStringLiteral("formrelgiroestoque"), FormRelGiroEstoque);
+    RegistraTela(QStringLiteral("formrelsaldoprodarmaz"), FormRelSaldoProdArmaz);
+    RegistraTela(QStringLiteral("formrelcontrolearmaz"), FormRelControleArmaz);
+    RegistraTela(QStringLiteral("formrelcorteproduto"), FormRelCorteProduto);
+    RegistraTela(QStringLiteral("formrelmovproduto"), FormRelMovProduto);
+    RegistraTela(QStringLiteral("formrelproconvert"), FormRelProConvert);
 }
 
 void RegistrarRelatoriosPrograma()
