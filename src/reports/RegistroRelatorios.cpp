@@ -5,6 +5,7 @@
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
@@ -51,4 +52,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
+    RegistrarRelatoriosEstoque();
 }
