@@ -11,7 +11,12 @@ using F = TFormatoColunaRelatorio;
 // A choice by index among `n` items counted from 0; anything else refuses the report.
 int Escolha0(const TParametrosRelatorio &p, const QString &nome, int n)
 {
-    return Escolha1(p, nome, n + 1) - 1;
+    const int i = p.Indice(nome, 0);
+    if (i >= n)
+        throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
+                        QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
+                        QLatin1Char('.'));
+    return i;
 }
 
 // The names of a product's classification, brand and family, and of its principal supplier in
@@ -471,7 +476,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCorteProduto()
         TConsultaRelatorio c(QStringLiteral(
             "select p.procod, p.prodes, coalesce(i.pviqtde, 0) as qtped, coalesce(i.pviqtdeate, "
             "0) as qtate, coalesce(i.pvivltab, 0) as vltab, coalesce(i.pvivlven, 0) as vlven\n"
-            "from pvi i\n join pv v on v.pvcod = i.pvipvcod\n join pro p on p.procod = "
+            "from pvi i\n join pv v on v.pvempparcod = i.pvipvempparcod and v.pvcod = i.pvipvcod\n join pro p on p.procod = "
             "i.pviprocod"));
         c.Condicao(QStringLiteral("coalesce(v.pvsta, '') <> 'EX'"));
         c.Condicao(QStringLiteral("coalesce(i.pviqtde, 0) > coalesce(i.pviqtdeate, 0)"));
