@@ -22,10 +22,10 @@ QPointer<TFormRelProConvert> FormRelProConvert;
 
 namespace {
 
-const QStringList kAgrupamentos = {
-    QStringLiteral("Geral"),     QStringLiteral("Fornecedor"),   QStringLiteral("Departamento"),
-    QStringLiteral("Seção"),     QStringLiteral("Categoria"),    QStringLiteral("Subcategoria"),
-    QStringLiteral("Marca")};
+const QStringList kAgrupamentos = {QStringLiteral("Geral"),        QStringLiteral("Fornecedor"),
+                                   QStringLiteral("Departamento"), QStringLiteral("Seção"),
+                                   QStringLiteral("Categoria"),    QStringLiteral("Subcategoria"),
+                                   QStringLiteral("Marca")};
 
 } // namespace
 
@@ -84,9 +84,9 @@ TFormRelPosicaoEstoque::TFormRelPosicaoEstoque(QWidget *parent)
     Filtros.Classif.EditScat->setObjectName(QStringLiteral("EditSCat"));
     EditPro =
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoReferencia());
-    ComboUve = Combo(QStringLiteral("Embalagem"), QStringLiteral("ComboUve"),
-                     {QStringLiteral("Todos"), QStringLiteral("Principal"),
-                      QStringLiteral("Alternativa")});
+    ComboUve = Combo(
+        QStringLiteral("Embalagem"), QStringLiteral("ComboUve"),
+        {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativa")});
     cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
                     kAgrupamentos + QStringList{QStringLiteral("CST"), QStringLiteral("NCM")});
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
@@ -95,9 +95,8 @@ TFormRelPosicaoEstoque::TFormRelPosicaoEstoque(QWidget *parent)
         QStringLiteral("Tipo Fornecedor"), QStringLiteral("cbTipoForn"),
         {QStringLiteral("Todos"), QStringLiteral("Principal"), QStringLiteral("Alternativo")});
     cbTipoForn->SetItemIndex(1);
-    cbForaDeLinha =
-        Combo(QStringLiteral("Fora de Linha"), QStringLiteral("cbForaDeLinha"),
-              {QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")});
+    cbForaDeLinha = Combo(QStringLiteral("Fora de Linha"), QStringLiteral("cbForaDeLinha"),
+                          {QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")});
     rgSitEstoque = Radio(QStringLiteral("Condição"), QStringLiteral("rgSitEstoque"),
                          {QStringLiteral("Todos"), QStringLiteral("Estoque Positivo"),
                           QStringLiteral("Estoque Zero/Negativo")});
@@ -153,16 +152,12 @@ TPedidoRelatorio TFormRelPosicaoEstoque::PedidoRelatorio(int somaAgrupamento) co
 
 void TFormRelPosicaoEstoque::bbImprimirLoteClick(QObject *)
 {
-    PedidoRelatorio(0)
-        .ParaVisualizador(QStringLiteral("ov_posicao_estoque_lote"))
-        .Gerar(Formato());
+    PedidoRelatorio(0).ParaVisualizador(QStringLiteral("ov_posicao_estoque_lote")).Gerar(Formato());
 }
 
 void TFormRelPosicaoEstoque::bbImprimirContClick(QObject *)
 {
-    PedidoRelatorio(1)
-        .ParaVisualizador(QStringLiteral("ov_posicao_estoque_cont"))
-        .Gerar(Formato());
+    PedidoRelatorio(1).ParaVisualizador(QStringLiteral("ov_posicao_estoque_cont")).Gerar(Formato());
 }
 
 void TFormRelPosicaoEstoque::bbImpBrokerClick(QObject *)
@@ -219,13 +214,13 @@ TFormRelGiroEstoque::TFormRelGiroEstoque(QWidget *parent)
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoEmpresa());
     Filtros.EditApp =
         Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
-    cbCondicao = Combo(QStringLiteral("Condição"), QStringLiteral("cbCondicao"),
-                       {QStringLiteral("Todos"),
-                        QStringLiteral("Somente produtos com sugestão de compra"),
-                        QStringLiteral("Somente protudos com excesso")});
-    cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
-                    {QStringLiteral("Descrição"), QStringLiteral("Código"),
-                     QStringLiteral("Quantidade")});
+    cbCondicao =
+        Combo(QStringLiteral("Condição"), QStringLiteral("cbCondicao"),
+              {QStringLiteral("Todos"), QStringLiteral("Somente produtos com sugestão de compra"),
+               QStringLiteral("Somente protudos com excesso")});
+    cbOrdem = Combo(
+        QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
+        {QStringLiteral("Descrição"), QStringLiteral("Código"), QStringLiteral("Quantidade")});
 }
 
 TFormRelGiroEstoque::~TFormRelGiroEstoque() = default;
@@ -266,8 +261,8 @@ TFormRelSaldoProdArmaz::TFormRelSaldoProdArmaz(QWidget *parent)
                     {QStringLiteral("Produto"), QStringLiteral("Qt. Entrada"),
                      QStringLiteral("Vl. Entrada"), QStringLiteral("Qt. Saída"),
                      QStringLiteral("Vl.Saída")});
-    chkEstPositivo = Check(QStringLiteral("Somente com Saldo Positivo"),
-                           QStringLiteral("chkEstPositivo"), true);
+    chkEstPositivo =
+        Check(QStringLiteral("Somente com Saldo Positivo"), QStringLiteral("chkEstPositivo"), true);
 }
 
 TFormRelSaldoProdArmaz::~TFormRelSaldoProdArmaz() = default;

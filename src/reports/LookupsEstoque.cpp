@@ -36,8 +36,8 @@ TSQLLookupEvent ConsultaMarcaEstoque(bool semEstoque)
                        linha;
     return ConsultasLookup(
         QStringLiteral("select distinct marcasdes") + de + QStringLiteral(" and marcascod = :0"),
-        QStringLiteral("select distinct marcascod as \"Código\", marcasdes as \"Descrição\"") +
-            de + QStringLiteral(" and marcasdes like :0 order by marcasdes"));
+        QStringLiteral("select distinct marcascod as \"Código\", marcasdes as \"Descrição\"") + de +
+            QStringLiteral(" and marcasdes like :0 order by marcasdes"));
 }
 
 TSQLLookupEvent ConsultaProdutoEmpresa()

@@ -57,11 +57,10 @@ QList<TAgrupamentoRelatorio> AgrupamentosProduto()
 
 QList<TFiltroRelatorio> FiltrosLinhaProduto()
 {
-    return {{"P_EMP", "Empresa", {}},   {"P_FORN", "Fornecedor", {}},
-            {"P_DEPP", "Departamento", {}}, {"P_SECP", "Seção", {}},
-            {"P_CAT", "Categoria", {}},     {"P_SCAT", "Subcategoria", {}},
-            {"P_MARCA", "Marca", {}},       {"P_FAM", "Família", {}},
-            {"P_APP", "Aplicação", {}},     {"P_PRO", "Produto", {}}};
+    return {{"P_EMP", "Empresa", {}}, {"P_FORN", "Fornecedor", {}}, {"P_DEPP", "Departamento", {}},
+            {"P_SECP", "Seção", {}},  {"P_CAT", "Categoria", {}},   {"P_SCAT", "Subcategoria", {}},
+            {"P_MARCA", "Marca", {}}, {"P_FAM", "Família", {}},     {"P_APP", "Aplicação", {}},
+            {"P_PRO", "Produto", {}}};
 }
 
 // The product filters: classification, brand, family, product over pro `p`; the application
@@ -81,8 +80,7 @@ void FiltrosProduto(TConsultaRelatorio &c, const TParametrosRelatorio &p, bool c
 
 // The supplier: any of the product's suppliers in the company, only the principal one
 // ("P_TIPOFORN" 1) or only the alternative ones (2).
-void FiltroFornecedor(TConsultaRelatorio &c, const TParametrosRelatorio &p,
-                      const QString &empresa)
+void FiltroFornecedor(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &empresa)
 {
     const auto forn = p.Inteiro(QStringLiteral("P_FORN"));
     const int tipo = Escolha0(p, QStringLiteral("P_TIPOFORN"), 3);
@@ -162,9 +160,10 @@ std::shared_ptr<TListagemRelatorio> ListagemPosicaoEstoque(TFormaPosicaoEstoque 
     l->Periodos = {};
     l->Filtros = {{"P_DTDE", "Estoque do dia", {}}};
     l->Filtros += FiltrosLinhaProduto();
-    l->Filtros += {{"P_TIPOFORN", "Tipo Fornecedor", {"Todos", "Principal", "Alternativo"}},
-                   {"P_FORADELINHA", "Fora de Linha", {"Todos", "Sim", "Não"}},
-                   {"P_SITEST", "Condição", {"Todos", "Estoque Positivo", "Estoque Zero/Negativo"}}};
+    l->Filtros +=
+        {{"P_TIPOFORN", "Tipo Fornecedor", {"Todos", "Principal", "Alternativo"}},
+         {"P_FORADELINHA", "Fora de Linha", {"Todos", "Sim", "Não"}},
+         {"P_SITEST", "Condição", {"Todos", "Estoque Positivo", "Estoque Zero/Negativo"}}};
     QString colunas = QStringLiteral(
         "coalesce(u.uvedes, '') as uvedes, coalesce(e.estcstpiscofinscod, '') as cst, "
         "coalesce(p.proncm, '') as ncm, s.custo, s.custocont");
@@ -209,8 +208,9 @@ std::shared_ptr<TListagemRelatorio> ListagemPosicaoEstoque(TFormaPosicaoEstoque 
         break;
     case TFormaPosicaoEstoque::Lote:
         l->Titulo = QStringLiteral("Posição de Estoque por Lote");
-        l->Colunas = produto + QList<TColunaRelatorio>{{"Lote", "lotedes", 2.5},
-                                                       {"Validade", "lotedtvenc", 2.0, F::Data}} +
+        l->Colunas = produto +
+                     QList<TColunaRelatorio>{{"Lote", "lotedes", 2.5},
+                                             {"Validade", "lotedtvenc", 2.0, F::Data}} +
                      fisico;
         l->Paisagem = true;
         break;
@@ -226,8 +226,8 @@ std::shared_ptr<TListagemRelatorio> ListagemPosicaoEstoque(TFormaPosicaoEstoque 
         break;
     case TFormaPosicaoEstoque::Broker:
         l->Titulo = QStringLiteral("Posição de Estoque - Broker");
-        l->Colunas = QList<TColunaRelatorio>{{"Cód. Fornecedor", "forn_codpro", 2.5}} + produto +
-                     fisico;
+        l->Colunas =
+            QList<TColunaRelatorio>{{"Cód. Fornecedor", "forn_codpro", 2.5}} + produto + fisico;
         l->Paisagem = true;
         // Always by principal supplier.
         l->ParametroAgrupamento.clear();
@@ -235,8 +235,8 @@ std::shared_ptr<TListagemRelatorio> ListagemPosicaoEstoque(TFormaPosicaoEstoque 
         break;
     }
     l->Consulta = [forma, colunas, juncoes](const TParametrosRelatorio &p) {
-        TConsultaRelatorio c = ConsultaPosicao(p, colunas, JuncaoEmbalagem(p) + juncoes,
-                                               QStringLiteral("P_DTDE"));
+        TConsultaRelatorio c =
+            ConsultaPosicao(p, colunas, JuncaoEmbalagem(p) + juncoes, QStringLiteral("P_DTDE"));
         if (forma == TFormaPosicaoEstoque::Broker)
             c.Condicao(QStringLiteral("fo.forn_cod is not null"));
         return c;
@@ -258,8 +258,8 @@ std::shared_ptr<TListagemRelatorio> ListagemValorEstoque()
     l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
     l->Filtros = {{"P_AGRUP",
                    "Agrupamento",
-                   {"", "Fornecedor", "Departamento", "Seção", "Categoria", "Subcategoria",
-                    "Marca", "Família"}}};
+                   {"", "Fornecedor", "Departamento", "Seção", "Categoria", "Subcategoria", "Marca",
+                    "Família"}}};
     l->Filtros += FiltrosLinhaProduto();
     l->ParametroOrdem = QStringLiteral("P_ORDEM");
     // Sent counted from 1.
@@ -270,8 +270,8 @@ std::shared_ptr<TListagemRelatorio> ListagemValorEstoque()
                  {"Maior Participação", "perc desc, descricao"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         static const char *const chaves[][2] = {
-            {"forn_cod", "forn_des"}, {"depp_cod", "depp_des"},   {"secp_cod", "secp_des"},
-            {"cat_cod", "cat_des"},   {"scat_cod", "scat_des"},   {"marca_cod", "marca_des"},
+            {"forn_cod", "forn_des"}, {"depp_cod", "depp_des"}, {"secp_cod", "secp_des"},
+            {"cat_cod", "cat_des"},   {"scat_cod", "scat_des"}, {"marca_cod", "marca_des"},
             {"fam_cod", "fam_des"}};
         const auto &chave = chaves[Escolha1(p, QStringLiteral("P_AGRUP"), 7) - 1];
         // The stock closing the period.
@@ -309,10 +309,10 @@ std::shared_ptr<TListagemRelatorio> ListagemGiroEstoque()
                   {"Sugestão", "sugestao", 2.2, F::Quantidade, true},
                   {"Excesso", "excesso", 2.2, F::Quantidade, true}};
     l->Filtros = FiltrosLinhaProduto();
-    l->Filtros += {{"P_CONDICAO",
-                    "Condição",
-                    {"Todos", "Somente produtos com sugestão de compra",
-                     "Somente protudos com excesso"}}};
+    l->Filtros +=
+        {{"P_CONDICAO",
+          "Condição",
+          {"Todos", "Somente produtos com sugestão de compra", "Somente protudos com excesso"}}};
     l->ParametroOrdem = QStringLiteral("P_ORDEM");
     l->Ordens = {{"Descrição", "prodes, procod, emp"},
                  {"Código", "procod, emp"},
@@ -392,17 +392,17 @@ std::shared_ptr<TListagemRelatorio> ListagemSaldoProdArmaz()
         const QString positivo = p.Sim(QStringLiteral("P_SALDOPOSITIVO"))
                                      ? QStringLiteral(" and sum(qtent) - sum(qtsai) > 0")
                                      : QString();
-        return Agrega(c, QStringLiteral(
-                             "select *, round(cast(qtsaldo * custo as numeric), 2) as vlsaldo "
-                             "from (select procod, prodes, forn_cod, forn_des, depp_cod, "
-                             "depp_des, secp_cod, secp_des, cat_cod, cat_des, scat_cod, "
-                             "scat_des, marca_cod, marca_des, sum(qtent) as qtent, "
-                             "round(cast(sum(qtent * custo) as numeric), 2) as vlent, "
-                             "sum(qtsai) as qtsai, round(cast(sum(qtsai * custo) as numeric), 2) "
-                             "as vlsai, sum(qtent) - sum(qtsai) as qtsaldo, max(custo) as custo "
-                             "from (%1) x group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 "
-                             "having %2%3) y")
-                             .arg(QStringLiteral("%1"), tipo, positivo));
+        return Agrega(
+            c, QStringLiteral("select *, round(cast(qtsaldo * custo as numeric), 2) as vlsaldo "
+                              "from (select procod, prodes, forn_cod, forn_des, depp_cod, "
+                              "depp_des, secp_cod, secp_des, cat_cod, cat_des, scat_cod, "
+                              "scat_des, marca_cod, marca_des, sum(qtent) as qtent, "
+                              "round(cast(sum(qtent * custo) as numeric), 2) as vlent, "
+                              "sum(qtsai) as qtsai, round(cast(sum(qtsai * custo) as numeric), 2) "
+                              "as vlsai, sum(qtent) - sum(qtsai) as qtsaldo, max(custo) as custo "
+                              "from (%1) x group by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 "
+                              "having %2%3) y")
+                   .arg(QStringLiteral("%1"), tipo, positivo));
     };
     return l;
 }
@@ -415,7 +415,7 @@ std::shared_ptr<TListagemRelatorio> ListagemControleArmazenagem()
     l->Titulo = QStringLiteral("Controle de Armazenagem");
     l->Colunas = {{"Código", "procod", 1.6, F::Inteiro},
                   {"Produto", "prodes", 6.5},
-                  {"NF Entrada", "nf", 1.8, F::Inteiro},
+                  {"NF Entrada", "nf", 1.8},
                   {"Dt. Entrada", "dtentrada", 2.0, F::Data},
                   {"Dias", "dias", 1.4, F::Inteiro},
                   {"Quantidade", "qtde", 2.2, F::Quantidade, true}};
@@ -427,10 +427,11 @@ std::shared_ptr<TListagemRelatorio> ListagemControleArmazenagem()
     l->Consulta = [](const TParametrosRelatorio &p) {
         // The stock still held, counted from its last entry invoice.
         TConsultaRelatorio c(
-            QStringLiteral("select * from (select %1, e.estnfultentr as nf, e.estdtultentr as "
-                           "dtentrada, current_date - e.estdtultentr as dias, "
-                           "coalesce(e.estqtde, 0) as qtde\nfrom est e\n join pro p on "
-                           "p.procod = e.estprocod%2")
+            QStringLiteral(
+                "select * from (select %1, cast(e.estnfultentr as text) as nf, e.estdtultentr as "
+                "dtentrada, current_date - e.estdtultentr as dias, "
+                "coalesce(e.estqtde, 0) as qtde\nfrom est e\n join pro p on "
+                "p.procod = e.estprocod%2")
                 .arg(QString::fromLatin1(kColunasProduto),
                      JuncoesProduto(QStringLiteral("e.estempparcod"))));
         c.Condicao(QStringLiteral("coalesce(e.estqtde, 0) > 0"));
@@ -476,7 +477,8 @@ std::shared_ptr<TListagemRelatorio> ListagemCorteProduto()
         TConsultaRelatorio c(QStringLiteral(
             "select p.procod, p.prodes, coalesce(i.pviqtde, 0) as qtped, coalesce(i.pviqtdeate, "
             "0) as qtate, coalesce(i.pvivltab, 0) as vltab, coalesce(i.pvivlven, 0) as vlven\n"
-            "from pvi i\n join pv v on v.pvempparcod = i.pvipvempparcod and v.pvcod = i.pvipvcod\n join pro p on p.procod = "
+            "from pvi i\n join pv v on v.pvempparcod = i.pvipvempparcod and v.pvcod = i.pvipvcod\n "
+            "join pro p on p.procod = "
             "i.pviprocod"));
         c.Condicao(QStringLiteral("coalesce(v.pvsta, '') <> 'EX'"));
         c.Condicao(QStringLiteral("coalesce(i.pviqtde, 0) > coalesce(i.pviqtdeate, 0)"));
@@ -487,11 +489,11 @@ std::shared_ptr<TListagemRelatorio> ListagemCorteProduto()
         c.Igual(QStringLiteral("v.pvrcaparcod"), p.Inteiro(QStringLiteral("P_RCA")));
         FiltroFornecedor(c, p, QStringLiteral("v.pvempparcod"));
         FiltrosProduto(c, p, false);
-        return Agrega(c, QStringLiteral(
-                             "select procod, prodes, sum(qtped) as qtped, sum(qtate) as qtate, "
-                             "sum(qtped - qtate) as qtcorte, round(cast(sum((qtped - qtate) * "
-                             "vltab) as numeric), 2) as vlfalta, round(cast(sum((qtped - qtate) "
-                             "* vlven) as numeric), 2) as vlcorte from (%1) x group by 1, 2"));
+        return Agrega(
+            c, QStringLiteral("select procod, prodes, sum(qtped) as qtped, sum(qtate) as qtate, "
+                              "sum(qtped - qtate) as qtcorte, round(cast(sum((qtped - qtate) * "
+                              "vltab) as numeric), 2) as vlfalta, round(cast(sum((qtped - qtate) "
+                              "* vlven) as numeric), 2) as vlcorte from (%1) x group by 1, 2"));
     };
     return l;
 }

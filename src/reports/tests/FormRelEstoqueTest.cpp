@@ -51,8 +51,8 @@ TEST_F(FormRelEstoqueTest, PedidosDaPosicao)
     EXPECT_EQ(Juntos(f->PedidoRelatorio(0).Pares()), jasper.arg(dia, "0"));
     EXPECT_EQ(Juntos(f->PedidoRelatorio(1).Pares()), jasper.arg(dia, "1"));
 
-    for (const char *nome : {"ov_posicao_estoque_lote", "ov_posicao_estoque_cont",
-                             "ov_posicao_estoque_broker"})
+    for (const char *nome :
+         {"ov_posicao_estoque_lote", "ov_posicao_estoque_cont", "ov_posicao_estoque_broker"})
         RegistrarRelatorioJasper(QString::fromLatin1(nome),
                                  std::make_shared<TRelatorioQueAnota>(&pedidos));
     f->Filtros.EditForn->SetText(QStringLiteral("7550"));
@@ -173,15 +173,29 @@ TEST_F(FormRelEstoqueTest, ImprimeComoUsuario)
         g.Ate->SetDate(hoje);
     };
     const QList<TCasoImpressaoRel> casos = {
-        {"formrelposicaoestoque", posicao, "ov_posicao_estoque",
-         {"ARROZ E", "Posição de Estoque", "60,00", "144,00"}, true},
-        {"formrelposicaoestoque", posicao, "ov_posicao_estoque_lote",
-         {"L-UM", "Posição de Estoque por Lote", "L-DOIS", "31/01/2027"}, false,
+        {"formrelposicaoestoque",
+         posicao,
+         "ov_posicao_estoque",
+         {"ARROZ E", "Posição de Estoque", "60,00", "144,00"},
+         true},
+        {"formrelposicaoestoque",
+         posicao,
+         "ov_posicao_estoque_lote",
+         {"L-UM", "Posição de Estoque por Lote", "L-DOIS", "31/01/2027"},
+         false,
          "bbImprimirLote"},
-        {"formrelposicaoestoque", posicao, "ov_posicao_estoque_cont",
-         {"ARROZ E", "Posição de Estoque Contábil", "42,00"}, false, "bbImprimirCont"},
-        {"formrelposicaoestoque", posicao, "ov_posicao_estoque_broker",
-         {"ARZ-01", "Posição de Estoque - Broker", "FORNECEDOR E"}, false, "bbImpBroker"},
+        {"formrelposicaoestoque",
+         posicao,
+         "ov_posicao_estoque_cont",
+         {"ARROZ E", "Posição de Estoque Contábil", "42,00"},
+         false,
+         "bbImprimirCont"},
+        {"formrelposicaoestoque",
+         posicao,
+         "ov_posicao_estoque_broker",
+         {"ARZ-01", "Posição de Estoque - Broker", "FORNECEDOR E"},
+         false,
+         "bbImpBroker"},
         {"formrelvalorestoque",
          [&](TFormRelBase *f) {
              auto *v = static_cast<TFormRelValorEstoque *>(f);

@@ -48,14 +48,20 @@ TEST_F(RelatoriosEstoqueTest, PosicaoDoDia)
         QString Esperado; // by hand
         QList<QStringList> Literal;
     } casos[] = {
-        {Dia(ontem), {}, porFechamento.arg(Dia(ontem)),
-         {{"7501.00", "FARDO E", "25.00", "2.00", "50.00"}, {"7503.00", "LATA E", "12.00", "4.00",
-                                                           "48.00"}}},
-        {"2025-03-09", {}, porFechamento.arg("2025-03-09"),
-         {{"7501.00", "FARDO E", "11.00", "1.90", "20.90"}, {"7503.00", "LATA E", "3.00", "4.00",
-                                                          "12.00"}}},
+        {Dia(ontem),
+         {},
+         porFechamento.arg(Dia(ontem)),
+         {{"7501.00", "FARDO E", "25.00", "2.00", "50.00"},
+          {"7503.00", "LATA E", "12.00", "4.00", "48.00"}}},
+        {"2025-03-09",
+         {},
+         porFechamento.arg("2025-03-09"),
+         {{"7501.00", "FARDO E", "11.00", "1.90", "20.90"},
+          {"7503.00", "LATA E", "3.00", "4.00", "12.00"}}},
         {"2025-03-08", {}, porFechamento.arg("2025-03-08"), {}},
-        {Dia(Hoje()), {}, vivo.arg(QString()),
+        {Dia(Hoje()),
+         {},
+         vivo.arg(QString()),
          {{"7501.00", "FARDO E", "30.00", "2.00", "60.00"},
           {"7502.00", "PACOTE E", "12.00", "3.00", "36.00"},
           {"7503.00", "LATA E", "12.00", "4.00", "48.00"}}},
@@ -91,9 +97,9 @@ TEST_F(RelatoriosEstoqueTest, PosicaoDoDia)
 TEST_F(RelatoriosEstoqueTest, LoteContabilEBroker)
 {
     const QString hoje = "P_DTDE=" + Dia(Hoje());
-    const auto lote = Linhas(*ListagemPosicaoEstoque(TFormaPosicaoEstoque::Lote),
-                             "ov_posicao_estoque_lote", {hoje, "P_EMP=7100", "P_PRO=7501"},
-                             {"lotedes", "lotedtvenc", "qtde"});
+    const auto lote =
+        Linhas(*ListagemPosicaoEstoque(TFormaPosicaoEstoque::Lote), "ov_posicao_estoque_lote",
+               {hoje, "P_EMP=7100", "P_PRO=7501"}, {"lotedes", "lotedtvenc", "qtde"});
     EXPECT_EQ(lote, TabelaSQL("select lotedes, lotedtvenc, estloteqtde as qtde from estlote join "
                               "lote on lotecod = estlotelotecod where estloteempparcod = 7100 and "
                               "estloteprocod = 7501 order by lotedes desc",
@@ -118,10 +124,10 @@ TEST_F(RelatoriosEstoqueTest, LoteContabilEBroker)
     EXPECT_EQ(cont->Agrupamento(geral)->Titulo, QStringLiteral("Geral"));
     EXPECT_EQ(cont->Agrupamento(fornecedor)->Titulo, QStringLiteral("Fornecedor"));
 
-    const auto broker = Linhas(*ListagemPosicaoEstoque(TFormaPosicaoEstoque::Broker),
-                               "ov_posicao_estoque_broker",
-                               {hoje, "P_EMP=7100", "P_DEPP=7501", "P_AGRUP=0"},
-                               {"forn_des", "forn_codpro", "procod", "qtde"});
+    const auto broker =
+        Linhas(*ListagemPosicaoEstoque(TFormaPosicaoEstoque::Broker), "ov_posicao_estoque_broker",
+               {hoje, "P_EMP=7100", "P_DEPP=7501", "P_AGRUP=0"},
+               {"forn_des", "forn_codpro", "procod", "qtde"});
     EXPECT_EQ(broker, (QList<QStringList>{{"FORNECEDOR E", "ARZ-01", "7501.00", "30.00"},
                                           {"FORNECEDOR E", "FJN-01", "7502.00", "12.00"}}));
 }
@@ -131,8 +137,8 @@ TEST_F(RelatoriosEstoqueTest, LoteContabilEBroker)
 TEST_F(RelatoriosEstoqueTest, GiroComSugestaoDeCompra)
 {
     const auto l = ListagemGiroEstoque();
-    const QStringList campos = {"procod", "qtde", "girodia", "dias", "qtmin", "sugestao",
-                                "excesso"};
+    const QStringList campos = {"procod", "qtde",     "girodia", "dias",
+                                "qtmin",  "sugestao", "excesso"};
     const auto linhas =
         Linhas(*l, "ov_giro_estoque", {"P_EMP=7100", "P_PRO=7501", "P_ORDEM=0"}, campos);
     EXPECT_EQ(linhas, TabelaSQL("select 7501 as procod, e.estqtde as qtde, s.v / 90.0 as girodia, "
@@ -143,13 +149,13 @@ TEST_F(RelatoriosEstoqueTest, GiroComSugestaoDeCompra)
                                 "current_date - 90) s where e.estempparcod = 7100 and "
                                 "e.estprocod = 7501",
                                 campos));
-    EXPECT_EQ(linhas, (QList<QStringList>{
-                          {"7501.00", "30.00", "9.00", "3.33", "63.00", "33.00", "0.00"}}));
+    EXPECT_EQ(linhas,
+              (QList<QStringList>{{"7501.00", "30.00", "9.00", "3.33", "63.00", "33.00", "0.00"}}));
     const auto produtos = [&](const char *condicao) {
         QStringList r;
-        for (const QStringList &x : Linhas(*l, "ov_giro_estoque",
-                                           {"P_EMP=7100", "P_DEPP=7501", condicao, "P_ORDEM=1"},
-                                           {"procod"}))
+        for (const QStringList &x :
+             Linhas(*l, "ov_giro_estoque", {"P_EMP=7100", "P_DEPP=7501", condicao, "P_ORDEM=1"},
+                    {"procod"}))
             r << x.first();
         return r;
     };
@@ -162,8 +168,7 @@ TEST_F(RelatoriosEstoqueTest, GiroComSugestaoDeCompra)
 TEST_F(RelatoriosEstoqueTest, SaldoEMovimentacao)
 {
     const QString hoje = Dia(Hoje());
-    const QStringList campos = {"procod", "qtent", "vlent", "qtsai", "vlsai", "qtsaldo",
-                                "vlsaldo"};
+    const QStringList campos = {"procod", "qtent", "vlent", "qtsai", "vlsai", "qtsaldo", "vlsaldo"};
     const QString esperado = QStringLiteral(
         "select estmvprocod as procod, sum(estmvqtde) filter (where estmvnatcod = 'E') as qtent, "
         "sum(estmvqtde) filter (where estmvnatcod = 'E') * 3 as vlent, sum(estmvqtde) filter "
@@ -174,11 +179,10 @@ TEST_F(RelatoriosEstoqueTest, SaldoEMovimentacao)
     const auto saldo = ListagemSaldoProdArmaz();
     for (const char *tipo : {"P_TPDT=1", "P_TPDT=2"}) {
         SCOPED_TRACE(tipo);
-        const auto linhas =
-            Linhas(*saldo, "ov_saldo_prod_armaz",
-                   {tipo, "P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_DEPP=7501",
-                    "P_AGRUP=0", "P_ORDEM=1", "P_SALDOPOSITIVO=S"},
-                   campos);
+        const auto linhas = Linhas(*saldo, "ov_saldo_prod_armaz",
+                                   {tipo, "P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100",
+                                    "P_DEPP=7501", "P_AGRUP=0", "P_ORDEM=1", "P_SALDOPOSITIVO=S"},
+                                   campos);
         EXPECT_EQ(linhas, TabelaSQL(esperado, campos));
         EXPECT_EQ(linhas, (QList<QStringList>{
                               {"7502.00", "16.00", "48.00", "4.00", "12.00", "12.00", "36.00"}}));
@@ -191,8 +195,7 @@ TEST_F(RelatoriosEstoqueTest, SaldoEMovimentacao)
                     .isEmpty());
 
     const auto mov = Linhas(*ListagemMovProduto(), "ov_mov_produto",
-                            {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100",
-                             "P_MOVPROCOD=7502"},
+                            {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_MOVPROCOD=7502"},
                             {"doc", "qtent", "qtsai", "saldo"});
     EXPECT_EQ(mov, (QList<QStringList>{{"1.00", "10.00", "0.00", "10.00"},
                                        {"2.00", "0.00", "4.00", "6.00"},
@@ -214,14 +217,15 @@ TEST_F(RelatoriosEstoqueTest, ControleDeArmazenagem)
         return Linhas(*l, "ov_controle_armazenagem",
                       QStringList{"P_EMP=7100", "P_DEPP=7501", "P_AGRUP=0"} + extra, campos);
     };
-    EXPECT_EQ(linhas({"P_QTDIAS=30"}),
-              TabelaSQL("select estprocod as procod, estnfultentr as nf, current_date - "
-                        "estdtultentr as dias, estqtde as qtde from est where estempparcod = "
-                        "7100 and estprocod between 7501 and 7503 and estqtde > 0 and "
-                        "estdtultentr < current_date - 30",
-                        campos));
-    EXPECT_EQ(linhas({"P_QTDIAS=30"}), (QList<QStringList>{{"7501.00", "9001.00", "40.00", "30.00"}}));
-    EXPECT_EQ(linhas({"P_NF=9003"}), (QList<QStringList>{{"7503.00", "9003.00", "10.00", "12.00"}}));
+    EXPECT_EQ(
+        linhas({"P_QTDIAS=30"}),
+        TabelaSQL("select estprocod as procod, cast(estnfultentr as text) as nf, current_date - "
+                  "estdtultentr as dias, estqtde as qtde from est where estempparcod = "
+                  "7100 and estprocod between 7501 and 7503 and estqtde > 0 and "
+                  "estdtultentr < current_date - 30",
+                  campos));
+    EXPECT_EQ(linhas({"P_QTDIAS=30"}), (QList<QStringList>{{"7501.00", "9001", "40.00", "30.00"}}));
+    EXPECT_EQ(linhas({"P_NF=9003"}), (QList<QStringList>{{"7503.00", "9003", "10.00", "12.00"}}));
     for (const char *mau : {"P_QTDIAS=30 or 1=1", "P_NF=9003'--", "P_QTDIAS=3x"}) {
         SCOPED_TRACE(mau);
         try {
@@ -241,10 +245,9 @@ TEST_F(RelatoriosEstoqueTest, CorteDeProduto)
 {
     const QString hoje = Dia(Hoje());
     const QStringList campos = {"procod", "qtped", "qtate", "qtcorte", "vlfalta", "vlcorte"};
-    const auto linhas = Linhas(*ListagemCorteProduto(), "ov_corte_produto",
-                               {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_DEPP=7501",
-                                "P_ORDEM=3"},
-                               campos);
+    const auto linhas = Linhas(
+        *ListagemCorteProduto(), "ov_corte_produto",
+        {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_DEPP=7501", "P_ORDEM=3"}, campos);
     EXPECT_EQ(linhas, TabelaSQL("select pviprocod as procod, pviqtde as qtped, pviqtdeate as "
                                 "qtate, pviqtde - pviqtdeate as qtcorte, (pviqtde - pviqtdeate) "
                                 "* pvivltab as vlfalta, (pviqtde - pviqtdeate) * pvivlven as "
@@ -252,8 +255,7 @@ TEST_F(RelatoriosEstoqueTest, CorteDeProduto)
                                 "pvcod = pvipvcod where pvcod between 75001 and 75002 and pvsta "
                                 "<> 'EX' and pviqtde > pviqtdeate",
                                 campos));
-    EXPECT_EQ(linhas,
-              (QList<QStringList>{{"7501.00", "10.00", "6.00", "4.00", "12.00", "10.00"}}));
+    EXPECT_EQ(linhas, (QList<QStringList>{{"7501.00", "10.00", "6.00", "4.00", "12.00", "10.00"}}));
 }
 
 // The stock value closing the period by department, and its share; the conversions of the
@@ -263,8 +265,8 @@ TEST_F(RelatoriosEstoqueTest, ValorEConversao)
     const QString hoje = Dia(Hoje());
     const QStringList campos = {"chave", "descricao", "qtde", "valor", "perc"};
     EXPECT_EQ(Linhas(*ListagemValorEstoque(), "ov_valor_estoque",
-                     {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_DEPP=7501",
-                      "P_AGRUP=2", "P_ORDEM=4"},
+                     {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_EMP=7100", "P_DEPP=7501", "P_AGRUP=2",
+                      "P_ORDEM=4"},
                      campos),
               TabelaSQL("select '7501' as chave, 'MERCEARIA E' as descricao, sum(estqtde) as "
                         "qtde, sum(round(cast(estqtde * estcustocompra as numeric), 2)) as "
@@ -273,8 +275,8 @@ TEST_F(RelatoriosEstoqueTest, ValorEConversao)
                         campos));
     const auto conv = ListagemConversaoEstoque();
     const QStringList c2 = {"opcod", "produzido", "qtprod", "consumido", "qtcons"};
-    const QList<QStringList> esperado = {{"7581.00", "7503 - OLEO E", "4.00", "7502 - FEIJAO E",
-                                          "8.00"}};
+    const QList<QStringList> esperado = {
+        {"7581.00", "7503 - OLEO E", "4.00", "7502 - FEIJAO E", "8.00"}};
     EXPECT_EQ(Linhas(*conv, "ov_conversao_estoque",
                      {"P_DTDE=" + hoje, "P_DTATE=" + hoje, "P_QDT=N", "P_EMP=7100"}, c2),
               esperado);

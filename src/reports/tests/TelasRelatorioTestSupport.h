@@ -125,19 +125,20 @@ protected:
                     SalvaImagem(
                         *f, QStringLiteral("%1-%2.png").arg(QString::fromLatin1(c.Chave)).arg(++n));
                 if (c.Gerenciador)
-                    this->dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [planilha](TForm &form) {
-                        auto &d = dynamic_cast<TFormGerImpr &>(form);
-                        d.RGFormato->SetItemIndex(planilha ? 1 : 2);
-                        d.BtnImprimir->Click();
-                        return d.ModalResult() == mrNone ? mrOk : d.ModalResult();
-                    });
+                    this->dialogs.AnswerForm(
+                        QStringLiteral("TFormGerImpr"), [planilha](TForm &form) {
+                            auto &d = dynamic_cast<TFormGerImpr &>(form);
+                            d.RGFormato->SetItemIndex(planilha ? 1 : 2);
+                            d.BtnImprimir->Click();
+                            return d.ModalResult() == mrNone ? mrOk : d.ModalResult();
+                        });
                 else
                     f->rgFormato->SetItemIndex(planilha ? 2 : 1);
                 this->EsperaMensagem(
                     QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
                     MENS_INFORMACAO);
-                TBitBtn *botao = c.Botao ? f->findChild<TBitBtn *>(QString::fromLatin1(c.Botao))
-                                         : f->bbImprimir;
+                TBitBtn *botao =
+                    c.Botao ? f->findChild<TBitBtn *>(QString::fromLatin1(c.Botao)) : f->bbImprimir;
                 ASSERT_TRUE(botao);
                 botao->Click();
                 const QString arquivo = UltimoArquivoRelatorioPrograma();
