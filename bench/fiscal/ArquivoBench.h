@@ -1,15 +1,41 @@
 #pragma once
 
-// What the fiscal-file benchmarks share: a written file read back, the byte comparison of the
-// writer's file with its floor's before the rounds, and the process CPU of a side.
+// What the fiscal-file benchmarks share: the program's side opened on the benchmark's database,
+// a written file read back, the byte comparison of the writer's file with its floor's before the
+// rounds, the process CPU of a side and the rounds of the writer alternated with its floor.
+
+#include "../common/RodadasAlternadas.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "platform/db/StatementTrace.h"
+#include "platform/db/TDatabase.h"
+
+#include <libpq-fe.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+// The program's side: its home in `pasta`, the shared connection on the database `conexao` is
+// on, the transactions on that connection, company 1 on the session.
+inline void AbreProgramaBench(PGconn *conexao, const QTemporaryDir &pasta)
+{
+    qputenv("ORVALEK_HOME", pasta.filePath(QStringLiteral("programa")).toUtf8());
+    dbvux().SetConnectionString(QByteArray("host=") + PQhost(conexao) + " port=" + PQport(conexao) +
+                                " dbname=" + PQdb(conexao) + " user=" + PQuser(conexao));
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(1);
+}
 
 inline QByteArray LeArquivoBench(const QString &caminho)
 {
@@ -39,4 +65,42 @@ inline double CpuProcessoMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The rounds of a writer (`nome`) alternated with its floor ("nua"): each side's process CPU a
+// round ("cpu_<nome>_ms", "cpu_nua_ms") and, with `contaComandos`, the statements the writer sends
+// a round ("comandos_<nome>"), as medians beside the rounds' own.
+template <typename Escritor, typename Piso>
+void RodadasArquivoBench(benchmark::State &state, const std::string &nome, Escritor escritor,
+                         Piso piso, bool contaComandos = false)
+{
+    TRodadasAlternadas rodadas(nome, "nua");
+    std::vector<double> cpu, cpuNua, comandos;
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state,
+            [&] {
+                int enviados = 0;
+                if (contaComandos)
+                    SetStatementTrace([&enviados](const TDatabase &, const QByteArray &,
+                                                  const TPgParams &) { ++enviados; });
+                const double antes = CpuProcessoMs();
+                escritor();
+                cpu.push_back(CpuProcessoMs() - antes);
+                if (contaComandos) {
+                    SetStatementTrace({});
+                    comandos.push_back(enviados);
+                }
+            },
+            [&] {
+                const double antes = CpuProcessoMs();
+                piso();
+                cpuNua.push_back(CpuProcessoMs() - antes);
+            });
+    }
+    if (contaComandos)
+        state.counters["comandos_" + nome] = MedianaRodadas(comandos);
+    state.counters["cpu_" + nome + "_ms"] = MedianaRodadas(cpu);
+    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
+    rodadas.Registra(state);
 }

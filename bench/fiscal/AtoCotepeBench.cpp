@@ -362,37 +362,14 @@ void Prepara()
           "analyze"})
         ExecutaBench(Conexao, sql);
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     ComparaArquivosBench(LeArquivoBench(GeraNosso()),
                          LeArquivoBench(QString::fromStdString(GeraNua())));
 }
 
 void BM_AtoCotepeBloco0(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("atocotepe", "nua");
-    std::vector<double> cpu, cpuNua;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNosso();
-                cpu.push_back(CpuProcessoMs() - antes);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["cpu_atocotepe_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(state, "atocotepe", GeraNosso, [] { GeraNua(); });
 }
 BENCHMARK(BM_AtoCotepeBloco0)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -213,3 +213,23 @@ void GeraMesFiscal(PGconn *conn, const TTamanhoMesFiscal &t)
          })
         ExecutaBench(conn, sql);
 }
+
+void PreparaMesROI(PGconn *conn)
+{
+    for (const char *sql : {
+             "begin",
+             "update opnf set opnfsta = 'GC' where opnfcod between 8001 and 8004",
+             "update nf r set nfdevolnum = s.nfnum, nfdevolserie = s.nfserie, nfdevpar = "
+             "s.nfparcod from (select distinct on (nfparcod) nfparcod, nfnum, nfserie from nf "
+             "where nfopnfcod = 8001 and nfcod > 0 order by nfparcod, nfcod) s where "
+             "r.nfopnfcod = 8003 and r.nfcod > 0 and s.nfparcod = r.nfparcod",
+             "insert into gt (gtcod, gtdes, gtaliqicms, gtaliqicmsret, gtpercrbcicms, gtcfopcod, "
+             "gtcst) values (4, 'SUBSTITUICAO TRIBUTARIA', 18, 18, 0, 5403, '010') on conflict do "
+             "nothing",
+             "update est set estgtcode = case when estprocod % 5 = 0 then 4 else 2 end, estitem = "
+             "1 + estprocod % 3 where estempparcod = 1",
+             "commit",
+             "analyze",
+         })
+        ExecutaBench(conn, sql);
+}

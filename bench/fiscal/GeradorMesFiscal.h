@@ -43,3 +43,9 @@ void GeraMesFiscal(PGconn *conn, const TTamanhoMesFiscal &tamanho);
 
 // `banco` made by CriaBancoBench and filled by GeraMesFiscal; the open connection.
 PGconn *CriaBancoMesFiscal(const QByteArray &banco, const TTamanhoMesFiscal &tamanho);
+
+// What the ROI file reads of the month beyond the Sintegra file: the operations in use, each
+// client return naming the client's first sale as the returned invoice, and the stock rows of
+// its products record: every fifth product in a substitution-tax group (its price then
+// written), the item class of the TARE option on every row.
+void PreparaMesROI(PGconn *conn);

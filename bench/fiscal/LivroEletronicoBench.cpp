@@ -21,6 +21,7 @@
 #include "ArquivoBench.h"
 #include "ComandosGravados.h"
 #include "GeradorMesFiscal.h"
+#include "LivroNuaBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -112,12 +113,7 @@ void Prepara()
     ExecutaBench(Conexao, "set DateStyle to 'ISO, YMD'");
     ExecutaBench(Conexao, "set jit = off");
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     MontaCFOPLivroEletronico();
     Gerador = std::make_unique<TGeradorLivroEletronico>();
     Gerador->Opcoes.Pasta = Pasta->path();
@@ -154,52 +150,6 @@ private:
     std::vector<PGresult *> respostas_;
 };
 
-// One answer's rows, its columns found by name once.
-struct TTabelaNua
-{
-    PGresult *r;
-    int Linhas() const { return PQntuples(r); }
-    int Coluna(const char *nome) const
-    {
-        const int c = PQfnumber(r, nome);
-        if (c < 0)
-            throw std::runtime_error(std::string("coluna ausente: ") + nome);
-        return c;
-    }
-    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
-};
-
-// The field: UTF-8 to Windows-1252 for the Latin-1 letters, "|" and line breaks as blanks.
-void Campo(std::string &linha, const char *texto)
-{
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(texto); *p; ++p) {
-        if ((*p == 0xC2 || *p == 0xC3) && p[1]) {
-            linha += char(*p == 0xC2 ? p[1] : p[1] + 0x40);
-            ++p;
-        } else if (*p == '|' || *p == '\r' || *p == '\n') {
-            linha += ' ';
-        } else {
-            linha += char(*p);
-        }
-    }
-    linha += '|';
-}
-
-std::string Digitos(const char *texto)
-{
-    std::string d;
-    for (; *texto; ++texto)
-        if (*texto >= '0' && *texto <= '9')
-            d += *texto;
-    return d;
-}
-
-std::string Preenche(const std::string &digitos, size_t largura)
-{
-    return digitos.size() >= largura ? digitos
-                                     : std::string(largura - digitos.size(), '0') + digitos;
-}
-
 // A number with `casas` decimals and the decimal comma, halves away from zero (a hair of binary
 // error counted as the half it stands for), "-" when negative.
 std::string Decimal(double valor, int casas)
@@ -235,7 +185,7 @@ std::string Data(const char *texto)
     return std::string(texto + 8, 2) + std::string(texto + 5, 2) + std::string(texto, 4);
 }
 
-struct TEscritaNua
+struct TEscritaLivroNua
 {
     std::FILE *arquivo;
     std::vector<std::pair<std::string, int>> contagem; // code, lines (block = first character)
@@ -262,7 +212,7 @@ struct TEscritaNua
     {
         linha.assign(1, '|');
         for (const auto &c : campos)
-            Campo(linha, c);
+            CampoNua(linha, c);
         linha += "\r\n";
         std::fwrite(linha.data(), 1, linha.size(), arquivo);
     }
@@ -345,7 +295,7 @@ std::vector<TCodigo> Ajustes(bool tare)
     return a;
 }
 
-void GeraBlocoCNua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
+void GeraBlocoCNua(TEscritaLivroNua &e, const TRespostasNuas &r, bool tare)
 {
     e.Linha({"C001", "0"});
     if (tare) {
@@ -452,7 +402,7 @@ std::vector<double> ApuracaoNua(bool tare, const double s[5])
     return a;
 }
 
-void GeraBlocoENua(TEscritaNua &e, const TRespostasNuas &r, bool tare)
+void GeraBlocoENua(TEscritaLivroNua &e, const TRespostasNuas &r, bool tare)
 {
     e.Linha({"E001", "0"});
     const TTabelaNua d{r[RDocumentosE]}, p{r[RParciaisE]};
@@ -568,7 +518,7 @@ std::string GeraNua(bool tare)
     if (consultas.size() != RTotalConsultas)
         throw std::runtime_error("o livro não enviou as consultas esperadas");
     const std::string caminho = Pasta->filePath(QStringLiteral("nua.txt")).toStdString();
-    TEscritaNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
+    TEscritaLivroNua e{std::fopen(caminho.c_str(), "wb"), {}, {}};
     const TRespostasNuas r(consultas);
     if (PQntuples(r[RConfereCFOP]) > 0)
         throw std::runtime_error("CFOP fora das listas do livro");
@@ -667,25 +617,8 @@ void ComparaSaidas(bool tare)
 
 void Alterna(benchmark::State &state, bool tare)
 {
-    TRodadasAlternadas rodadas("livro", "nua");
-    std::vector<double> cpu, cpuNua;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                const double antes = CpuProcessoMs();
-                Gera(tare);
-                cpu.push_back(CpuProcessoMs() - antes);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua(tare);
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["cpu_livro_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(
+        state, "livro", [tare] { Gera(tare); }, [tare] { GeraNua(tare); });
 }
 
 void BM_LivroAlternado(benchmark::State &state)

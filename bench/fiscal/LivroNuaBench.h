@@ -8,17 +8,35 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A result read whole: every cell touched once.
-struct TResultadoNua
+// A result's rows, its columns found by name once: a cell's text, number, integer and flag.
+struct TTabelaNua
 {
     PGresult *r = nullptr;
-    explicit TResultadoNua(PGresult *resultado) : r(resultado)
+    int Linhas() const { return PQntuples(r); }
+    int Coluna(const char *nome) const
+    {
+        const int c = PQfnumber(r, nome);
+        if (c < 0)
+            throw std::runtime_error(std::string("coluna ausente: ") + nome);
+        return c;
+    }
+    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
+    double F(int l, int c) const { return std::strtod(PQgetvalue(r, l, c), nullptr); }
+    long I(int l, int c) const { return std::strtol(PQgetvalue(r, l, c), nullptr, 10); }
+    bool B(int l, int c) const { return PQgetvalue(r, l, c)[0] == 't'; }
+};
+
+// A result read whole (every cell touched once) and cleared with it.
+struct TResultadoNua : TTabelaNua
+{
+    explicit TResultadoNua(PGresult *resultado) : TTabelaNua{resultado}
     {
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             throw std::runtime_error(PQresultErrorMessage(r));
@@ -29,8 +47,6 @@ struct TResultadoNua
         benchmark::DoNotOptimize(soma);
     }
     ~TResultadoNua() { PQclear(r); }
-    int Linhas() const { return PQntuples(r); }
-    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
 };
 
 inline TResultadoNua ConsultaNua(PGconn *conexao, const char *sql,

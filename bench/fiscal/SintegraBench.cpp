@@ -16,6 +16,7 @@
 #include "../common/RodadasAlternadas.h"
 #include "ArquivoBench.h"
 #include "GeradorMesFiscal.h"
+#include "LarguraFixaNua.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -57,12 +58,7 @@ void Prepara()
     TTamanhoMesFiscal tamanho;
     Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_fiscal"), tamanho);
     Pasta = std::make_unique<QTemporaryDir>();
-    qputenv("ORVALEK_HOME", Pasta->filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(1);
+    AbreProgramaBench(Conexao, *Pasta);
     Gerador = std::make_unique<TGeradorSintegra>();
     Gerador->Opcoes.Especie = QStringLiteral("NF");
     Gerador->Opcoes.Pasta = Pasta->path();
@@ -166,95 +162,6 @@ const char *const Registro75ECFNua =
     "ecfempparcod = $3 where sint60m_arqid = sint75_arqid) order by sint75_dti, sint75_dtf, "
     "sint75_id, sint75_codpro";
 
-// A result read whole: every cell touched once.
-struct TResultadoNua
-{
-    PGresult *r = nullptr;
-    explicit TResultadoNua(PGresult *resultado) : r(resultado)
-    {
-        const int linhas = PQntuples(r), colunas = PQnfields(r);
-        size_t soma = 0;
-        for (int l = 0; l < linhas; ++l)
-            for (int c = 0; c < colunas; ++c)
-                soma += size_t(PQgetlength(r, l, c));
-        benchmark::DoNotOptimize(soma);
-    }
-    ~TResultadoNua() { PQclear(r); }
-    int Linhas() const { return PQntuples(r); }
-    const char *T(int l, int c) const { return PQgetvalue(r, l, c); }
-    double F(int l, int c) const { return std::strtod(PQgetvalue(r, l, c), nullptr); }
-    long I(int l, int c) const { return std::strtol(PQgetvalue(r, l, c), nullptr, 10); }
-    bool B(int l, int c) const { return PQgetvalue(r, l, c)[0] == 't'; }
-};
-
-std::string Digitos(const char *texto)
-{
-    std::string d;
-    for (; *texto; ++texto)
-        if (*texto >= '0' && *texto <= '9')
-            d += *texto;
-    return d;
-}
-
-void N(std::string &linha, int largura, long long valor)
-{
-    char b[32];
-    std::snprintf(b, sizeof b, "%0*lld", largura, valor);
-    if (int(std::strlen(b)) != largura || valor < 0)
-        throw std::runtime_error("valor largo demais no piso");
-    linha += b;
-}
-
-void NDigitos(std::string &linha, int largura, const char *texto)
-{
-    const std::string d = Digitos(texto);
-    const size_t primeiro = d.find_first_not_of('0');
-    N(linha, largura, primeiro == std::string::npos ? 0 : std::stoll(d.substr(primeiro)));
-}
-
-// UTF-8 as the server sends it to the file's Windows-1252 (the Latin-1 range; '?' for the rest),
-// cut to the width and padded with blanks.
-void X(std::string &linha, int largura, const char *texto)
-{
-    int n = 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(texto);
-    while (*p && n < largura) {
-        unsigned codigo = *p++;
-        if (codigo >= 0xC0) {
-            const int extras = codigo >= 0xF0 ? 3 : codigo >= 0xE0 ? 2 : 1;
-            codigo &= 0x3F >> extras;
-            for (int i = 0; i < extras && *p; ++i)
-                codigo = (codigo << 6) | (*p++ & 0x3F);
-        }
-        const char byte = codigo < 0x20                                         ? ' '
-                          : codigo < 0x80 || (codigo >= 0xA0 && codigo <= 0xFF) ? char(codigo)
-                                                                                : '?';
-        linha += byte;
-        ++n;
-    }
-    linha.append(size_t(largura - n), ' ');
-}
-
-void X(std::string &linha, int largura, const std::string &texto)
-{
-    X(linha, largura, texto.c_str());
-}
-
-long long Escala(double valor, int casas)
-{
-    const double escalado = valor * std::pow(10.0, casas);
-    const double inteiro = std::trunc(escalado);
-    const double folga = 1e-7 + std::fabs(escalado) * 1e-15;
-    return std::fabs(escalado - inteiro) + folga >= 0.5
-               ? (long long)inteiro + (escalado < 0 ? -1 : 1)
-               : (long long)inteiro;
-}
-
-void Data(std::string &linha, const char *texto) // "2024-03-05 ..." -> 20240305
-{
-    linha.append(texto, 4).append(texto + 5, 2).append(texto + 8, 2);
-}
-
 // The note's columns: the state, the registration and the party's fields of 50 and 53.
 struct TNotaNua
 {
@@ -307,26 +214,6 @@ template <typename Item, typename Fim> void PorNotaNua(const TResultadoNua &r, I
             item(nota, l);
         fim(nota);
     }
-}
-
-// The group of `grupos` that `mesmo` finds equal to `novo`, added at the end when none is.
-template <typename Grupo, typename Mesmo>
-Grupo &GrupoNua(std::vector<Grupo> &grupos, const Grupo &novo, Mesmo mesmo)
-{
-    for (Grupo &g : grupos)
-        if (mesmo(g, novo))
-            return g;
-    grupos.push_back(novo);
-    return grupos.back();
-}
-
-void EscreveNua(std::FILE *arquivo, const std::string &linha, int &linhas)
-{
-    if (linha.size() != 126)
-        throw std::runtime_error("linha de " + std::to_string(linha.size()) + " no piso");
-    std::fwrite(linha.data(), 1, linha.size(), arquivo);
-    std::fwrite("\r\n", 1, 2, arquivo);
-    ++linhas;
 }
 
 std::string GeraNua()
@@ -639,31 +526,8 @@ void ComparaSaidas()
 
 void BM_SintegraAlternado(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("sintegra", "nua");
-    std::vector<double> cpu, cpuNua, comandos;
-    for (auto _ : state) {
-        rodadas.Rodada(
-            state,
-            [&] {
-                int enviados = 0;
-                SetStatementTrace([&enviados](const TDatabase &, const QByteArray &,
-                                              const TPgParams &) { ++enviados; });
-                const double antes = CpuProcessoMs();
-                Gerador->GeraArquivo(Inicio, Fim);
-                cpu.push_back(CpuProcessoMs() - antes);
-                SetStatementTrace({});
-                comandos.push_back(enviados);
-            },
-            [&] {
-                const double antes = CpuProcessoMs();
-                GeraNua();
-                cpuNua.push_back(CpuProcessoMs() - antes);
-            });
-    }
-    state.counters["comandos_sintegra"] = MedianaRodadas(comandos);
-    state.counters["cpu_sintegra_ms"] = MedianaRodadas(cpu);
-    state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
-    rodadas.Registra(state);
+    RodadasArquivoBench(
+        state, "sintegra", [] { Gerador->GeraArquivo(Inicio, Fim); }, [] { GeraNua(); }, true);
 }
 BENCHMARK(BM_SintegraAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -6,14 +6,15 @@
 // IE, loadings, orders, CFOPs, tax messages, the orders' note, the company's message); it
 // composes the form's lines in plain C++ from the text of the results and writes them to a file.
 // Before the rounds both sides print once and their bytes are compared: the run fails if they
-// differ. The two sides are alternated round by round in one run.
+// differ. The two sides are alternated round by round in one run. Layout 34 (ImprimeNFLayout34)
+// is set against a floor of its own the same way, over the same invoices.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_layout16") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
 // (1,000 orders of 10 lines, billed by "f_realizar_faturamento" and committed; two instalments
-// each), the sale operation printed by layout 16.
+// each, bank slips), the sale operation printed by layout 16 (by 34 for that layout's rounds).
 //     scripts/pg-local run build/bench/printing/printing_layout16_bench
-// Goal: the layout within 2× the bare pipeline.
+// Goal: each layout within 2× its bare pipeline.
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
@@ -29,6 +30,7 @@
 #include "platform/print/TRawPrinter.h"
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/Layout16.h"
+#include "printing/invoice_layouts/Layout34.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,9 +59,10 @@ const QString Motivo = QStringLiteral("REIMPRESSAO");
 
 PGconn *Conexao = nullptr;
 std::unique_ptr<QTemporaryDir> Pasta;
-TSQLNotasLayout Selecao;
+TSQLNotasLayout Selecao, Selecao34;
 
 void ComparaSaidas();
+void ComparaSaidas34();
 
 PGresult *Executa(const QByteArray &sql, const QList<QByteArray> &valores = {})
 {
@@ -77,6 +80,12 @@ void Prepara()
              "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 16, '1', "
              "'LPT1', 36)",
              "update eol set eollaycod = 16 where eolempparcod = 1 and eolopnfcod = 1",
+             // layout 34 on the same form size; the instalments are bank slips, which it prints
+             "insert into lay (laycod, laydes) values (34, 'FORMULARIO 34') on conflict do "
+             "nothing",
+             "insert into el (elempparcod, ellaycod, elserie, elimp, elqinf) values (1, 34, '1', "
+             "'LPT1', 36)",
+             "update tc set tctdoc = 'BO'",
              "commit",
              "analyze",
          })
@@ -101,7 +110,13 @@ void Prepara()
                                                      QString(), QString()),
                                    16),
                Variant()};
+    Selecao34 = Selecao;
+    Selecao34.Texto = MontaSQLNotasLayout(
+        MontaSelecaoNotas(1, QStringLiteral("nfserie = '1'"), QString(), QString(), QString(),
+                          QStringLiteral("S"), QString(), QString()),
+        34);
     ComparaSaidas();
+    ComparaSaidas34();
 }
 
 // ---- The floor: the same rows through libpq in two pipelines, the form's lines composed in
@@ -156,6 +171,26 @@ const char *const LeiturasNua[] = {
     "i.nfippcod and pvempparcod = nf.nfempparcod where" SELECAO_NUA "order by 1, 2",
     // 8 the company's message
     "select confmensnf from conf where confempparcod = 1",
+};
+// What layout 34 prints beyond them, the same way: its items (the stored total per unit and the
+// sold total), the recipient with its contact, every distinct tax message of the items.
+const char *const Leituras34Nua[] = {
+    // 0 items
+    "select nf.nfcod, nfipprocod, prodes, nfigtcfopcod, nfigtcst, nfipuveun, nfiqtde, nfivt / "
+    "nullif(nfiqtde, 0), nfi_val_vendido * nfiqtde, nfialiqicms, nfippcod from nf join nfi "
+    "on" ITENS_NUA "left join vw_produto on procod = nfipprocod and ssegcod = nfipuvessegcod and "
+    "estempparcod = nfinfempparcod where" SELECAO_NUA "order by 1, prodes, nfiseq",
+    // 1 recipient with its contact (a party that is no client: one blank)
+    "select nf.nfcod, parcod, pardes, parcnpjcpf, parierg, parfan, case when cliparcod is null "
+    "then parrua else cliruaent end, case when cliparcod is null then parbai else clibaient end, "
+    "case when cliparcod is null then parcep else clicepent end, mundes, case when cliparcod is "
+    "null then parfone else clifoneent end, munufsigla, case when cliparcod is null then ' ' else "
+    "clicontato end from nf join par on parcod = nf.nfparcod left join cli on cliparcod = parcod "
+    "join mun on muncod = case when cliparcod is null then parmuncod else climuncodent end "
+    "where" SELECAO_NUA "order by 1",
+    // 2 every distinct tax message of the items
+    "select distinct nf.nfcod, nfigtmens from nf join nfi on" ITENS_NUA "where trim(nfigtmens) <> "
+    "'' and" SELECAO_NUA "order by 1, 2",
 };
 #undef SELECAO_NUA
 #undef ITENS_NUA
@@ -431,11 +466,12 @@ std::unordered_map<std::string, std::pair<int, int>> Faixas(const PGresult *r)
     return faixas;
 }
 
-// The form of layout 16 in printer mode, composed invoice by invoice.
-class TFormularioNua
+// What the bare forms share: the selection's rows, the reads keyed by invoice with the company's
+// message last, each invoice's rows found by its key, the selection's columns found by name once.
+class TFormularioBaseNua
 {
 public:
-    std::string Saida = std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14);
+    std::string Saida;
 
     const PGresult *Notas = nullptr;
     std::vector<PGresult *> R;
@@ -444,22 +480,88 @@ public:
 
     void Prepara()
     {
-        for (int k = 0; k < 8; ++k)
-            faixas_[k] = Faixas(R[size_t(k)]);
-        MensagemEmpresa = Cel(R[8], PQntuples(R[8]) > 0 ? 0 : -1, 0);
+        faixas_.clear();
+        for (size_t k = 0; k + 1 < R.size(); ++k)
+            faixas_.push_back(Faixas(R[k]));
+        MensagemEmpresa = Cel(R.back(), PQntuples(R.back()) > 0 ? 0 : -1, 0);
+    }
+
+protected:
+    explicit TFormularioBaseNua(std::string controle) : Saida(std::move(controle)) {}
+
+    int n_ = 0;
+
+    // The selection's row `n` is the current invoice: its code.
+    std::string Seleciona(int n)
+    {
+        n_ = n;
+        return PQgetvalue(Notas, n, Coluna("nfcod"));
+    }
+    // The rows of read `k` of the invoice `codigo`: first and end.
+    std::pair<int, int> Faixa(int k, const std::string &codigo) const
+    {
+        const auto it = faixas_[size_t(k)].find(codigo);
+        return it == faixas_[size_t(k)].end() ? std::pair<int, int>(0, 0) : it->second;
+    }
+    int Coluna(const char *nome)
+    {
+        const auto it = colunas_.find(nome);
+        if (it != colunas_.end())
+            return it->second;
+        const int c = PQfnumber(Notas, nome);
+        if (c < 0)
+            throw std::runtime_error(std::string("coluna ausente: ") + nome);
+        return colunas_[nome] = c;
+    }
+    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
+    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
+
+    // The row of the orders' read `pedidos` (the order in column 1) of item row `item` (its order
+    // in column 10 of read 0) of the invoice `codigo`; -1 for none.
+    int PedidoDoItem(int item, int pedidos, const std::string &codigo) const
+    {
+        if (item < 0)
+            return -1;
+        const std::string pedido = Cel(R[0], item, 10);
+        const auto faixa = Faixa(pedidos, codigo);
+        for (int k = faixa.first; k < faixa.second; ++k)
+            if (Cel(R[size_t(pedidos)], k, 1) == pedido)
+                return k;
+        return -1;
+    }
+    // The observation's text: a blank, the tax messages of read `mensagens` (column 1) of the
+    // invoice `codigo`, the company's message, one to a line.
+    std::string TextoObservacao(int mensagens, const std::string &codigo) const
+    {
+        std::string texto = " ";
+        const auto faixa = Faixa(mensagens, codigo);
+        for (int k = faixa.first; k < faixa.second; ++k)
+            texto += "\r\n" + Cel(R[size_t(mensagens)], k, 1);
+        return texto + "\r\n" + MensagemEmpresa;
+    }
+
+private:
+    std::vector<std::unordered_map<std::string, std::pair<int, int>>> faixas_;
+    std::unordered_map<std::string, int> colunas_;
+};
+
+// The form of layout 16 in printer mode, composed invoice by invoice.
+class TFormularioNua : public TFormularioBaseNua
+{
+public:
+    TFormularioNua()
+        : TFormularioBaseNua(
+              std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x2b\x64", 14))
+    {
     }
 
     void Nota(int n)
     {
-        n_ = n;
-        const std::string codigo = PQgetvalue(Notas, n, Coluna("nfcod"));
+        const std::string codigo = Seleciona(n);
         const std::string tipo = Apara(CampoNota("opnftopnfcod"));
         if (tipo == "VV" || tipo == "DF")
             throw std::runtime_error("o piso compõe as notas de venda comum");
-        const auto faixa = [&](int k) {
-            const auto it = faixas_[k].find(codigo);
-            return it == faixas_[k].end() ? std::pair<int, int>(0, 0) : it->second;
-        };
+        const auto faixa = [&](int k) { return Faixa(k, codigo); };
         itens_ = faixa(0);
         parcelas_ = faixa(1);
         const auto cliente = faixa(2);
@@ -471,23 +573,10 @@ public:
                 : Num(R[5], cfop.first, 1) > 1 ? "Diversos"
                                                : Cel(R[5], cfop.first, 2);
         // the order of the last item
-        pedido_ = -1;
-        if (itens_.first < itens_.second) {
-            const std::string pedido = Cel(R[0], itens_.second - 1, 10);
-            const auto pedidos = faixa(4);
-            for (int k = pedidos.first; k < pedidos.second; ++k)
-                if (Cel(R[4], k, 1) == pedido) {
-                    pedido_ = k;
-                    break;
-                }
-        }
+        pedido_ = PedidoDoItem(itens_.first < itens_.second ? itens_.second - 1 : -1, 4, codigo);
 
         // observations: a blank, the tax messages, the company's message, the orders' note
-        std::string texto = " ";
-        const auto mensagens = faixa(6);
-        for (int k = mensagens.first; k < mensagens.second; ++k)
-            texto += "\r\n" + Cel(R[6], k, 1);
-        texto += "\r\n" + MensagemEmpresa;
+        std::string texto = TextoObservacao(6, codigo);
         const auto nota = faixa(7);
         texto += "\r\n" + Cel(R[7], nota.first < nota.second ? nota.first : -1, 1);
         std::vector<std::string> observacoes = QuebraLinhas(texto, 131);
@@ -518,23 +607,11 @@ public:
     }
 
 private:
-    int n_ = 0, linha_ = 1, linhaItem_ = 1, contagem_ = 0, pagina_ = 1, paginas_ = 1;
+    int linha_ = 1, linhaItem_ = 1, contagem_ = 0, pagina_ = 1, paginas_ = 1;
     int cliente_ = -1, carga_ = -1, pedido_ = -1;
     std::pair<int, int> itens_, parcelas_;
     std::string cfop_;
     double quantidade_ = 0;
-    std::unordered_map<std::string, std::pair<int, int>> faixas_[8];
-    std::unordered_map<std::string, int> colunas_;
-
-    int Coluna(const char *nome)
-    {
-        const auto it = colunas_.find(nome);
-        if (it != colunas_.end())
-            return it->second;
-        return colunas_[nome] = PQfnumber(Notas, nome);
-    }
-    std::string CampoNota(const char *nome) { return Cel(Notas, n_, Coluna(nome)); }
-    double ValorNota(const char *nome) { return Num(Notas, n_, Coluna(nome)); }
 
     void Linha(const std::string &texto)
     {
@@ -696,77 +773,297 @@ private:
     }
 };
 
-// The bare pipeline: the same locks and print state, the same rows, the same bytes.
-// `hora` given: printed instead of the server's time (read all the same).
-std::string ImprimeNua(const std::string &hora = {})
+// The form of layout 34 in printer mode, composed invoice by invoice: the invoices this database
+// has (sales on one page each); it stops on any other.
+// Its reads: items, instalments, recipient, loadings, orders, CFOPs, tax messages, the company's
+// message.
+class TFormulario34Nua : public TFormularioBaseNua
 {
-    const QByteArray selecao = "nfserie = '1' and nfnum > 0 and nfempparcod = 1";
+public:
+    TFormulario34Nua()
+        : TFormularioBaseNua(std::string("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x43\x60", 12))
+    {
+    }
+
+    void Nota(int n)
+    {
+        const std::string codigo = Seleciona(n);
+        const std::string tipo = Apara(CampoNota("opnftopnfcod"));
+        if (tipo == "DF" || tipo == "AR")
+            throw std::runtime_error("o piso compõe as notas de venda");
+        const auto faixa = [&](int k) { return Faixa(k, codigo); };
+        const auto primeira = [&](int k) {
+            const auto f = faixa(k);
+            return f.first < f.second ? f.first : -1;
+        };
+        itens_ = faixa(0);
+        parcelas_ = faixa(1);
+        cliente_ = primeira(2);
+        carga_ = primeira(3);
+        const auto cfop = faixa(5);
+        cfop_ = cfop.first == cfop.second      ? "0"
+                : Num(R[5], cfop.first, 1) > 1 ? "Diversos"
+                                               : Cel(R[5], cfop.first, 2);
+        // the order of the first item
+        pedido_ = PedidoDoItem(itens_.first < itens_.second ? itens_.first : -1, 4, codigo);
+        // observations: a blank line, then a blank, the tax messages and the company's message
+        std::vector<std::string> observacoes{" "};
+        for (std::string &linha : QuebraLinhas(TextoObservacao(6, codigo), 136))
+            observacoes.push_back(std::move(linha));
+        if (itens_.second - itens_.first > Elqinf - 2)
+            throw std::runtime_error("o piso compõe as notas de uma folha");
+
+        linha_ = 1;
+        Saida += "\x1b\x4a\x05";
+        Cabecalho();
+        Parcelas();
+        double quantidade = 0;
+        const PGresult *i = R[0];
+        for (int k = itens_.first; k < itens_.second; ++k) {
+            Escreve(Alinha(Cel(i, k, 1), 7, 'e') + Alinha(Cel(i, k, 2), 80, 'e') +
+                        Alinha(Cel(i, k, 3), 5, 'd') + Alinha(Cel(i, k, 4), 4, 'd') +
+                        Alinha(Cel(i, k, 5), 3, 'd') +
+                        Alinha(Numero(Num(i, k, 6), 3, 0, false), 10, 'd') +
+                        Alinha(Valor(Num(i, k, 7)), 10, 'd') +
+                        Alinha(Valor(Num(i, k, 8)), 14, 'd') +
+                        Alinha(Numero(Num(i, k, 9), 2, 0, false), 4, 'd'),
+                    29);
+            quantidade += Num(i, k, 6);
+        }
+        for (const std::string &linha : observacoes)
+            Escreve(linha, 29);
+        Rodape(quantidade);
+        Saida += '\x0c';
+    }
+
+private:
+    int linha_ = 1, cliente_ = -1, carga_ = -1, pedido_ = -1;
+    std::pair<int, int> itens_, parcelas_;
+    std::string cfop_;
+
+    // `texto` on line `alvo` (blank lines up to it; 0: the next line).
+    void Escreve(const std::string &texto, int alvo)
+    {
+        for (; alvo > linha_; ++linha_)
+            Saida += " \r\n";
+        Saida += texto;
+        Saida += "\r\n";
+        ++linha_;
+    }
+
+    void Cabecalho()
+    {
+        const PGresult *c = R[2];
+        const bool entrada = Apara(CampoNota("opnfnat")) == "E";
+        Escreve(std::string(85, ' ') + (entrada ? Alinha("X", 19, 'd') : Alinha("X", 19, 'e')) +
+                    Alinha(Numero(ValorNota("nfnum"), 6, 0, false), 32, 'd'),
+                1);
+        Escreve(Alinha(CampoNota("opnfdes"), 39, 'e') + Alinha(cfop_, 9, 'c'), 8);
+        Escreve(Alinha(Cel(c, cliente_, 2) + " - " + Cel(c, cliente_, 1), 82, 'e') +
+                    Alinha(Documento(Cel(c, cliente_, 3)), 34, 'c') +
+                    Alinha(Data(CampoNota("nfdemi")), 20, 'd'),
+                12);
+        Escreve(Alinha(Cel(c, cliente_, 6), 67, 'e') + Alinha(Cel(c, cliente_, 7), 32, 'c') +
+                    Alinha(Cel(c, cliente_, 8), 16, 'c') +
+                    Alinha(Data(CampoNota("nfdsai")), 20, 'd'),
+                15);
+        Escreve(Alinha(Cel(c, cliente_, 9), 49, 'e') + Alinha(Cel(c, cliente_, 10), 27, 'c') +
+                    Alinha(Cel(c, cliente_, 11), 6, 'c') + Alinha(Cel(c, cliente_, 4), 33, 'c') +
+                    Alinha(Hora, 20, 'd'),
+                17);
+    }
+
+    // The bank slips "nnnn i/N", due date and value, three to a row at 22, four rows at most, the
+    // first after 2 blanks and the later ones after 4; none: a row of the 2 blanks.
+    void Parcelas()
+    {
+        const PGresult *p = R[1];
+        const auto boleto = [&](int k) { return Apara(Cel(p, k, 4)) == "BO"; };
+        int total = 0;
+        for (int k = parcelas_.first; k < parcelas_.second; ++k)
+            total += boleto(k);
+        const std::string numero = Numero(ValorNota("nfnum"), 4, 0, false) + " ";
+        std::string linha;
+        int celulas = 0, linhas = 0, ordem = 0;
+        for (int k = parcelas_.first; k < parcelas_.second; ++k) {
+            if (!boleto(k))
+                continue;
+            if (celulas == 3) {
+                Escreve(linha, 22);
+                linha.clear();
+                celulas = 0;
+                if (++linhas == 4)
+                    break;
+            }
+            if (celulas == 0)
+                linha = linhas > 0 ? "    " : "  ";
+            linha +=
+                Alinha(numero + std::to_string(++ordem) + "/" + std::to_string(total), 13, 'd') +
+                Alinha(Data(Cel(p, k, 2)), 16, 'd') + Alinha(Valor(Num(p, k, 3)), 16, 'd');
+            ++celulas;
+        }
+        if (linhas < 4 && celulas > 0)
+            Escreve(linha, 22);
+        if (total == 0)
+            Escreve("  ", 22);
+    }
+
+    void Rodape(double quantidade)
+    {
+        const auto valores = [&](std::initializer_list<const char *> campos) {
+            const int larguras[] = {24, 27, 26, 26, 32};
+            std::string linha;
+            int k = 0;
+            for (const char *campo : campos)
+                linha += Alinha(Valor(ValorNota(campo)), larguras[k++], 'd');
+            return linha;
+        };
+        Escreve(valores({"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp"}), 65);
+        Escreve(valores({"nfvf", "nfvs", "nfvodesp", "nfvipi", "nfvc"}), 68);
+        const PGresult *c = R[3];
+        Escreve(Alinha(Cel(c, carga_, 2), 65, 'e') +
+                    Alinha(Apara(CampoNota("nftf")) == "C" ? "1" : "2", 14, 'd') +
+                    std::string(22, ' ') + Alinha(Documento(Cel(c, carga_, 3)), 34, 'c'),
+                72);
+        Escreve(Alinha(Cel(c, carga_, 4) + " " + Cel(c, carga_, 5), 65, 'e') +
+                    Alinha(Cel(c, carga_, 6), 32, 'c') + Alinha(Cel(c, carga_, 7), 6, 'c') +
+                    Alinha(Cel(c, carga_, 8), 34, 'c'),
+                75);
+        Escreve(Alinha(Valor(quantidade), 14, 'c') + Alinha("Diversas", 26, 'c') +
+                    Alinha("Diversas", 20, 'c') + std::string(28, ' ') +
+                    Alinha(Valor(ValorNota("nfpesob")), 21, 'c') +
+                    Alinha(Valor(ValorNota("nfpesol")), 22, 'c'),
+                77);
+        Escreve(Alinha("FOLHA 01/01", 70, 'e'), 80);
+        const PGresult *d = R[2];
+        Escreve(Alinha("Car.: " + Numero(ValorNota("nfpvcarcod"), 4, 0, false), 70, 'e'), 0);
+        Escreve(Alinha("Fantasia: " + Cel(d, cliente_, 5), 70, 'e'), 0);
+        Escreve(Alinha("Ped.Cli.: " + Cel(R[4], pedido_, 2), 70, 'e'), 0);
+        Escreve(Alinha("Contato: " + Cel(d, cliente_, 12), 70, 'e'), 0);
+        if (ValorNota("nfdevnum") >= 1)
+            Escreve(Alinha("Dev.NF:" + Numero(ValorNota("nfdevnum"), 6, 0, false) + "-" +
+                               CampoNota("nfdevserie"),
+                           70, 'e'),
+                    0);
+        Escreve(std::string(28, ' ') +
+                    Alinha("CNPJ: " + Cel(d, cliente_, 3) + "  " + Cel(d, cliente_, 5) + " - " +
+                               Cel(d, cliente_, 1),
+                           89, 'e') +
+                    Alinha(Numero(ValorNota("nfnum"), 6, 0, false), 19, 'd'),
+                91);
+    }
+};
+
+// The bare pipeline's first half: the transaction, the server's time, the capacity of the bound
+// layout, the selected invoices locked in code order, their print state written, the layout
+// SELECT read (`selecao`). The results (the caller clears them) and the selection's codes.
+std::vector<PGresult *> MarcaNua(const QString &selecao, QByteArray &codigos)
+{
+    const QByteArray notas = "nfserie = '1' and nfnum > 0 and nfempparcod = 1";
     std::vector<PGresult *> marca = PipelineLeitura({
         {"begin", {}},
         {"select to_char(now(), 'HH24:MI:SS')", {}},
         {"select elqinf from el join eol on eolopnfcod = 1 and eolempparcod = 1 and eollaycod = "
          "ellaycod and eolempparcod = elempparcod",
          {}},
-        {"select nfcod from nf where " + selecao + " order by nfcod for update", {}},
-        {"update nfs set nfsdhf = now() from nf where " + selecao +
+        {"select nfcod from nf where " + notas + " order by nfcod for update", {}},
+        {"update nfs set nfsdhf = now() from nf where " + notas +
              " and nfsnfempparcod = nfempparcod and nfsnfparcod = nfparcod and nfsnfnum = nfnum "
              "and nfsnfserie = nfserie and nfsdhf is null",
          {}},
         {"insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi, "
          "nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'IM', now(), $1, 10 "
          "from nf where " +
-             selecao,
+             notas,
          {Motivo.toUtf8()}},
-        {Selecao.Texto.toUtf8(), {}},
+        {selecao.toUtf8(), {}},
     });
-    TFormularioNua formulario;
+    const PGresult *r = marca[6];
+    codigos = "{";
+    for (int n = 0; n < PQntuples(r); ++n)
+        codigos += QByteArray(n ? "," : "") + PQgetvalue(r, n, PQfnumber(r, "nfcod"));
+    codigos += "}";
+    return marca;
+}
+
+// The statements keyed by the selection's codes (`semCodigos`: the one that takes none), in one
+// pipeline.
+std::vector<PGresult *> LeNua(const std::vector<const char *> &sqls, const QByteArray &codigos,
+                              const char *semCodigos)
+{
+    std::vector<TInstrucaoNua> leituras;
+    for (const char *sql : sqls)
+        leituras.push_back({sql, sql == semCodigos ? QList<QByteArray>{} : QList{codigos}});
+    return PipelineLeitura(leituras);
+}
+
+// The bare pipeline's end: the bytes written to `nome` in the bench's folder, the results
+// cleared, the commit.
+void GravaNua(const std::string &saida, const char *nome, std::vector<PGresult *> &resultados)
+{
+    for (PGresult *r : resultados)
+        PQclear(r);
+    const std::string caminho = Pasta->filePath(QString::fromLatin1(nome)).toStdString();
+    std::FILE *arquivo = std::fopen(caminho.c_str(), "wb");
+    const bool gravou =
+        arquivo && std::fwrite(saida.data(), 1, saida.size(), arquivo) == saida.size();
+    if (!arquivo || std::fclose(arquivo) != 0 || !gravou)
+        throw std::runtime_error("a saída nua não foi gravada");
+    PQclear(Executa("commit"));
+}
+
+// A bare pipeline: the marking of the layout SELECT `selecao`, the form's reads `leituras` (the
+// company's message last) in one pipeline, the form composed invoice by invoice and its bytes
+// written to `arquivo`. `hora` given: printed instead of the server's time (read all the same).
+template <typename Formulario>
+std::string ImprimeNuaCom(const QString &selecao, const std::vector<const char *> &leituras,
+                          const char *arquivo, const std::string &hora)
+{
+    QByteArray codigos;
+    std::vector<PGresult *> marca = MarcaNua(selecao, codigos);
+    Formulario formulario;
     formulario.Hora = hora.empty() ? Cel(marca[1], 0, 0) : hora;
     formulario.Elqinf = int(Num(marca[2], 0, 0));
     PGresult *notas = marca[6];
     formulario.Notas = notas;
-    QByteArray codigos = "{";
-    for (int n = 0; n < PQntuples(notas); ++n)
-        codigos += QByteArray(n ? "," : "") + PQgetvalue(notas, n, PQfnumber(notas, "nfcod"));
-    codigos += "}";
-    std::vector<TInstrucaoNua> leituras;
-    for (const char *sql : LeiturasNua)
-        leituras.push_back({sql, sql == LeiturasNua[8] ? QList<QByteArray>{} : QList{codigos}});
-    formulario.R = PipelineLeitura(leituras);
+    formulario.R = LeNua(leituras, codigos, leituras.back());
     formulario.Prepara();
     for (int n = 0; n < PQntuples(notas); ++n)
         formulario.Nota(n);
-    for (PGresult *r : marca)
-        PQclear(r);
-    for (PGresult *r : formulario.R)
-        PQclear(r);
-
-    const std::string caminho = Pasta->filePath(QStringLiteral("nua.prn")).toStdString();
-    std::FILE *arquivo = std::fopen(caminho.c_str(), "wb");
-    const bool gravou = arquivo && std::fwrite(formulario.Saida.data(), 1, formulario.Saida.size(),
-                                               arquivo) == formulario.Saida.size();
-    if (!arquivo || std::fclose(arquivo) != 0 || !gravou)
-        throw std::runtime_error("a saída nua não foi gravada");
-    PQclear(Executa("commit"));
+    marca.insert(marca.end(), formulario.R.begin(), formulario.R.end());
+    GravaNua(formulario.Saida, arquivo, marca);
     return formulario.Saida;
 }
 
-// Both sides once, their bytes compared; both print the same time of day in the header (the
-// program's server clock held, the floor's reading replaced) so that a second ticking between
-// them does not count.
-void ComparaSaidas()
+// The bare pipeline of layout 16: the same locks and print state, the same rows, the same bytes.
+std::string ImprimeNua(const std::string &hora = {})
 {
-    const QDateTime instante(QDate(2026, 12, 16), QTime(12, 34, 56));
-    const TRelogioServidor anterior = DefineRelogioServidor([instante] { return instante; });
-    ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
-    DefineRelogioServidor(anterior);
+    return ImprimeNuaCom<TFormularioNua>(
+        Selecao.Texto, std::vector<const char *>(std::begin(LeiturasNua), std::end(LeiturasNua)),
+        "nua.prn", hora);
+}
+
+// The bare pipeline of layout 34 (bound to the operation): the same marking, its rows, its bytes.
+std::string ImprimeNua34(const std::string &hora = {})
+{
+    return ImprimeNuaCom<TFormulario34Nua>(Selecao34.Texto,
+                                           {Leituras34Nua[0], LeiturasNua[1], Leituras34Nua[1],
+                                            LeiturasNua[3], LeiturasNua[4], LeiturasNua[5],
+                                            Leituras34Nua[2], LeiturasNua[8]},
+                                           "nua34.prn", hora);
+}
+
+// The port's bytes against the floor's: the run stops, showing the first difference, when they
+// differ.
+void ComparaBytes(const char *lado, const std::string &nua)
+{
     QFile arquivo(Pasta->filePath(QStringLiteral("lpt1")));
     if (!arquivo.open(QIODevice::ReadOnly))
         throw std::runtime_error("a saída do layout não foi lida");
     const QByteArray layout = arquivo.readAll();
-    const std::string nua = ImprimeNua("12:34:56");
     if (layout.size() == qsizetype(nua.size()) &&
         std::memcmp(layout.constData(), nua.data(), nua.size()) == 0) {
-        std::fprintf(stderr, "saídas iguais: %zu bytes\n", nua.size());
+        std::fprintf(stderr, "%s: saídas iguais: %zu bytes\n", lado, nua.size());
         return;
     }
     qsizetype k = 0;
@@ -774,12 +1071,49 @@ void ComparaSaidas()
         ++k;
     const qsizetype inicio = qMax<qsizetype>(0, k - 200);
     std::fprintf(stderr,
-                 "saídas diferentes: layout %lld bytes, nua %zu; primeira diferença em %lld\n"
+                 "%s: saídas diferentes: layout %lld bytes, nua %zu; primeira diferença em %lld\n"
                  "layout: [%s]\nnua:    [%s]\n",
-                 static_cast<long long>(layout.size()), nua.size(), static_cast<long long>(k),
+                 lado, static_cast<long long>(layout.size()), nua.size(), static_cast<long long>(k),
                  layout.mid(inicio, 400).constData(),
                  QByteArray::fromStdString(nua).mid(inicio, 400).constData());
     throw std::runtime_error("o piso não escreve os mesmos bytes que o layout");
+}
+
+// Both sides of a layout once, their bytes compared; both print the same time of day in the
+// header (the program's server clock held, the floor's reading replaced) so that a second
+// ticking between them does not count.
+template <typename Layout, typename Nua> void ComparaLados(const char *lado, Layout layout, Nua nua)
+{
+    const QDateTime instante(QDate(2026, 12, 16), QTime(12, 34, 56));
+    const TRelogioServidor anterior = DefineRelogioServidor([instante] { return instante; });
+    layout();
+    DefineRelogioServidor(anterior);
+    ComparaBytes(lado, nua("12:34:56"));
+}
+
+void ComparaSaidas()
+{
+    ComparaLados(
+        "layout 16", [] { ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false); },
+        [](const std::string &hora) { return ImprimeNua(hora); });
+}
+
+// Layout 34 bound to the operation for the time of `corpo`.
+template <typename Corpo> void ComLayout34(Corpo corpo)
+{
+    PQclear(Executa("update eol set eollaycod = 34 where eolempparcod = 1 and eolopnfcod = 1"));
+    corpo();
+    PQclear(Executa("update eol set eollaycod = 16 where eolempparcod = 1 and eolopnfcod = 1"));
+}
+
+void ComparaSaidas34()
+{
+    ComLayout34([] {
+        ComparaLados(
+            "layout 34",
+            [] { ImprimeNFLayout34(Selecao34, Motivo, QStringLiteral("LPT1"), false); },
+            [](const std::string &hora) { return ImprimeNua34(hora); });
+    });
 }
 
 double CpuProcessoMs()
@@ -789,9 +1123,13 @@ double CpuProcessoMs()
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-void BM_Layout16Alternado(benchmark::State &state)
+// A layout (`nome`) alternated round by round with its floor ("nua"): both sides' bytes, the
+// medians of each side and of the ratio, the layout side's round trips and each side's process
+// CPU time.
+template <typename Layout, typename Nua>
+void Alterna(benchmark::State &state, const std::string &nome, Layout layout, Nua nua)
 {
-    TRodadasAlternadas rodadas("layout16", "nua");
+    TRodadasAlternadas rodadas(nome, "nua");
     qint64 bytesLayout = 0;
     qint64 bytesNua = 0;
     std::vector<double> idas, cpu, cpuNua;
@@ -808,7 +1146,7 @@ void BM_Layout16Alternado(benchmark::State &state)
                         });
                 const quint64 antes = dbvux().RoundTrips();
                 const double cpuAntes = CpuProcessoMs();
-                ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false);
+                layout();
                 cpu.push_back(CpuProcessoMs() - cpuAntes);
                 idas.push_back(double(dbvux().RoundTrips() - antes));
                 SetStatementTrace({});
@@ -816,7 +1154,7 @@ void BM_Layout16Alternado(benchmark::State &state)
             },
             [&] {
                 const double cpuAntes = CpuProcessoMs();
-                bytesNua = qint64(ImprimeNua().size());
+                bytesNua = qint64(nua().size());
                 cpuNua.push_back(CpuProcessoMs() - cpuAntes);
             });
     }
@@ -828,7 +1166,26 @@ void BM_Layout16Alternado(benchmark::State &state)
     state.counters["cpu_nua_ms"] = MedianaRodadas(cpuNua);
     rodadas.Registra(state);
 }
+
+void BM_Layout16Alternado(benchmark::State &state)
+{
+    Alterna(
+        state, "layout16",
+        [] { ImprimeNFLayout16(Selecao, Motivo, QStringLiteral("LPT1"), false); },
+        [] { return ImprimeNua(); });
+}
 BENCHMARK(BM_Layout16Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Layout34Alternado(benchmark::State &state)
+{
+    ComLayout34([&] {
+        Alterna(
+            state, "layout34",
+            [] { ImprimeNFLayout34(Selecao34, Motivo, QStringLiteral("LPT1"), false); },
+            [] { return ImprimeNua34(); });
+    });
+}
+BENCHMARK(BM_Layout34Alternado)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -390,6 +390,12 @@ CREATE TABLE conf (
     confdtisintegra timestamp,              -- start of the free period
     confdtfsintegra timestamp,              -- end of the free period
     confsintegraparcial varchar(1),         -- 'S': a free period instead of a month
+    -- the fiscal books' settings: the entry register's default period
+    confnatlfiscais integer,                -- nature (item index)
+    confdtilfiscais date,                   -- start of the period
+    confdtflfiscais date,                   -- end of the period
+    confesplfiscais varchar(6),             -- species of the operations
+    confpaginalfiscais integer,             -- first page number
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

@@ -5,6 +5,7 @@
 #include "core/forms/RegistroForms.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/RadioGroup.h"
 
 #include <QDir>
 
@@ -34,4 +35,16 @@ void LigaEventosTelaArquivo(TForm *tela)
                          RegistraFormFechado(ListaFormsAbertos, tela);
                          acao = caFree;
                      }};
+}
+
+TRadioGroup *GrupoOpcoesFiscal(QWidget *pai, const char *nome, const QString &titulo,
+                               const QStringList &itens)
+{
+    auto *r = new TRadioGroup(pai);
+    r->SetName(QLatin1String(nome));
+    r->SetCaption(titulo);
+    r->Items().AddStrings(itens);
+    r->SetColumns(int(itens.size()));
+    r->SetItemIndex(0);
+    return r;
 }

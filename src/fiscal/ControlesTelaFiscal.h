@@ -5,17 +5,23 @@
 
 #include <QGridLayout>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 class TBitBtn;
 class TForm;
 class TLabel;
+class TRadioGroup;
 
 // The label (its caption `rotulo`, its focus control the new one) in column 0 of row `linha`, a
 // new control named `nome` in column 1; the label is handed back through `label` when asked.
 template <typename T>
 T *ControleRotulado(QWidget *pai, QGridLayout *grade, int linha, const char *nome,
                     const char *rotulo, TLabel **label = nullptr);
+
+// A titled group of options `itens` in one row, named `nome`, the first chosen.
+TRadioGroup *GrupoOpcoesFiscal(QWidget *pai, const char *nome, const QString &titulo,
+                               const QStringList &itens);
 
 // The "..." button beside the folder edit (hint "Procurar Diretório"), named "bbLocal".
 TBitBtn *CriaBotaoPasta(QWidget *pai);

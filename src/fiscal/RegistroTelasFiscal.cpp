@@ -3,6 +3,10 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/exports/FormROI.h"
+#include "fiscal/listings/FormListagemFiscal.h"
+#include "fiscal/listings/FormLFPISCOFINS.h"
+#include "fiscal/listings/FormLFPeriodo.h"
+#include "fiscal/listings/FormRelFiscalIcmsRegSaida.h"
 #include "fiscal/registers/FormBeneficios.h"
 #include "fiscal/registers/FormCEST.h"
 #include "fiscal/registers/FormCadCst.h"
@@ -39,6 +43,25 @@ void RegistrarTelasFiscal()
                              [] { MostrarForm(FormLivro_Eletronico); });
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
+    RegistraTela(QStringLiteral("formlfpiscofins"), FormLFPISCOFINS);
+    RegistraItemMenuClassico(QStringLiteral("contlfpiscofins"),
+                             [] { MostrarForm(FormLFPISCOFINS); });
+    RegistrarProjetosPISCOFINS();
+    RegistraTela(QStringLiteral("formlfapicms"), FormLFApICMS);
+    RegistraTela(QStringLiteral("frmlfapvencpf"), FrmLFApVenCPF);
+    RegistraItemMenuClassico(QStringLiteral("contrvencpf"), [] { MostrarForm(FrmLFApVenCPF); });
+    RegistraTela(QStringLiteral("formlfcredout"), FormLFCredOut);
+    RegistraTela(QStringLiteral("formlfregent"), FormLFRegEnt);
+    RegistraTela(QStringLiteral("formlfreginv"), FormLFRegInv);
+    RegistraTela(QStringLiteral("formlfregsaicpf"), FormLFRegSaiCPF);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaicpf"),
+                             [] { MostrarForm(FormLFRegSaiCPF); });
+    RegistraTela(QStringLiteral("formrelfiscalicmsregsaida"), FormRelFiscalIcmsRegSaida);
+    RegistraTela(QStringLiteral("formlflistacfop"), FormLFListaCFOP);
+    RegistraItemMenuClassico(QStringLiteral("contlfregsaiItem"),
+                             [] { MostrarForm(FormLFRegItem); });
+    RegistraItemMenuClassico(QStringLiteral("contlfreginvcred"),
+                             [] { MostrarForm(FormLFRegInvCredito); });
 }
 
 void RegistrarParesColunasFiscal()

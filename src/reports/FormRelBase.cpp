@@ -23,194 +23,202 @@
 
 namespace {
 
-struct TConsultasLookup
+// A lookup of the catalogue as data: its table, code and description, and what its listing
+// shows besides. A variant is its base with what it changes.
+struct TTabelaLookup
 {
-    const char *PorCodigo;
-    const char *Listagem;
+    QString De;        // the table and its joins
+    QString Codigo;    // the code column
+    QString Descricao; // the description (kind 1's result, the listing's second column)
+    QString Filtro;    // what the listing's "like" filters; empty: the description
+    QString Colunas;   // the listing's columns after code and description (", x as \"X\"")
+    QString Restricao; // a condition both kinds keep ("parsit <> 'I'")
+    QString Juncoes;   // joins of the listing only
+    bool Distinto = false;
+    QString TituloCodigo = QStringLiteral("Código");
+    QString TituloDescricao = QStringLiteral("Descrição");
+
+    TTabelaLookup Com(const std::function<void(TTabelaLookup &)> &diferencas) const
+    {
+        TTabelaLookup v = *this;
+        diferencas(v);
+        return v;
+    }
 };
 
-// The catalogue: kind 1 by code, kind 2 the listing.
-TConsultasLookup Consultas(TLookupRel lookup)
+TTabelaLookup Tabela(const char *de, const char *codigo, const char *descricao,
+                     const char *colunas = "")
+{
+    TTabelaLookup t;
+    t.De = QString::fromUtf8(de);
+    t.Codigo = QString::fromUtf8(codigo);
+    t.Descricao = QString::fromUtf8(descricao);
+    t.Colunas = QString::fromUtf8(colunas);
+    return t;
+}
+
+// A party of a role: the role's table joined to `par`.
+TTabelaLookup Papel(const char *tabela, const char *codigo)
+{
+    TTabelaLookup t;
+    t.De = QString::fromUtf8(tabela) + QStringLiteral(" join par on parcod = ") +
+           QString::fromUtf8(codigo);
+    t.Codigo = QString::fromUtf8(codigo);
+    t.Descricao = QStringLiteral("pardes");
+    return t;
+}
+
+void Restringe(TTabelaLookup &t, const QString &condicao)
+{
+    t.Restricao =
+        t.Restricao.isEmpty() ? condicao : t.Restricao + QStringLiteral(" and ") + condicao;
+}
+
+// The catalogue.
+TTabelaLookup TabelaLookup(TLookupRel lookup)
 {
     switch (lookup) {
     case TLookupRel::Empresa:
-        return {"select pardes from emp join par on parcod = empparcod where empparcod = :0",
-                "select empparcod as \"Código\", pardes as \"Descrição\" from emp join par on "
-                "parcod = empparcod where pardes like :0 order by pardes"};
+        return Papel("emp", "empparcod");
     case TLookupRel::EmpresaUsuario:
-        return {"select pardes from emp join par on parcod = empparcod join usuemp on "
-                "usuempempparcod = empparcod and usuempfunparcod = {usuario} where parsit = 'A' "
-                "and empparcod = :0",
-                "select empparcod as \"Código\", pardes as \"Descrição\" from emp join par on "
-                "parcod = empparcod join usuemp on usuempempparcod = empparcod and "
-                "usuempfunparcod = {usuario} "
-                "where parsit = 'A' and pardes like :0 order by pardes"};
+        return TabelaLookup(TLookupRel::Empresa).Com([](TTabelaLookup &t) {
+            t.De += QStringLiteral(" join usuemp on usuempempparcod = empparcod and "
+                                   "usuempfunparcod = {usuario}");
+            Restringe(t, QStringLiteral("parsit = 'A'"));
+        });
     case TLookupRel::Parceiro:
-        return {"select pardes from par where parcod = :0",
-                "select parcod as \"Código\", pardes as \"Descrição\", parfan as \"Fantasia\" "
-                "from par where pardes like :0 order by pardes"};
+        return Tabela("par", "parcod", "pardes", ", parfan as \"Fantasia\"");
+    case TLookupRel::ParceiroAtivo:
+        return TabelaLookup(TLookupRel::Parceiro).Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("coalesce(parsit, '') <> 'I'"));
+        });
+    case TLookupRel::ParceiroHistorico:
+        return TabelaLookup(TLookupRel::Parceiro).Com([](TTabelaLookup &t) {
+            t.Distinto = true;
+            t.TituloCodigo = QStringLiteral("Codigo");
+            t.TituloDescricao = QStringLiteral("cliente");
+        });
     case TLookupRel::ParceiroPagar:
-        return {"select pardes from par where parcod = :0",
-                "select distinct parcod as \"Código\", pardes as \"Razão\", parfan as "
-                "\"Fantasia\", parcnpjcpf as \"CNPJCPF\", parsit from par left join cli on "
-                "cliparcod = parcod left join forn on forparcod = parcod left join rca on "
-                "rcaparcod = parcod where pardes like :0 order by pardes"};
+        return TabelaLookup(TLookupRel::Parceiro).Com([](TTabelaLookup &t) {
+            t.Distinto = true;
+            t.TituloDescricao = QStringLiteral("Razão");
+            t.Colunas += QStringLiteral(", parcnpjcpf as \"CNPJCPF\", parsit");
+            t.Juncoes = QStringLiteral(" left join cli on cliparcod = parcod left join forn on "
+                                       "forparcod = parcod left join rca on rcaparcod = parcod");
+        });
     case TLookupRel::Cliente:
-        return {"select pardes from cli join par on parcod = cliparcod where cliparcod = :0",
-                "select cliparcod as \"Código\", pardes as \"Descrição\" from cli join par on "
-                "parcod = cliparcod where pardes like :0 order by pardes"};
+        return Papel("cli", "cliparcod");
     case TLookupRel::ClienteFantasia:
-        return {"select parfan from cli join par on parcod = cliparcod where cliparcod = :0",
-                "select cliparcod as \"Código\", parfan as \"Fantasia\" from cli join par on "
-                "parcod = cliparcod where parfan like :0 order by parfan"};
+        return TabelaLookup(TLookupRel::Cliente).Com([](TTabelaLookup &t) {
+            t.Descricao = QStringLiteral("parfan");
+            t.TituloDescricao = QStringLiteral("Fantasia");
+        });
     case TLookupRel::GrupoCliente:
-        return {"select cg_descricao from cliente_grupo where cg_codigo = :0",
-                "select cg_codigo as \"Código\", cg_descricao as \"Descrição\" from "
-                "cliente_grupo where cg_descricao like :0 order by cg_descricao"};
+        return Tabela("cliente_grupo", "cg_codigo", "cg_descricao");
     case TLookupRel::Representante:
-        return {"select pardes from rca join par on parcod = rcaparcod where rcaparcod = :0",
-                "select rcaparcod as \"Código\", pardes as \"Descrição\" from rca join par on "
-                "parcod = rcaparcod where pardes like :0 order by pardes"};
+        return Papel("rca", "rcaparcod");
     case TLookupRel::RepresentanteAtivo:
-        return {"select pardes from rca join par on parcod = rcaparcod where parsit = 'A' and "
-                "rcaparcod = :0",
-                "select rcaparcod as \"Código\", pardes as \"Descrição\" from rca join par on "
-                "parcod = rcaparcod where parsit = 'A' and pardes like :0 order by pardes"};
+        return TabelaLookup(TLookupRel::Representante).Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("parsit = 'A'"));
+        });
     case TLookupRel::CategoriaRepresentante:
-        return {"select crdes from cr where crcod = :0",
-                "select crcod as \"Código\", crdes as \"Descrição\" from cr where crdes like :0 "
-                "order by crdes"};
+        return Tabela("cr", "crcod", "crdes");
     case TLookupRel::Promotor:
-        return {"select pardes from prom join par on parcod = promparcod where promparcod = :0",
-                "select promparcod as \"Código\", pardes as \"Descrição\" from prom join par on "
-                "parcod = promparcod where pardes like :0 order by pardes"};
+        return Papel("prom", "promparcod");
     case TLookupRel::Supervisor:
-        return {"select pardes from supervisor join par on parcod = sup_parcod where "
-                "sup_parcod = :0",
-                "select sup_parcod as \"Código\", pardes as \"Descrição\" from supervisor join "
-                "par on parcod = sup_parcod where pardes like :0 order by pardes"};
+        return Papel("supervisor", "sup_parcod");
     case TLookupRel::TipoCobranca:
-        return {"select tcdes from tc where tccod = :0",
-                "select tccod as \"Código\", tcdes as \"Descrição\" from tc where tcdes like :0 "
-                "order by tcdes"};
+        return Tabela("tc", "tccod", "tcdes");
+    case TLookupRel::TipoCobrancaBaixa:
+        return TabelaLookup(TLookupRel::TipoCobranca).Com([](TTabelaLookup &t) {
+            t.Colunas = QStringLiteral(", tcbaidoc as \"BAIXA AUTOMATICA\", tclancx as \"LANC NO "
+                                       "CAIXA\"");
+        });
     case TLookupRel::Carteira:
-        return {"select cart_descricao from carteiras where cart_codigo = :0",
-                "select cart_codigo as \"Código\", cart_descricao as \"Descrição\" from "
-                "carteiras where cart_descricao like :0 order by cart_descricao"};
+        return Tabela("carteiras", "cart_codigo", "cart_descricao");
     case TLookupRel::CarteiraCliente:
-        return {"select clicartdes from clicart where clicartcod = :0",
-                "select clicartcod as \"Código\", clicartdes as \"Descrição\" from clicart "
-                "where clicartdes like :0 order by clicartdes"};
+        return Tabela("clicart", "clicartcod", "clicartdes");
     case TLookupRel::CentroCusto:
-        return {"select cc_descricao from centro_custo where cc_id = :0",
-                "select cc_id as \"Código\", cc_descricao as \"Descrição\" from centro_custo "
-                "where cc_descricao like :0 order by cc_descricao"};
+        return Tabela("centro_custo", "cc_id", "cc_descricao");
     case TLookupRel::CentroCustoAtivo:
-        return {"select cc_descricao from centro_custo where cc_nivel in (2, 3) and cc_ativo = "
-                "'S' and cc_id = :0",
-                "select cc_id as \"Código\", cc_descricao as \"Descrição\" from centro_custo "
-                "where cc_nivel in (2, 3) and cc_ativo = 'S' and cc_descricao like :0 order by "
-                "cc_descricao"};
+        return TabelaLookup(TLookupRel::CentroCusto).Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("cc_nivel in (2, 3) and cc_ativo = 'S'"));
+        });
     case TLookupRel::AreaVenda:
-        return {"select av_descricao from area_venda where av_codigo = :0",
-                "select av_codigo as \"Código\", av_descricao as \"Descrição\" from area_venda "
-                "where av_descricao like :0 order by av_descricao"};
+        return Tabela("area_venda", "av_codigo", "av_descricao");
     case TLookupRel::Localidade:
-        return {"select locdes from loc where loccod = :0",
-                "select loccod as \"Código\", locdes as \"Descrição\" from loc where locdes "
-                "like :0 order by locdes"};
+        return Tabela("loc", "loccod", "locdes");
     case TLookupRel::Conta:
-        return {"select conta_descricao from conta where conta_id = :0",
-                "select conta_id as \"Código\", conta_descricao as \"Descrição\" from conta "
-                "where conta_descricao like :0 order by conta_descricao"};
+        return Tabela("conta", "conta_id", "conta_descricao");
     case TLookupRel::ContaAtiva:
-        return {"select conta_descricao from conta where coalesce(conta_status, '') <> 'I' and "
-                "conta_id = :0",
-                "select conta_id as \"Código\", conta_codigo as \"Conta\", conta_descricao as "
-                "\"Descrição\", gc_descricao as \"Grupo\" from conta left join grupo_conta on "
-                "gc_id = conta_gc_id where coalesce(conta_status, '') <> 'I' and "
-                "conta_descricao like :0 order by conta_descricao"};
+        return TabelaLookup(TLookupRel::Conta).Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("coalesce(conta_status, '') <> 'I'"));
+            t.Colunas = QStringLiteral(", conta_codigo as \"Conta\", gc_descricao as \"Grupo\"");
+            t.Juncoes = QStringLiteral(" left join grupo_conta on gc_id = conta_gc_id");
+        });
     case TLookupRel::GrupoConta:
-        return {"select gc_descricao from grupo_conta where gc_id = :0",
-                "select gc_id as \"Código\", gc_descricao as \"Descrição\" from grupo_conta "
-                "where gc_descricao like :0 order by gc_descricao"};
+        return Tabela("grupo_conta", "gc_id", "gc_descricao");
     case TLookupRel::Funcionario:
-        return {"select pardes from fun join par on parcod = funparcod where funparcod = :0",
-                "select funparcod as \"Código\", pardes as \"Descrição\" from fun join par on "
-                "parcod = funparcod where pardes like :0 order by pardes"};
+        return Papel("fun", "funparcod");
     case TLookupRel::Caixa:
-        return {"select cxdes from cx where cxcod = :0",
-                "select cxcod as \"Código\", cxdes as \"Descrição\" from cx where cxdes like :0 "
-                "order by cxdes"};
+        return Tabela("cx", "cxcod", "cxdes");
     case TLookupRel::PontoVenda:
-        return {"select pdvdes from pdv.pdv where pdvcod = :0 limit 1",
-                "select distinct pdvcod as \"Código\", pdvdes as \"Descrição\" from pdv.pdv "
-                "where pdvdes like :0 order by pdvdes"};
+        // A point of sale has a row per station: one description per code.
+        return Tabela("pdv.pdv", "pdvcod", "pdvdes").Com([](TTabelaLookup &t) {
+            t.Distinto = true;
+        });
     case TLookupRel::FornecedorProduto:
-        return {"select pardes from par where parcod = :0 and exists (select 1 from fpe where "
-                "fpeforparcod = parcod)",
-                "select distinct parcod as \"Código\", pardes as \"Descrição\" from par join fpe "
-                "on fpeforparcod = parcod where pardes like :0 order by pardes"};
+        return TabelaLookup(TLookupRel::Parceiro).Com([](TTabelaLookup &t) {
+            t.Colunas.clear();
+            Restringe(t, QStringLiteral("exists (select 1 from fpe where fpeforparcod = parcod)"));
+        });
     case TLookupRel::Fornecedor:
-        return {"select pardes from forn join par on parcod = forparcod where forparcod = :0",
-                "select forparcod as \"Código\", pardes as \"Descrição\", parfan as "
-                "\"Fantasia\", parcnpjcpf as \"CNPJ/CPF\", parierg as \"IE\", mundes as "
-                "\"Município\", munufsigla as \"UF\" from forn join par on parcod = forparcod "
-                "left join mun on muncod = parmuncod where pardes like :0 order by pardes"};
+        return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
+            t.Colunas = QStringLiteral(", parfan as \"Fantasia\", parcnpjcpf as \"CNPJ/CPF\", "
+                                       "parierg as \"IE\", mundes as \"Município\", munufsigla as "
+                                       "\"UF\"");
+            t.Juncoes = QStringLiteral(" left join mun on muncod = parmuncod");
+        });
+    case TLookupRel::FornecedorCNPJ:
+        return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
+            t.Colunas = QStringLiteral(", parcnpjcpf as \"CNPJ\"");
+        });
     case TLookupRel::Motorista:
-        return {"select pardes from mot join par on parcod = motparcod where motparcod = :0",
-                "select motparcod as \"Código\", pardes as \"Descrição\" from mot join par on "
-                "parcod = motparcod where pardes like :0 order by pardes"};
+        return Papel("mot", "motparcod");
     case TLookupRel::Veiculo:
-        return {"select veides from vei where veiplaca = :0",
-                "select veiplaca as \"Código\", veides || ' Placa: ' || veiplaca as "
-                "\"Descrição\" from vei where veides like :0 order by veides"};
+        return Tabela("vei", "veiplaca", "veides || ' Placa: ' || veiplaca")
+            .Com([](TTabelaLookup &t) { t.Filtro = QStringLiteral("veides"); });
     case TLookupRel::Estado:
-        return {"select ufdes from uf where ufsigla = :0",
-                "select ufsigla as \"Código\", ufdes as \"Descrição\" from uf where ufdes like "
-                ":0 order by ufdes"};
+        return Tabela("uf", "ufsigla", "ufdes");
     case TLookupRel::Municipio:
-        return {"select mundes from mun where muncod = :0",
-                "select muncod as \"Código\", mundes as \"Descrição\", munufsigla as \"UF\" "
-                "from mun where mundes like :0 order by mundes"};
+        return Tabela("mun", "muncod", "mundes", ", munufsigla as \"UF\"");
     case TLookupRel::Rota:
-        return {"select rotades from rota where rotacod = :0",
-                "select rotacod as \"Código\", rotades as \"Descrição\" from rota where rotades "
-                "like :0 order by rotades"};
+        return Tabela("rota", "rotacod", "rotades");
     case TLookupRel::Regiao:
-        return {"select rades from ra where racod = :0",
-                "select racod as \"Código\", rades as \"Descrição\" from ra where rades like :0 "
-                "order by rades"};
+        return Tabela("ra", "racod", "rades");
     case TLookupRel::Produto:
-        return {"select prodes from pro where procod = :0",
-                "select procod as \"Código\", prodes as \"Descrição\" from pro where prodes like "
-                ":0 order by prodes"};
+        return Tabela("pro", "procod", "prodes");
     case TLookupRel::Marca:
-        return {"select marcasdes from marcas where marcascod = :0",
-                "select marcascod as \"Código\", marcasdes as \"Descrição\" from marcas where "
-                "marcasdes like :0 order by marcasdes"};
+        return Tabela("marcas", "marcascod", "marcasdes");
     case TLookupRel::Familia:
-        return {"select famdes from fam where famcod = :0",
-                "select famcod as \"Código\", famdes as \"Descrição\" from fam where famdes like "
-                ":0 order by famdes"};
+        return Tabela("fam", "famcod", "famdes");
     case TLookupRel::Aplicacao:
-        return {"select appdes from app where appcod = :0",
-                "select appcod as \"Código\", appdes as \"Descrição\" from app where appdes like "
-                ":0 order by appdes"};
+        return Tabela("app", "appcod", "appdes");
     case TLookupRel::OperacaoFiscal:
-        return {"select opnfdes || ' - ' || coalesce(opnfsta, '') from opnf where opnfcod = :0",
-                "select opnfcod as \"Código\", opnfdes || ' - ' || coalesce(opnfsta, '') as "
-                "\"Descrição\" from opnf where opnfdes like :0 order by opnfdes"};
+        return Tabela("opnf", "opnfcod", "opnfdes || ' - ' || coalesce(opnfsta, '')")
+            .Com([](TTabelaLookup &t) { t.Filtro = QStringLiteral("opnfdes"); });
     case TLookupRel::TipoOperacao:
-        return {"select topnfdes from topnf where topnfcod = :0",
-                "select topnfcod as \"Código\", topnfdes as \"Descrição\" from topnf where "
-                "topnfdes like :0 order by topnfdes"};
+        return Tabela("topnf", "topnfcod", "topnfdes");
     case TLookupRel::PlanoPagamento:
-        return {"select plpgdes from plpg where plpgcod = :0",
-                "select plpgcod as \"Código\", plpgdes as \"Descrição\" from plpg where plpgdes "
-                "like :0 order by plpgdes"};
+        return Tabela("plpg", "plpgcod", "plpgdes");
+    case TLookupRel::Carregamento:
+        // The loadings that carried invoices, described by their driver.
+        return Tabela("car join nf on nfcarcod = carcod and nfempparcod = carempparcod left join "
+                      "par on parcod = carmotparcod",
+                      "carcod", "coalesce(pardes, '')")
+            .Com([](TTabelaLookup &t) { t.Distinto = true; });
     }
-    return {"", ""};
+    return {};
 }
 
 TLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto)
@@ -225,9 +233,19 @@ TLabel *Rotulo(QWidget *pai, const QString &nome, const QString &texto)
 
 TSQLLookupEvent ConsultaLookupRel(TLookupRel lookup)
 {
-    const TConsultasLookup c = Consultas(lookup);
-    QString porCodigo = QString::fromUtf8(c.PorCodigo);
-    QString listagem = QString::fromUtf8(c.Listagem);
+    const TTabelaLookup t = TabelaLookup(lookup);
+    const QString restricao =
+        t.Restricao.isEmpty() ? QString() : t.Restricao + QStringLiteral(" and ");
+    QString porCodigo = QStringLiteral("select ") + t.Descricao + QStringLiteral(" from ") + t.De +
+                        QStringLiteral(" where ") + restricao + t.Codigo + QStringLiteral(" = :0") +
+                        (t.Distinto ? QStringLiteral(" limit 1") : QString());
+    QString listagem =
+        QStringLiteral("select ") + (t.Distinto ? QStringLiteral("distinct ") : QString()) +
+        t.Codigo + QStringLiteral(" as \"") + t.TituloCodigo + QStringLiteral("\", ") +
+        t.Descricao + QStringLiteral(" as \"") + t.TituloDescricao + QStringLiteral("\"") +
+        t.Colunas + QStringLiteral(" from ") + t.De + t.Juncoes + QStringLiteral(" where ") +
+        restricao + (t.Filtro.isEmpty() ? t.Descricao : t.Filtro) +
+        QStringLiteral(" like :0 order by 2");
     // The user's companies: the logged user's code (a number of the session, not typed text).
     const QString usuario = QString::number(Sessao.CodigoUsuario);
     porCodigo.replace(QStringLiteral("{usuario}"), usuario);

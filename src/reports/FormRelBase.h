@@ -26,12 +26,15 @@ class TSpeedButton;
 
 // The lookups of the report request screens: kind 1 gives the description by code (":0"), kind 2
 // the listing filtered by description ("like :0"), code titled "Código", description
-// "Descrição", ordered by the description.
+// "Descrição", ordered by the description. A variant (a restriction, other titles or columns)
+// is its base with its differences.
 enum class TLookupRel {
     Empresa,
     EmpresaUsuario, // the logged user's active companies
     Parceiro,
-    ParceiroPagar, // partner of the payables screens (client, supplier or representative)
+    ParceiroAtivo,     // not inactive
+    ParceiroHistorico, // distinct, titled "Codigo", "cliente", "Fantasia"
+    ParceiroPagar,     // partner of the payables screens (client, supplier or representative)
     Cliente,
     ClienteFantasia, // shows and searches the trade name
     GrupoCliente,
@@ -41,6 +44,7 @@ enum class TLookupRel {
     Supervisor,
     Promotor,
     TipoCobranca,
+    TipoCobrancaBaixa, // with "BAIXA AUTOMATICA" and "LANC NO CAIXA"
     Carteira,
     CarteiraCliente,
     CentroCusto,
@@ -54,6 +58,7 @@ enum class TLookupRel {
     Caixa,
     PontoVenda,
     Fornecedor,
+    FornecedorCNPJ,    // with its "CNPJ"
     FornecedorProduto, // suppliers with supplier-product rows
     Motorista,
     Veiculo,
@@ -68,6 +73,7 @@ enum class TLookupRel {
     OperacaoFiscal,
     TipoOperacao,
     PlanoPagamento,
+    Carregamento, // loadings that carried invoices, by their driver
 };
 TSQLLookupEvent ConsultaLookupRel(TLookupRel lookup);
 

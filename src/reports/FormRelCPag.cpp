@@ -172,7 +172,7 @@ TFormRelCPagResumo::TFormRelCPagResumo(QWidget *parent)
                         QStringLiteral("cbTipoDt"));
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
     EditForn = Codigo(QStringLiteral("Parceiro"), QStringLiteral("EditForn"),
-                      TLookupRel::Fornecedor, true, &EditFornDes);
+                      TLookupRel::FornecedorCNPJ, true, &EditFornDes);
     EditGConta = Codigo(QStringLiteral("Grupo de Conta"), QStringLiteral("EditGConta"),
                         TLookupRel::GrupoConta);
     EditConta = Codigo(QStringLiteral("Conta Gerencial"), QStringLiteral("EditConta"),

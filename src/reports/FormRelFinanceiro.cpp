@@ -111,7 +111,8 @@ TFormRelHistTitulos::TFormRelHistTitulos(QWidget *parent)
 {
     Periodo = GrupoData(QStringLiteral("Período"), QString());
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
-    EditCli = Codigo(QStringLiteral("Parceiro"), QStringLiteral("EditCli"), TLookupRel::Parceiro);
+    EditCli = Codigo(QStringLiteral("Parceiro"), QStringLiteral("EditCli"),
+                     TLookupRel::ParceiroHistorico);
     EditTcCod =
         Codigo(QStringLiteral("Cobrança"), QStringLiteral("EditTcCod"), TLookupRel::TipoCobranca);
     EditDoc = Texto(QStringLiteral("Documento"), QStringLiteral("EditDoc"));
@@ -159,9 +160,10 @@ TFormRelFatXFinanceiro::TFormRelFatXFinanceiro(QWidget *parent)
                              TLookupRel::TipoOperacao, true);
     // Operation types are letter codes.
     EditTipoOpnfCod->findChild<TCriadorLookup *>()->SetFiltrarNumeros(false);
-    Editpar = Codigo(QStringLiteral("Parceiro"), QStringLiteral("Editpar"), TLookupRel::Parceiro);
-    EditTCCod =
-        Codigo(QStringLiteral("Cobrança"), QStringLiteral("EditTCCod"), TLookupRel::TipoCobranca);
+    Editpar =
+        Codigo(QStringLiteral("Parceiro"), QStringLiteral("Editpar"), TLookupRel::ParceiroAtivo);
+    EditTCCod = Codigo(QStringLiteral("Cobrança"), QStringLiteral("EditTCCod"),
+                       TLookupRel::TipoCobrancaBaixa);
     EditPPCod = Codigo(QStringLiteral("Plano de Pagamento"), QStringLiteral("EditPPCod"),
                        TLookupRel::PlanoPagamento);
     Editnfnum = Texto(QStringLiteral("Nota Fiscal"), QStringLiteral("Editnfnum"), 100);
@@ -170,6 +172,9 @@ TFormRelFatXFinanceiro::TFormRelFatXFinanceiro(QWidget *parent)
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Data Emissão"), QStringLiteral("Parceiro"),
                      QStringLiteral("Carregamento")});
+    // "Carregamento": a loading looked up by its code; the request does not send it.
+    EditCarCod = Codigo(QStringLiteral("Carregamento"), QStringLiteral("EditCarCod"),
+                        TLookupRel::Carregamento);
     RGEx = Radio(QStringLiteral("Mostrar"), QStringLiteral("RGEx"),
                  {QStringLiteral("Não Excluídas"), QStringLiteral("Excluídas")});
 }

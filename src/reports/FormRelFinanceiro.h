@@ -91,7 +91,8 @@ public:
 
     TGrupoDataRel Periodo;
     TEdit *EditEmp, *EditEmpDes, *EditFornCod, *EditGrupoCliCod, *EditOpnfCod, *EditOpnfDes,
-        *EditTipoOpnfCod, *Editpar, *EditTCCod, *EditPPCod, *Editnfnum, *EditSerie, *EditNFEspecie;
+        *EditTipoOpnfCod, *Editpar, *EditTCCod, *EditPPCod, *Editnfnum, *EditSerie, *EditNFEspecie,
+        *EditCarCod;
     TComboBox *cbOrdem;
     TRadioGroup *RGEx;
 

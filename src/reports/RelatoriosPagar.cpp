@@ -104,10 +104,10 @@ QList<TColunaRelatorio> Colunas()
         {"Emissão", "docdemi", 1.6, F::Data},   {"Vencimento", "docdvenc", 1.6, F::Data},
         {"Pagamento", "docdpag", 1.6, F::Data}, {"Baixa", "docdbai", 1.6, F::Data},
         {"Documento", "docnum", 1.8},           {"NF", "doc_notafiscal", 1.4},
-        {"Parceiro", "parceiro_nome", 4.0},     {"Conta", "conta_descricao", 2.6},
-        {"C.Custo", "cc_descricao", 2.2},       {"Cobrança", "tcdes", 1.9},
+        {"Parceiro", "parceiro_nome", 3.4},     {"Conta", "conta_descricao", 2.4},
+        {"C.Custo", "cc_descricao", 2.0},       {"Cobrança", "tcdes", 1.9},
         {"Valor", "docv", 1.8, F::Valor, true}, {"Valor Pago", "valor_pago", 1.9, F::Valor, true},
-        {"Observação", "docobs", 3.0}};
+        {"Observação", "docobs", 2.6}};
 }
 
 QList<TFiltroRelatorio> FiltrosPagar()
@@ -150,6 +150,7 @@ std::shared_ptr<TListagemRelatorio> Base(const QString &titulo)
     l->Filtros = FiltrosPagar();
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     l->Ordens = Ordens();
+    l->ParametroDirecao = QStringLiteral("P_CLASSIFORDEM");
     return l;
 }
 
@@ -186,6 +187,9 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo)
     l->Colunas.insert(9, {"C.Custo Rateio", "rateio_cc_descricao", 2.4});
     if (grupo)
         l->Colunas.insert(8, {"Grupo de Conta", "gc_descricao", 2.4});
+    // A document split over several centres shows once per share: only the shares add up.
+    for (TColunaRelatorio &c : l->Colunas)
+        c.Total = false;
     l->Colunas << TColunaRelatorio{"Valor Rateio", "rateio_valor", 1.9, F::Valor, true};
     if (grupo) {
         l->ParametroAgrupamento = QStringLiteral("P_AGRUP");

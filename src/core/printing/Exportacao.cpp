@@ -258,7 +258,9 @@ void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName,
                     continue;
                 }
                 // A line break inside a cell is a line feed alone.
-                QString valor = dados ? FormataCampoExportacao(campo) : campo.DisplayLabel();
+                QString valor = !dados         ? campo.DisplayLabel()
+                                : opcoes.Texto ? opcoes.Texto(c, campo)
+                                               : FormataCampoExportacao(campo);
                 valor.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 valor.replace(QLatin1Char('\r'), QLatin1Char('\n'));
                 valor.truncate(kMaximoCaracteresCelula);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +55,9 @@ struct TOpcoesPlanilha
     // The fields written, in this order (their display labels head the columns); empty: every
     // field.
     QStringList Campos;
+    // The text of a cell that is not written as a number (the column's index among those
+    // written, its field); empty: FormataCampoExportacao. An empty text leaves the cell empty.
+    std::function<QString(int coluna, const TField &campo)> Texto;
 };
 // The same with options.
 void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName,

@@ -37,6 +37,33 @@ bool Numerico(TFormatoColunaRelatorio formato)
            formato == TFormatoColunaRelatorio::Quantidade;
 }
 
+// An ordering turned around: each term of the list (split at the commas outside parentheses)
+// descending, or ascending where it was declared descending.
+QString InverteOrdem(const QString &ordem)
+{
+    QStringList termos;
+    int nivel = 0;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i <= ordem.size(); ++i) {
+        if (i == ordem.size() || (ordem.at(i) == QLatin1Char(',') && nivel == 0)) {
+            QString termo = ordem.mid(inicio, i - inicio).trimmed();
+            if (termo.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive))
+                termo.chop(5);
+            else if (termo.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive))
+                termo = termo.left(termo.size() - 4) + QStringLiteral(" desc");
+            else
+                termo += QStringLiteral(" desc");
+            termos << termo;
+            inicio = i + 1;
+        } else if (ordem.at(i) == QLatin1Char('(')) {
+            ++nivel;
+        } else if (ordem.at(i) == QLatin1Char(')')) {
+            --nivel;
+        }
+    }
+    return termos.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 // --- TConsultaRelatorio ----------------------------------------------------------------
@@ -144,18 +171,31 @@ const TOrdemRelatorio *TListagemRelatorio::Ordem(const TParametrosRelatorio &par
     return &Ordens.at(i);
 }
 
+bool TListagemRelatorio::Decrescente(const TParametrosRelatorio &parametros) const
+{
+    if (ParametroDirecao.isEmpty() || !parametros.Filtra(ParametroDirecao))
+        return false;
+    const QString direcao = parametros.Texto(ParametroDirecao).toUpper();
+    if (direcao != QLatin1String("A") && direcao != QLatin1String("D"))
+        throw Exception(QStringLiteral("Parâmetro inválido no relatório ") +
+                        parametros.Relatorio() + QStringLiteral(": ") + ParametroDirecao +
+                        QLatin1Char('=') + parametros.Bruto(ParametroDirecao) + QLatin1Char('.'));
+    return direcao == QLatin1String("D");
+}
+
 QString TListagemRelatorio::Sql(const TParametrosRelatorio &parametros,
                                 QList<Variant> &valores) const
 {
     parametros.Verifica();
     const TAgrupamentoRelatorio *grupo = Agrupamento(parametros);
     const TOrdemRelatorio *ordem = Ordem(parametros);
+    const bool decrescente = Decrescente(parametros);
     const TConsultaRelatorio consulta = Consulta(parametros);
     QStringList ordens;
     if (grupo && !grupo->Campo.isEmpty())
         ordens << (grupo->Ordem.isEmpty() ? grupo->Campo : grupo->Ordem) << grupo->Campo;
     if (ordem && !ordem->Ordem.isEmpty())
-        ordens << ordem->Ordem;
+        ordens << (decrescente ? InverteOrdem(ordem->Ordem) : ordem->Ordem);
     valores = consulta.Valores();
     return consulta.Sql(ordens.join(QStringLiteral(", ")));
 }
@@ -196,7 +236,8 @@ QString TListagemRelatorio::LinhaFiltros(const TParametrosRelatorio &parametros)
     if (const TAgrupamentoRelatorio *g = Agrupamento(parametros); g && !g->Campo.isEmpty())
         partes << QStringLiteral("Agrupado por: ") + g->Titulo;
     if (const TOrdemRelatorio *o = Ordem(parametros); o && !o->Titulo.isEmpty())
-        partes << QStringLiteral("Ordem: ") + o->Titulo;
+        partes << QStringLiteral("Ordem: ") + o->Titulo +
+                      (Decrescente(parametros) ? QStringLiteral(" (decrescente)") : QString());
     return partes.join(QStringLiteral("; "));
 }
 
@@ -373,11 +414,23 @@ TReportDocument TListagemRelatorio::Documento(const TParametrosRelatorio &parame
     const double direita = canvas.PageWidth() - kMargem;
 
     TBandReport banda(canvas);
+    // Columns wider than the page together: the text columns give up the difference alike
+    // (their texts are cut), so numbers and dates, and the last columns, are printed whole.
+    constexpr double kEntreColunas = 0.15;
+    double fixas = 0, textos = 0;
+    for (const TColunaRelatorio &c : Colunas)
+        (c.Formato == TFormatoColunaRelatorio::Texto ? textos : fixas) += c.Largura;
+    fixas += kEntreColunas * double(Colunas.size());
+    const double disponivel = direita - kMargem;
+    const double escala =
+        fixas + textos > disponivel && textos > 0 ? qMax(0.0, disponivel - fixas) / textos : 1.0;
     double x = kMargem;
     for (const TColunaRelatorio &c : Colunas) {
-        banda.Columns << TReportColumn{c.Titulo, x, c.Largura,
+        const double largura =
+            c.Formato == TFormatoColunaRelatorio::Texto ? c.Largura * escala : c.Largura;
+        banda.Columns << TReportColumn{c.Titulo, x, largura,
                                        Numerico(c.Formato) ? TTextAlign::Right : TTextAlign::Left};
-        x += c.Largura + 0.15;
+        x += largura + kEntreColunas;
     }
     banda.HeadingFont = canvas.Font();
     banda.HeadingFont.setBold(true);
@@ -475,6 +528,10 @@ void TListagemRelatorio::Planilha(const TParametrosRelatorio &parametros,
         dados->FieldByName(c.Campo).SetDisplayLabel(c.Titulo);
         opcoes.Campos << c.Campo;
     }
+    // Dates and texts as the pages print them; an empty date stays empty.
+    opcoes.Texto = [this](int coluna, const TField &campo) {
+        return TextoCelula(campo.Value(), Colunas.at(coluna).Formato);
+    };
     GravaPlanilhaExportacao(*dados, arquivo, opcoes);
 }
 

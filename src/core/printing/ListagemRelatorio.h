@@ -121,6 +121,9 @@ public:
     QList<TAgrupamentoRelatorio> Agrupamentos;
     QString ParametroOrdem;
     QList<TOrdemRelatorio> Ordens;
+    // The parameter that turns the chosen ordering around: "D" descending, "A" (or missing) as
+    // declared; the groups keep their own order. Empty: the orderings as declared.
+    QString ParametroDirecao;
     // The statement and its conditions for a request; a refused parameter raises.
     std::function<TConsultaRelatorio(const TParametrosRelatorio &parametros)> Consulta;
 
@@ -128,6 +131,8 @@ public:
     // beyond the list refuses the report).
     const TAgrupamentoRelatorio *Agrupamento(const TParametrosRelatorio &parametros) const;
     const TOrdemRelatorio *Ordem(const TParametrosRelatorio &parametros) const;
+    // Whether the request turned the ordering around (any other value than "A"/"D" refuses).
+    bool Decrescente(const TParametrosRelatorio &parametros) const;
     // The statement as run: the grouping's order first, then the chosen ordering.
     QString Sql(const TParametrosRelatorio &parametros, QList<Variant> &valores) const;
     std::unique_ptr<TQuery> Abre(const TParametrosRelatorio &parametros) const;

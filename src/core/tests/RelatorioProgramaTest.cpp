@@ -31,7 +31,9 @@ std::shared_ptr<TListagemRelatorio> ListagemPessoas()
     l->ParametroAgrupamento = QStringLiteral("P_AGRUP");
     l->Agrupamentos = {{"Geral", "", "", ""}, {"Grupo", "grupo", "", ""}};
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
-    l->Ordens = {{"Código", "cod"}, {"Nome", "nome desc"}};
+    l->Ordens = {
+        {"Código", "cod"}, {"Nome", "nome desc"}, {"Grupo e valor", "coalesce(grupo, ''), valor"}};
+    l->ParametroDirecao = QStringLiteral("P_CLASSIFORDEM");
     l->Consulta = [](const TParametrosRelatorio &p) {
         TConsultaRelatorio c(QStringLiteral(
             "select * from (values (1, 'ANA', 'A', cast(10.5 as numeric(15,2))), "
@@ -163,6 +165,48 @@ TEST_F(RelatorioProgramaTest, LinhasAgrupamentosEOrdens)
         l->LinhaFiltros(TParametrosRelatorio(QStringLiteral("ov_teste_pessoas"),
                                              Pedido({"P_GRUPO=A", "P_AGRUP=1", "P_CLASSIF=1"}))),
         QStringLiteral("Grupo: A; Agrupado por: Grupo; Ordem: Nome"));
+}
+
+// The direction turns the chosen ordering around, every term of it (a declared "desc" back to
+// ascending, a comma inside a call kept); groups keep their order; "A" or missing as declared.
+TEST_F(RelatorioProgramaTest, DirecaoDaOrdem)
+{
+    const auto l = ListagemPessoas();
+    const auto nomes = [&l](const QStringList &extras) {
+        QStringList n;
+        for (const TLinhaListagem &linha :
+             l->Linhas(TParametrosRelatorio(QStringLiteral("ov_teste_pessoas"), Pedido(extras))))
+            n << (linha.Tipo == TLinhaListagem::Detalhe ? linha.Celulas.at(1)
+                                                        : linha.Celulas.at(0).section(' ', 0, 0));
+        return n.join(' ');
+    };
+    const struct
+    {
+        QStringList Extras;
+        const char *Nomes;
+    } casos[] = {
+        {{}, "ANA BIA CAIO Total"},
+        {{"P_CLASSIFORDEM=A"}, "ANA BIA CAIO Total"},
+        {{"P_CLASSIFORDEM=0"}, "ANA BIA CAIO Total"},
+        {{"P_CLASSIFORDEM=D"}, "CAIO BIA ANA Total"},
+        {{"P_CLASSIFORDEM=d", "P_CLASSIF=1"}, "ANA BIA CAIO Total"},
+        {{"P_CLASSIFORDEM=D", "P_CLASSIF=2"}, "CAIO ANA BIA Total"},
+        {{"P_CLASSIFORDEM=D", "P_AGRUP=1"}, "Grupo: BIA ANA Subtotal Grupo: CAIO Subtotal Total"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Extras.join(' ').toStdString());
+        EXPECT_EQ(nomes(c.Extras), QString::fromUtf8(c.Nomes));
+    }
+    EXPECT_EQ(l->LinhaFiltros(TParametrosRelatorio(QStringLiteral("ov_teste_pessoas"),
+                                                   Pedido({"P_CLASSIFORDEM=D"}))),
+              QStringLiteral("Ordem: Código (decrescente)"));
+    try {
+        nomes({"P_CLASSIFORDEM=X"});
+        ADD_FAILURE() << "direção X aceita";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Parâmetro inválido no relatório ov_teste_pessoas: "
+                                              "P_CLASSIFORDEM=X."));
+    }
 }
 
 // Preview, PDF on the desktop, workbook with number cells, printer; "TXT" and a bad grouping

@@ -54,28 +54,9 @@ private:
     QList<QStringList> *pedidos_;
 };
 
-class FormRelCRecebTest : public RelatoriosTest
+class FormRelCRecebTest : public TelasRelatoriosTest
 {
 protected:
-    void SetUp() override
-    {
-        RelatoriosTest::SetUp();
-        LimpaRegistroTelas();
-        RegistrarTelasRelatorios();
-        RegistrarRelatoriosPrograma();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
-    }
-    void TearDown() override
-    {
-        delete FormRelCRecebAberto.data();
-        delete FormRelCRecebAbertoCob.data();
-        delete FormRelCRecebQuitado.data();
-        TDMImpressao::MostraRelatorio = anterior_;
-        RegistrarRelatoriosPrograma();
-        RelatoriosTest::TearDown();
-    }
-
     // Every report of these screens recorded instead of drawn.
     void GravaPedidos()
     {
@@ -96,9 +77,6 @@ protected:
 
     QList<QStringList> pedidos;
     TAreaDeTrabalhoTeste desktop;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // The parameters as the Part lists them, in their order, for blank filters.
@@ -199,18 +177,9 @@ TEST_F(FormRelCRecebTest, ImprimeEmPDF)
                               ? static_cast<TFormRelBase *>(FormRelCRecebAbertoCob.data())
                               : static_cast<TFormRelBase *>(FormRelCRecebQuitado.data());
         ASSERT_TRUE(f);
-        for (TCheckBox *q : f->findChildren<TCheckBox *>())
-            if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")))
-                q->SetChecked(true);
-        auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp"));
-        ASSERT_TRUE(emp);
-        emp->SetText(QStringLiteral("7100"));
-        f->rgFormato->SetItemIndex(1);
-        SalvaImagem(*f, QStringLiteral("%1.png").arg(QString::fromLatin1(c.Chave)));
-        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
-                       MENS_INFORMACAO);
-        f->bbImprimir->Click();
-        const QString pdf = UltimoArquivoRelatorioPrograma();
+        ASSERT_TRUE(f->findChild<TEdit *>(QStringLiteral("EditEmp")));
+        QualquerDataEEmpresa(f);
+        const QString pdf = GeraNaAreaDeTrabalho(f, 1, QString::fromLatin1(c.Chave));
         ASSERT_TRUE(pdf.startsWith(desktop.Pasta())) << pdf.toStdString();
         const QString texto = PdfProbe::Text(pdf);
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.Titulo))) << texto.toStdString();

@@ -3,8 +3,11 @@
 // value and observation patterns, the operation-type list, pickers left at their design date).
 #include "reports/tests/RelatoriosTestSupport.h"
 
+#include "core/listings/CriadorLookup.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/RelatorioPrograma.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -16,9 +19,13 @@
 #include "reports/RegistroRelatorios.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/PdfProbe.h"
+#include "testsupport/PlanilhaLida.h"
 #include "testsupport/SaidaTextoTeste.h"
 
+#include <QJsonArray>
+
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -43,26 +50,17 @@ const char *const kRelatoriosFinanceiros[] = {
     "ov_conta_pag_grupo_conta", "ov_demonstrativo_conta", "ov_demonstrativo_fluxo_caixa",
     "ov_debito_credito",        "ov_historico_titulos",   "ov_consulta_faturado_x_financeiro"};
 
-class FormRelFinanceiroTest : public RelatoriosTest
+class FormRelFinanceiroTest : public TelasRelatoriosTest
 {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        RelatoriosTest::SetUp();
-        LimpaRegistroTelas();
-        RegistrarTelasRelatorios();
-        RegistrarRelatoriosPrograma();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFormRelBase *>(w))
-                delete f;
-        TDMImpressao::MostraRelatorio = anterior_;
-        RegistrarRelatoriosPrograma();
-        RelatoriosTest::TearDown();
+        RelatoriosTest::SetUpTestSuite();
+        CriaPagar();
+        CriaFaturamento();
+        CriaFluxoCaixa();
+        CriaDebitoCredito();
+        CriaDemonstrativo();
     }
 
     void GravaPedidos()
@@ -82,6 +80,18 @@ protected:
         return nullptr;
     }
 
+    // The case's screen with its filters.
+    template <class TCaso> TFormRelBase *AbreCaso(const TCaso &c)
+    {
+        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        if (f) {
+            QualquerDataEEmpresa(f);
+            if (c.Filtros)
+                c.Filtros(f);
+        }
+        return f;
+    }
+
     static QString Pares(const TFormRelBase *f)
     {
         QStringList pares;
@@ -91,9 +101,6 @@ protected:
     }
 
     QList<TParametrosRelatorio> pedidos;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // Every screen by its key, blank: its parameters in the order the report reads them.
@@ -275,44 +282,263 @@ TEST_F(FormRelFinanceiroTest, PedidosDasTelas)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// As a user: each screen by its key, "&Imprimir" in PDF; the file on the desktop carries the
-// listing's title and the filter line. PNGs of the screens.
+// The lookup catalogue: both kinds of every lookup run; the variants keep their base and add
+// their difference (an inactive partner left out, other titles and columns, the loadings of
+// invoices by their driver); the screens use them.
+TEST_F(FormRelFinanceiroTest, CatalogoDeLookups)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parfan, parsit) values (7150, 'PARCEIRO INATIVO', "
+          "'INATIVO', 'I'), (7151, 'MOTORISTA REL', null, 'A') on conflict do nothing",
+          "insert into mot (motparcod) values (7151) on conflict do nothing",
+          "insert into car (carcod, carempparcod, carmotparcod) values (7161, 7100, 7151) on "
+          "conflict do nothing",
+          "update nf set nfcarcod = 7161 where nfcod = 730001",
+          "update tc set tcbaidoc = 'S', tclancx = 'N' where tccod = 7191"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const auto consulta = [](TLookupRel lookup, int tipo) {
+        QString sql;
+        ConsultaLookupRel(lookup)(nullptr, tipo, sql);
+        return sql;
+    };
+    const auto colunas = [](const std::unique_ptr<TQuery> &q) {
+        QStringList c;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            c << q->Fields(i).FieldName();
+        return c.join(QLatin1Char('|'));
+    };
+    for (int i = 0; i <= int(TLookupRel::Carregamento); ++i) {
+        const auto lookup = TLookupRel(i);
+        SCOPED_TRACE(i);
+        const bool textual = lookup == TLookupRel::Veiculo || lookup == TLookupRel::Estado ||
+                             lookup == TLookupRel::TipoOperacao;
+        EXPECT_NO_THROW(AbreConsultaSQL(consulta(lookup, 1),
+                                        textual ? Variant(QStringLiteral("X")) : Variant(0)));
+        EXPECT_NO_THROW(AbreConsultaSQL(consulta(lookup, 2), Variant(QStringLiteral("%"))));
+    }
+    const auto descricao = [&](TLookupRel lookup, const Variant &codigo) {
+        return RetornaValorSQL(consulta(lookup, 1), codigo).AsString();
+    };
+    EXPECT_EQ(descricao(TLookupRel::Parceiro, 7150), QStringLiteral("PARCEIRO INATIVO"));
+    EXPECT_EQ(descricao(TLookupRel::ParceiroAtivo, 7150), QString());
+    EXPECT_EQ(descricao(TLookupRel::ParceiroAtivo, 7101), QStringLiteral("CLIENTE ALFA"));
+    EXPECT_EQ(descricao(TLookupRel::Carregamento, 7161), QStringLiteral("MOTORISTA REL"));
+    const struct
+    {
+        TLookupRel Lookup;
+        const char *Filtro;
+        const char *Colunas;
+        const char *Linha; // the first row, cells joined by "|"
+    } listagens[] = {
+        {TLookupRel::ParceiroAtivo, "PARCEIRO%", "Código|Descrição|Fantasia", ""},
+        {TLookupRel::ParceiroHistorico, "PARCEIRO INATIVO", "Codigo|cliente|Fantasia",
+         "7150|PARCEIRO INATIVO|INATIVO"},
+        {TLookupRel::FornecedorCNPJ, "%", "Código|Descrição|CNPJ", ""},
+        {TLookupRel::TipoCobrancaBaixa, "DUPLICATA REL",
+         "Código|Descrição|BAIXA AUTOMATICA|LANC NO CAIXA", "7191|DUPLICATA REL|S|N"},
+        {TLookupRel::Carregamento, "MOTORISTA%", "Código|Descrição", "7161|MOTORISTA REL"},
+    };
+    for (const auto &l : listagens) {
+        SCOPED_TRACE(l.Colunas);
+        const auto q = AbreConsultaSQL(consulta(l.Lookup, 2), Variant(QString::fromUtf8(l.Filtro)));
+        EXPECT_EQ(colunas(q).toStdString(), l.Colunas);
+        QStringList linha;
+        if (!q->Eof())
+            for (int i = 0; i < q->FieldCount(); ++i)
+                linha << q->Fields(i).AsString().trimmed();
+        EXPECT_EQ(linha.join(QLatin1Char('|')).toStdString(), l.Linha);
+    }
+    // On the billed-versus-financial screen: the partner and the loading found by their codes
+    // (the loading's driver as its description); the loading is not sent.
+    TFormRelBase *f = Abre(QStringLiteral("formrelrelacaofinanceiroxfaturado"));
+    ASSERT_TRUE(f);
+    for (const auto &[edit, codigo, texto] : {std::tuple{"Editpar", "7101", "CLIENTE ALFA"},
+                                              std::tuple{"EditCarCod", "7161", "MOTORISTA REL"}}) {
+        SCOPED_TRACE(edit);
+        auto *e = f->findChild<TEdit *>(QString::fromLatin1(edit));
+        e->SetText(QString::fromLatin1(codigo));
+        EXPECT_TRUE(e->findChild<TCriadorLookup *>()->Executar(e));
+        EXPECT_EQ(f->findChild<TEdit *>(QString::fromLatin1(edit) + QStringLiteral("Des"))->Text(),
+                  QString::fromLatin1(texto));
+    }
+    EXPECT_FALSE(Pares(f).contains(QStringLiteral("7161")));
+    f->Close();
+    ProcessaLiberacoes();
+}
+
+// A screen asked as a user would, with filters that find the fixtures' rows; what its PDF
+// and its workbook must hold.
+struct TCasoImpressao
+{
+    const char *Chave;
+    const char *Titulo;
+    std::function<void(TFormRelBase *)> Filtros;
+    // Lines of the PDF's text (blanks squeezed) holding these fragments: rows, subtotals, total.
+    QStringList Pdf;
+    // Rows of the workbook, cells joined by "|"; the first is the heading.
+    QStringList Planilha;
+};
+
+QList<TCasoImpressao> CasosImpressao(const QDate &hoje)
+{
+    const auto editar = [](const char *nome, const QString &texto) {
+        return [nome, texto](TFormRelBase *f) {
+            f->findChild<TEdit *>(QString::fromLatin1(nome))->SetText(texto);
+        };
+    };
+    const QString dia = hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    // The payables' columns up to the partner, the account and its centre.
+    const QString pago = dia + "|" + dia + "|" + dia + "|" + dia;
+    const QString aberto = dia + "|" + dia + "||";
+    return {
+        {"formrelcpagquitado",
+         "Contas a Pagar Quitadas",
+         {},
+         {"P1 901 FORNECEDOR REL ALUGUEL REL LOJA 100,00 100,00 aluguel",
+          "P2 902 FORNECEDOR REL ALUGUEL REL LOJA 50,00 50,00 pago d'água",
+          "Total geral (2 registros) 150,00 150,00"},
+         {"Emissão|Vencimento|Pagamento|Baixa|Documento|NF|Parceiro|Conta|C.Custo|Cobrança|Valor|"
+          "Valor Pago|Observação",
+          pago + "|P1|901|FORNECEDOR REL|ALUGUEL REL|LOJA||100|100|aluguel",
+          pago + "|P2|902|FORNECEDOR REL|ALUGUEL REL|LOJA||50|50|pago d'água"}},
+        {"formrelcpagresumo",
+         "Contas a Pagar - Resumo",
+         editar("EditForn", QStringLiteral("7130")),
+         {dia + " 3 180,00", "Total geral (1 registro) 3 180,00"},
+         {"Apresentação|Títulos|Valor", dia + "|3|180"}},
+        {"formrelcpagcentrocusto",
+         "Contas a Pagar por Centro de Custo",
+         {},
+         {"Centro de Custo: 7223 - DEPOSITO", "LOJA DEPOSITO 100,00 100,00 aluguel 40,00",
+          "LOJA DEPOSITO 30,00 30,00 12,00", "Subtotal (2 registros) 52,00",
+          "Centro de Custo: 7222 - LOJA", "LOJA LOJA 100,00 100,00 aluguel 60,00",
+          "Subtotal (3 registros) 128,00", "Total geral (5 registros) 180,00"},
+         {"Emissão|Vencimento|Pagamento|Baixa|Documento|NF|Parceiro|Conta|C.Custo|C.Custo "
+          "Rateio|Cobrança|Valor|Valor Pago|Observação|Valor Rateio",
+          pago + "|P1|901|FORNECEDOR REL|ALUGUEL REL|LOJA|DEPOSITO||100|100|aluguel|40",
+          aberto + "|P3|901|FORNECEDOR REL|ALUGUEL REL|LOJA|DEPOSITO||30|30||12",
+          pago + "|P1|901|FORNECEDOR REL|ALUGUEL REL|LOJA|LOJA||100|100|aluguel|60",
+          aberto + "|P3|901|FORNECEDOR REL|ALUGUEL REL|LOJA|LOJA||30|30||18",
+          pago + "|P2|902|FORNECEDOR REL|ALUGUEL REL|LOJA|LOJA||50|50|pago d'água|50"}},
+        {"formrelcpaggrupoconta",
+         "Contas a Pagar por Grupo de Contas",
+         [](TFormRelBase *f) {
+             f->findChild<TComboBox *>(QStringLiteral("cbAgrup"))->SetItemIndex(1);
+         },
+         {"Centro Custo nv1: 7221 - ADMINISTRACAO", "Total geral (5 registros) 180,00"},
+         {"Emissão|Vencimento|Pagamento|Baixa|Documento|NF|Parceiro|Conta|Grupo de "
+          "Conta|C.Custo|C.Custo Rateio|Cobrança|Valor|Valor Pago|Observação|Valor Rateio",
+          pago + "|P1|901|FORNECEDOR REL|ALUGUEL REL|DESPESAS REL|LOJA|LOJA||100|100|aluguel|60",
+          pago +
+              "|P1|901|FORNECEDOR REL|ALUGUEL REL|DESPESAS REL|LOJA|DEPOSITO||100|100|aluguel|40",
+          aberto + "|P3|901|FORNECEDOR REL|ALUGUEL REL|DESPESAS REL|LOJA|LOJA||30|30||18",
+          aberto + "|P3|901|FORNECEDOR REL|ALUGUEL REL|DESPESAS REL|LOJA|DEPOSITO||30|30||12",
+          pago +
+              "|P2|902|FORNECEDOR REL|ALUGUEL REL|DESPESAS REL|LOJA|LOJA||50|50|pago d'água|50"}},
+        {"formreldemonstrativoconta",
+         "Demonstrativo de Conta",
+         editar("EditGC", QStringLiteral("7511")),
+         {"VENDAS DEMONST GRUPO DEMONST 200,00 20,00 180,00",
+          "TARIFAS DEMONST GRUPO DEMONST 0,00 35,00 -35,00", "200,00 55,00 145,00"},
+         {"Conta|Descrição|Grupo|Créditos|Débitos|Saldo",
+          "9.1|VENDAS DEMONST|GRUPO DEMONST|200|20|180",
+          "9.2|TARIFAS DEMONST|GRUPO DEMONST|0|35|-35"}},
+        {"formreldemfluxocaixa",
+         "Demonstrativo de Fluxo de Caixa",
+         [hoje](TFormRelBase *f) {
+             f->findChild<TEdit *>(QStringLiteral("EditEmp"))->SetText(QStringLiteral("7400"));
+             static_cast<TFormRelDemFluxoCaixa *>(f)->Periodo.De->SetDate(hoje.addDays(-2));
+         },
+         {"100,00 0,00 0,00 0,00 100,00 100,00", "0,00 30,00 0,00 0,00 -30,00 70,00",
+          "0,00 0,00 50,00 20,00 30,00 100,00", "Total geral (3 registros)"},
+         {"Período|Entradas Realizadas|Saídas Realizadas|Entradas Previstas|Saídas "
+          "Previstas|Saldo|Saldo Acumulado",
+          hoje.addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) + "|100|0|0|0|100|100",
+          hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")) + "|0|30|0|0|-30|70",
+          dia + "|0|0|50|20|30|100"}},
+        {"formreldebcred",
+         "Débito/Crédito dos Vendedores",
+         editar("EditRCA", QStringLiteral("7110")),
+         {hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")) +
+          " VENDEDOR UM 0,00 0,00 0,00 25,00"},
+         {"Dt.Base|Vendedor|Pedidos|Faturado|Devolvido|Saldo",
+          hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")) + "|VENDEDOR UM|0|0|0|25"}},
+        {"formrelhisttitulos",
+         "Histórico de Títulos",
+         editar("EditDoc", QStringLiteral("T2")),
+         {"Documento: 730102 - T2", "730011 2 T2 NN2 CLIENTE ALFA LA ",
+          "730011 2 T2 NN2 CLIENTE ALFA AN ", "730011 2 T2 NN2 CLIENTE ALFA BA "},
+         {"Título|Parcela|Documento|Nosso Número|Parceiro|Cobrança|Status|Data|Usuário",
+          "730011|2|T2|NN2|CLIENTE ALFA||LA|*", "730011|2|T2|NN2|CLIENTE ALFA||AN|*",
+          "730011|2|T2|NN2|CLIENTE ALFA||BA|*"}},
+        {"formrelrelacaofinanceiroxfaturado",
+         "Faturado X Financeiro",
+         {},
+         {"51 1 CLIENTE ALFA VENDA REL 100,00 90,00 10,00",
+          "52 1 CLIENTE BETA BONIF REL 40,00 0,00 40,00",
+          "Total geral (2 registros) 140,00 90,00 50,00"},
+         {"Emissão|Nota|Série|Espécie|Parceiro|Operação|Plano|Valor NF|Valor Títulos|Diferença",
+          dia + "|51|1||CLIENTE ALFA|VENDA REL||100|90|10",
+          dia + "|52|1||CLIENTE BETA|BONIF REL||40|0|40"}},
+    };
+}
+
+// As a user: each of the nine screens by its key, "&Imprimir" in PDF; the file on the desktop
+// carries the listing's title, its rows, subtotals and total. PNGs of the screens and of each
+// PDF's first page.
 TEST_F(FormRelFinanceiroTest, ImprimeEmPDF)
 {
     TAreaDeTrabalhoTeste desktop;
-    const struct
-    {
-        const char *Chave;
-        const char *Titulo;
-    } casos[] = {
-        {"formrelcpagquitado", "Contas a Pagar Quitadas"},
-        {"formrelcpagcentrocusto", "Contas a Pagar por Centro de Custo"},
-        {"formrelcpaggrupoconta", "Contas a Pagar por Grupo de Contas"},
-        {"formreldemonstrativoconta", "Demonstrativo de Conta"},
-        {"formreldemfluxocaixa", "Demonstrativo de Fluxo de Caixa"},
-        {"formreldebcred", "Débito/Crédito dos Vendedores"},
-        {"formrelhisttitulos", "Histórico de Títulos"},
-        {"formrelrelacaofinanceiroxfaturado", "Faturado X Financeiro"},
-    };
-    for (const auto &c : casos) {
+    for (const TCasoImpressao &c : CasosImpressao(Hoje())) {
         SCOPED_TRACE(c.Chave);
-        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+        TFormRelBase *f = AbreCaso(c);
         ASSERT_TRUE(f);
-        for (TCheckBox *q : f->findChildren<TCheckBox *>())
-            if (q->objectName().startsWith(QStringLiteral("cbQualquerdata")) ||
-                q->objectName() == QLatin1String("CheckQData"))
-                q->SetChecked(true);
-        if (auto *emp = f->findChild<TEdit *>(QStringLiteral("EditEmp")))
-            emp->SetText(QStringLiteral("7100"));
-        f->rgFormato->SetItemIndex(1);
-        SalvaImagem(*f, QStringLiteral("%1.png").arg(QString::fromLatin1(c.Chave)));
-        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
-                       MENS_INFORMACAO);
-        f->bbImprimir->Click();
-        const QString pdf = UltimoArquivoRelatorioPrograma();
+        const QString pdf = GeraNaAreaDeTrabalho(f, 1, QString::fromLatin1(c.Chave));
         ASSERT_TRUE(pdf.startsWith(desktop.Pasta())) << pdf.toStdString();
-        const QString texto = PdfProbe::Text(pdf);
+        PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(c.Chave) + QStringLiteral("_pdf"));
+        QStringList linhas;
+        for (const QString &l : PdfProbe::Text(pdf).split(QLatin1Char('\n')))
+            linhas << QLatin1Char(' ') + l.simplified() + QLatin1Char(' ');
+        const QString texto = linhas.join(QLatin1Char('\n'));
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c.Titulo))) << texto.toStdString();
+        for (const QString &trecho : c.Pdf)
+            EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << "\n"
+                                                << texto.toStdString();
+        f->Close();
+        ProcessaLiberacoes();
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The same requests in "Excel(XLS)": the workbook on the desktop read back, its heading and
+// rows as the listing's.
+TEST_F(FormRelFinanceiroTest, GeraPlanilha)
+{
+    TAreaDeTrabalhoTeste desktop;
+    for (const TCasoImpressao &c : CasosImpressao(Hoje())) {
+        SCOPED_TRACE(c.Chave);
+        TFormRelBase *f = AbreCaso(c);
+        ASSERT_TRUE(f);
+        const QString xlsx = GeraNaAreaDeTrabalho(f, 2);
+        ASSERT_TRUE(xlsx.startsWith(desktop.Pasta()) && xlsx.endsWith(QStringLiteral(".xlsx")))
+            << xlsx.toStdString();
+        QStringList linhas;
+        for (const QJsonValue &linha : LeXLSX(xlsx).value(QStringLiteral("rows")).toArray()) {
+            QStringList celulas;
+            for (const QJsonValue &celula : linha.toArray())
+                celulas << celula.toString();
+            linhas << celulas.join(QLatin1Char('|'));
+        }
+        // A row ending in "*" leaves the rest of the row out (the history's times).
+        ASSERT_EQ(linhas.size(), c.Planilha.size()) << linhas.join('\n').toStdString();
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const QString &esperada = c.Planilha.at(i);
+            if (esperada.endsWith(QLatin1Char('*')))
+                EXPECT_TRUE(linhas.at(i).startsWith(esperada.chopped(1)))
+                    << linhas.at(i).toStdString();
+            else
+                EXPECT_EQ(linhas.at(i).toStdString(), esperada.toStdString());
+        }
         f->Close();
         ProcessaLiberacoes();
     }

@@ -13,36 +13,7 @@ protected:
     static void SetUpTestSuite()
     {
         RelatoriosTest::SetUpTestSuite();
-        for (const char *sql :
-             {"insert into topnf (topnfcod, topnfdes) values ('VE', 'VENDA'), ('BO', "
-              "'BONIFICACAO') on conflict do nothing",
-              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7301, 'VENDA "
-              "REL', 'S', "
-              "'VE'), (7302, 'BONIF REL', 'S', 'BO') on conflict do nothing",
-              // 730001 sold, two titles 60 + 30 (one deleted); 730002 bonus, no title; a
-              // work copy.
-              "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
-              "nfdtemi, nfvl) values (730001, 7100, 7101, 51, '1', 7301, 'FT', now(), 100), "
-              "(730002, 7100, 7102, 52, '1', 7302, 'FT', now(), 40), (-730003, 7100, 7101, 0, "
-              "'1', 7301, 'FT', now(), 70) on conflict do nothing",
-              "insert into cpr (cprempparcod, cprcod, cprtipo, cprdevparcod, cprnfcod) values "
-              "(7100, 730011, 'CRC', 7101, 730001), (7100, 730013, 'CRC', 7101, -730003) on "
-              "conflict do nothing",
-              "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv) values "
-              "(7100, 730011, 1, 60), (7100, 730011, 2, 30), (7100, 730011, 3, 10), (7100, "
-              "730013, 1, 70) on conflict do nothing",
-              "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, "
-              "docnum, docnn) values (730101, 7100, 'CRC', 'LA', 7101, 60, 'T1', 'NN1'), "
-              "(730102, 7100, 'CRC', 'BA', 7101, 30, 'T2', 'NN2'), (730103, 7100, 'CRC', 'EX', "
-              "7101, 10, 'T3', 'NN3'), (730104, 7100, 'CRC', 'LA', 7101, 70, 'T4', 'NN4') on "
-              "conflict do nothing",
-              "insert into cde values (7100, 730011, 1, 730101), (7100, 730011, 2, 730102), "
-              "(7100, 730011, 3, 730103), (7100, 730013, 1, 730104) on conflict do nothing",
-              "insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, "
-              "docsfunparcod) select 7100, 730102, sta, now() - make_interval(hours => h), "
-              "7110 from (values ('LA', 3), ('AN', 2), ('BA', 1)) v(sta, h) where not exists "
-              "(select 1 from docs where docsdoccod = 730102)"})
-            ExecutaSQL(QString::fromUtf8(sql));
+        CriaFaturamento();
     }
 
     static TParametrosRelatorio Pedido(const char *relatorio, const QStringList &extras)
@@ -131,19 +102,7 @@ TEST_F(RelatoriosFinanceirosTest, FaturadoXFinanceiro)
 // day's balance and the balance carried from day to day.
 TEST_F(RelatoriosFinanceirosTest, FluxoDeCaixaComSaldoAcumulado)
 {
-    for (const char *sql :
-         {"insert into par (parcod, pardes, parcnpjcpf) values (7400, 'EMPRESA FLUXO', "
-          "'11222333000343') on conflict do nothing",
-          "insert into emp (empparcod) values (7400) on conflict do nothing",
-          "insert into cx (cxcod, cxempparcod, cxdes) values (7401, 7400, 'CAIXA FLUXO') on "
-          "conflict do nothing",
-          "insert into cxmv (cxmvcod, cxmvcxcod, cxmvtipo, cxmvv, cxmvdlanc) values (740001, "
-          "7401, 'C', 100, current_date - 2), (740002, 7401, 'D', 30, current_date - 1) on "
-          "conflict do nothing",
-          "insert into doc (doccod, docempparcod, doctipo, docsta, docv, docdvenc) values "
-          "(740101, 7400, 'CRC', 'LA', 50, current_date), (740102, 7400, 'CPF', 'LA', 20, "
-          "current_date) on conflict do nothing"})
-        ExecutaSQL(QString::fromUtf8(sql));
+    CriaFluxoCaixa();
     const QDate hoje = Hoje();
     const QStringList pedido = {QStringLiteral("P_USU=1"), QStringLiteral("P_EMP=7400"),
                                 QStringLiteral("P_DTDE=") + hoje.addDays(-2).toString(Qt::ISODate),
@@ -180,12 +139,7 @@ TEST_F(RelatoriosFinanceirosTest, FluxoDeCaixaComSaldoAcumulado)
 // data" it shows the representative's whole balance, as the function's NULL form.
 TEST_F(RelatoriosFinanceirosTest, DebitoCreditoPorPeriodo)
 {
-    ExecutaSQL(QStringLiteral("update rca set rca_d_debcred = current_date - 30, rcadclimite = 0 "
-                              "where rcaparcod = 7110"));
-    ExecutaSQL(QStringLiteral(
-        "insert into rcamv (rcamvcod, rcamvempparcod, rcamvrcaparcod, rcamvsta, rcamvdtlanc, "
-        "rcamvvalor, rcamvnatureza) values (711001, 7100, 7110, 'A', current_date - 20, 40, "
-        "'C'), (711002, 7100, 7110, 'A', current_date - 5, 15, 'D') on conflict do nothing"));
+    CriaDebitoCredito();
     const auto l = ListagemDebitoCredito();
     const QDate hoje = Hoje();
     const auto saldo = [&](const QStringList &extras) {
@@ -215,20 +169,7 @@ TEST_F(RelatoriosFinanceirosTest, DebitoCreditoPorPeriodo)
 // subtotal; a cancelled movement and one outside the period left out.
 TEST_F(RelatoriosFinanceirosTest, DemonstrativoDeConta)
 {
-    for (const char *sql :
-         {"insert into grupo_conta (gc_id, gc_descricao) values (7511, 'GRUPO DEMONST') on "
-          "conflict do nothing",
-          "insert into conta (conta_id, conta_codigo, conta_descricao, conta_tipo, "
-          "conta_gc_id) values (7501, '9.1', 'VENDAS DEMONST', 'R', 7511), (7502, '9.2', "
-          "'TARIFAS DEMONST', 'D', 7511) on conflict do nothing",
-          "insert into cx (cxcod, cxempparcod, cxdes) values (7501, 7100, 'CAIXA DEMONST') on "
-          "conflict do nothing",
-          "insert into cxmv (cxmvcod, cxmvcxcod, cxmvtipo, cxmvv, cxmvdlanc, cxmv_conta_id, "
-          "cxmvsta) values (750001, 7501, 'C', 200, current_date, 7501, null), (750002, 7501, "
-          "'D', 20, current_date, 7501, null), (750003, 7501, 'D', 35, current_date, 7502, "
-          "null), (750004, 7501, 'C', 999, current_date, 7501, 'X'), (750005, 7501, 'C', 999, "
-          "current_date - 40, 7501, null) on conflict do nothing"})
-        ExecutaSQL(QString::fromUtf8(sql));
+    CriaDemonstrativo();
     const QDate hoje = Hoje();
     const auto l = ListagemDemonstrativoConta();
     QStringList linhas;

@@ -4,6 +4,8 @@
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include "core/printing/ListagemRelatorio.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "reports/RelatoriosPagar.h"
 
 namespace {
@@ -14,38 +16,7 @@ protected:
     static void SetUpTestSuite()
     {
         RelatoriosTest::SetUpTestSuite();
-        for (const char *sql :
-             {"insert into par (parcod, pardes, parcnpjcpf) values (7130, 'FORNECEDOR REL', "
-              "'11444777000161') on conflict do nothing",
-              "insert into grupo_conta (gc_id, gc_descricao) values (7211, 'DESPESAS REL') "
-              "on conflict do nothing",
-              "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
-              "(7201, 'ALUGUEL REL', 'D', 7211) on conflict do nothing",
-              "insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel, cc_pai_id) "
-              "values (7221, 'R1', 'ADMINISTRACAO', 1, null), (7222, 'R1.1', 'LOJA', 2, "
-              "7221), (7223, 'R1.2', 'DEPOSITO', 2, 7221) on conflict do nothing",
-              "insert into cpr (cprempparcod, cprcod, cprtipo, cprdevparcod, cprvt, cprsta) "
-              "values (7100, 720001, 'CPF', 7130, 130, 'A'), (7100, 720002, 'CPF', 7130, 50, "
-              "'P') on conflict do nothing",
-              "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv) values "
-              "(7100, 720001, 1, 100), (7100, 720001, 2, 30), (7100, 720002, 1, 50) on "
-              "conflict do nothing",
-              "insert into rateio_conta (rc_cprcod, rc_cprempparcod, rc_conta_id, rc_cc_id, "
-              "rc_perc) select 720001, 7100, 7201, cc, perc from (values (7222, 60), (7223, "
-              "40)) v(cc, perc) where not exists (select 1 from rateio_conta where rc_cprcod "
-              "= 720001)",
-              "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, "
-              "docnum, doc_notafiscal, doc_conta_id, doc_cc_id, docobs, docdemi, docdvenc, "
-              "docdpag, docdbai) values "
-              "(720101, 7100, 'CPF', 'BA', 7130, 100, 'P1', '901', 7201, 7222, 'aluguel', "
-              "now(), now(), now(), now()), "
-              "(720102, 7100, 'CPF', 'BA', 7130, 50, 'P2', '902', 7201, 7222, "
-              "'pago d''água', now(), now(), now(), now()), "
-              "(720103, 7100, 'CPF', 'LA', 7130, 30, 'P3', '901', 7201, 7222, null, now(), "
-              "now(), null, null) on conflict do nothing",
-              "insert into cde values (7100, 720001, 1, 720101), (7100, 720002, 1, 720102), "
-              "(7100, 720001, 2, 720103) on conflict do nothing"})
-            ExecutaSQL(QString::fromUtf8(sql));
+        CriaPagar();
     }
 
     static TParametrosRelatorio Pedido(const char *relatorio, const QStringList &extras)
@@ -111,6 +82,82 @@ TEST_F(RelatoriosPagarTest, QuitadasPorAgrupamento)
     }
 }
 
+// A company of its own with paid payables of two suppliers, two accounts of two groups, two
+// centres, two collection types and three dates (interest and discount in the paid value):
+// every grouping's subtotals and total equal the hand-written statement's sums.
+TEST_F(RelatoriosPagarTest, SubtotaisIguaisAoSQL)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes, parcnpjcpf) values (7105, 'EMPRESA SOMAS', "
+          "'11222333000424') on conflict do nothing",
+          "insert into emp (empparcod) values (7105) on conflict do nothing",
+          "insert into grupo_conta (gc_id, gc_descricao) values (7212, 'OUTRAS REL') on "
+          "conflict do nothing",
+          "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
+          "(7202, 'FRETE REL', 'D', 7212) on conflict do nothing",
+          "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, "
+          "docjurosb, docdescb, docnum, doc_notafiscal, doc_conta_id, doc_cc_id, doctccod, "
+          "docdemi, docdvenc, docdpag, docdbai) values "
+          "(720201, 7105, 'CPF', 'BA', 7130, 10.10, 1.5, null, 'S1', '11', 7201, 7222, 7191, "
+          "current_date - 30, current_date - 2, current_date - 1, current_date - 1), "
+          "(720202, 7105, 'CPF', 'BA', 7130, 20.20, null, 0.7, 'S2', '12', 7202, 7223, 7192, "
+          "current_date - 30, current_date - 1, current_date - 1, current_date), "
+          "(720203, 7105, 'CPF', 'BA', 7102, 30.30, null, null, 'S3', '13', 7202, 7222, 7191, "
+          "current_date - 20, current_date - 1, current_date, current_date), "
+          "(720204, 7105, 'CPO', 'BA', 7102, 40.40, 2, 1, 'S4', '14', 7201, null, null, "
+          "current_date - 10, current_date, current_date, current_date), "
+          "(720205, 7105, 'CPF', 'LA', 7102, 99, null, null, 'S5', '15', 7201, 7222, 7191, "
+          "current_date, current_date, null, null), "
+          "(720206, 7105, 'CRC', 'BA', 7102, 77, null, null, 'S6', '16', 7201, 7222, 7191, "
+          "current_date, current_date, current_date, current_date) on conflict do nothing"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    const auto l = ListagemCPagQuitada();
+    const char *const chaves[] = {"d.docempparcod",
+                                  "cast(d.docdpag as date)",
+                                  "cast(d.docdvenc as date)",
+                                  "cast(d.docdemi as date)",
+                                  "d.doctccod",
+                                  "d.docdevparcod",
+                                  "d.doc_conta_id",
+                                  "ct.conta_gc_id",
+                                  "d.doc_cc_id"};
+    for (int agrup = 0; agrup < 9; ++agrup) {
+        SCOPED_TRACE(agrup);
+        const auto pedido = TParametrosRelatorio(
+            QStringLiteral("ov_conta_pag_quitada"),
+            {QStringLiteral("P_EMP=7105"), QStringLiteral("P_DTQD1=S"), QStringLiteral("P_DTQD2=S"),
+             QStringLiteral("P_AGRUP=%1").arg(agrup)});
+        // The paid payables of the company, summed by the grouping's key.
+        const auto porChave = AbreConsultaSQL(
+            QStringLiteral("select sum(d.docv) as valor, sum(d.docv + coalesce(d.docjurosb, 0) - "
+                           "coalesce(d.docdescb, 0)) as pago from doc d left join conta ct on "
+                           "ct.conta_id = d.doc_conta_id where d.docempparcod = 7105 and "
+                           "d.docsta = 'BA' and d.doctipo like 'CP%' group by ") +
+            QString::fromLatin1(chaves[agrup]));
+        QStringList valores, pagos;
+        for (porChave->First(); !porChave->Eof(); porChave->Next()) {
+            valores << Valor(porChave->FieldByName(QStringLiteral("valor")).AsFloat());
+            pagos << Valor(porChave->FieldByName(QStringLiteral("pago")).AsFloat());
+        }
+        valores.sort();
+        pagos.sort();
+        const auto [subtotais, total] = Somas(*l, pedido, "docv");
+        const auto [subtotaisPagos, totalPago] = Somas(*l, pedido, "valor_pago");
+        EXPECT_EQ(subtotais, agrup == 0 ? QStringList() : valores);
+        EXPECT_EQ(subtotaisPagos, agrup == 0 ? QStringList() : pagos);
+        EXPECT_EQ(total, Valor(RetornaValorSQL(
+                                   QStringLiteral("select sum(docv) from doc where docempparcod = "
+                                                  "7105 and docsta = 'BA' and doctipo like 'CP%'"))
+                                   .AsFloat()));
+        EXPECT_EQ(totalPago,
+                  Valor(RetornaValorSQL(
+                            QStringLiteral("select sum(docv + coalesce(docjurosb, 0) - "
+                                           "coalesce(docdescb, 0)) from doc where docempparcod = "
+                                           "7105 and docsta = 'BA' and doctipo like 'CP%'"))
+                            .AsFloat()));
+    }
+}
+
 // The patterns the screen sends are bound: a quote in the observation finds text with a quote.
 TEST_F(RelatoriosPagarTest, PadroesDeValorEObservacao)
 {
@@ -171,6 +218,49 @@ TEST_F(RelatoriosPagarTest, RateioPorCentroDeCusto)
         esperados.sort();
         EXPECT_EQ(subtotais, esperados);
         EXPECT_EQ(total, Valor(c.Total));
+    }
+}
+
+// "P_CLASSIFORDEM" turns the ordering around inside each group; the groups keep their order.
+TEST_F(RelatoriosPagarTest, OrdemCrescenteOuDecrescente)
+{
+    const auto quitada = ListagemCPagQuitada();
+    const auto cc = ListagemCPagRateio(false);
+    const auto documentos = [](const TListagemRelatorio &l, const char *relatorio,
+                               const QStringList &extras) {
+        const int coluna = Coluna(l, QStringLiteral("docnum"));
+        QStringList d;
+        for (const TLinhaListagem &linha : l.Linhas(Pedido(relatorio, extras)))
+            d << (linha.Tipo == TLinhaListagem::Detalhe ? linha.Celulas.at(coluna)
+                                                        : linha.Celulas.at(0).section(' ', 0, 0));
+        return d.join(' ');
+    };
+    const struct
+    {
+        const TListagemRelatorio *Listagem;
+        const char *Relatorio;
+        QStringList Extras;
+        const char *Documentos;
+    } casos[] = {
+        {quitada.get(), "ov_conta_pag_quitada", {"P_CLASSIF=0", "P_CLASSIFORDEM=A"}, "P1 P2 Total"},
+        {quitada.get(), "ov_conta_pag_quitada", {"P_CLASSIF=0", "P_CLASSIFORDEM=D"}, "P2 P1 Total"},
+        {quitada.get(),
+         "ov_conta_pag_quitada",
+         {"P_AGRUP=5", "P_CLASSIF=0", "P_CLASSIFORDEM=D"},
+         "Fornecedor: P2 P1 Subtotal Total"},
+        // The centres by name: DEPOSITO (P1, P3), then LOJA (P1, P3, P2).
+        {cc.get(),
+         "ov_conta_pag_centro_custo",
+         {"P_CLASSIF=0", "P_CLASSIFORDEM=A"},
+         "Centro P1 P3 Subtotal Centro P1 P3 P2 Subtotal Total"},
+        {cc.get(),
+         "ov_conta_pag_centro_custo",
+         {"P_CLASSIF=0", "P_CLASSIFORDEM=D"},
+         "Centro P3 P1 Subtotal Centro P2 P3 P1 Subtotal Total"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.Relatorio) + " " + c.Extras.join(' ').toStdString());
+        EXPECT_EQ(documentos(*c.Listagem, c.Relatorio, c.Extras), QString::fromUtf8(c.Documentos));
     }
 }
 
