@@ -52,3 +52,8 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
     -- The program's own reports of the sales requests (src/reports).
     (17, 15, 'Vendas acumuladas', 'ov_venda_acumulada', 'J', 'S'),
     (18, 22, 'Apuração de desconto', 'ov_apuracao_desconto', 'J', 'S');
+
+-- The program's own stock position report (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao) VALUES
+    (19, 18, 'Posição de estoque', 'ov_posicao_estoque', 'J', 'S');

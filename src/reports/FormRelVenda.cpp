@@ -28,23 +28,6 @@ QPointer<TFormRelEntrFut> FormRelEntrFut;
 
 namespace {
 
-// "De" and "Até" of a group, in the destination's date form.
-void DeAte(TPedidoRelatorio &p, const TGrupoDataRel &g)
-{
-    p.Data(QStringLiteral("P_DTDE"), g.De->Date());
-    p.Data(QStringLiteral("P_DTATE"), g.Ate->Date());
-}
-
-// A group with one picker: the "Até" side hidden. The picker takes `nome`.
-TDateTimePicker *UmaData(const TGrupoDataRel &g, const QString &nome)
-{
-    g.Ate->hide();
-    if (auto *ate = g.Ate->parentWidget()->findChild<TLabel *>(QStringLiteral("LabelAte")))
-        ate->hide();
-    g.De->setObjectName(nome);
-    return g.De;
-}
-
 // The lookup of a code edit.
 TCriadorLookup *Lookup(TEdit *codigo)
 {
@@ -58,6 +41,21 @@ const QStringList kSituacoes = {QStringLiteral("Faturadas"), QStringLiteral("Can
 } // namespace
 
 // --- the product classification ----------------------------------------------------------
+
+void DeAte(TPedidoRelatorio &p, const TGrupoDataRel &g)
+{
+    p.Data(QStringLiteral("P_DTDE"), g.De->Date());
+    p.Data(QStringLiteral("P_DTATE"), g.Ate->Date());
+}
+
+TDateTimePicker *UmaData(const TGrupoDataRel &g, const QString &nome)
+{
+    g.Ate->hide();
+    if (auto *ate = g.Ate->parentWidget()->findChild<TLabel *>(QStringLiteral("LabelAte")))
+        ate->hide();
+    g.De->setObjectName(nome);
+    return g.De;
+}
 
 TClassificacaoRel TFormRelVendaBase::Niveis(const TSQLLookupEvent sql[4])
 {

@@ -19,6 +19,11 @@ struct TClassificacaoRel
     TEdit *EditScat = nullptr;
 };
 
+// "P_DTDE" and "P_DTATE" of a group, in the destination's date form.
+void DeAte(TPedidoRelatorio &p, const TGrupoDataRel &g);
+// A group with one picker: the "Até" side hidden. The picker takes `nome`.
+TDateTimePicker *UmaData(const TGrupoDataRel &g, const QString &nome);
+
 // What the sales requests add to the family: the product classification in its three forms.
 class TFormRelVendaBase : public TFormRelBase
 {

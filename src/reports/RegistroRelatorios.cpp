@@ -2,8 +2,10 @@
 
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
@@ -33,6 +35,15 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+
+    RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
+    RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
+    RegistraTela(QStringLiteral("formrelgiroestoque"), FormRelGiroEstoque);
+    RegistraTela(QStringLiteral("formrelsaldoprodarmaz"), FormRelSaldoProdArmaz);
+    RegistraTela(QStringLiteral("formrelcontrolearmaz"), FormRelControleArmaz);
+    RegistraTela(QStringLiteral("formrelcorteproduto"), FormRelCorteProduto);
+    RegistraTela(QStringLiteral("formrelmovproduto"), FormRelMovProduto);
+    RegistraTela(QStringLiteral("formrelproconvert"), FormRelProConvert);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -41,4 +52,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
+    RegistrarRelatoriosEstoque();
 }

@@ -13,27 +13,6 @@ using F = TFormatoColunaRelatorio;
 // The sale operations of the sales listings.
 const QStringList kVendas = {QStringLiteral("VE"), QStringLiteral("VV"), QStringLiteral("VI")};
 
-// A statement grouped over another: `externa` holds "%1" where the inner statement goes, with
-// its conditions; the inner values keep their markers.
-TConsultaRelatorio Agrega(const TConsultaRelatorio &interna, const QString &externa)
-{
-    TConsultaRelatorio c(externa.arg(interna.Sql(QString())));
-    for (const Variant &v : interna.Valores())
-        c.Valor(v);
-    return c;
-}
-
-// A choice by index among `n` items counted from 1; anything else refuses the report.
-int Escolha1(const TParametrosRelatorio &p, const QString &nome, int n)
-{
-    const int i = p.Indice(nome, 1);
-    if (i < 1 || i > n)
-        throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
-                        QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
-                        QLatin1Char('.'));
-    return i;
-}
-
 // The invoices' status: 1 issued, 2 cancelled, 3 both.
 void Situacao(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &coluna)
 {

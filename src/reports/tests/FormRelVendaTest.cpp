@@ -1,6 +1,7 @@
 // The sales request screens as a user drives them: what each sends (print-manager strings
 // through a recording manager, viewer requests through a recording report), the cascading
 // product classification, and each report printed from its screen to PDF and to a workbook.
+#include "reports/tests/TelasRelatorioTestSupport.h"
 #include "reports/tests/VendaTestSupport.h"
 
 #include "core/printing/DMImpressao.h"
@@ -29,50 +30,9 @@
 
 namespace {
 
-// Keeps every request it receives.
-class TRelatorioQueAnota : public TRelatorioPrograma
-{
-public:
-    explicit TRelatorioQueAnota(QList<TParametrosRelatorio> *pedidos) : pedidos_(pedidos) {}
-    TReportDocument Documento(const TParametrosRelatorio &p) const override
-    {
-        *pedidos_ << p;
-        return TReportDocument();
-    }
-    void Planilha(const TParametrosRelatorio &p, const QString &) const override { *pedidos_ << p; }
-
-private:
-    QList<TParametrosRelatorio> *pedidos_;
-};
-
-class FormRelVendaTest : public VendasTest
+class FormRelVendaTest : public TelasRelatorioTest<VendasTest>
 {
 protected:
-    void SetUp() override
-    {
-        VendasTest::SetUp();
-        LimpaRegistroTelas();
-        RegistrarTelasRelatorios();
-        RegistrarRelatoriosPrograma();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
-        // The print manager's strings, as the screens send them.
-        RegistrarGerenciadorImpressao([this](const QString &operacao, const QString &parametros) {
-            gerenciador << operacao + QLatin1Char('|') + parametros;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFormRelBase *>(w))
-                delete f;
-        RegistrarGerenciadorImpressao(nullptr);
-        TDMImpressao::MostraRelatorio = anterior_;
-        RegistrarRelatoriosPrograma();
-        VendasTest::TearDown();
-    }
-
     void GravaPedidos()
     {
         for (const char *nome :
@@ -82,37 +42,6 @@ protected:
             RegistrarRelatorioJasper(QString::fromLatin1(nome),
                                      std::make_shared<TRelatorioQueAnota>(&pedidos));
     }
-
-    // The screen of the key, opened as the menu does.
-    TFormRelBase *Abre(const QString &chave)
-    {
-        AberturaTela(chave)();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<TFormRelBase *>(w); f && f->isVisible())
-                return f;
-        return nullptr;
-    }
-
-    static void Fecha(TFormRelBase *f)
-    {
-        f->Close();
-        ProcessaLiberacoes();
-    }
-
-    // The print-manager string's pairs, decoded.
-    static QStringList Pares(const QString &parametros)
-    {
-        QStringList pares;
-        for (const QString &p : parametros.split(QLatin1Char('&')))
-            pares << QUrl::fromPercentEncoding(p.toUtf8());
-        return pares;
-    }
-
-    QList<TParametrosRelatorio> pedidos;
-    QStringList gerenciador;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // The print-manager screens blank: every code "0", the dates as dd/mm/yyyy, the first
@@ -359,8 +288,6 @@ TEST_F(FormRelVendaTest, ClassificacaoEmCascata)
 // screens.
 TEST_F(FormRelVendaTest, ImprimeComoUsuario)
 {
-    TAreaDeTrabalhoTeste desktop;
-    RegistrarTelasImpressao();
     const auto marco = [](TGrupoDataRel &g, int ultimoMes) {
         g.De->SetDate(QDate(2025, 3, 1));
         g.Ate->SetDate(QDate(2025, ultimoMes, ultimoMes == 3 ? 31 : 31));
@@ -442,52 +369,13 @@ TEST_F(FormRelVendaTest, ImprimeComoUsuario)
          "ov_entrega_futura",
          {"GUARANA 2L V", "Entrega Futura", "CLIENTE ALFA", "5,000"}},
     };
-    int n = 0;
+    QList<TCasoImpressaoRel> impressoes;
     for (const auto &c : casos) {
-        SCOPED_TRACE(c.Arquivo);
         const bool gerenciador = QString::fromLatin1(c.Chave) == QLatin1String("formrelvenacum") ||
                                  QString::fromLatin1(c.Chave) == QLatin1String("formreldesc");
-        for (const bool planilha : {false, true}) {
-            TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
-            ASSERT_TRUE(f);
-            c.Faz(f);
-            if (!planilha)
-                SalvaImagem(*f,
-                            QStringLiteral("%1-%2.png").arg(QString::fromLatin1(c.Chave)).arg(++n));
-            if (gerenciador)
-                dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [planilha](TForm &form) {
-                    auto &d = dynamic_cast<TFormGerImpr &>(form);
-                    d.RGFormato->SetItemIndex(planilha ? 1 : 2);
-                    d.BtnImprimir->Click();
-                    return d.ModalResult() == mrNone ? mrOk : d.ModalResult();
-                });
-            else
-                f->rgFormato->SetItemIndex(planilha ? 2 : 1);
-            EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
-                           MENS_INFORMACAO);
-            f->bbImprimir->Click();
-            const QString arquivo = UltimoArquivoRelatorioPrograma();
-            EXPECT_TRUE(arquivo.startsWith(desktop.Pasta() + QLatin1Char('/') +
-                                           QString::fromLatin1(c.Arquivo) + QLatin1Char(' ')))
-                << arquivo.toStdString();
-            if (planilha) {
-                EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".xlsx")));
-                const QString linhas = QString::fromUtf8(
-                    QJsonDocument(LeXLSX(arquivo).value(QStringLiteral("rows")).toArray())
-                        .toJson(QJsonDocument::Compact));
-                EXPECT_TRUE(linhas.contains(c.Textos.first())) << linhas.toStdString();
-            } else {
-                EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".pdf")));
-                const QString texto = PdfProbe::Text(arquivo);
-                for (const QString &t : c.Textos)
-                    EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n"
-                                                   << texto.toStdString();
-                PdfProbe::SaveArtefact(arquivo, 1, QString::fromLatin1(c.Arquivo));
-            }
-            Fecha(f);
-        }
+        impressoes.append({c.Chave, c.Faz, c.Arquivo, c.Textos, gerenciador});
     }
-    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ImprimeCasos(impressoes);
 }
 
 } // namespace
