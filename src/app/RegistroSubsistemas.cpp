@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "crm/RegistroTelasCRM.h"
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/cte/fiscteConversaoCTe.h"
 #include "finance/cash/RegistroTelasCaixa.h"
@@ -63,4 +64,5 @@ void RegistraSubsistemas()
     RegistrarTelasLayoutsNota();
     RegistrarTelasRelatorios();
     RegistrarRelatoriosPrograma();
+    RegistrarTelasCRM();
 }
