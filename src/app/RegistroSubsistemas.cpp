@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "crm/RegistroTelasCRM.h"
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/cte/fiscteConversaoCTe.h"
 #include "finance/cash/RegistroTelasCaixa.h"
@@ -65,4 +66,5 @@ void RegistraSubsistemas()
     RegistrarTelasRelatorios();
     RegistrarRelatoriosPrograma();
     RegistrarTelasForcaVendas();
+    RegistrarTelasCRM();
 }
