@@ -103,3 +103,81 @@ CREATE TABLE tovel.pedi (
     CONSTRAINT pedi_pkey PRIMARY KEY (pedi_codigo)
 );
 CREATE INDEX pedi_ped_codigo_rca_idx ON tovel.pedi (pedi_ped_codigo, pedi_ped_rcacod);
+
+-- Commission rules of a representative category (comisscatcomcod) by product commission category
+-- (comisscecod) and company, kept by the commissions screen. Only active rules ("A") count; the
+-- screen keeps one per category pair and company, which the partial unique index guarantees.
+-- Deleting a category deletes its rules with it.
+CREATE TABLE comissao (
+    comisscod serial NOT NULL,
+    comisscadusuparcod integer,             -- user of the last save through the screen
+    comisscadhorario timestamp,             -- server time of that save
+    comissaltusuparcod integer,
+    comissalthorario timestamp,
+    comisssta varchar(1) NOT NULL DEFAULT 'A',  -- "A" active
+    comisstipo varchar(10),                 -- "RCA"
+    comisscatcomcod integer NOT NULL,       -- representative category (cr)
+    comisscecod integer NOT NULL,           -- product commission category (ce)
+    comissempparcod integer NOT NULL,       -- company
+    comissplpgcod integer,                  -- payment plan, NULL none
+    comissgrupoclicod integer,              -- client group, NULL none
+    comissgrupoclisigla varchar(10),
+    comissperccom numeric(15,4) NOT NULL DEFAULT 0,
+    comisspercdesc numeric(15,4) NOT NULL DEFAULT 0,
+    comisspercded numeric(15,4) NOT NULL DEFAULT 0,
+    comisspercinter numeric(15,4) NOT NULL DEFAULT 0,
+    comisspercmin numeric(15,4) NOT NULL DEFAULT 0,
+    comisspercmax numeric(15,4) NOT NULL DEFAULT 0,
+    CONSTRAINT comissao_pkey PRIMARY KEY (comisscod),
+    CONSTRAINT comissao_comisscatcomcod_fkey FOREIGN KEY (comisscatcomcod) REFERENCES cr (crcod)
+        ON DELETE CASCADE,
+    CONSTRAINT comissao_comisscecod_fkey FOREIGN KEY (comisscecod) REFERENCES ce (cecod)
+        ON DELETE CASCADE,
+    CONSTRAINT comissao_comissempparcod_fkey FOREIGN KEY (comissempparcod)
+        REFERENCES emp (empparcod),
+    CONSTRAINT comissao_comissplpgcod_fkey FOREIGN KEY (comissplpgcod) REFERENCES plpg (plpgcod),
+    CONSTRAINT comissao_comissgrupoclicod_fkey FOREIGN KEY (comissgrupoclicod)
+        REFERENCES cliente_grupo (cg_codigo),
+    CONSTRAINT comissao_comisscadusuparcod_fkey FOREIGN KEY (comisscadusuparcod)
+        REFERENCES par (parcod),
+    CONSTRAINT comissao_comissaltusuparcod_fkey FOREIGN KEY (comissaltusuparcod)
+        REFERENCES par (parcod)
+);
+CREATE INDEX comissao_comisscatcomcod_idx ON comissao (comisscatcomcod, comisscecod);
+CREATE INDEX comissao_comisscecod_idx ON comissao (comisscecod);
+CREATE INDEX comissao_comissempparcod_idx ON comissao (comissempparcod);
+CREATE INDEX comissao_comissplpgcod_idx ON comissao (comissplpgcod);
+CREATE INDEX comissao_comissgrupoclicod_idx ON comissao (comissgrupoclicod);
+CREATE INDEX comissao_comisscadusuparcod_idx ON comissao (comisscadusuparcod);
+CREATE INDEX comissao_comissaltusuparcod_idx ON comissao (comissaltusuparcod);
+CREATE UNIQUE INDEX comissao_ativa_key ON comissao (comisscatcomcod, comisscecod, comissempparcod)
+    WHERE comisssta = 'A';
+
+-- Every seller reads crce: each active rule keeps its crce row (the five percentages), in the
+-- same transaction; a rule removed, made inactive or moved to another key removes the row of its
+-- old key. The grace days (crcecarencia) are crce's own and kept.
+CREATE FUNCTION comissao_crce() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.comisssta = 'A'
+       AND (TG_OP = 'DELETE' OR NEW.comisssta IS DISTINCT FROM 'A'
+            OR (NEW.comisscatcomcod, NEW.comisscecod, NEW.comissempparcod)
+               IS DISTINCT FROM (OLD.comisscatcomcod, OLD.comisscecod, OLD.comissempparcod)) THEN
+        DELETE FROM crce
+        WHERE crceempparcod = OLD.comissempparcod AND crcecrcod = OLD.comisscatcomcod
+          AND crcececod = OLD.comisscecod;
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.comisssta = 'A' THEN
+        INSERT INTO crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc,
+                          crcepercded, crcepercinter, crcepercmin)
+        VALUES (NEW.comissempparcod, NEW.comisscatcomcod, NEW.comisscecod, NEW.comissperccom,
+                NEW.comisspercdesc, NEW.comisspercded, NEW.comisspercinter, NEW.comisspercmin)
+        ON CONFLICT (crceempparcod, crcecrcod, crcececod) DO UPDATE
+            SET crceperccom = EXCLUDED.crceperccom, crcepercdesc = EXCLUDED.crcepercdesc,
+                crcepercded = EXCLUDED.crcepercded, crcepercinter = EXCLUDED.crcepercinter,
+                crcepercmin = EXCLUDED.crcepercmin;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+CREATE TRIGGER comissao_crce AFTER INSERT OR UPDATE OR DELETE ON comissao
+    FOR EACH ROW EXECUTE FUNCTION comissao_crce();

@@ -23,6 +23,7 @@
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "sales_queries/RegistroConsultas.h"
+#include "salesforce/RegistroTelasForcaVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
 #include "stock/RegistroTelasEstoque.h"
@@ -63,4 +64,5 @@ void RegistraSubsistemas()
     RegistrarTelasLayoutsNota();
     RegistrarTelasRelatorios();
     RegistrarRelatoriosPrograma();
+    RegistrarTelasForcaVendas();
 }

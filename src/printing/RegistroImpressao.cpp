@@ -10,6 +10,7 @@
 #include "printing/manifest/FormRelFatDia.h"
 #include "printing/manifest/RomaneioEntrega.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
+#include "printing/maps/MapaSeparacaoPedido.h"
 #include "printing/orders/ImpressaoPedidoVenda.h"
 #include "printing/requests/FormImprRascNF.h"
 #include "printing/requests/FormImprRom.h"
@@ -23,6 +24,8 @@ void RegistrarTelasImpressao()
     RegistrarRascunhos();
     // Separation maps: the text layouts of the dispatcher and the sales screens' map
     RegistrarMapasSeparacao();
+    // The print manager's maps of a loading and of orders
+    RegistrarMapasGerenciador();
     // Delivery manifest and print-request screens
     RegistrarRotinaTextoGerImpr(QStringLiteral("ROMANEIO"), [](const QString &, const QString &c) {
         ImprimeRomaneioEntrega(c);

@@ -279,28 +279,31 @@ void TMapaSeparacaoTexto::SelecionaDados()
         rotas << consultaRotas->FieldByName(QStringLiteral("rotades")).AsString();
     rotas_ = rotas.join(QStringLiteral(" / "));
 
+    produtos_ = AbreConsultaSQL(SqlProdutosMapa(), parametros);
+}
+
+QString TMapaSeparacaoTexto::SqlProdutosMapa() const
+{
     const QString porPedido = quadro_.PorPedido ? QStringLiteral("pvcod, ") : QString();
-    produtos_ = AbreConsultaSQL(
-        QStringLiteral("select ") + porPedido + QStringLiteral("pviprocod as procod, ") +
-            ExprDescricaoProdutoMapa() +
-            QStringLiteral(" as prodes, sum(pviqtdeatecar) as qtde, estend, proref, pviuveun as "
-                           "proun, cast(case when proqem <> pviuvemult then '(FRACIONADO)' else "
-                           "null end as varchar(14)) as fr") +
-            quadro_.ColunasProdutos + QStringLiteral(" from pv ") + JuncaoLinhas + JuncaoOperacao +
-            QStringLiteral("join pro on pviprocod = procod join lateral (select ") +
-            ExprQtdeEmbalagemProduto() +
-            QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
-                           "estempparcod = pvempparcod ") +
-            JuncoesDescricaoProdutoMapa() + QStringLiteral("where pvempparcod = :0 and ") +
-            CondicaoPedidos(QStringLiteral(":1")) +
-            // grouped by the expressions: `pro` has columns of its own named prodes
-            QStringLiteral("Group by ") + porPedido +
-            QStringLiteral("pviprocod, segdes, marcasdes, ssegdes, estend, proref, pviuveun, "
-                           "proqem, pviuvemult") +
-            quadro_.GrupoProdutos + QStringLiteral(" Order by ") + porPedido +
-            (ordem_ == 1 ? QStringLiteral("estend, prodes")
-                         : QStringLiteral("estend, proref, prodes")),
-        parametros);
+    return QStringLiteral("select ") + porPedido + QStringLiteral("pviprocod as procod, ") +
+           ExprDescricaoProdutoMapa() +
+           QStringLiteral(" as prodes, sum(pviqtdeatecar) as qtde, estend, proref, pviuveun as "
+                          "proun, cast(case when proqem <> pviuvemult then '(FRACIONADO)' else "
+                          "null end as varchar(14)) as fr") +
+           quadro_.ColunasProdutos + QStringLiteral(" from pv ") + JuncaoLinhas + JuncaoOperacao +
+           QStringLiteral("join pro on pviprocod = procod join lateral (select ") +
+           ExprQtdeEmbalagemProduto() +
+           QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
+                          "estempparcod = pvempparcod ") +
+           JuncoesDescricaoProdutoMapa() + QStringLiteral("where pvempparcod = :0 and ") +
+           CondicaoPedidos(QStringLiteral(":1")) +
+           // grouped by the expressions: `pro` has columns of its own named prodes
+           QStringLiteral("Group by ") + porPedido +
+           QStringLiteral("pviprocod, segdes, marcasdes, ssegdes, estend, proref, pviuveun, "
+                          "proqem, pviuvemult") +
+           quadro_.GrupoProdutos + QStringLiteral(" Order by ") + porPedido +
+           (ordem_ == 1 ? QStringLiteral("estend, prodes")
+                        : QStringLiteral("estend, proref, prodes"));
 }
 
 void TMapaSeparacaoTexto::IniciaLargurasMapaSeparacao()
@@ -350,34 +353,11 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
             QStringLiteral(" Emissao:") + A(data_, 10, 'd'));
     Escreve(so + A(QStringLiteral("Mapa para separacao de produtos"), 45, 'e') +
             A(QStringLiteral("Hora...:"), pl ? 22 : 27, 'd') + A(hora_, 10, 'd'));
-    Escreve(so + A(QStringLiteral(" "), 49, 'e') +
+    Escreve(so + A(QStringLiteral(" "), RecuoUsuarioMapa(), 'e') +
             A(QStringLiteral("Usuario:"), pl ? 22 : 19, 'd') + A(Sessao.Login.toUpper(), 10, 'd'));
     Escreve(R('=', LarguraRegua()));
-    if (imprimindo_) {
-        if (ModoCarregamento()) {
-            const QDateTime montagem =
-                cabecalho_->IsEmpty()
-                    ? QDateTime()
-                    : cabecalho_->FieldByName(QStringLiteral("carsdatahora")).AsDateTime();
-            const QString texto =
-                QStringLiteral("Carregamento : ") + FormatFloat(QStringLiteral("00000"), carcod_) +
-                QStringLiteral("      Data : ") +
-                (montagem.isValid()
-                     ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), montagem)
-                     : QString());
-            Escreve(pl ? SOMapa + texto + DC4Mapa : texto);
-        } else {
-            const Variant primeiro = RetornaValorSQL(
-                QStringLiteral("select pvcod, pvdlanc from pv where pvempparcod = :0 and pvcod = "
-                               "any (cast(:1 as integer[])) order by pvcod limit 1"),
-                VarArrayOf({Sessao.CodigoEmpresa, ListaInteirosSQL(pedidos_)}));
-            Escreve(
-                QStringLiteral("Pedido : ") +
-                FormatFloat(QStringLiteral("00000"), primeiro[0].AsInteger()) +
-                QStringLiteral("      Data : ") +
-                FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), primeiro[1].AsDateTime()));
-        }
-    }
+    if (imprimindo_)
+        Escreve(LinhaIdentificacaoMapa());
     Escreve(SOMapa + QStringLiteral("Peso Bruto : ") +
             FormatFloat(QStringLiteral("#,##0.00"), pesoBruto_) + QStringLiteral(" Kg"));
     linha_ += 5;
@@ -410,6 +390,30 @@ void TMapaSeparacaoTexto::ImprimeCabecalhoMapa()
     Escreve(QStringLiteral("Veiculo: ") + veiculo_ + QStringLiteral(" - Placa: ") + placa_);
     Escreve(R('=', LarguraRegua()));
     linha_ += 2;
+}
+
+QString TMapaSeparacaoTexto::LinhaIdentificacaoMapa() const
+{
+    if (ModoCarregamento()) {
+        const QDateTime montagem =
+            cabecalho_->IsEmpty()
+                ? QDateTime()
+                : cabecalho_->FieldByName(QStringLiteral("carsdatahora")).AsDateTime();
+        const QString texto =
+            QStringLiteral("Carregamento : ") + FormatFloat(QStringLiteral("00000"), carcod_) +
+            QStringLiteral("      Data : ") +
+            (montagem.isValid() ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), montagem)
+                                : QString());
+        return EmArquivo() ? texto : SOMapa + texto + DC4Mapa;
+    }
+    const Variant primeiro = RetornaValorSQL(
+        QStringLiteral("select pvcod, pvdlanc from pv where pvempparcod = :0 and "
+                       "pvcod = any (cast(:1 as integer[])) order by pvcod limit 1"),
+        VarArrayOf({Sessao.CodigoEmpresa, ListaInteirosSQL(pedidos_)}));
+    return QStringLiteral("Pedido : ") +
+           FormatFloat(QStringLiteral("00000"), primeiro[0].AsInteger()) +
+           QStringLiteral("      Data : ") +
+           FormatDateTime(QStringLiteral("dd/mm/yyyy hh:mm:ss"), primeiro[1].AsDateTime());
 }
 
 void TMapaSeparacaoTexto::ImprimeRotasMapa()
@@ -518,8 +522,12 @@ void TMapaSeparacaoTexto::ImprimeObservacoesMapa()
                                               "<> 'EX' and pvcarcod = :0 and pvempparcod = :1 "
                                               "order by pvcod"),
                                VarArrayOf({carcod_, empresa_}))
-             : AbreConsultaSQL(QStringLiteral("Select pvcod, pvobs as obs from pv where "
-                                              "pvempparcod = :0 and pvsta <> 'EX' and ") +
+             : AbreConsultaSQL(QStringLiteral("Select pvcod, ") +
+                                   (quadro_.Observacoes == TObservacoesMapa::PedidoPorConfiguracao
+                                        ? QStringLiteral("pvobsped")
+                                        : QStringLiteral("pvobs")) +
+                                   QStringLiteral(" as obs from pv where "
+                                                  "pvempparcod = :0 and pvsta <> 'EX' and ") +
                                    CondicaoPedidos(QStringLiteral(":1")) +
                                    QStringLiteral("order by pvcod"),
                                VarArrayOf({EmpresaConsultas(), ValorCondicao()}));

@@ -19,6 +19,8 @@ enum class TObservacoesMapa {
     PorConfiguracao,
     // The order's map note (`pvobsmap`), always; the notes flag is not read.
     SempreMapa,
+    // The order's own note (`pvobsped`), when the notes flag is on.
+    PedidoPorConfiguracao,
 };
 
 // What makes one text separation map differ from the others: its column widths, the printer
@@ -131,6 +133,13 @@ protected:
 
     // Reads what both passes print (flags, header row, vehicle, gross weight, routes, products).
     virtual void SelecionaDados();
+    // The product lines' statement over the parameters :0 (company) and :1 (the condition's
+    // value); its columns procod, prodes, qtde, estend, proref, proun and fr.
+    virtual QString SqlProdutosMapa() const;
+    // The header's fifth line (the loading or the first order) and the left margin of its user
+    // line.
+    virtual QString LinhaIdentificacaoMapa() const;
+    virtual int RecuoUsuarioMapa() const { return 49; }
 
     bool ModoCarregamento() const { return carcod_ >= 1; }
     bool EmArquivo() const;

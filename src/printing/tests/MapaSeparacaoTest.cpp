@@ -22,8 +22,12 @@
 #include "printing/RegistroImpressao.h"
 #include "printing/engine/ImpressaoMatricial.h"
 #include "printing/graphic/DMMapa.h"
+#include "printing/manager/FormGerImpr.h"
+#include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/maps/ImprimeMapaSeparacao.h"
 #include "printing/maps/MapaSeparacaoLayout1.h"
+#include "printing/maps/MapaSeparacaoPedido.h"
+#include "printing/maps/MapaSeparacaoPorPedido.h"
 #include "printing/maps/MapaSeparacaoTexto.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "sales/FaturamentoPVVarejo.h"
@@ -1077,6 +1081,397 @@ TEST_F(ImprimeMapaSeparacaoTest, FaturamentoBalcaoImprimeMapa)
                                                   "and carscarcod not in (55, 57)")));
 }
 
+// The print manager's maps (layout 01 of a loading or of orders): the printer asked for first,
+// nothing marked.
+class MapaGerenciadorTest : public ImprimeMapaSeparacaoTest
+{
+protected:
+    void SetUp() override
+    {
+        ImprimeMapaSeparacaoTest::SetUp();
+        ExecutaSQL(QStringLiteral("update pv set pvobsped = null where pvempparcod = 1"));
+        ExecutaSQL(QStringLiteral("update pv set pvobsped = 'SEPARAR COM CUIDADO' where "
+                                  "pvempparcod = 1 and pvcod = 5101"));
+    }
+
+    // Layout 01 with the print manager's conditions, to `porta` ("" cancels the dialog).
+    QByteArray Lay01(const char *carregamentos, const char *pedidos, const QString &porta)
+    {
+        QFile::remove(Arquivo());
+        QFile::remove(Porta());
+        EscolhePorta(porta);
+        ImprimeMapaSeparacaoLay01(QString::fromLatin1(carregamentos), QString::fromLatin1(pedidos));
+        return Le(porta == TImpressaoMatricial::DestinoArquivo ? Arquivo() : Porta());
+    }
+
+    static QString GoldenLay01(const char *caso)
+    {
+        return ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                  QStringLiteral("mapa-lay01"), QString::fromLatin1(caso));
+    }
+
+    // Every "Endereco :" heading as (page, line), and the footers' texts.
+    static QList<std::pair<int, int>> Cabecalhos(const TLeitorSaidaTexto &leitor)
+    {
+        QList<std::pair<int, int>> cabecalhos;
+        for (int p = 1; p <= leitor.Paginas(); ++p) {
+            const QStringList linhas = leitor.Linhas(p);
+            for (int l = 0; l < linhas.size(); ++l)
+                if (linhas.at(l).startsWith(QStringLiteral(" Endereco : ")))
+                    cabecalhos.append({p, l + 1});
+        }
+        return cabecalhos;
+    }
+};
+
+// Both modes on a printer and in the file, and a counter order's loading: set-up bytes and form
+// feeds to the printer only, SO/DC4 of the item and weight lines also in the file, and every
+// footer's " de N" equal to the pages written (the summary page included).
+TEST_F(MapaGerenciadorTest, Lay01ConfereComGolden)
+{
+    Configura(true, true, true, 2);
+    const QString lpt = QStringLiteral("LPT1");
+    const QString arquivo = TImpressaoMatricial::DestinoArquivo;
+    const struct
+    {
+        const char *nome;
+        const char *carregamentos;
+        const char *pedidos;
+        QString porta;
+    } casos[] = {
+        {"carregamento-porta", " and P_CARCOD = 51 ", "", lpt},
+        {"carregamento-arquivo", " and P_CARCOD = 51 ", "", arquivo},
+        {"pedidos-porta", "", " and P_PVCOD in (5102,5101)", lpt},
+        {"pedidos-arquivo", "", " and P_PVCOD in (5102,5101)", arquivo},
+        {"bl-porta", " and P_CARCOD = 53 ", "", lpt},
+    };
+    int paginas = 0;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray dados = Lay01(c.carregamentos, c.pedidos, c.porta);
+        EXPECT_EQ(ComparaComGoldenTexto(dados, GoldenLay01(c.nome)), QString());
+        const bool impressora = c.porta == lpt;
+        EXPECT_EQ(dados.startsWith(TImpressaoMatricial::ControlePadrao()), impressora);
+        EXPECT_EQ(dados.endsWith("\x0c"), impressora);
+        EXPECT_EQ(dados.contains('\x1b') || dados.contains('\x0c'), impressora);
+        EXPECT_TRUE(dados.contains("\x0ePeso Bruto"));
+        EXPECT_TRUE(dados.contains("\x14  |"));
+        // the file has no form feeds: its total is the printer's, the case before it
+        const TLeitorSaidaTexto leitor(dados);
+        if (impressora)
+            paginas = leitor.Paginas();
+        const QStringList rodapes = RodapesPaginas(leitor);
+        ASSERT_FALSE(rodapes.isEmpty());
+        for (const QString &rodape : rodapes)
+            EXPECT_TRUE(rodape.endsWith(QStringLiteral(" de ") + QString::number(paginas)))
+                << rodape.toStdString();
+    }
+    // the counter order's client line
+    const TLeitorSaidaTexto bl(Lay01(" and P_CARCOD = 53 ", "", lpt));
+    EXPECT_TRUE(bl.Linha(1, 7).startsWith(QStringLiteral("Cliente: ")));
+    EXPECT_TRUE(bl.Linha(1, 7).contains(QStringLiteral("   Pedido: 5301   Nota Fiscal: 7301-1")))
+        << bl.Linha(1, 7).toStdString();
+}
+
+// The file's header lines by mode: the item count, and with orders the first order's payment
+// plan and the user line moved; the orders mode reads no loading (a database with other
+// loadings): empty vehicle, zero totals.
+TEST_F(MapaGerenciadorTest, Lay01CabecalhoEModoPedidos)
+{
+    Configura(true, false, false, 2);
+    const QString arquivo = TImpressaoMatricial::DestinoArquivo;
+    {
+        const TLeitorSaidaTexto leitor(Lay01(" and P_CARCOD = 51 ", "", arquivo));
+        EXPECT_EQ(leitor.Linha(1, 3).indexOf(QStringLiteral("Usuario:")), 49 + 11);
+        EXPECT_TRUE(leitor.Linha(1, 5).startsWith(QStringLiteral(
+            "Carregamento : 00051      Data : 14/12/2026 10:30:15         Qtde Itens:")));
+    }
+    const TLeitorSaidaTexto leitor(Lay01("", " and P_PVCOD in (5101,5102)", arquivo));
+    EXPECT_EQ(leitor.Linha(1, 3).indexOf(QStringLiteral("Usuario:")), 53 + 11);
+    const QString linha5 = leitor.Linha(1, 5);
+    EXPECT_TRUE(linha5.startsWith(QStringLiteral("Pedido : 05101      Data : ")));
+    EXPECT_EQ(linha5.mid(46, 30), QStringLiteral("         Qtde Itens:         3"))
+        << linha5.toStdString();
+    EXPECT_TRUE(linha5.endsWith(QStringLiteral("         Pagamento:     2")))
+        << linha5.toStdString();
+    const auto onde = leitor.Procura(QStringLiteral("Veiculo: "));
+    EXPECT_EQ(leitor.Linha(onde.Pagina, onde.Linha), QStringLiteral("Veiculo:  - Placa: "));
+    for (const char *rotulo : {"Valor total:", "Peso total:", "Volume total:"}) {
+        const auto r = leitor.Procura(QString::fromLatin1(rotulo));
+        ASSERT_GT(r.Pagina, 0) << rotulo;
+        EXPECT_TRUE(leitor.Linha(r.Pagina, r.Linha).endsWith(QStringLiteral(" 0,00"))) << rotulo;
+    }
+}
+
+// Address breaks off (one heading, one footer naming the first address) and on (the next
+// heading right after the footer, on the same page); a note passing the page gets a new page
+// with the next number.
+TEST_F(MapaGerenciadorTest, Lay01EnderecosEObservacoes)
+{
+    const QString lpt = QStringLiteral("LPT1");
+    Configura(false, false, false, 2);
+    {
+        const TLeitorSaidaTexto leitor(Lay01(" and P_CARCOD = 51 ", "", lpt));
+        EXPECT_EQ(Cabecalhos(leitor).size(), 1);
+        const QStringList rodapes = RodapesPaginas(leitor);
+        ASSERT_EQ(rodapes.size(), 1);
+        const auto rodape = leitor.Procura(QStringLiteral("Itens no endereco"));
+        EXPECT_TRUE(leitor.Linha(rodape.Pagina, rodape.Linha)
+                        .startsWith(QStringLiteral(" 4 Itens no endereco A-01 ")));
+    }
+    Configura(false, false, true, 2);
+    {
+        const TLeitorSaidaTexto leitor(Lay01(" and P_CARCOD = 51 ", "", lpt));
+        const auto cabecalhos = Cabecalhos(leitor);
+        ASSERT_EQ(cabecalhos.size(), 3);
+        EXPECT_EQ(leitor.Paginas(), 1);
+        // the second heading follows the first footer's two lines
+        const auto primeiro = leitor.Procura(QStringLiteral("Itens no endereco A-01"));
+        EXPECT_EQ(cabecalhos.at(1), std::make_pair(1, primeiro.Linha + 1));
+    }
+    Configura(false, true, false, 2);
+    ExecutaSQL(QStringLiteral("update pv set pvobsped = repeat('PALAVRA ', 1300) where "
+                              "pvempparcod = 1 and pvcod = 5401"));
+    const QByteArray dados = Lay01(" and P_CARCOD = 54 ", "", lpt);
+    EXPECT_TRUE(dados.contains("\x0c\r\n"));
+    const TLeitorSaidaTexto leitor(dados);
+    ASSERT_GE(leitor.Paginas(), 2);
+    // the form feed's own line end leaves an empty first line
+    EXPECT_EQ(leitor.Linha(2, 1), QString());
+    EXPECT_TRUE(leitor.Linha(2, 2).contains(QStringLiteral("Pagina: 0002")));
+}
+
+// What stops a map: a cancelled printer choice (nothing, no message), a loading no longer
+// available (the warning, nothing written), an unreachable port ("Erro na Impressão!"), a key
+// that is none of the four (nothing, no message). Nothing is marked.
+TEST_F(MapaGerenciadorTest, Lay01Falhas)
+{
+    EXPECT_TRUE(Lay01(" and P_CARCOD = 51 ", "", QString()).isEmpty());
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+
+    EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    EsperaMensagem(TMapaSeparacaoTexto::TextoIndisponivel);
+    ImprimeMapaSeparacaoLay01(QStringLiteral(" and P_CARCOD = 56 "), QString());
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+
+    EscolhePorta(QStringLiteral("LPT9"));
+    EsperaMensagem(QStringLiteral("Erro na Impressão!\r\n1 - Verifique se a impressora está "
+                                  "on-line.\r\n2 - Utilize o ambiente de ReImpressão do Mapa de "
+                                  "separação."));
+    ImprimeMapaSeparacaoLay01(QStringLiteral(" and P_CARCOD = 55 "), QString());
+
+    ImprimeMapaSeparacaoPedido(QStringLiteral("ov_mapa_sep_ped_lay05"), QString(),
+                               QStringLiteral(" and P_PVCOD = 5101 "));
+    ImprimeMapaSeparacaoPedido(QStringLiteral("OV_MAPA_SEP_PED_LAY01"), QString(),
+                               QStringLiteral(" and P_PVCOD = 5101 "));
+    EXPECT_FALSE(QFile::exists(Arquivo()));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(LinhasMP(55), 0);
+    EXPECT_EQ(StatusCarregamento(51), QStringLiteral("MT"));
+    EXPECT_EQ(StatusPedido(5101), QStringLiteral("MT"));
+}
+
+// Several loadings: each one's map in turn (the file keeps the last one), both opened.
+TEST_F(MapaGerenciadorTest, Lay01VariosCarregamentos)
+{
+    const QByteArray dados =
+        Lay01(" and P_CARCOD in (55,57)", "", TImpressaoMatricial::DestinoArquivo);
+    EXPECT_TRUE(dados.contains("Carregamento : 00057"));
+    EXPECT_EQ(abridor_.Abertos, QStringList(2, Arquivo()));
+}
+
+// Through the print manager as the order and loading screens ask for it: the order request
+// offers the four layouts and prints the chosen one; the loading request prints layout 01;
+// neither changes the loading or its orders.
+TEST_F(MapaGerenciadorTest, PeloGerenciador)
+{
+    ReiniciaRotinasTextoGerImpr();
+    RegistrarTelasImpressao();
+    const auto escolhe = [this](const char *layout, QStringList *oferecidos) {
+        dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [layout, oferecidos](TForm &form) {
+            auto &d = dynamic_cast<TFormGerImpr &>(form);
+            bool achou = false;
+            for (d.QueryLayouts->First(); !d.QueryLayouts->Eof(); d.QueryLayouts->Next())
+                if (oferecidos)
+                    *oferecidos
+                        << d.QueryLayouts->FieldByName(QStringLiteral("gerimprarquivo")).AsString();
+            for (d.QueryLayouts->First(); !d.QueryLayouts->Eof(); d.QueryLayouts->Next())
+                if (d.QueryLayouts->FieldByName(QStringLiteral("gerimprarquivo")).AsString() ==
+                    QLatin1String(layout)) {
+                    achou = true;
+                    break;
+                }
+            EXPECT_TRUE(achou) << layout;
+            d.BtnImprimir->Click();
+            return d.ModalResult();
+        });
+        EscolhePorta(TImpressaoMatricial::DestinoArquivo);
+    };
+    QStringList oferecidos;
+    escolhe("ov_mapa_sep_ped_lay01", &oferecidos);
+    EXPECT_TRUE(AbreGerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"),
+                                         QStringLiteral("P_PVCOD=5101,5102")));
+    EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("ov_mapa_sep_ped_lay01"),
+                                       QStringLiteral("ov_mapa_sep_ped_lay02"),
+                                       QStringLiteral("ov_mapa_sep_ped_lay03"),
+                                       QStringLiteral("ov_mapa_sep_ped_lay04")}));
+    EXPECT_TRUE(Le(Arquivo()).contains("Pedido : 05101"));
+
+    QFile::remove(Arquivo());
+    escolhe("ov_mapa_sep_car_lay01", nullptr);
+    EXPECT_TRUE(AbreGerenciadorImpressao(QStringLiteral("MAPA_SEP_CAR"),
+                                         QStringLiteral("P_CARCOD=51&P_EMP=1")));
+    EXPECT_TRUE(Le(Arquivo()).contains("Carregamento : 00051"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(StatusCarregamento(51), QStringLiteral("MT"));
+    EXPECT_EQ(StatusPedido(5101) + StatusPedido(5102), QStringLiteral("MTMT"));
+    EXPECT_FALSE(ExisteRegistroSQL(
+        QStringLiteral("select 1 from cars where carscarsta = 'MP' and carscarcod = 51")));
+}
+
+// The order maps 02 to 04 over orders without a loading: 5601 three items (a note for the map
+// and one for the order), 5602 one item of a product 5601 also has, 5603 programmed for
+// tomorrow; another company's order 5604 (order codes are unique across companies).
+class MapaPorPedidoTest : public MapaGerenciadorTest
+{
+protected:
+    void SetUp() override
+    {
+        MapaGerenciadorTest::SetUp();
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from pv where pvcod = 5601"))) {
+            // the note the base clears
+            ExecutaSQL(QStringLiteral("update pv set pvobsped = 'ENTREGAR CEDO' where "
+                                      "pvempparcod = 1 and pvcod = 5601"));
+            return;
+        }
+        for (const char *sql : {
+                 "insert into par (parcod, pardes, parsit, parmuncod, parpaiscod) values (9852, "
+                 "'OUTRA EMPRESA LTDA', 'A', 3550308, 1)",
+                 "insert into emp (empparcod) values (9852)",
+                 "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, "
+                 "pvplpgcod, pvtccod, pvcanal, pvcadhorario, pvdtprog, pvvltotal, pvvltotalate, "
+                 "pvobsped, pvobsmapa) values "
+                 "(1, 5601, 'AA', 'APROVADO', 1, 30, 2, 2, 'TA', timestamp '2026-12-14 09:10:00', "
+                 "null, 100, 90, 'ENTREGAR CEDO', 'PORTA LATERAL'), "
+                 "(1, 5602, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 09:20:00', "
+                 "timestamp '2026-12-15 00:00:00', 50, 50, null, null), "
+                 "(1, 5603, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 09:30:00', "
+                 "timestamp '2026-12-16 00:00:00', 80, 80, null, null), "
+                 "(9852, 5604, 'AA', 'APROVADO', 1, 31, 2, 2, 'TA', timestamp '2026-12-14 "
+                 "09:40:00', null, 10, 10, 'DE OUTRA EMPRESA', null)",
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+                 "pviuveun, pviuvedes, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, "
+                 "pvivltab) select v.emp, v.pv, v.seq, v.pro, u.uvecod, u.uveun, u.uvedes, "
+                 "u.uvemult, v.q, v.a, 0, v.preco, v.preco from (values (1, 5601, 1, 1, 2, 2, "
+                 "20.0), (1, 5601, 2, 2, 3, 2, 10.0), (1, 5601, 3, 3, 1, 1, 30.0), (1, 5602, 1, 1, "
+                 "1, 1, 50.0), (1, 5603, 1, 3, 1, 1, 80.0), (9852, 5604, 1, 1, 1, 1, 10.0)) as "
+                 "v(emp, pv, seq, pro, q, a, preco) join uve_base u on u.uveprocod = v.pro and "
+                 "u.uvetipo = 'P'",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // The layout `chave` of the order manager's routine, to `porta`.
+    QByteArray PorPedido(const char *chave, const char *pedidos, const QString &porta)
+    {
+        const QString arquivo =
+            TImpressaoMatricial::ArquivoNaAreaDeTrabalho(QStringLiteral("MapPedido.txt"));
+        QFile::remove(arquivo);
+        QFile::remove(Porta());
+        EscolhePorta(porta);
+        ImprimeMapaSeparacaoPedido(QString::fromLatin1(chave), QString(),
+                                   QString::fromLatin1(pedidos));
+        return Le(porta == TImpressaoMatricial::DestinoArquivo ? arquivo : Porta());
+    }
+};
+
+// Goldens of the three layouts on both outputs, and what each writes as form feeds.
+TEST_F(MapaPorPedidoTest, ConfereComGolden)
+{
+    const QString lpt = QStringLiteral("LPT1");
+    const QString arquivo = TImpressaoMatricial::DestinoArquivo;
+    const QByteArray controle =
+        QByteArrayLiteral("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x30\x1b\x4f\x1b\x43\x58");
+    const struct
+    {
+        const char *nome;
+        const char *chave;
+        QString porta;
+        QByteArray inicio; // the printer's set-up
+        int formFeeds;
+    } casos[] = {
+        {"lay02-porta", "ov_mapa_sep_ped_lay02", lpt, controle, 1},
+        {"lay02-arquivo", "ov_mapa_sep_ped_lay02", arquivo, QByteArray(), 1},
+        {"lay03-porta", "ov_mapa_sep_ped_lay03", lpt, controle, 1},
+        {"lay03-arquivo", "ov_mapa_sep_ped_lay03", arquivo, QByteArray(), 1},
+        {"lay04-porta", "ov_mapa_sep_ped_lay04", lpt, TImpressaoMatricial::ControlePadrao(), 0},
+        {"lay04-arquivo", "ov_mapa_sep_ped_lay04", arquivo, QByteArray(), 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const char *pedidos = QByteArray(c.chave).endsWith("4") ? " and P_PVCOD in (5601,5602,5603)"
+                                                                : " and P_PVCOD = 5601 ";
+        const QByteArray dados = PorPedido(c.chave, pedidos, c.porta);
+        EXPECT_EQ(
+            ComparaComGoldenTexto(dados, ArquivoGoldenTexto(QStringLiteral("src/printing/tests"),
+                                                            QStringLiteral("mapa-pedido"),
+                                                            QString::fromLatin1(c.nome))),
+            QString());
+        EXPECT_EQ(dados.count('\x0c'), c.formFeeds);
+        if (c.inicio.isEmpty())
+            EXPECT_FALSE(dados.contains('\x1b'));
+        else
+            EXPECT_TRUE(dados.startsWith(c.inicio));
+    }
+}
+
+// Layout 02 with one order of three items: header 4, block 10, 3 items, 40 empty lines and the
+// 5-line footer ending at line 62, then the form feed; another company's order listed with it
+// is not printed.
+TEST_F(MapaPorPedidoTest, Lay02Linhas)
+{
+    const TLeitorSaidaTexto leitor(PorPedido("ov_mapa_sep_ped_lay02", " and P_PVCOD in (5601,5604)",
+                                             TImpressaoMatricial::DestinoArquivo));
+    const QStringList linhas = leitor.Linhas(1);
+    ASSERT_EQ(linhas.size(), 62);
+    EXPECT_TRUE(linhas.at(4).startsWith(QStringLiteral("Pedido: 5601")));
+    for (int i = 14; i < 17; ++i)
+        EXPECT_TRUE(linhas.at(i).contains(QStringLiteral("  FD  "))) << i;
+    for (int i = 17; i < 57; ++i)
+        EXPECT_EQ(linhas.at(i), QString()) << i;
+    EXPECT_EQ(linhas.at(57), QString(137, u'='));
+    EXPECT_TRUE(linhas.at(58).contains(QStringLiteral("Valor Atendido: 90,00")));
+    EXPECT_EQ(linhas.at(60).trimmed(), QStringLiteral("Observacao: ENTREGAR CEDO"));
+    EXPECT_EQ(linhas.at(61), QString(137, u'='));
+    EXPECT_EQ(leitor.Procura(QStringLiteral("DE OUTRA EMPRESA")).Pagina, 0);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("Pedido: 5604")).Pagina, 0);
+}
+
+// Layout 04: one line per order item (5601's and 5602's product 1 apart), the order programmed
+// for tomorrow left out, the order list with the map notes; an unknown key prints nothing.
+TEST_F(MapaPorPedidoTest, Lay04EChaves)
+{
+    const TLeitorSaidaTexto leitor(PorPedido("ov_mapa_sep_ped_lay04",
+                                             " and P_PVCOD in (5601,5602,5603)",
+                                             TImpressaoMatricial::DestinoArquivo));
+    int produto1 = 0;
+    for (const QString &linha : leitor.Linhas(1))
+        if (linha.startsWith(QStringLiteral("1         ")) &&
+            linha.endsWith(QStringLiteral("________")))
+            ++produto1;
+    EXPECT_EQ(produto1, 2);
+    EXPECT_EQ(leitor.Procura(QStringLiteral("5603    ")).Pagina, 0);
+    EXPECT_GT(leitor.Procura(QStringLiteral("5602    ")).Pagina, 0);
+    EXPECT_GT(leitor.Procura(QStringLiteral("Obs:. PORTA LATERAL")).Pagina, 0);
+
+    for (const char *chave : {"ov_mapa_sep_ped_lay05", "ov_mapa_sep_ped_lay4", ""}) {
+        ImprimeMapaSeparacaoPedido(QString::fromLatin1(chave), QString(),
+                                   QStringLiteral(" and P_PVCOD = 5601 "));
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    // a cancelled printer choice: nothing
+    EXPECT_TRUE(PorPedido("ov_mapa_sep_ped_lay02", " and P_PVCOD = 5601 ", QString()).isEmpty());
+}
 } // namespace
 
 // One workstation of the two-station test, run by it: the dispatcher on loading 57 with the
@@ -1131,4 +1526,31 @@ TEST(LeCodigosMapa, ListasDasTelas)
                 << texto;
         }
     }
+}
+
+// The codes of a print manager condition: one code, a list, the name in any case, none when the
+// name is absent; a value that is not codes raises.
+TEST(CodigosCondicaoGerImpr, ValoresDasCondicoes)
+{
+    const struct
+    {
+        const char *condicoes;
+        const char *nome;
+        std::vector<int> codigos;
+    } casos[] = {
+        {" and P_CARCOD = 152 ", "P_CARCOD", {152}},
+        {" and P_PVCOD in (10,11)", "P_PVCOD", {10, 11}},
+        {" and p_pvcod in (10, 11) and P_CARCOD = 3 ", "P_CARCOD", {3}},
+        {" and P_CARCOD = 7  and P_PVCOD in (3,4)", "P_PVCOD", {3, 4}},
+        {" and P_PVCODX = 5 ", "P_PVCOD", {}},
+        {"", "P_PVCOD", {}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(
+            CodigosCondicaoGerImpr(QString::fromLatin1(c.condicoes), QString::fromLatin1(c.nome)),
+            c.codigos)
+            << c.condicoes;
+    EXPECT_THROW(
+        CodigosCondicaoGerImpr(QStringLiteral(" and P_PVCOD = 1;drop "), QStringLiteral("P_PVCOD")),
+        Exception);
 }

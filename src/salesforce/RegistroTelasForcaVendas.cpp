@@ -1,0 +1,13 @@
+#include "salesforce/RegistroTelasForcaVendas.h"
+
+#include "salesforce/FormCE.h"
+#include "salesforce/FormCR.h"
+#include "salesforce/FormReCalcCom.h"
+#include "shell/RegistroTelas.h"
+
+void RegistrarTelasForcaVendas()
+{
+    RegistraTela(QStringLiteral("formcr"), FormCR);
+    RegistraTela(QStringLiteral("formce"), FormCE);
+    RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the commission tests share: the sales fixture (written once per test program) with two more
+// representative categories and their representatives, a product commission category on product
+// 100 in both companies and a collection-type commission; each test starts without orders,
+// invoices, rules or crce rows, in the first company, with the sales force's screens registered.
+#include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "salesforce/RegistroTelasForcaVendas.h"
+#include "testsupport/FixtureVendas.h"
+
+#include <QDate>
+#include <QDir>
+#include <QWidget>
+
+using Fx = TFixtureVendas;
+
+inline constexpr int CategoriaAlternativo = 2; // cr of the alternative representative
+inline constexpr int CategoriaSemRegra = 3;    // cr without any rule
+inline constexpr int Alternativo = 11;         // representative of category 2
+inline constexpr int SemRegra = 12;            // representative of category 3
+inline constexpr int CategoriaProduto = 1;     // ce of product 100 in both companies
+
+// With ORVALEK_TELAS_PNG naming a folder, the screen as drawn offscreen is saved there as
+// "<name>.png" (for reviewing the layouts); otherwise nothing.
+inline void GuardaImagemTela(QWidget &tela, const QString &nome)
+{
+    const QString pasta = qEnvironmentVariable("ORVALEK_TELAS_PNG");
+    if (!pasta.isEmpty())
+        tela.grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+}
+
+class ComissaoTest : public TabelaSimplesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TabelaSimplesTest::SetUpTestSuite();
+        static bool montado = false;
+        if (montado)
+            return;
+        montado = true;
+        TFixtureVendas(dbvux()).Monta();
+        for (const char *sql : {
+                 "insert into cr (crcod, crdes) values (2, 'CATEGORIA B'), (3, 'CATEGORIA C')",
+                 "insert into par (parcod, pardes, parsit) values (11, 'ALTERNATIVO', 'A'), "
+                 "(12, 'SEM REGRA', 'A')",
+                 "insert into rca (rcaparcod, rcacrcod, rcausadebcred) values (11, 2, 'N'), "
+                 "(12, 3, 'N')",
+                 "insert into ce (cecod, cedes, cesigla) values (1, 'LINHA UM', 'A')",
+                 "update est set estcecod = 1 where estprocod = 100",
+                 "insert into est (estempparcod, estprocod, estcecod) values (2, 100, 1)",
+                 "insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, "
+                 "crtcpercdesc, crtcpercded) values (1, 1, 1, 2.5, 0.5, 0.25)",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        TabelaSimplesTest::SetUp();
+        RegistrarTelasForcaVendas();
+        DefineEmpresaSessao(Fx::Empresa);
+        for (const char *sql : {"delete from nfi", "delete from nf", "delete from pvi",
+                                "delete from pv", "delete from comissao", "delete from crce"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (dbvux().InTransaction())
+            dbvux().Rollback();
+        TabelaSimplesTest::TearDown();
+    }
+
+    // An active rule of the representative category for product category 1 in the company.
+    static void Regra(int categoria, int empresa, double comissao)
+    {
+        ExecutaSQL(QStringLiteral("insert into comissao (comisssta, comisstipo, comisscatcomcod, "
+                                  "comisscecod, comissempparcod, comissperccom, comisspercdesc, "
+                                  "comisspercded, comisspercinter, comisspercmin, comisspercmax) "
+                                  "values ('A', 'RCA', :0, 1, :1, :2, 1, 0.5, 2, 0, 10)"),
+                   VarArrayOf({categoria, empresa, comissao}));
+    }
+
+    static QString Recalcula(const QDate &inicio, const QDate &fim)
+    {
+        return Valor(QStringLiteral("select mens from f_recalcular_comissao(:0, :1, :2)"),
+                     VarArrayOf({Fx::Empresa, Variant(inicio), Variant(fim)}));
+    }
+};
