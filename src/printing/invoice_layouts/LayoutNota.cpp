@@ -13,6 +13,7 @@
 #include "sales/ParecerDesconto.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include <optional>
 
@@ -122,6 +123,35 @@ const char *const SqlCfops =
 QString Campo(const TDataSet &conjunto, const char *nome)
 {
     return conjunto.FieldByName(QString::fromLatin1(nome)).AsString();
+}
+
+bool PartesUsamValor(const QList<TParteSegmento> &partes, const QString &nome)
+{
+    return std::any_of(partes.begin(), partes.end(), [&](const TParteSegmento &parte) {
+        return parte.Tipo == TTipoParte::ValorExecucao && parte.Texto == nome;
+    });
+}
+
+bool SegmentosUsamValor(const QList<TSegmento> &segmentos, const QString &nome)
+{
+    return std::any_of(segmentos.begin(), segmentos.end(), [&](const TSegmento &segmento) {
+        return PartesUsamValor(segmento.Partes, nome);
+    });
+}
+
+// Whether any line, cell, item or observation of the description prints run value `nome`.
+bool DescricaoUsaValor(const TDescricaoLayout &descricao, const QString &nome)
+{
+    for (const QList<TLinhaLayout> &tabela : descricao.Tabelas)
+        for (const TLinhaLayout &linha : tabela)
+            if (SegmentosUsamValor(linha.Segmentos, nome))
+                return true;
+    return SegmentosUsamValor(descricao.Parcela.Partes, nome) ||
+           PartesUsamValor(descricao.Observacao.Fontes, nome) ||
+           SegmentosUsamValor(descricao.TitulosRascunho, nome) ||
+           SegmentosUsamValor(descricao.TitulosAutorizacao, nome) ||
+           SegmentosUsamValor(descricao.ItemRascunho, nome) ||
+           SegmentosUsamValor(descricao.ItemAutorizacao, nome);
 }
 
 } // namespace
@@ -395,9 +425,9 @@ void TLayoutNota::LeDadosSelecao()
     selecao_->First();
     codigosSelecao_ = ListaInteirosSQL(codigos);
     cfopPorNota_.clear();
-    mensagensClientePorNota_.clear();
-    mensagensFornecedorPorNota_.clear();
-    mensagensTodasPorNota_.clear();
+    mensagensClientePorNota_.reset();
+    mensagensFornecedorPorNota_.reset();
+    mensagensTodasPorNota_.reset();
     observacaoPedidosPorNota_.clear();
 
     cliente_ = ConsultaSelecao(quadro_.SqlCliente);
@@ -423,28 +453,13 @@ void TLayoutNota::LeDadosSelecao()
                             q->Fields(1).AsInteger() > 1
                                 ? QStringLiteral("Diversos")
                                 : QString::number(q->Fields(2).AsInteger()));
-    for (auto q = Consulta(QString::fromLatin1(SqlIESubstituto), codigosSelecao_); !q->Eof();
-         q->Next())
-        if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
-            iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    // the substitute IE only for a layout that prints it
+    if (DescricaoUsaValor(quadro_.Descricao, QStringLiteral("iest")))
+        for (auto q = Consulta(QString::fromLatin1(SqlIESubstituto), codigosSelecao_); !q->Eof();
+             q->Next())
+            if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
+                iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
-        const bool mensagens = fonte == TFonteObservacaoNota::MensagensFiscais ||
-                               fonte == TFonteObservacaoNota::MensagensFiscaisDFAR ||
-                               fonte == TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR;
-        if (mensagens && mensagensClientePorNota_.isEmpty() &&
-            mensagensFornecedorPorNota_.isEmpty() && mensagensTodasPorNota_.isEmpty()) {
-            const auto le = [this](const char *junta, QHash<int, QStringList> &destino) {
-                for (auto q = Consulta(
-                         QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
-                         codigosSelecao_);
-                     !q->Eof(); q->Next())
-                    destino[q->Fields(0).AsInteger()] << q->Fields(1).AsString();
-            };
-            le(" join cli on nfinfparcod=cliparcod and clicontricms='S' ",
-               mensagensClientePorNota_);
-            le(" join forn on nfinfparcod=forparcod ", mensagensFornecedorPorNota_);
-            le("", mensagensTodasPorNota_);
-        }
         if (fonte == TFonteObservacaoNota::ObservacaoPedidos && observacaoPedidosPorNota_.isEmpty())
             for (auto q = Consulta(QString::fromLatin1(SqlObservacaoPedidos), codigosSelecao_);
                  !q->Eof(); q->Next())
@@ -592,6 +607,20 @@ void TLayoutNota::ImprimeItemAgrupado(const TRegistroAgrupamento &registro)
     motor.ImprimeTabela(QStringLiteral("agrupado"));
 }
 
+const QHash<int, QStringList> &
+TLayoutNota::MensagensFiscais(std::optional<QHash<int, QStringList>> &tipo, const char *junta)
+{
+    if (!tipo) {
+        tipo.emplace();
+        for (auto q =
+                 Consulta(QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
+                          codigosSelecao_);
+             !q->Eof(); q->Next())
+            (*tipo)[q->Fields(0).AsInteger()] << q->Fields(1).AsString();
+    }
+    return *tipo;
+}
+
 void TLayoutNota::MontaObservacoes()
 {
     QStringList fontes;
@@ -599,6 +628,17 @@ void TLayoutNota::MontaObservacoes()
     const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const bool df = tipoOperacao_ == QLatin1String("DF");
     const bool dfar = df || tipoOperacao_ == QLatin1String("AR");
+    const auto cliente = [this]() -> const QHash<int, QStringList> & {
+        return MensagensFiscais(mensagensClientePorNota_,
+                                " join cli on nfinfparcod=cliparcod and clicontricms='S' ");
+    };
+    const auto fornecedor = [this]() -> const QHash<int, QStringList> & {
+        return MensagensFiscais(mensagensFornecedorPorNota_,
+                                " join forn on nfinfparcod=forparcod ");
+    };
+    const auto todas = [this]() -> const QHash<int, QStringList> & {
+        return MensagensFiscais(mensagensTodasPorNota_, "");
+    };
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         switch (fonte) {
         case TFonteObservacaoNota::Espaco:
@@ -616,13 +656,13 @@ void TLayoutNota::MontaObservacoes()
                               .AsString();
             break;
         case TFonteObservacaoNota::MensagensFiscais:
-            fontes << (df ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
+            fontes << (df ? fornecedor() : cliente()).value(nota);
             break;
         case TFonteObservacaoNota::MensagensFiscaisDFAR:
-            fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensTodasPorNota_).value(nota);
+            fontes << (dfar ? fornecedor() : todas()).value(nota);
             break;
         case TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR:
-            fontes << (dfar ? mensagensFornecedorPorNota_ : mensagensClientePorNota_).value(nota);
+            fontes << (dfar ? fornecedor() : cliente()).value(nota);
             break;
         case TFonteObservacaoNota::MensagemEmpresa:
         case TFonteObservacaoNota::MensagemEmpresaSalvoAC:

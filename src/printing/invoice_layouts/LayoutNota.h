@@ -281,6 +281,10 @@ private:
     std::unique_ptr<TQuery> Consulta(const QString &sql, const Variant &parametros) const;
     Variant ChaveNota() const;
     void MontaObservacoes();
+    // The items' tax messages of one kind by invoice, read for the whole selection at the first
+    // invoice that prints that kind (`junta` restricts the items' parties).
+    const QHash<int, QStringList> &MensagensFiscais(std::optional<QHash<int, QStringList>> &tipo,
+                                                    const char *junta);
     // The warning of a layout row whose elqinf is below 2; empty when every row has 2 or more.
     QString ValidaCapacidade();
     void TravaSelecao();
@@ -312,9 +316,9 @@ private:
     // ("Diversos" for more than one), the tax messages of each kind, the orders' note.
     QString codigosSelecao_;
     QHash<int, QString> cfopPorNota_;
-    QHash<int, QStringList> mensagensClientePorNota_;
-    QHash<int, QStringList> mensagensFornecedorPorNota_;
-    QHash<int, QStringList> mensagensTodasPorNota_;
+    std::optional<QHash<int, QStringList>> mensagensClientePorNota_;
+    std::optional<QHash<int, QStringList>> mensagensFornecedorPorNota_;
+    std::optional<QHash<int, QStringList>> mensagensTodasPorNota_;
     QHash<int, QString> observacaoPedidosPorNota_;
     QString tipoOperacao_;
     QStringList observacoes_;
