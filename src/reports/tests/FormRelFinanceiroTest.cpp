@@ -29,22 +29,6 @@
 
 namespace {
 
-// Keeps every request it receives.
-class TRelatorioQueGuarda : public TRelatorioPrograma
-{
-public:
-    explicit TRelatorioQueGuarda(QList<TParametrosRelatorio> *pedidos) : pedidos_(pedidos) {}
-    TReportDocument Documento(const TParametrosRelatorio &p) const override
-    {
-        *pedidos_ << p;
-        return TReportDocument();
-    }
-    void Planilha(const TParametrosRelatorio &p, const QString &) const override { *pedidos_ << p; }
-
-private:
-    QList<TParametrosRelatorio> *pedidos_;
-};
-
 const char *const kRelatoriosFinanceiros[] = {
     "ov_conta_pag_quitada",     "ov_cpag_resumo",         "ov_conta_pag_centro_custo",
     "ov_conta_pag_grupo_conta", "ov_demonstrativo_conta", "ov_demonstrativo_fluxo_caixa",
@@ -67,7 +51,7 @@ protected:
     {
         for (const char *nome : kRelatoriosFinanceiros)
             RegistrarRelatorioJasper(QString::fromLatin1(nome),
-                                     std::make_shared<TRelatorioQueGuarda>(&pedidos));
+                                     std::make_shared<TRelatorioQueAnota>(&pedidos));
     }
 
     // The screen of the key, opened as the menu does.

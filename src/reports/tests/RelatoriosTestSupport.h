@@ -28,6 +28,22 @@ constexpr int VendedorRel = 7110;
 constexpr int Duplicata = 7191;
 constexpr int Boleto = 7192;
 
+// Keeps every request it receives.
+class TRelatorioQueAnota : public TRelatorioPrograma
+{
+public:
+    explicit TRelatorioQueAnota(QList<TParametrosRelatorio> *pedidos) : pedidos_(pedidos) {}
+    TReportDocument Documento(const TParametrosRelatorio &p) const override
+    {
+        *pedidos_ << p;
+        return TReportDocument();
+    }
+    void Planilha(const TParametrosRelatorio &p, const QString &) const override { *pedidos_ << p; }
+
+private:
+    QList<TParametrosRelatorio> *pedidos_;
+};
+
 class RelatoriosTest : public ValidacaoTest
 {
 protected:

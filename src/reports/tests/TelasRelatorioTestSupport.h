@@ -14,6 +14,7 @@
 #include "printing/manager/FormGerImpr.h"
 #include "reports/FormRelBase.h"
 #include "reports/RegistroRelatorios.h"
+#include "reports/tests/RelatoriosTestSupport.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/PlanilhaLida.h"
@@ -25,22 +26,6 @@
 #include <QUrl>
 
 #include <functional>
-
-// Keeps every request it receives.
-class TRelatorioQueAnota : public TRelatorioPrograma
-{
-public:
-    explicit TRelatorioQueAnota(QList<TParametrosRelatorio> *pedidos) : pedidos_(pedidos) {}
-    TReportDocument Documento(const TParametrosRelatorio &p) const override
-    {
-        *pedidos_ << p;
-        return TReportDocument();
-    }
-    void Planilha(const TParametrosRelatorio &p, const QString &) const override { *pedidos_ << p; }
-
-private:
-    QList<TParametrosRelatorio> *pedidos_;
-};
 
 // A report printed from its screen: the screen's key, what the user sets, the button clicked
 // (none: "&Imprimir"), the file's name, texts of the PDF (the first also in the workbook), and
