@@ -229,8 +229,8 @@ static void loadMunicipios(PGconn *conn)
     // The state comes from the seeded states by their IBGE code (the code's first two digits).
     PGresult *r = PQexecParams(
         conn,
-        "INSERT INTO mun (muncod, mundes, munufsigla) "
-        "SELECT m.cod, m.nome, uf.ufsigla FROM unnest($1::int[], $2::text[]) AS m(cod, nome) "
+        "INSERT INTO mun (muncod, mundes, munufsigla, muncodibge) "
+        "SELECT m.cod, m.nome, uf.ufsigla, m.cod FROM unnest($1::int[], $2::text[]) AS m(cod, nome) "
         "JOIN uf ON uf.ufcodibge = m.cod / 100000 AND uf.ufpaiscod = 1",
         2, nullptr, values, nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
