@@ -4,6 +4,7 @@
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
 #include "crm/FormCliente_Grupo.h"
+#include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "shell/RegistroTelas.h"
 
@@ -14,4 +15,5 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formmun"), FormMun);
     RegistraTela(QStringLiteral("formcamp"), FormCamp);
     RegistraTela(QStringLiteral("formcanal_atendimento"), FormCanal_Atendimento);
+    RegistraTela(QStringLiteral("formmensagem"), FormMensagem);
 }

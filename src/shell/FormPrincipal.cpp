@@ -38,6 +38,7 @@
 #include "platform/ui/TreeView.h"
 #include "shell/DMComp.h"
 #include "shell/Feriados.h"
+#include "shell/FormNovidades.h"
 #include "shell/HistoricoAcesso.h"
 #include "shell/Inicializacao.h"
 #include "shell/Login.h"
@@ -1374,14 +1375,74 @@ void TFormPrincipal::LimpaPainelNovidades()
 void TFormPrincipal::MostraNovidades()
 {
     const TNewsItemArray itens = CarregaNovidades(Sessao.CodigoUsuario);
+    const QList<int> notas = CarregaNovidadesSistema(Sessao.CodigoUsuario);
     LimpaPainelNovidades();
-    if (itens.isEmpty()) {
+    if (itens.isEmpty() && notas.isEmpty()) {
         GroupBoxNovidade->SetVisible(false);
         return;
     }
     GroupBoxNovidade->SetVisible(true);
+    for (int codigo : notas)
+        CriaPainelNovidadeSistema(codigo);
     for (const TNewsItem &item : itens)
         CriaPainelNovidade(item);
+}
+
+QList<int> TFormPrincipal::CarregaNovidadesSistema(int codigoUsuario)
+{
+    QList<int> codigos;
+    auto q = AbreConsultaSQL(QStringLiteral("select novusunovcod from novusu where "
+                                            "novusuusuparcod = :0 order by novusunovcod"),
+                             Variant(codigoUsuario));
+    for (q->First(); !q->Eof(); q->Next())
+        codigos << q->Fields(0).AsInteger();
+    return codigos;
+}
+
+void TFormPrincipal::CriaPainelNovidadeSistema(int codigo)
+{
+    QWidget *caixa = ScrollBoxNovidades->ClientWidget();
+    int topo = 10;
+    for (QObject *filho : caixa->children())
+        if (auto *c = dynamic_cast<TControl *>(filho))
+            topo = qMax(topo, c->Top() + c->Height() + 10);
+    auto *painel = new TPanel(caixa);
+    painel->SetName(QStringLiteral("panel_nov_") + QString::number(codigo));
+    painel->SetHint(QString::number(codigo));
+    painel->SetBevelOuter(bvNone);
+    painel->SetColor(clInfoBk);
+    painel->SetCaption(QStringLiteral("Novidade no sistema: clique para ler."));
+    painel->Font().SetStyle(fsBold);
+    painel->SetBounds(15, topo, 980, 30);
+    painel->setCursor(Qt::PointingHandCursor);
+    painel->OnClick = [this](QObject *s) { abreNovidadeClick(s); };
+    caixa->setMinimumSize(1000, topo + 30 + 10);
+}
+
+void TFormPrincipal::abreNovidadeClick(QObject *sender)
+{
+    auto *controle = dynamic_cast<TControl *>(sender);
+    if (!controle)
+        return;
+    const int codigo = controle->Hint().toInt();
+    {
+        QPointer<TFormNovidades> novidades = new TFormNovidades(this);
+        novidades->CodigoNovidade = codigo;
+        novidades->ShowModal();
+        delete novidades.data();
+    }
+    if (ExisteRegistroSQL(QStringLiteral("select novusunovcod from novusu where novusunovcod =:0 "
+                                         "and novusuusuparcod =:1"),
+                          VarArrayOf({Variant(codigo), Variant(Sessao.CodigoUsuario)})))
+        return;
+    QWidget *caixa = ScrollBoxNovidades->ClientWidget();
+    if (auto *painel = caixa->findChild<TPanel *>(QStringLiteral("panel_nov_") +
+                                                      QString::number(codigo),
+                                                  Qt::FindDirectChildrenOnly)) {
+        painel->hide();
+        painel->setParent(nullptr);
+        painel->deleteLater();
+    }
 }
 
 void TFormPrincipal::CriaPainelNovidade(const TNewsItem &item)
