@@ -16,7 +16,8 @@ class TUpdateSQL;
 // the key (the insert and the update built from the fields before each post, the delete by the
 // old key). One instance per open screen, owned by it (the name is cleared so that several exist).
 // - New row: the key 0 and the focus field's control focused.
-// - Before post: the required fields and the write statements; when inserting, the key the register gives (ChaveNova).
+// - Before post: the required fields and the write statements; when inserting, the key the register
+// gives (ChaveNova).
 // - Before delete: the register's guard (AntesExcluir), which raises its text. The foreign keys
 //   are the guarantee; their refusals read as the guards' texts.
 // - After delete: written and committed at once; when writing fails the row comes back and the
@@ -29,7 +30,7 @@ public:
     {
         QString Tabela;
         QString Chave;
-        QString CampoFoco;   // focused on a new row
+        QString CampoFoco; // focused on a new row
         QString NomeQuery;
         QString NomeFonte;
         QString NomeUpdate;

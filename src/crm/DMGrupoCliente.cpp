@@ -26,7 +26,6 @@ TDMCadastroCRM::TConfiguracao ConfiguracaoGrupoCliente()
 
 } // namespace
 
-TDMGrupoCliente::TDMGrupoCliente(QObject *owner)
-    : TDMCadastroCRM(ConfiguracaoGrupoCliente(), owner)
+TDMGrupoCliente::TDMGrupoCliente(QObject *owner) : TDMCadastroCRM(ConfiguracaoGrupoCliente(), owner)
 {
 }

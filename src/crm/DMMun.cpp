@@ -16,8 +16,7 @@ void DeclaraCamposMun(TQuery &q)
     q.AddField(QStringLiteral("munufsigla"), ftString, 2)
         .SetDisplayLabel(QStringLiteral("UF"))
         .SetRequired(true);
-    q.AddField(QStringLiteral("muncodibge"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("IBGE"));
+    q.AddField(QStringLiteral("muncodibge"), ftInteger).SetDisplayLabel(QStringLiteral("IBGE"));
 }
 
 // A new municipality's key: the typed IBGE code, seven digits opening with the state's code.
@@ -25,9 +24,9 @@ void ChaveMun(TDataSet &d)
 {
     TField &ibge = d.FieldByName(QStringLiteral("muncodibge"));
     const QString codigo = ibge.AsString().trimmed();
-    const QString estado = VarToStr(
-        RetornaValorSQL(QStringLiteral("select ufcodibge from uf where ufsigla = :0"),
-                        d.FieldByName(QStringLiteral("munufsigla")).Value()));
+    const QString estado =
+        VarToStr(RetornaValorSQL(QStringLiteral("select ufcodibge from uf where ufsigla = :0"),
+                                 d.FieldByName(QStringLiteral("munufsigla")).Value()));
     if (codigo.size() != 7 || estado.size() != 2 || !codigo.startsWith(estado))
         throw TExcecaoDataSet(QStringLiteral("Código IBGE inválido."), true, &ibge);
     if (ExisteRegistroSQL(

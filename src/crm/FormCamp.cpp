@@ -18,8 +18,7 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormCamp()
     c.Campo = QStringLiteral("campdes");
     c.Rotulo = QStringLiteral("Descrição");
     c.TituloListagem = QStringLiteral("Campanhas");
-    c.SQLListagem =
-        QStringLiteral("select campcod,campdes,campsigla from camp order by campdes");
+    c.SQLListagem = QStringLiteral("select campcod,campdes,campsigla from camp order by campdes");
     c.SQLBusca = QStringLiteral(
         "select campcod,campdes,campsigla from camp where campdes like :0 order by campdes");
     c.CampoFocoBusca = QStringLiteral("campdes");
@@ -31,11 +30,12 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormCamp()
 TFormCamp::TFormCamp(QWidget *parent)
     : TFormCategoria(ConfiguracaoFormCamp(), ObtemDMVen()->QueryCamp, ObtemDMVen()->DsCamp, parent)
 {
-    DBEditSigla =
-        AdicionaCampo(QStringLiteral("DBEditSigla"), QStringLiteral("Sigla"), QStringLiteral("campsigla"), true);
+    DBEditSigla = AdicionaCampo(QStringLiteral("DBEditSigla"), QStringLiteral("Sigla"),
+                                QStringLiteral("campsigla"), true);
     DBEditSigla->SetMaxLength(1);
-    DBEditDataInicio = AdicionaCampo(QStringLiteral("DBEditDataInicio"),
-                                     QStringLiteral("Data Início"), QStringLiteral("campdini"), false);
+    DBEditDataInicio =
+        AdicionaCampo(QStringLiteral("DBEditDataInicio"), QStringLiteral("Data Início"),
+                      QStringLiteral("campdini"), false);
     DBEditDataFim = AdicionaCampo(QStringLiteral("DBEditDataFim"), QStringLiteral("Data Fim"),
                                   QStringLiteral("campdfim"), false);
     tbExcluir->OnClick = nullptr;

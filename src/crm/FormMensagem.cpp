@@ -20,9 +20,9 @@
 #include "shell/FormPrincipal.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -167,7 +167,8 @@ TFormMensagem::TFormMensagem(QWidget *parent) : TFormBase(parent)
     DsEnviadas->SetDataSet(QueryEnviadas);
     TabSheetEnviadas = PageControl1->AddPage(QStringLiteral("Enviadas"));
     TabSheetEnviadas->SetName(QStringLiteral("TabSheetEnviadas"));
-    LabelEnviadas = new TLabel(QStringLiteral("Exibindo as ultimas 20 mensagens"), TabSheetEnviadas);
+    LabelEnviadas =
+        new TLabel(QStringLiteral("Exibindo as ultimas 20 mensagens"), TabSheetEnviadas);
     LabelEnviadas->SetName(QStringLiteral("LabelEnviadas"));
     DBGridEnviadas = Grade(TabSheetEnviadas, QStringLiteral("DBGridEnviadas"), DsEnviadas,
                            {{"para", "Para:", 150},
@@ -180,8 +181,8 @@ TFormMensagem::TFormMensagem(QWidget *parent) : TFormBase(parent)
     BtnExcluirEnviada = new TButton(QStringLiteral("&Excluir"), TabSheetEnviadas);
     BtnExcluirEnviada->SetName(QStringLiteral("BtnExcluirEnviada"));
     BtnExcluirEnviada->SetEnabled(false);
-    MontaPagina(TabSheetEnviadas, LabelEnviadas, DBGridEnviadas, MemoEnviadaPara,
-                MemoEnviadaTexto, BtnExcluirEnviada);
+    MontaPagina(TabSheetEnviadas, LabelEnviadas, DBGridEnviadas, MemoEnviadaPara, MemoEnviadaTexto,
+                BtnExcluirEnviada);
 
     // New message.
     TabSheetNova = PageControl1->AddPage(QStringLiteral("Nova Mensagem"));
@@ -292,8 +293,8 @@ void TFormMensagem::QueryEnviadasAfterScroll(TDataSet &dataSet)
     const bool vazia = dataSet.IsEmpty();
     MemoEnviadaPara->SetText(vazia ? QString()
                                    : dataSet.FieldByName(QStringLiteral("parades")).AsString());
-    MemoEnviadaTexto->SetText(
-        vazia ? QString() : dataSet.FieldByName(QStringLiteral("mens_texto")).AsString());
+    MemoEnviadaTexto->SetText(vazia ? QString()
+                                    : dataSet.FieldByName(QStringLiteral("mens_texto")).AsString());
 }
 
 void TFormMensagem::PageControl1Change(QObject *)
@@ -335,7 +336,8 @@ void TFormMensagem::BtnEnviarClick(QObject *)
 {
     // The recipients: the lines of MemoParaCod that are positive codes.
     QList<int> destinatarios;
-    const QStringList linhas = MemoParaCod->Text().split(QRegularExpression(QStringLiteral("[\r\n]+")));
+    const QStringList linhas =
+        MemoParaCod->Text().split(QRegularExpression(QStringLiteral("[\r\n]+")));
     for (const QString &linha : linhas) {
         bool ok = false;
         const int codigo = linha.trimmed().toInt(&ok);

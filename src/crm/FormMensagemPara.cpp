@@ -12,8 +12,8 @@
 #include "platform/ui/Memo.h"
 
 #include <QHBoxLayout>
-#include <tuple>
 #include <QVBoxLayout>
+#include <tuple>
 
 TFormMensagemPara::TFormMensagemPara(TFormMensagem *mensagem)
     : TFormBase(mensagem), mensagem_(mensagem)
@@ -32,9 +32,9 @@ TFormMensagemPara::TFormMensagemPara(TFormMensagem *mensagem)
     CheckBoxOutros->SetName(QStringLiteral("CheckBoxOutros"));
     BtnSelecionar = new TButton(QStringLiteral("&Selecionar"), Cliente());
     BtnSelecionar->SetName(QStringLiteral("BtnSelecionar"));
-    for (QWidget *w : {static_cast<QWidget *>(CheckBoxSupervisor),
-                       static_cast<QWidget *>(CheckBoxVendedor),
-                       static_cast<QWidget *>(CheckBoxOutros)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CheckBoxSupervisor), static_cast<QWidget *>(CheckBoxVendedor),
+          static_cast<QWidget *>(CheckBoxOutros)})
         filtros->addWidget(w);
     filtros->addStretch(1);
     filtros->addWidget(BtnSelecionar);
@@ -106,7 +106,7 @@ void TFormMensagemPara::DBGridParaDblClick(QObject *)
     QueryPara->Edit();
     TField &marca = QueryPara->FieldByName(QStringLiteral("marca"));
     marca.SetAsString(marca.AsString() == QStringLiteral("X") ? QStringLiteral(" ")
-                                                                : QStringLiteral("X"));
+                                                              : QStringLiteral("X"));
     QueryPara->Post();
 }
 

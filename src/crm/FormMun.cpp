@@ -45,8 +45,8 @@ TFormMun::TFormMun(QWidget *parent)
     DBEditMunCod = CampoChave(QStringLiteral("DBEditMunCod"), QStringLiteral("muncod"));
     DBEditMunDes = CampoLinha(QStringLiteral("DBEditMunDes"), QStringLiteral("Descrição"),
                               QStringLiteral("mundes"), 0);
-    DBEditUF =
-        CampoLinha(QStringLiteral("DBEditUF"), QStringLiteral("UF"), QStringLiteral("munufsigla"), 50);
+    DBEditUF = CampoLinha(QStringLiteral("DBEditUF"), QStringLiteral("UF"),
+                          QStringLiteral("munufsigla"), 50);
     DBEditUF->SetMaxLength(2);
     bbUF = new TSpeedButton(TabSheetMunicipios);
     bbUF->SetName(QStringLiteral("bbUF"));

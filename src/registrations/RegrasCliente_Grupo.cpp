@@ -22,6 +22,6 @@ void VerificaExclusaoCliente_Grupo(TDataSet &dataSet)
     if (ExisteRegistroSQL(
             QStringLiteral("select cli_cg_codigo from cli where cli_cg_codigo= :0 limit 1"),
             dataSet.FieldByName(QStringLiteral("cg_codigo")).Value()))
-        throw Exception(
-            QStringLiteral("Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!"));
+        throw Exception(QStringLiteral(
+            "Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!"));
 }

@@ -56,12 +56,11 @@ TFormNovidades::~TFormNovidades() = default;
 void TFormNovidades::FormShow(QObject *)
 {
     // The greeting, an empty line and the note's text (empty for a code without a note).
-    MemoNovidade->SetText(
-        QStringList{QStringLiteral("Olá ") + Sessao.Login + QStringLiteral("!"), QString(),
-                    VarToStr(RetornaValorSQL(
-                        QStringLiteral("select novdes from novidades where novcod =:0"),
-                        Variant(CodigoNovidade)))}
-            .join(QStringLiteral("\r\n")));
+    MemoNovidade->SetText(QStringList{
+        QStringLiteral("Olá ") + Sessao.Login + QStringLiteral("!"), QString(),
+        VarToStr(RetornaValorSQL(QStringLiteral("select novdes from novidades where novcod =:0"),
+                                 Variant(CodigoNovidade)))}
+                              .join(QStringLiteral("\r\n")));
 }
 
 void TFormNovidades::FormKeyDown(QObject *, int &key, TShiftState)

@@ -89,6 +89,32 @@ QString existem(int n, const QString &resto)
     return QStringLiteral("Existe(m) ") + QString::number(n) + resto;
 }
 
+// Takes a control off the news area at once (it is freed later).
+void retiraDaArea(QWidget *w)
+{
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+// The top of the next panel of the news area: below the lowest one.
+int topoProximoPainel(QWidget *caixa)
+{
+    int topo = 10;
+    for (QObject *filho : caixa->children())
+        if (auto *c = dynamic_cast<TControl *>(filho))
+            topo = qMax(topo, c->Top() + c->Height() + 10);
+    return topo;
+}
+
+bool areaVazia(QWidget *caixa)
+{
+    for (QObject *filho : caixa->children())
+        if (qobject_cast<QWidget *>(filho))
+            return false;
+    return true;
+}
+
 } // namespace
 
 TFormPrincipal::TFormPrincipal(QWidget *parent) : TForm(parent)
@@ -1365,11 +1391,8 @@ void TFormPrincipal::LimpaPainelNovidades()
 {
     const QObjectList filhos = ScrollBoxNovidades->ClientWidget()->children();
     for (QObject *filho : filhos)
-        if (auto *w = qobject_cast<QWidget *>(filho)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (auto *w = qobject_cast<QWidget *>(filho))
+            retiraDaArea(w);
 }
 
 void TFormPrincipal::MostraNovidades()
@@ -1402,10 +1425,7 @@ QList<int> TFormPrincipal::CarregaNovidadesSistema(int codigoUsuario)
 void TFormPrincipal::CriaPainelNovidadeSistema(int codigo)
 {
     QWidget *caixa = ScrollBoxNovidades->ClientWidget();
-    int topo = 10;
-    for (QObject *filho : caixa->children())
-        if (auto *c = dynamic_cast<TControl *>(filho))
-            topo = qMax(topo, c->Top() + c->Height() + 10);
+    const int topo = topoProximoPainel(caixa);
     auto *painel = new TPanel(caixa);
     painel->SetName(QStringLiteral("panel_nov_") + QString::number(codigo));
     painel->SetHint(QString::number(codigo));
@@ -1436,22 +1456,17 @@ void TFormPrincipal::abreNovidadeClick(QObject *sender)
                           VarArrayOf({Variant(codigo), Variant(Sessao.CodigoUsuario)})))
         return;
     QWidget *caixa = ScrollBoxNovidades->ClientWidget();
-    if (auto *painel = caixa->findChild<TPanel *>(QStringLiteral("panel_nov_") +
-                                                      QString::number(codigo),
-                                                  Qt::FindDirectChildrenOnly)) {
-        painel->hide();
-        painel->setParent(nullptr);
-        painel->deleteLater();
-    }
+    if (auto *painel = caixa->findChild<TPanel *>(
+            QStringLiteral("panel_nov_") + QString::number(codigo), Qt::FindDirectChildrenOnly))
+        retiraDaArea(painel);
+    if (areaVazia(caixa))
+        GroupBoxNovidade->SetVisible(false);
 }
 
 void TFormPrincipal::CriaPainelNovidade(const TNewsItem &item)
 {
     QWidget *caixa = ScrollBoxNovidades->ClientWidget();
-    int topo = 10;
-    for (QObject *filho : caixa->children())
-        if (auto *c = dynamic_cast<TControl *>(filho))
-            topo = qMax(topo, c->Top() + c->Height() + 10);
+    const int topo = topoProximoPainel(caixa);
 
     auto *painel = new TPanel(caixa);
     painel->SetName(QStringLiteral("PanelNews_") + QString::number(item.Id));
@@ -1519,9 +1534,7 @@ void TFormPrincipal::FechaNovidadeClick(QObject *sender)
     if (!botao)
         return;
     const qint64 id = botao->Tag();
-    botao->hide();
-    botao->setParent(nullptr);
-    botao->deleteLater();
+    retiraDaArea(botao);
     try {
         ExecutaSQL(QStringLiteral("insert into news_visto (id_news, cod_usuario) values (:0, :1) "
                                   "on conflict (id_news, cod_usuario) do nothing"),
@@ -1534,17 +1547,11 @@ void TFormPrincipal::FechaNovidadeClick(QObject *sender)
     for (qsizetype i = filhos.size() - 1; i >= 0; --i) {
         auto *painel = dynamic_cast<TPanel *>(filhos[i]);
         if (painel && painel->Tag() == id) {
-            painel->hide();
-            painel->setParent(nullptr);
-            painel->deleteLater();
+            retiraDaArea(painel);
             break;
         }
     }
-    bool resta = false;
-    for (QObject *filho : caixa->children())
-        if (qobject_cast<QWidget *>(filho))
-            resta = true;
-    if (!resta)
+    if (areaVazia(caixa))
         GroupBoxNovidade->SetVisible(false);
 }
 

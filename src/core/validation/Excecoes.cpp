@@ -395,8 +395,8 @@ const TTextoRestricao TextosRestricoes[] = {
      "Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!", false, true},
     {"cli_cli_av_codigo_fkey", "Exclusão Rejeitada. Área de Venda está sendo utilizada em Cliente!",
      false, true},
-    {"par_parmuncod_fkey", "Exclusão Rejeitada. Município está sendo utilizado em Parceiros!", false,
-     true},
+    {"par_parmuncod_fkey", "Exclusão Rejeitada. Município está sendo utilizado em Parceiros!",
+     false, true},
     {"loc_locmuncod_fkey", "Exclusão Rejeitada. Município está sendo utilizado em Localidades!",
      false, true},
 };

@@ -41,9 +41,10 @@ class MensagensCRMTest : public ShellTest
 protected:
     void SetUp() override
     {
-        for (const char *sql : {"delete from mens_para", "delete from mensagem", "delete from novusu",
-                                "delete from novidades", "delete from supervisor where sup_parcod >= 5000",
-                                "delete from rca where rcaparcod >= 5000"})
+        for (const char *sql :
+             {"delete from mens_para", "delete from mensagem", "delete from novusu",
+              "delete from novidades", "delete from supervisor where sup_parcod >= 5000",
+              "delete from rca where rcaparcod >= 5000"})
             Outro().Execute(QString::fromLatin1(sql));
         ShellTest::SetUp();
         LimpaRegistroTelas();
@@ -61,8 +62,9 @@ protected:
               "insert into rca (rcaparcod) values (5402), (5404)"})
             Outro().Execute(QString::fromLatin1(sql));
         DefineEmpresaSessao(Empresa);
-        Outro().Execute(QStringLiteral("insert into usuonline values (:0, :1, '10.0.0.7', now(), :2)"),
-                        VarArrayOf({Variant(Empresa), Variant(Ana), Variant(EstacaoSessao())}));
+        Outro().Execute(
+            QStringLiteral("insert into usuonline values (:0, :1, '10.0.0.7', now(), :2)"),
+            VarArrayOf({Variant(Empresa), Variant(Ana), Variant(EstacaoSessao())}));
         Sessao.CodigoUsuario = Ana;
         Sessao.Login = QStringLiteral("ana");
         RegistrarTelasCRM();
@@ -295,12 +297,14 @@ TEST_F(MensagensCRMTest, LeituraEExclusaoRecebidas)
 TEST_F(MensagensCRMTest, FecharContaAsNovasMensagens)
 {
     principal = CreateForm<TFormPrincipal>();
-    EXPECT_EQ(principal->LabelMensagens->Caption(), QStringLiteral("Não há mensagens novas pra você."));
+    EXPECT_EQ(principal->LabelMensagens->Caption(),
+              QStringLiteral("Não há mensagens novas pra você."));
     TFormMensagem &f = Abre();
     Escreve(f, QStringLiteral("5401\n5402"), QStringLiteral("Lembrete"), QStringLiteral("ligar"));
     Responde(QStringLiteral("Deseja realmente Enviar esta mensagem?"), mrYes);
     f.BtnEnviar->Click();
-    EXPECT_EQ(principal->LabelMensagens->Caption(), QStringLiteral("Não há mensagens novas pra você."));
+    EXPECT_EQ(principal->LabelMensagens->Caption(),
+              QStringLiteral("Não há mensagens novas pra você."));
     f.Close();
     EXPECT_EQ(principal->LabelMensagens->Caption(), QStringLiteral("Há 1 nova mensagem pra você."));
 }
@@ -331,8 +335,9 @@ TEST_F(MensagensCRMTest, NovidadesDoSistema)
     for (const Caso &caso : casos) {
         dialogs.AnswerForm("TFormNovidades", [caso](TForm &form) -> TModalResult {
             auto &d = dynamic_cast<TFormNovidades &>(form);
-            EXPECT_EQ(d.MemoNovidade->Text().remove(QLatin1Char('\r')).split(QLatin1Char('\n')).mid(0, 3),
-                      (QStringList{"Olá ana!", "", "Nova tela de mensagens."}));
+            EXPECT_EQ(
+                d.MemoNovidade->Text().remove(QLatin1Char('\r')).split(QLatin1Char('\n')).mid(0, 3),
+                (QStringList{"Olá ana!", "", "Nova tela de mensagens."}));
             d.CheckBoxNaoMostrar->SetChecked(caso.marcado);
             if (caso.esc) {
                 int tecla = VK_ESCAPE;
@@ -346,6 +351,7 @@ TEST_F(MensagensCRMTest, NovidadesDoSistema)
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from novusu")), caso.resta ? 1 : 0);
         EXPECT_EQ(painel() != nullptr, caso.resta);
     }
+    EXPECT_FALSE(principal->GroupBoxNovidade->Visible());
 
     TFormNovidades desconhecida;
     desconhecida.CodigoNovidade = 99;

@@ -41,31 +41,35 @@ protected:
         RegistrarTelasCRM();
         ObtemDMVen();
         Sessao.CodigoUsuario = 5301;
-        for (const char *sql : {
-                 "delete from loc where loccod = 5301", "delete from lp where lpcod = 5301",
-                 "delete from rota where rotacod = 5301", "delete from prac where praccod = 5301",
-                 "delete from cli where cliparcod = 5301", "delete from camp",
-                 "delete from par where parcod in (5301, 5302)",
-                 "update cli set cli_av_codigo = null, cli_cg_codigo = null",
-                 "delete from area_venda", "delete from cliente_grupo",
-                 "delete from mun where muncod > 3599900 or muncod between 3399990 and 3399999",
-                 "delete from canal_atendimento",
-                 "insert into area_venda values (1, 'LITORAL'), (2, 'SERRA')",
-                 "select setval('seq_area_venda', 2)",
-                 "insert into cliente_grupo values (1, 'VAREJO', 'VR'), (2, 'ATACADO', 'AT')",
-                 "select setval('seq_cliente_grupo', 2)",
-                 "insert into mun (muncod, mundes, munufsigla, muncodibge) values "
-                 "(3599990, 'VILA DO PARCEIRO', 'SP', 3599990), "
-                 "(3599991, 'VILA DA LOCALIDADE', 'SP', 3599991), "
-                 "(3599992, 'VILA LIVRE', 'SP', 3599992)",
-                 "insert into par (parcod, pardes, parcnpjcpf, parmuncod) values "
-                 "(5301, 'CLIENTE AREA', '9', 3599990)",
-                 "insert into cli (cliparcod, cli_av_codigo, cli_cg_codigo) values (5301, 1, 1)",
-                 "insert into prac values (5301, 'PRACA CRM')",
-                 "insert into rota values (5301, 'ROTA CRM')",
-                 "insert into lp (lpcod, lpdes, lpuf) values (5301, 'LIVRO CRM', 'SP')",
-                 "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod) "
-                 "values (5301, 'LOCALIDADE CRM', 5301, 3599991, 5301, 5301)"})
+        for (const char *sql :
+             {"delete from loc where loccod = 5301",
+              "delete from lp where lpcod = 5301",
+              "delete from rota where rotacod = 5301",
+              "delete from prac where praccod = 5301",
+              "delete from cli where cliparcod = 5301",
+              "delete from camp",
+              "delete from par where parcod in (5301, 5302)",
+              "update cli set cli_av_codigo = null, cli_cg_codigo = null",
+              "delete from area_venda",
+              "delete from cliente_grupo",
+              "delete from mun where muncod > 3599900 or muncod between 3399990 and 3399999",
+              "delete from canal_atendimento",
+              "insert into area_venda values (1, 'LITORAL'), (2, 'SERRA')",
+              "select setval('seq_area_venda', 2)",
+              "insert into cliente_grupo values (1, 'VAREJO', 'VR'), (2, 'ATACADO', 'AT')",
+              "select setval('seq_cliente_grupo', 2)",
+              "insert into mun (muncod, mundes, munufsigla, muncodibge) values "
+              "(3599990, 'VILA DO PARCEIRO', 'SP', 3599990), "
+              "(3599991, 'VILA DA LOCALIDADE', 'SP', 3599991), "
+              "(3599992, 'VILA LIVRE', 'SP', 3599992)",
+              "insert into par (parcod, pardes, parcnpjcpf, parmuncod) values "
+              "(5301, 'CLIENTE AREA', '9', 3599990)",
+              "insert into cli (cliparcod, cli_av_codigo, cli_cg_codigo) values (5301, 1, 1)",
+              "insert into prac values (5301, 'PRACA CRM')",
+              "insert into rota values (5301, 'ROTA CRM')",
+              "insert into lp (lpcod, lpdes, lpuf) values (5301, 'LIVRO CRM', 'SP')",
+              "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod) "
+              "values (5301, 'LOCALIDADE CRM', 5301, 3599991, 5301, 5301)"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -191,12 +195,14 @@ TEST_F(RegistrosCRMTest, GrupoDeCliente)
                                    "where cg_codigo = 3")),
               QStringLiteral("DISTRIBUIDORES/DT"));
 
-    Lista(f, QStringLiteral("Listagem de Grupos de Cliente"), {"ATACADO", "DISTRIBUIDORES", "VAREJO"});
+    Lista(f, QStringLiteral("Listagem de Grupos de Cliente"),
+          {"ATACADO", "DISTRIBUIDORES", "VAREJO"});
 
     Busca(f, "cg_codigo", 1);
     EXPECT_EQ(f.DBEditDescricao->Text(), QStringLiteral("VAREJO"));
     Responde(QStringLiteral("o Grupo de Cliente "), mrYes);
-    Responde(QStringLiteral("Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!"));
+    Responde(
+        QStringLiteral("Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!"));
     f.tbExcluir->Click();
     EXPECT_EQ(Valor(QStringLiteral("select cg_descricao from cliente_grupo where cg_codigo = 1")),
               QStringLiteral("VAREJO"));
@@ -230,9 +236,9 @@ TEST_F(RegistrosCRMTest, MunicipioPeloCodigoIBGE)
     };
     const Caso casos[] = {
         {"", "Código IBGE inválido."},
-        {"359999", "Código IBGE inválido."},   // six digits
-        {"35999999", "Código IBGE inválido."}, // eight
-        {"3312345", "Código IBGE inválido."},  // a state other than SP
+        {"359999", "Código IBGE inválido."},       // six digits
+        {"35999999", "Código IBGE inválido."},     // eight
+        {"3312345", "Código IBGE inválido."},      // a state other than SP
         {"3550308", "Código IBGE já cadastrado."}, // São Paulo
         {"3599992", "Código IBGE já cadastrado."},
     };
@@ -276,7 +282,8 @@ TEST_F(RegistrosCRMTest, MunicipioDeNomeRepetidoNaUF)
 {
     TFormMun &f = AbreTelaAtiva(QStringLiteral("formmun"), FormMun);
     TQuery *q = f.DMMun()->Query;
-    const QString repetido = QStringLiteral("Já existe um município cadastrado com essa descrição.");
+    const QString repetido =
+        QStringLiteral("Já existe um município cadastrado com essa descrição.");
 
     struct Caso
     {
@@ -454,11 +461,11 @@ TEST_F(RegistrosCRMTest, CanalDeAtendimentoAtivo)
         EXPECT_EQ(f.DBCheckBoxAtivo->Checked(), ativo);
         f.tbGravar->Click();
         EXPECT_EQ(q->State(), dsBrowse);
-        EXPECT_EQ(Valor(QStringLiteral("select ca_des || '/' || ca_ativo || '/' || "
-                                       "ca_dt_vinc_inicio from canal_atendimento where ca_cod = :0"),
-                        q->FieldByName(QStringLiteral("ca_cod")).Value()),
-                  ativo ? QStringLiteral("LOJA/S/2026-02-01")
-                        : QStringLiteral("TELEFONE/N/2026-02-01"));
+        EXPECT_EQ(
+            Valor(QStringLiteral("select ca_des || '/' || ca_ativo || '/' || "
+                                 "ca_dt_vinc_inicio from canal_atendimento where ca_cod = :0"),
+                  q->FieldByName(QStringLiteral("ca_cod")).Value()),
+            ativo ? QStringLiteral("LOJA/S/2026-02-01") : QStringLiteral("TELEFONE/N/2026-02-01"));
     }
     Lista(f, QStringLiteral("Listagem de Canal de Atendimento"), {"LOJA", "TELEFONE"});
     Responde(QStringLiteral("o Canal"), mrYes);
