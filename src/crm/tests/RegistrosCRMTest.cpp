@@ -268,6 +268,16 @@ TEST_F(RegistrosCRMTest, MunicipioPeloCodigoIBGE)
     EXPECT_EQ(Valor(QStringLiteral("select mundes || '/' || munufsigla || '/' || muncodibge "
                                    "from mun where muncod = 3599999")),
               QStringLiteral("VILA NOVA/SP/3599999"));
+    // Listed with the loaded ones, by name.
+    dialogs.AnswerForm("TFormImpr", [](TForm &form) -> TModalResult {
+        auto &impr = dynamic_cast<TFormImpr &>(form);
+        EXPECT_EQ(impr.TituloListagem, QStringLiteral("Listagem de Municípios"));
+        EXPECT_TRUE(impr.Query1->Locate(QStringLiteral("muncod"), Variant(3599999)));
+        EXPECT_EQ(impr.Query1->FieldByName(QStringLiteral("mundes")).AsString(),
+                  QStringLiteral("VILA NOVA"));
+        return mrCancel;
+    });
+    f.tbListagem->Click();
     // The code is the key: it is not typed on an alteration.
     f.tbAlterar->Click();
     EXPECT_TRUE(f.DBEditMunCodIBGE->ReadOnly());
@@ -468,6 +478,12 @@ TEST_F(RegistrosCRMTest, CanalDeAtendimentoAtivo)
             ativo ? QStringLiteral("LOJA/S/2026-02-01") : QStringLiteral("TELEFONE/N/2026-02-01"));
     }
     Lista(f, QStringLiteral("Listagem de Canal de Atendimento"), {"LOJA", "TELEFONE"});
+    const int loja = VarToStr(RetornaValorSQL(QStringLiteral(
+                                  "select ca_cod from canal_atendimento where ca_des = 'LOJA'")))
+                         .toInt();
+    Busca(f, "ca_cod", loja);
+    EXPECT_EQ(f.DBEdit1->Text(), QStringLiteral("LOJA"));
+    EXPECT_TRUE(f.DBCheckBoxAtivo->Checked());
     Responde(QStringLiteral("o Canal"), mrYes);
     f.tbExcluir->Click();
     EXPECT_EQ(Valor(QStringLiteral("select string_agg(ca_des, ',') from canal_atendimento")),
