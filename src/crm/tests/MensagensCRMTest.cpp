@@ -293,13 +293,17 @@ TEST_F(MensagensCRMTest, LeituraEExclusaoRecebidas)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// Closing the message screen counts the user's unread messages on the main screen at once.
+// The main screen's "Acessar Caixa de Entrada" opens the message screen; closing it counts the
+// user's unread messages on the main screen at once.
 TEST_F(MensagensCRMTest, FecharContaAsNovasMensagens)
 {
     principal = CreateForm<TFormPrincipal>();
     EXPECT_EQ(principal->LabelMensagens->Caption(),
               QStringLiteral("Não há mensagens novas pra você."));
-    TFormMensagem &f = Abre();
+    // "Acessar Caixa de Entrada" opens the message screen.
+    principal->Label3Click(principal);
+    ASSERT_FALSE(FormMensagem.isNull());
+    TFormMensagem &f = *FormMensagem;
     Escreve(f, QStringLiteral("5401\n5402"), QStringLiteral("Lembrete"), QStringLiteral("ligar"));
     Responde(QStringLiteral("Deseja realmente Enviar esta mensagem?"), mrYes);
     f.BtnEnviar->Click();

@@ -20,6 +20,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "registrations/DMVen.h"
+#include "shell/MenuClassico.h"
 #include "testsupport/ImagemTela.h"
 
 #include <QKeyEvent>
@@ -169,6 +170,22 @@ TEST_F(RegistrosCRMTest, AreaDeVenda)
     EXPECT_FALSE(dbvux().InTransaction());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     GuardaImagemTela(f, QStringLiteral("crm-area-venda"));
+}
+
+// The classic menu's items open the registers they name.
+TEST_F(RegistrosCRMTest, ItensDoMenuClassico)
+{
+    const std::pair<const char *, std::function<QWidget *()>> itens[] = {
+        {"venav", [] { return static_cast<QWidget *>(FormArea_Venda.data()); }},
+        {"vencg", [] { return static_cast<QWidget *>(FormCliente_Grupo.data()); }},
+        {"apoio_canal_atendimento",
+         [] { return static_cast<QWidget *>(FormCanal_Atendimento.data()); }},
+    };
+    for (const auto &[item, tela] : itens) {
+        EXPECT_EQ(ExecutaItemMenuClassico(QString::fromLatin1(item)), TResultadoAbertura::Aberta)
+            << item;
+        EXPECT_NE(tela(), nullptr) << item;
+    }
 }
 
 // The client groups: a new group shows 0 until it is saved, then the sequence's value; the
