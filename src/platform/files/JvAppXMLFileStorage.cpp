@@ -289,10 +289,18 @@ void TJvAppXMLFileStorage::Flush()
 {
     const QByteArray bytes = Documento();
     QSaveFile arquivo(fileName_);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
-        !arquivo.commit())
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
-                              .arg(fileName_, arquivo.errorString()));
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in write's count: a
+    // buffered QSaveFile commits the cut file as if it were whole.
+    QString erro;
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        erro = arquivo.errorString();
+    else if (arquivo.write(bytes) != bytes.size())
+        erro = QStringLiteral("gravação incompleta (disco cheio ou limite de tamanho)");
+    else if (!arquivo.commit())
+        erro = arquivo.errorString();
+    if (!erro.isEmpty())
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(fileName_, erro));
 }
 
 const TNo *TJvAppXMLFileStorage::Find(const QString &path) const
