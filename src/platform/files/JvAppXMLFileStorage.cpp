@@ -1,11 +1,11 @@
 #include "platform/files/JvAppXMLFileStorage.h"
 
+#include "platform/files/GravacaoArquivo.h"
 #include "platform/files/XmlParse.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -287,20 +287,7 @@ QByteArray TJvAppXMLFileStorage::Documento() const
 
 void TJvAppXMLFileStorage::Flush()
 {
-    const QByteArray bytes = Documento();
-    QSaveFile arquivo(fileName_);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in write's count: a
-    // buffered QSaveFile commits the cut file as if it were whole.
-    QString erro;
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        erro = arquivo.errorString();
-    else if (arquivo.write(bytes) != bytes.size())
-        erro = QStringLiteral("gravação incompleta (disco cheio ou limite de tamanho)");
-    else if (!arquivo.commit())
-        erro = arquivo.errorString();
-    if (!erro.isEmpty())
-        throw EInOutError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(fileName_, erro));
+    GravaArquivoInteiro(fileName_, Documento());
 }
 
 const TNo *TJvAppXMLFileStorage::Find(const QString &path) const
