@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -64,9 +65,13 @@ protected:
     }
     void TearDown() override
     {
+        // Deleting a form takes its own top-level children (pop-ups) with it.
+        QList<QPointer<TFormFiltroJasperArquivo>> formularios;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFormFiltroJasperArquivo *>(w))
-                delete w;
+            if (auto *f = qobject_cast<TFormFiltroJasperArquivo *>(w))
+                formularios << f;
+        for (const auto &f : formularios)
+            delete f.data();
         TDMImpressao::MostraRelatorio = mostra_;
         RegistrarRelatorioJasper(QStringLiteral("ov_filtro_teste"), nullptr);
         ValidacaoTest::TearDown();
