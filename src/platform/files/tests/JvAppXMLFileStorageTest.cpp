@@ -3,25 +3,13 @@
 #include "platform/files/XmlParse.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace armazenamento_xml_teste {
-
-QByteArray Le(const QString &arquivo)
-{
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Grava(const QString &arquivo, const QByteArray &bytes)
-{
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 bool SoAscii(const QByteArray &bytes)
 {
@@ -50,7 +38,7 @@ TEST(JvAppXMLFileStorage, TodoByteVoltaComoFoiGravado)
             s.WriteWideString(TJvAppXMLFileStorage::ListItemPath("B", "Item", i), largos.at(i));
         s.Flush();
     }
-    const QByteArray bytes = Le(arquivo);
+    const QByteArray bytes = LeBytesTeste(arquivo);
     EXPECT_TRUE(SoAscii(bytes));
     EXPECT_TRUE(bytes.contains("<Nulo>&#x00;x</Nulo>")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("<Item0>A\r\nB\nC\rD\r\n</Item0>")) << bytes.constData();
@@ -72,7 +60,7 @@ TEST(JvAppXMLFileStorage, LeDocumentoEscritoAMao)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("mao.xml");
-    Grava(arquivo, "\r\n  <?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n"
+    GravaBytesTeste(arquivo, "\r\n  <?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n"
                    "<Configuration><!-- nota -->\n"
                    "<B><Count>2</Count><Item1>x&#13;&#10;y</Item1><Item0>\x80 &#233;&#x2;</Item0></B>\n"
                    "<A><Vazio></Vazio><Dados><![CDATA[<b>&amp;]]></Dados></A>\n"
@@ -93,7 +81,7 @@ TEST(JvAppXMLFileStorage, ListaEncolheNoLugar)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("lista.xml");
-    Grava(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration><L><Outro>o</Outro><Item0>a</Item0>"
+    GravaBytesTeste(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration><L><Outro>o</Outro><Item0>a</Item0>"
                    "<Item1>b</Item1><Item2>c</Item2><Item01>d</Item01><Count>3</Count>"
                    "</L><Z>z</Z></Configuration>");
     TJvAppXMLFileStorage s(arquivo);
@@ -134,7 +122,7 @@ TEST(JvAppXMLFileStorage, Recusas)
     };
     for (const auto &c : casos) {
         const QString arquivo = pasta.filePath("ruim.xml");
-        Grava(arquivo, c.Conteudo);
+        GravaBytesTeste(arquivo, c.Conteudo);
         try {
             TJvAppXMLFileStorage s(arquivo);
             ADD_FAILURE() << c.Conteudo;
@@ -143,14 +131,14 @@ TEST(JvAppXMLFileStorage, Recusas)
             EXPECT_TRUE(e.Message().startsWith("Arquivo \"" + arquivo + "\" inválido: "))
                 << e.Message().toStdString();
         }
-        EXPECT_EQ(Le(arquivo), QByteArray(c.Conteudo));
+        EXPECT_EQ(LeBytesTeste(arquivo), QByteArray(c.Conteudo));
     }
 
     const QString arquivo = pasta.filePath("a.xml");
     TJvAppXMLFileStorage s(arquivo);
     s.WriteString(QStringLiteral("A"), QStringLiteral("a"));
     s.Flush();
-    const QByteArray antes = Le(arquivo);
+    const QByteArray antes = LeBytesTeste(arquivo);
     try {
         s.WriteString(QStringLiteral("A"), QStringLiteral("Ωmega"));
         ADD_FAILURE() << "sem erro";
@@ -158,7 +146,7 @@ TEST(JvAppXMLFileStorage, Recusas)
         EXPECT_TRUE(e.Message().contains("\"Ω\"")) << e.Message().toStdString();
     }
     EXPECT_EQ(s.ReadString(QStringLiteral("A")), QStringLiteral("a"));
-    EXPECT_EQ(Le(arquivo), antes);
+    EXPECT_EQ(LeBytesTeste(arquivo), antes);
 }
 
 } // namespace

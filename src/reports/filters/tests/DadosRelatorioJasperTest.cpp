@@ -2,6 +2,7 @@
 
 #include "platform/files/XmlParse.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/ArquivoTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@
 #include <functional>
 
 namespace definicao_filtros_teste {
-
-QByteArray Le(const QString &arquivo)
-{
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Grava(const QString &arquivo, const QByteArray &bytes)
-{
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A document written with LF line ends, as stored: CR LF.
 QByteArray Documento(const char *texto)
@@ -206,7 +194,7 @@ N&#xc3;&#xa3;o</Itens>
         TDadosRelatorioJasper dados;
         c.Monta(dados);
         dados.Salvar(arquivo);
-        const QByteArray bytes = Le(arquivo);
+        const QByteArray bytes = LeBytesTeste(arquivo);
         EXPECT_EQ(bytes, Documento(Cabecalho) + Documento(c.Esperado));
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
                                 [](char b) { return static_cast<unsigned char>(b) < 128; }));
@@ -226,7 +214,7 @@ TEST(DadosRelatorioJasper, GravarSobreArquivoMaiorPodaAsEntradas)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("rel7.xml"));
-    Grava(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    GravaBytesTeste(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Items>
     <Item0>
@@ -259,7 +247,7 @@ TEST(DadosRelatorioJasper, GravarSobreArquivoMaiorPodaAsEntradas)
     dados.RemoverItem("B");
     dados.SetJasper("novo");
     dados.Salvar(arquivo);
-    EXPECT_EQ(Le(arquivo), Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    EXPECT_EQ(LeBytesTeste(arquivo), Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Items>
     <Item0>
@@ -299,7 +287,7 @@ TEST(DadosRelatorioJasper, ElementoAusenteDeixaPropriedade)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("rel3.xml"));
-    Grava(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    GravaBytesTeste(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Relatorio>
     <ClasseItems>
@@ -363,7 +351,7 @@ TEST(DadosRelatorioJasper, DefinicaoInvalidaDeixaObjetoVazio)
         const QString arquivo = pasta.filePath(QStringLiteral("rel.xml"));
         QFile::remove(arquivo);
         if (!c.Conteudo.isNull())
-            Grava(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration>" + c.Conteudo +
+            GravaBytesTeste(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration>" + c.Conteudo +
                                (QByteArray(c.Nome) == "arquivo cortado" ? "" : "</Configuration>"));
         TDadosRelatorioJasper dados;
         dados.SetJasper("ov_antes");
@@ -475,7 +463,7 @@ TEST(DadosRelatorioJasper, GravacaoQueFalhaPreservaArquivo)
     TDadosRelatorioJasper antigo;
     antigo.SetJasper("ov_antigo");
     antigo.Salvar(arquivo);
-    const QByteArray antes = Le(arquivo);
+    const QByteArray antes = LeBytesTeste(arquivo);
 
     TDadosRelatorioJasper novo;
     novo.SetJasper("ov_novo");
@@ -500,7 +488,7 @@ TEST(DadosRelatorioJasper, GravacaoQueFalhaPreservaArquivo)
     std::signal(SIGXFSZ, sinal);
     QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                    QFileDevice::ExeOwner);
-    EXPECT_EQ(Le(arquivo), antes);
+    EXPECT_EQ(LeBytesTeste(arquivo), antes);
     EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList({"rel5.xml"}));
 }
 
