@@ -353,8 +353,7 @@ void TJvAppXMLFileStorage::WriteString(const QString &path, const QString &value
     no.valor = ToWindows1252(value);
 }
 
-QString TJvAppXMLFileStorage::ReadWideString(const QString &path,
-                                             const QString &defaultValue) const
+QString TJvAppXMLFileStorage::ReadWideString(const QString &path, const QString &defaultValue) const
 {
     const TNo *no = Find(path);
     if (!no)

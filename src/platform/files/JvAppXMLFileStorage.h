@@ -61,8 +61,10 @@ public:
     // count and removes every entry itemName + k with k >= count. ReadListCount gives -1 when
     // "Count" holds no number, 0 when it is absent.
     int ReadListCount(const QString &path) const;
-    void WriteListCount(const QString &path, int count, const QString &itemName = QStringLiteral("Item"));
-    QStringList ReadStringList(const QString &path, const QString &itemName = QStringLiteral("Item")) const;
+    void WriteListCount(const QString &path, int count,
+                        const QString &itemName = QStringLiteral("Item"));
+    QStringList ReadStringList(const QString &path,
+                               const QString &itemName = QStringLiteral("Item")) const;
     void WriteStringList(const QString &path, const QStringList &list,
                          const QString &itemName = QStringLiteral("Item"));
 

@@ -49,8 +49,7 @@ TBitBtn *TCriadorComponentes::CriarBotao(const QString &nome, int left, int top)
     return botao;
 }
 
-TEdit *TCriadorComponentes::CriarEdit(const QString &nome, int left, int width, int top,
-                                      TColor cor)
+TEdit *TCriadorComponentes::CriarEdit(const QString &nome, int left, int width, int top, TColor cor)
 {
     auto *edit = Novo<TEdit>(nome);
     edit->SetText(QString());

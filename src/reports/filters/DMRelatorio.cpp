@@ -133,7 +133,8 @@ void TDMRelatorio::QRelatorioBeforePost(TDataSet &dataSet)
     VerificaCamposObrigatorios(*DsMenuRel);
     if (dataSet.State() == dsInsert)
         dataSet.FieldByName(QStringLiteral("relatoriocod"))
-            .SetValue(RetornaValorSQL(QStringLiteral("select nextval ('relatorio_relatoriocod_seq')")));
+            .SetValue(
+                RetornaValorSQL(QStringLiteral("select nextval ('relatorio_relatoriocod_seq')")));
     if (Editando(*QMenuRel))
         QMenuRel->Post();
 }

@@ -50,8 +50,9 @@ void TDMXMLRelatorio::ExportarXMLFiltro(int relatorioCod)
             .trimmed();
     const QString arquivo = ArquivoFiltro(chave);
     const QString texto =
-        RetornaValorSQL(QStringLiteral("select relatorioxml from relatorio where relatoriocod = :0"),
-                        Variant(relatorioCod))
+        RetornaValorSQL(
+            QStringLiteral("select relatorioxml from relatorio where relatoriocod = :0"),
+            Variant(relatorioCod))
             .AsString();
     GravaArquivoInteiro(arquivo, ToWindows1252(texto) + "\r\n");
 }

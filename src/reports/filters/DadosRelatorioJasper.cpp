@@ -99,8 +99,8 @@ void TDadosRelatorioJasper::RemoverItem(const QString &nome)
 void TDadosRelatorioJasper::MoverItem(const QString &nome, int direcao)
 {
     const TItemRelatorioJasper *item = ItemPorNome(nome);
-    const auto it =
-        std::find_if(items_.begin(), items_.end(), [item](const auto &i) { return i.get() == item; });
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [item](const auto &i) { return i.get() == item; });
     if (item && it != items_.end()) {
         const qsizetype indice = it - items_.begin();
         const qsizetype outro = direcao == 0 ? indice - 1 : indice + 1;

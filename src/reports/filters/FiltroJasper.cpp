@@ -79,7 +79,8 @@ void TFCampoData::MontarControles()
 
 TFJParamValor TFCampoData::RetornarParametro() const
 {
-    return TFJParamValor(Nome(), DTP ? DTP->Date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    return TFJParamValor(Nome(),
+                         DTP ? DTP->Date().toString(QStringLiteral("yyyy-MM-dd")) : QString());
 }
 
 void TFCampoSelecao::MontarControles()
@@ -101,10 +102,9 @@ TFJParamValor TFCampoSelecao::RetornarParametro() const
 void TFCampoRadio::MontarControles()
 {
     const auto *item = static_cast<const TItemCampoRadio *>(Item());
-    Radio = Criador()->CriarRadioGroup(QStringLiteral("Radio") + Nome(), X(),
-                                       SplitLines(item->Itens()), item->Rotulo(),
-                                       Numero(item->QtdeColunas(), 1),
-                                       Numero(item->Altura(), AlturaRadioPadrao), W(), Y());
+    Radio = Criador()->CriarRadioGroup(
+        QStringLiteral("Radio") + Nome(), X(), SplitLines(item->Itens()), item->Rotulo(),
+        Numero(item->QtdeColunas(), 1), Numero(item->Altura(), AlturaRadioPadrao), W(), Y());
     TCompCtrl::Cria(Radio);
 }
 
@@ -119,8 +119,8 @@ void TFCampoBusca::MontarControles()
     Label = CriarRotulo();
     const int topo = Y() + AbaixoDoRotulo;
     EditCod = Criador()->CriarEdit(QStringLiteral("EditCod") + Nome(), X(), W(), topo, clWhite);
-    bb = Criador()->CriarBotao(QStringLiteral("bb") + Nome(), EditCod->Left() + EditCod->Width() + 2,
-                               topo);
+    bb = Criador()->CriarBotao(QStringLiteral("bb") + Nome(),
+                               EditCod->Left() + EditCod->Width() + 2, topo);
     bb->SetTabStop(false);
     EditDes = Criador()->CriarEdit(QStringLiteral("EditDes") + Nome(), bb->Left() + bb->Width() + 4,
                                    Numero(item->Largura2()), topo, clInfoBk);

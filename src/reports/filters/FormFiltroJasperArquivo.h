@@ -53,4 +53,5 @@ private:
 // The custom reports' opener for the menu: writes the stored definition to its file, opens a
 // form with the report's name as caption and title, builds its filters and enters it in the
 // list of open screens. Registered by RegistrarTelasRelatorios.
-void AbreRelatorioPersonalizado(const QString &chave, int relatorioCod, const QString &relatorioDes);
+void AbreRelatorioPersonalizado(const QString &chave, int relatorioCod,
+                                const QString &relatorioDes);

@@ -52,8 +52,8 @@ bool TItemRelatorioJasper::TemPropriedade(const QString &propriedade) const
 void TItemRelatorioJasper::Verifica(const QString &propriedade) const
 {
     if (!TemPropriedade(propriedade))
-        throw Exception(QStringLiteral("Propriedade \"%1\" não existe em %2.")
-                            .arg(propriedade, ClassName()));
+        throw Exception(
+            QStringLiteral("Propriedade \"%1\" não existe em %2.").arg(propriedade, ClassName()));
 }
 
 void TItemRelatorioJasper::DefinirValor(const QString &propriedade, const QString &valor)
@@ -80,8 +80,8 @@ QList<TPropriedadeItem> TItemCampoSelecao::Propriedades() const
 
 QList<TPropriedadeItem> TItemCampoRadio::Propriedades() const
 {
-    return TItemRelatorioJasper::Propriedades() << Larga("Itens")
-                                                << Textos({"Altura", "QtdeColunas"});
+    return TItemRelatorioJasper::Propriedades()
+           << Larga("Itens") << Textos({"Altura", "QtdeColunas"});
 }
 
 QList<TPropriedadeItem> TItemCampoBusca::Propriedades() const

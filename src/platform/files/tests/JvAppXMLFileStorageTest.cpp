@@ -28,8 +28,9 @@ TEST(JvAppXMLFileStorage, TodoByteVoltaComoFoiGravado)
     for (int b = 1; b < 256; ++b)
         bytesTodos += char(b);
     const QString todos = FromWindows1252(bytesTodos);
-    const QStringList largos = {QStringLiteral("A\r\nB\nC\rD\r\n"), QStringLiteral("\t x \u0001\u001f "),
-                                QStringLiteral("ação 中文 \U0001F600"), QStringLiteral("]]> &#x41;")};
+    const QStringList largos = {
+        QStringLiteral("A\r\nB\nC\rD\r\n"), QStringLiteral("\t x \u0001\u001f "),
+        QStringLiteral("ação 中文 \U0001F600"), QStringLiteral("]]> &#x41;")};
     {
         TJvAppXMLFileStorage s(arquivo);
         s.WriteString(QStringLiteral("A/Todos"), todos);
@@ -60,11 +61,13 @@ TEST(JvAppXMLFileStorage, LeDocumentoEscritoAMao)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("mao.xml");
-    GravaBytesTeste(arquivo, "\r\n  <?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n"
-                   "<Configuration><!-- nota -->\n"
-                   "<B><Count>2</Count><Item1>x&#13;&#10;y</Item1><Item0>\x80 &#233;&#x2;</Item0></B>\n"
-                   "<A><Vazio></Vazio><Dados><![CDATA[<b>&amp;]]></Dados></A>\n"
-                   "</Configuration>\n");
+    GravaBytesTeste(
+        arquivo,
+        "\r\n  <?xml version=\"1.0\" encoding=\"Windows-1252\"?>\n"
+        "<Configuration><!-- nota -->\n"
+        "<B><Count>2</Count><Item1>x&#13;&#10;y</Item1><Item0>\x80 &#233;&#x2;</Item0></B>\n"
+        "<A><Vazio></Vazio><Dados><![CDATA[<b>&amp;]]></Dados></A>\n"
+        "</Configuration>\n");
     const TJvAppXMLFileStorage s(arquivo);
     EXPECT_EQ(s.ReadStringList(QStringLiteral("B")),
               QStringList({QStringLiteral("€ é\u0002"), QStringLiteral("x\r\ny")}));
@@ -81,9 +84,10 @@ TEST(JvAppXMLFileStorage, ListaEncolheNoLugar)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("lista.xml");
-    GravaBytesTeste(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration><L><Outro>o</Outro><Item0>a</Item0>"
-                   "<Item1>b</Item1><Item2>c</Item2><Item01>d</Item01><Count>3</Count>"
-                   "</L><Z>z</Z></Configuration>");
+    GravaBytesTeste(arquivo,
+                    "<?xml version=\"1.0\"?>\r\n<Configuration><L><Outro>o</Outro><Item0>a</Item0>"
+                    "<Item1>b</Item1><Item2>c</Item2><Item01>d</Item01><Count>3</Count>"
+                    "</L><Z>z</Z></Configuration>");
     TJvAppXMLFileStorage s(arquivo);
     s.WriteStringList(QStringLiteral("L"), {QStringLiteral("A")});
     EXPECT_EQ(s.ChildNames(QStringLiteral("L")),
@@ -149,4 +153,4 @@ TEST(JvAppXMLFileStorage, Recusas)
     EXPECT_EQ(LeBytesTeste(arquivo), antes);
 }
 
-} // namespace
+} // namespace armazenamento_xml_teste

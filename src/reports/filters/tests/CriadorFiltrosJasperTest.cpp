@@ -150,7 +150,8 @@ TEST_F(CriadorFiltrosJasperTest, ValoresEscolhidos)
     numero->SetSomenteNumero("S");
     Posiciona(dados.AdicionarCampoValor(), "P_OBS", "10", "60", "80");
     Posiciona(dados.AdicionarCampoData(), "P_DTFIM", "200", "10", "80");
-    static_cast<TItemCampoSelecao *>(Posiciona(dados.AdicionarCampoSelecao(), "P_SEL", "200", "60", "80"))
+    static_cast<TItemCampoSelecao *>(
+        Posiciona(dados.AdicionarCampoSelecao(), "P_SEL", "200", "60", "80"))
         ->SetItens("A\r\nB");
     auto *radio = static_cast<TItemCampoRadio *>(
         Posiciona(dados.AdicionarCampoRadio(), "P_RAD", "10", "120", "300"));
@@ -174,8 +175,8 @@ TEST_F(CriadorFiltrosJasperTest, ValoresEscolhidos)
     EXPECT_EQ(grupo->Columns(), 3);
     EXPECT_EQ(grupo->ItemIndex(), 0);
     grupo->SetItemIndex(2);
-    EXPECT_EQ(Parametros(), QStringList({"P_NUM=12,3", "P_OBS=a b", "P_DTFIM=2024-02-29",
-                                         "P_SEL=1", "P_RAD=2"}));
+    EXPECT_EQ(Parametros(),
+              QStringList({"P_NUM=12,3", "P_OBS=a b", "P_DTFIM=2024-02-29", "P_SEL=1", "P_RAD=2"}));
 }
 
 // Building again after a change replaces every control: one set, the new one; other children of
@@ -276,4 +277,4 @@ TEST_F(CriadorFiltrosJasperTest, ImagemComUmFiltroDeCadaTipo)
     EXPECT_EQ(criador->Count(), 5);
 }
 
-} // namespace
+} // namespace controles_filtros_teste

@@ -106,7 +106,8 @@ TEST_F(DMRelatorioTest, CamposObrigatoriosNadaGravado)
         } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().startsWith("É obrigatório o preenchimento do campo"))
                 << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Campo))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Campo)))
+                << e.Message().toStdString();
         }
         EXPECT_EQ(Conta("relatorio"), 0);
         EXPECT_EQ(Conta("menurel"), 0);
@@ -181,9 +182,9 @@ TEST_F(DMRelatorioTest, DefinicaoEntreArquivoEBanco)
     // No file: the open error, nothing changed; a key that is no plain name is refused.
     QFile::remove(arquivo);
     EXPECT_THROW(xml.GravarXMLFiltro(12, QStringLiteral("rel12")), EInOutError);
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select length(relatorioxml) from relatorio"))
-                  .AsInteger(),
-              conteudo.size() - 2);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select length(relatorioxml) from relatorio")).AsInteger(),
+        conteudo.size() - 2);
     EXPECT_THROW(TDMXMLRelatorio::ArquivoFiltro(QStringLiteral("../rel12")), Exception);
 }
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace definicao_filtros_teste {
 
@@ -66,17 +66,17 @@ TEST(DadosRelatorioJasper, ArquivosGravadosByteAByte)
   </Items>
 </Configuration>
 )"},
-         {"acentos: Windows-1252 e UTF-8",
-          [](TDadosRelatorioJasper &d) {
-              auto *data = d.AdicionarCampoData();
-              data->SetNome("P_DTINI");
-              data->SetRotulo("Período");
-              auto *sel = d.AdicionarCampoSelecao();
-              sel->SetNome("P_SN");
-              sel->SetItens("Sim\r\nNão");
-              sel->SetPosX("10");
-          },
-          R"(<Configuration>
+        {"acentos: Windows-1252 e UTF-8",
+         [](TDadosRelatorioJasper &d) {
+             auto *data = d.AdicionarCampoData();
+             data->SetNome("P_DTINI");
+             data->SetRotulo("Período");
+             auto *sel = d.AdicionarCampoSelecao();
+             sel->SetNome("P_SN");
+             sel->SetItens("Sim\r\nNão");
+             sel->SetPosX("10");
+         },
+         R"(<Configuration>
   <Relatorio>
     <Nome/>
     <Arquivo/>
@@ -108,16 +108,16 @@ N&#xc3;&#xa3;o</Itens>
   </Items>
 </Configuration>
 )"},
-         {"entidades e euro",
-          [](TDadosRelatorioJasper &d) {
-              d.SetJasper("a&b");
-              auto *v = d.AdicionarCampoValor();
-              v->SetRotulo("Preço & <Total> \"€\" 'x'");
-              v->SetSomenteNumero("S");
-              auto *b = d.AdicionarCampoBusca();
-              b->SetSQL("select parcod, pardes from par where pardes <> 'É'");
-          },
-          R"(<Configuration>
+        {"entidades e euro",
+         [](TDadosRelatorioJasper &d) {
+             d.SetJasper("a&b");
+             auto *v = d.AdicionarCampoValor();
+             v->SetRotulo("Preço & <Total> \"€\" 'x'");
+             v->SetSomenteNumero("S");
+             auto *b = d.AdicionarCampoBusca();
+             b->SetSQL("select parcod, pardes from par where pardes <> 'É'");
+         },
+         R"(<Configuration>
   <Relatorio>
     <Nome/>
     <Arquivo/>
@@ -151,15 +151,15 @@ N&#xc3;&#xa3;o</Itens>
   </Items>
 </Configuration>
 )"},
-         {"byte de controle",
-          [](TDadosRelatorioJasper &d) {
-              auto *r = d.AdicionarCampoRadio();
-              r->SetRotulo(QStringLiteral("a\u0001b"));
-              r->SetItens(QStringLiteral("x\u001fy"));
-              r->SetAltura("40");
-              r->SetQtdeColunas("2");
-          },
-          R"(<Configuration>
+        {"byte de controle",
+         [](TDadosRelatorioJasper &d) {
+             auto *r = d.AdicionarCampoRadio();
+             r->SetRotulo(QStringLiteral("a\u0001b"));
+             r->SetItens(QStringLiteral("x\u001fy"));
+             r->SetAltura("40");
+             r->SetQtdeColunas("2");
+         },
+         R"(<Configuration>
   <Relatorio>
     <Nome/>
     <Arquivo/>
@@ -184,7 +184,7 @@ N&#xc3;&#xa3;o</Itens>
   </Items>
 </Configuration>
 )",
-          true},
+         true},
     };
     QTemporaryDir pasta;
     for (const TCasoArquivo &c : casos) {
@@ -214,7 +214,8 @@ TEST(DadosRelatorioJasper, GravarSobreArquivoMaiorPodaAsEntradas)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("rel7.xml"));
-    GravaBytesTeste(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    GravaBytesTeste(arquivo,
+                    Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Items>
     <Item0>
@@ -247,7 +248,8 @@ TEST(DadosRelatorioJasper, GravarSobreArquivoMaiorPodaAsEntradas)
     dados.RemoverItem("B");
     dados.SetJasper("novo");
     dados.Salvar(arquivo);
-    EXPECT_EQ(LeBytesTeste(arquivo), Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    EXPECT_EQ(LeBytesTeste(arquivo),
+              Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Items>
     <Item0>
@@ -287,7 +289,8 @@ TEST(DadosRelatorioJasper, ElementoAusenteDeixaPropriedade)
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("rel3.xml"));
-    GravaBytesTeste(arquivo, Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
+    GravaBytesTeste(arquivo,
+                    Documento(R"(<?xml version="1.0" encoding="Windows-1252" standalone="no"?>
 <Configuration>
   <Relatorio>
     <ClasseItems>
@@ -319,7 +322,8 @@ TEST(DadosRelatorioJasper, ElementoAusenteDeixaPropriedade)
 // Files that cannot make a definition: each refused with its message, the object left empty.
 TEST(DadosRelatorioJasper, DefinicaoInvalidaDeixaObjetoVazio)
 {
-    const QByteArray itensDois = "<Items><Item0><Nome>A</Nome></Item0><Item1/><Count>2</Count></Items>";
+    const QByteArray itensDois =
+        "<Items><Item0><Nome>A</Nome></Item0><Item1/><Count>2</Count></Items>";
     const struct
     {
         const char *Nome;
@@ -328,11 +332,13 @@ TEST(DadosRelatorioJasper, DefinicaoInvalidaDeixaObjetoVazio)
     } casos[] = {
         {"classes a menos",
          "<Relatorio><ClasseItems><Item0>TItemCampoData</Item0><Count>1</Count></ClasseItems>"
-         "</Relatorio>" + itensDois,
+         "</Relatorio>" +
+             itensDois,
          "Definição de filtros inválida: "},
         {"classe que não é de filtro",
          "<Relatorio><ClasseItems><Item0>TItemCampoData</Item0><Item1>TForm</Item1>"
-         "<Count>2</Count></ClasseItems></Relatorio>" + itensDois,
+         "<Count>2</Count></ClasseItems></Relatorio>" +
+             itensDois,
          "Definição de filtros inválida: "},
         {"contagem que não é número",
          "<Relatorio><ClasseItems><Count>dois</Count></ClasseItems></Relatorio><Items><Count>dois"
@@ -351,8 +357,9 @@ TEST(DadosRelatorioJasper, DefinicaoInvalidaDeixaObjetoVazio)
         const QString arquivo = pasta.filePath(QStringLiteral("rel.xml"));
         QFile::remove(arquivo);
         if (!c.Conteudo.isNull())
-            GravaBytesTeste(arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration>" + c.Conteudo +
-                               (QByteArray(c.Nome) == "arquivo cortado" ? "" : "</Configuration>"));
+            GravaBytesTeste(
+                arquivo, "<?xml version=\"1.0\"?>\r\n<Configuration>" + c.Conteudo +
+                             (QByteArray(c.Nome) == "arquivo cortado" ? "" : "</Configuration>"));
         TDadosRelatorioJasper dados;
         dados.SetJasper("ov_antes");
         dados.AdicionarCampoValor()->SetNome("Velho");
@@ -442,7 +449,8 @@ TEST(DadosRelatorioJasper, PropriedadesDosItens)
     };
     TItemCampoBusca busca;
     EXPECT_EQ(nomes(busca.Propriedades()), "Nome,PosX,PosY,Rotulo,Largura,Largura2,SQL*");
-    EXPECT_EQ(nomes(busca.PropriedadesAlfabeticas()), "Largura,Largura2,Nome,PosX,PosY,Rotulo,SQL*");
+    EXPECT_EQ(nomes(busca.PropriedadesAlfabeticas()),
+              "Largura,Largura2,Nome,PosX,PosY,Rotulo,SQL*");
     EXPECT_EQ(nomes(TItemCampoRadio().Propriedades()),
               "Nome,PosX,PosY,Rotulo,Largura,Itens*,Altura,QtdeColunas");
     EXPECT_EQ(nomes(TItemCampoValor().Propriedades()),
@@ -486,10 +494,10 @@ TEST(DadosRelatorioJasper, GravacaoQueFalhaPreservaArquivo)
     }
     setrlimit(RLIMIT_FSIZE, &anterior);
     std::signal(SIGXFSZ, sinal);
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(sub,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(LeBytesTeste(arquivo), antes);
     EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList({"rel5.xml"}));
 }
 
-} // namespace
+} // namespace definicao_filtros_teste

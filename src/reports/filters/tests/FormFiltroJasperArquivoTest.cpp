@@ -82,8 +82,10 @@ protected:
     void Relatorio(int codigo, const QString &nome, const QString &jasper,
                    const std::function<void(TDadosRelatorioJasper &)> &monta)
     {
-        ExecutaSQL(QStringLiteral("delete from menurel where menurelatoriocod = :0"), Variant(codigo));
-        ExecutaSQL(QStringLiteral("delete from relatorio where relatoriocod = :0"), Variant(codigo));
+        ExecutaSQL(QStringLiteral("delete from menurel where menurelatoriocod = :0"),
+                   Variant(codigo));
+        ExecutaSQL(QStringLiteral("delete from relatorio where relatoriocod = :0"),
+                   Variant(codigo));
         TDadosRelatorioJasper dados;
         dados.SetArquivo(QStringLiteral("rel%1.xml").arg(codigo));
         dados.SetJasper(jasper);
@@ -207,8 +209,8 @@ TEST_F(FormFiltroJasperArquivoTest, ArquivoDeRelatorioDoProgramaEFormatoXLS)
     QStringList pedidos;
     RegistrarRelatorioJasper(QStringLiteral("ov_filtro_teste"),
                              std::make_shared<TRelatorioGravado>(&pedidos));
-    Relatorio(15, QStringLiteral("Filtro"), QStringLiteral("/opt/relatorios/OV_FILTRO_TESTE.jasper"),
-              DefinicaoDataETipo);
+    Relatorio(15, QStringLiteral("Filtro"),
+              QStringLiteral("/opt/relatorios/OV_FILTRO_TESTE.jasper"), DefinicaoDataETipo);
     TFormFiltroJasperArquivo *f = AbreMenu(QStringLiteral("rel15"));
     ASSERT_NE(f, nullptr);
     DataEIndice(f, QDate(2024, 1, 31), 2);
