@@ -53,12 +53,14 @@ TFormFiltroJasperArquivo::~TFormFiltroJasperArquivo() = default;
 
 void TFormFiltroJasperArquivo::MontarFiltros()
 {
-    dados_ = std::make_unique<TDadosRelatorioJasper>();
     criador_ = std::make_unique<TCriadorFiltrosJasper>(this, Panel2);
+    // The panel is emptied first: a definition that cannot be read leaves no filter controls
+    // behind (controls without filters would send nothing).
+    criador_->LimparPainel();
+    dados_ = std::make_unique<TDadosRelatorioJasper>();
     dados_->SetArquivo(FArquivo);
     // Definition files live in the program folder (a full name is used as it is).
     dados_->Carregar(QDir(ProgramFolder()).filePath(dados_->Arquivo()));
-    criador_->LimparPainel();
     criador_->CriarFiltros(*dados_);
     criador_->MontarControles();
 }

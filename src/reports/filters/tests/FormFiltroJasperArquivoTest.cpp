@@ -4,6 +4,7 @@
 #include "core/printing/DMImpressao.h"
 #include "core/printing/RelatorioPrograma.h"
 #include "core/tests/ValidacaoTestSupport.h"
+#include "platform/files/XmlParse.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Panel.h"
@@ -15,10 +16,13 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/PastaProgramaTeste.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/VisualizadorTeste.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -31,10 +35,17 @@ class TRelatorioGravado : public TRelatorioPrograma
 {
 public:
     explicit TRelatorioGravado(QStringList *pedidos) : pedidos_(pedidos) {}
+    // One page with the request written on it.
     TReportDocument Documento(const TParametrosRelatorio &p) const override
     {
-        *pedidos_ << QStringLiteral("VIS ") + Resumo(p);
-        return TReportDocument();
+        *pedidos_ << QStringLiteral("DOC ") + Resumo(p);
+        TReportDocument documento;
+        TReportItem texto;
+        texto.rect = QRectF(20, 20, 0, 0);
+        texto.text = Resumo(p);
+        texto.font = QFont(QStringLiteral("DejaVu Sans"), 12);
+        documento.AddPage() << texto;
+        return documento;
     }
     void Planilha(const TParametrosRelatorio &p, const QString &) const override
     {
@@ -203,9 +214,10 @@ TEST_F(FormFiltroJasperArquivoTest, SemItensEnviaSoUsuario)
 }
 
 // A report file given as a path whose name is a report the program draws: that report gets the
-// request, in the format chosen ("Excel(XLS)" asks for the workbook).
-TEST_F(FormFiltroJasperArquivoTest, ArquivoDeRelatorioDoProgramaEFormatoXLS)
+// request and draws it in the format chosen (the PDF read back, "Excel(XLS)" the workbook).
+TEST_F(FormFiltroJasperArquivoTest, ArquivoDeRelatorioDoProgramaDesenhadoNoFormatoEscolhido)
 {
+    TAreaDeTrabalhoTeste desktop;
     QStringList pedidos;
     RegistrarRelatorioJasper(QStringLiteral("ov_filtro_teste"),
                              std::make_shared<TRelatorioGravado>(&pedidos));
@@ -214,13 +226,18 @@ TEST_F(FormFiltroJasperArquivoTest, ArquivoDeRelatorioDoProgramaEFormatoXLS)
     TFormFiltroJasperArquivo *f = AbreMenu(QStringLiteral("rel15"));
     ASSERT_NE(f, nullptr);
     DataEIndice(f, QDate(2024, 1, 31), 2);
-    f->rgFormato->SetItemIndex(0);
+    EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                   MENS_INFORMACAO);
     f->tbGerar->Click();
+    const QString pdf = UltimoArquivoRelatorioPrograma();
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString();
+    EXPECT_TRUE(PdfProbe::Text(pdf).contains(QStringLiteral("P_DTINI=2024-01-31 P_TIPO=2")))
+        << PdfProbe::Text(pdf).toStdString();
     f->rgFormato->SetItemIndex(2);
     EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
                    MENS_INFORMACAO);
     f->tbGerar->Click();
-    EXPECT_EQ(pedidos, QStringList({"VIS ov_filtro_teste P_DTINI=2024-01-31 P_TIPO=2",
+    EXPECT_EQ(pedidos, QStringList({"DOC ov_filtro_teste P_DTINI=2024-01-31 P_TIPO=2",
                                     "XLS ov_filtro_teste P_DTINI=2024-01-31 P_TIPO=2"}));
 }
 
@@ -241,6 +258,18 @@ TEST_F(FormFiltroJasperArquivoTest, MesmaEntradaDuasVezesReescreveEAbreOutro)
     EXPECT_EQ(segundo->FCriador()->Count(), 1);
     EXPECT_EQ(primeiro->FCriador()->Count(), 3);
     SalvaImagem(*primeiro, QStringLiteral("filtro-arquivo.png"));
+
+    // A stored definition that is cut: the error reaches the caller, the form has no filters.
+    ExecutaSQL(QStringLiteral("update relatorio set relatorioxml = '<Configuration><Items>' "
+                              "where relatoriocod = 16"));
+    const auto antes = Formularios();
+    EXPECT_THROW(AbrirTelaPorMenuForm(QStringLiteral("rel16")), EXmlError);
+    for (TFormFiltroJasperArquivo *f : Formularios())
+        if (!antes.contains(f)) {
+            EXPECT_TRUE(f->Panel2->findChildren<QWidget *>().isEmpty());
+            EXPECT_EQ(f->FDados()->Count(), 0);
+        }
+    EXPECT_EQ(Formularios().size(), 3);
 }
 
 } // namespace formulario_filtros_teste
