@@ -5,6 +5,7 @@
 #include "platform/ui/Edit.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/graphic/DMMapa.h"
+#include "printing/labels/DMEtiqueta.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/FormRelFatDia.h"
@@ -50,4 +51,18 @@ void RegistrarDataModulesImpressao()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMMapa"),
                                [](QObject *dono) -> QObject * { return new TDMMapa(dono); });
+    RegistrarDataModuleInicial(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * {
+        DMEtiqueta = new TDMEtiqueta(dono);
+        return DMEtiqueta.data();
+    });
+    // Core's label printing: on the module start-up created, else on one made for the print.
+    RegistrarImpressaoEtiquetas([](int layout, const QList<TZebraItem> &itens, int intervalo,
+                                   const TLogEtiquetas &log) {
+        if (DMEtiqueta) {
+            DMEtiqueta->ImprimirEtiquetas(layout, itens, intervalo, log);
+            return;
+        }
+        TDMEtiqueta modulo;
+        modulo.ImprimirEtiquetas(layout, itens, intervalo, log);
+    });
 }
