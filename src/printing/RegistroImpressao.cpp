@@ -6,6 +6,7 @@
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/labels/DMEtiqueta.h"
+#include "printing/labels/FrmConfGEtiq.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/FormRelFatDia.h"
@@ -35,6 +36,9 @@ void RegistrarTelasImpressao()
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
     RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
     RegistraTela(QStringLiteral("formrelfatdia"), FormRelFatDia);
+    // Sheet-label layouts
+    RegistraTela(QStringLiteral("frmconfgetiq"), FrmConfGEtiq);
+    RegistraItemMenuClassico(QStringLiteral("caconfetiq"), [] { MostrarForm(FrmConfGEtiq); });
     // The loading screens' manifest: opened with the loading in its loading edit.
     TImpressoesTransporte transporte;
     transporte.AbreRomaneioCarregamento = [](int carregamento) {

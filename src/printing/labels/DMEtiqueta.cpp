@@ -17,7 +17,7 @@ namespace {
 const QString LinhaEtiqueta = QString(43, u'=');
 
 // The orientation of a stored code; another value keeps the one before.
-TFisETQOrientacao Orientacao(int codigo, TFisETQOrientacao anterior)
+TFisETQOrientacao OrientacaoEtiqueta(int codigo, TFisETQOrientacao anterior)
 {
     return codigo >= 0 && codigo <= 3 ? TFisETQOrientacao(codigo) : anterior;
 }
@@ -183,7 +183,7 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
         for (int c = 1; c <= colunas && !dados->Eof(); ++c) {
             const int deslocamento = distancia * (c - 1);
             for (textos->First(); !textos->Eof(); textos->Next()) {
-                orientacao = Orientacao(inteiro(*textos, "itorientacao"), orientacao);
+                orientacao = OrientacaoEtiqueta(inteiro(*textos, "itorientacao"), orientacao);
                 FisETQ1->ImprimirTexto(
                     orientacao, inteiro(*textos, "itfonte"), inteiro(*textos, "itmultiplicadorh"),
                     inteiro(*textos, "itmultiplicadorv"), inteiro(*textos, "itvertical"),
@@ -192,7 +192,7 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
                     inteiro(*textos, "itsubfonte"), texto(*textos, "itimprimirreverso") == u"s");
             }
             for (barras->First(); !barras->Eof(); barras->Next()) {
-                orientacao = Orientacao(inteiro(*barras, "icborientacao"), orientacao);
+                orientacao = OrientacaoEtiqueta(inteiro(*barras, "icborientacao"), orientacao);
                 FisETQ1->ImprimirBarras(
                     orientacao, texto(*barras, "icbtipobarras"),
                     texto(*barras, "icblargurabarralarga"), texto(*barras, "icblargurabarrafina"),
