@@ -17,6 +17,7 @@
 #include "platform/system/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/labels/DMEtiqueta.h"
 #include "sales_queries/basket/FormCestaPropEtiq.h"
@@ -305,7 +306,11 @@ TEST_F(EtiquetasTest, ChamadoresPeloRegistro)
         f->EditCBProCod->SetText(QStringLiteral("4321"));
         ASSERT_TRUE(f->QueryItens->Locate(QStringLiteral("lecod"), Variant(Layout)));
         f->EditQt->SetText(QStringLiteral("1"));
+        f->Memo1->Lines().Add(QStringLiteral("impressão anterior"));
         f->bbImprClick(f->bbImpr);
+        const QStringList memo = f->Memo1->Lines().ToStringList();
+        EXPECT_EQ(memo.value(0), QStringLiteral("Item: 4321")); // this print's log only
+        EXPECT_EQ(memo.value(memo.size() - 1), QStringLiteral("enviando comando para impressora"));
         EXPECT_EQ(LeRegistro(QStringLiteral("cesta_prop_etiq_lecod")), QStringLiteral("501"));
     }
     const QByteArray cesta = lePorta();

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TReportDocument.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/ToolBar.h"
@@ -196,6 +197,10 @@ TEST_F(FrmConfGEtiqTest, ExclusaoDeLayoutEmUso)
     f.tbExcluir->Click();
     EXPECT_FALSE(Linha(id).isEmpty());
     EXPECT_EQ(f.QConfGEtiq->FieldByName(QStringLiteral("confgetiqid")).AsInteger(), id);
+    // What the check could miss (a configuration set meanwhile) the foreign key refuses.
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("delete from confgetiq where confgetiqid = :0"),
+                            Variant(id)),
+                 EDatabaseError);
 
     ExecutaSQL(QStringLiteral("update conf set conflaycntuetiq = null"));
     RespondeMensagemContendo(dialogs, QStringLiteral("\"EM USO\""), mrYes);
