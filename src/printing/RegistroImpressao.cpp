@@ -60,13 +60,13 @@ void RegistrarDataModulesImpressao()
         return DMEtiqueta.data();
     });
     // Core's label printing: on the module start-up created, else on one made for the print.
-    RegistrarImpressaoEtiquetas([](int layout, const QList<TZebraItem> &itens, int intervalo,
-                                   const TLogEtiquetas &log) {
-        if (DMEtiqueta) {
-            DMEtiqueta->ImprimirEtiquetas(layout, itens, intervalo, log);
-            return;
-        }
-        TDMEtiqueta modulo;
-        modulo.ImprimirEtiquetas(layout, itens, intervalo, log);
-    });
+    RegistrarImpressaoEtiquetas(
+        [](int layout, const QList<TZebraItem> &itens, int intervalo, const TLogEtiquetas &log) {
+            if (DMEtiqueta) {
+                DMEtiqueta->ImprimirEtiquetas(layout, itens, intervalo, log);
+                return;
+            }
+            TDMEtiqueta modulo;
+            modulo.ImprimirEtiquetas(layout, itens, intervalo, log);
+        });
 }

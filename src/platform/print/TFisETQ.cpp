@@ -164,8 +164,8 @@ void TFisETQ::IniciarEtiqueta()
 }
 
 void TFisETQ::ImprimirTexto(TFisETQOrientacao orientacao, int fonte, int multiplicadorH,
-                            int multiplicadorV, int vertical, int horizontal,
-                            const QString &texto, int, bool imprimirReverso)
+                            int multiplicadorV, int vertical, int horizontal, const QString &texto,
+                            int, bool imprimirReverso)
 {
     ExigeAtivo();
     const int h = std::max(1, multiplicadorH);
@@ -179,8 +179,7 @@ void TFisETQ::ImprimirTexto(TFisETQOrientacao orientacao, int fonte, int multipl
     }
     buffer_ += 'A' + Numero(Pontos(horizontal)) + ',' + Numero(Pontos(vertical)) + ',' +
                Numero(OrientacaoEPL(orientacao)) + ',' + Numero(fonte) + ',' + Numero(h) + ',' +
-               Numero(v) + ',' + (imprimirReverso ? 'R' : 'N') + ',' + TextoComando(texto) +
-               "\r\n";
+               Numero(v) + ',' + (imprimirReverso ? 'R' : 'N') + ',' + TextoComando(texto) + "\r\n";
 }
 
 void TFisETQ::ImprimirBarras(TFisETQOrientacao orientacao, const QString &tipoBarras,
@@ -198,9 +197,8 @@ void TFisETQ::ImprimirBarras(TFisETQOrientacao orientacao, const QString &tipoBa
         const double razao = std::clamp(double(larga) / fina, 2.0, 3.0);
         buffer_ += "^FO" + Numero(Pontos(horizontal)) + ',' + Numero(Pontos(vertical)) + "^BY" +
                    Numero(std::min(fina, 10)) + ',' + QByteArray::number(razao, 'f', 1) + ',' +
-                   Numero(altura) + "^B" + tipo + OrientacaoZPL(orientacao) + ',' +
-                   Numero(altura) + ',' + (legivel ? 'Y' : 'N') + ",N" + TextoComando(texto) +
-                   "^FS\r\n";
+                   Numero(altura) + "^B" + tipo + OrientacaoZPL(orientacao) + ',' + Numero(altura) +
+                   ',' + (legivel ? 'Y' : 'N') + ",N" + TextoComando(texto) + "^FS\r\n";
         return;
     }
     buffer_ += 'B' + Numero(Pontos(horizontal)) + ',' + Numero(Pontos(vertical)) + ',' +

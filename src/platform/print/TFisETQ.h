@@ -62,9 +62,9 @@ public:
     // "E" EAN-13, "8" EAN-8, "U" UPC-A, "2" interleaved 2 of 5); EPL2 any of its types ("1"
     // Code 128, "E30" EAN-13 ...).
     virtual void ImprimirBarras(TFisETQOrientacao orientacao, const QString &tipoBarras,
-                                const QString &larguraBarraLarga,
-                                const QString &larguraBarraFina, int vertical, int horizontal,
-                                const QString &texto, int alturaCodBarras,
+                                const QString &larguraBarraLarga, const QString &larguraBarraFina,
+                                int vertical, int horizontal, const QString &texto,
+                                int alturaCodBarras,
                                 TFisETQBarraExibeCodigo exibeCodigo = becPadrao);
     // A box whose horizontal sides are espessuraHorizontal thick and vertical sides
     // espessuraVertical; a box no larger than its sides is one filled bar (a line). The corner

@@ -53,8 +53,8 @@ private:
 
 QString ResolveViewEtiqueta(const QString &nome)
 {
-    static const QRegularExpression forma(QStringLiteral(
-        "^(?:([A-Za-z_][A-Za-z0-9_]*)\\.)?([A-Za-z_][A-Za-z0-9_]*)$"));
+    static const QRegularExpression forma(
+        QStringLiteral("^(?:([A-Za-z_][A-Za-z0-9_]*)\\.)?([A-Za-z_][A-Za-z0-9_]*)$"));
     const QString texto = nome.trimmed();
     const QRegularExpressionMatch partes = forma.match(texto);
     QString resolvido;
@@ -114,8 +114,8 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
         copiasPorCodigo.insert(codigo, item.Quantidade);
     }
 
-    const auto layout = AbreConsultaSQL(
-        QStringLiteral("select * from layetiq where lecod = :0"), Variant(lecod));
+    const auto layout =
+        AbreConsultaSQL(QStringLiteral("select * from layetiq where lecod = :0"), Variant(lecod));
     if (layout->IsEmpty())
         throw Exception(QStringLiteral("Layout de etiqueta não encontrado: ") +
                         QString::number(lecod));
@@ -133,8 +133,7 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
 
     const Variant chave = VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(lecod)});
     const auto textos = AbreConsultaSQL(
-        QStringLiteral("select * \nfrom layetiq_it\nwhere itempparcod =:0 and itlecod =:1"),
-        chave);
+        QStringLiteral("select * \nfrom layetiq_it\nwhere itempparcod =:0 and itlecod =:1"), chave);
     const auto barras = AbreConsultaSQL(
         QStringLiteral("select * \nfrom layetiq_icb\nwhere icbempparcod =:0 and icblecod =:1"),
         chave);
@@ -203,11 +202,12 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
                     texto(*barras, "icbexibecodigo") == u"S" ? becSIM : becNAO);
             }
             for (caixas->First(); !caixas->Eof(); caixas->Next())
-                FisETQ1->ImprimirCaixa(
-                    inteiro(*caixas, "icxvertical"), inteiro(*caixas, "icxhorizontal") + deslocamento,
-                    inteiro(*caixas, "icxlargura"), inteiro(*caixas, "icxaltura"),
-                    inteiro(*caixas, "icxespessuravertical"),
-                    inteiro(*caixas, "icxespessurahorizontal"), 0);
+                FisETQ1->ImprimirCaixa(inteiro(*caixas, "icxvertical"),
+                                       inteiro(*caixas, "icxhorizontal") + deslocamento,
+                                       inteiro(*caixas, "icxlargura"),
+                                       inteiro(*caixas, "icxaltura"),
+                                       inteiro(*caixas, "icxespessuravertical"),
+                                       inteiro(*caixas, "icxespessurahorizontal"), 0);
             log(LinhaEtiqueta);
             if (copia < copias) {
                 ++copia;

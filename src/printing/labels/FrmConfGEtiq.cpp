@@ -120,8 +120,7 @@ TFrmConfGEtiq::TFrmConfGEtiq(QWidget *parent) : TFormBase(parent)
         .SetDisplayLabel(QStringLiteral("Fonte"))
         .SetRequired(true);
     for (const TCampoConfGEtiq &campo : CamposConfGEtiq)
-        QConfGEtiq
-            ->AddField(QString::fromLatin1(campo.nome), campo.decimal ? ftFloat : ftInteger)
+        QConfGEtiq->AddField(QString::fromLatin1(campo.nome), campo.decimal ? ftFloat : ftInteger)
             .SetDisplayLabel(QString::fromUtf8(campo.rotulo))
             .SetDisplayFormat(campo.decimal ? QStringLiteral("#,##0.00") : QStringLiteral("#0"));
     QConfGEtiq->AddField(QStringLiteral("confgetiqusrid"), ftInteger)
@@ -140,10 +139,9 @@ TFrmConfGEtiq::TFrmConfGEtiq(QWidget *parent) : TFormBase(parent)
         if (nome != u"confgetiqid")
             atribuicoes << nome + QStringLiteral(" = :") + nome;
     }
-    USConfGEtiq->InsertSQL().SetText(QStringLiteral("insert into confgetiq (") +
-                                     nomes.join(QStringLiteral(", ")) +
-                                     QStringLiteral(") values (") +
-                                     valores.join(QStringLiteral(", ")) + u')');
+    USConfGEtiq->InsertSQL().SetText(
+        QStringLiteral("insert into confgetiq (") + nomes.join(QStringLiteral(", ")) +
+        QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) + u')');
     USConfGEtiq->ModifySQL().SetText(QStringLiteral("update confgetiq set ") +
                                      atribuicoes.join(QStringLiteral(", ")) +
                                      QStringLiteral(" where confgetiqid = :OLD_confgetiqid"));
@@ -197,8 +195,7 @@ TFrmConfGEtiq::TFrmConfGEtiq(QWidget *parent) : TFormBase(parent)
         e->SetDataField(campo);
         return e;
     };
-    const auto combo = [this](const QString &nome, const QString &campo,
-                              const QStringList &itens) {
+    const auto combo = [this](const QString &nome, const QString &campo, const QStringList &itens) {
         auto *c = new TDBComboBox(Cliente());
         c->SetName(nome);
         c->SetStyle(csDropDownList);
@@ -218,11 +215,11 @@ TFrmConfGEtiq::TFrmConfGEtiq(QWidget *parent) : TFormBase(parent)
     DBComboBox1 = combo(QStringLiteral("DBComboBox1"), QStringLiteral("confgetiqimpr"),
                         ImpressorasConfGEtiq());
     poe(QStringLiteral("Impressora"), DBComboBox1, true);
-    DBComboBox2 = combo(QStringLiteral("DBComboBox2"), QStringLiteral("confgetiqpag"),
-                        PapeisConfGEtiq());
+    DBComboBox2 =
+        combo(QStringLiteral("DBComboBox2"), QStringLiteral("confgetiqpag"), PapeisConfGEtiq());
     poe(QStringLiteral("Página"), DBComboBox2);
-    DBComboBox3 = combo(QStringLiteral("DBComboBox3"), QStringLiteral("confgetiqfonte"),
-                        FontesConfGEtiq());
+    DBComboBox3 =
+        combo(QStringLiteral("DBComboBox3"), QStringLiteral("confgetiqfonte"), FontesConfGEtiq());
     poe(QStringLiteral("Fonte"), DBComboBox3);
     int n = 3;
     for (const TCampoConfGEtiq &campo : CamposConfGEtiq) {
@@ -351,12 +348,12 @@ void TFrmConfGEtiq::RvSysEtiqPrint(TReportCanvas &canvas)
             double deslocamento = 0;
             for (int k = 1; k <= inteiro("confgetiqeql"); ++k) {
                 const QString texto(qMax(0, caracteres), QString::number(k).at(0));
-                ImprimeTextoRelatorio(
-                    canvas, texto, fonte,
-                    r * valor("confgetiqeh") + valor("confgetiqms") + valor("confgetiqems") +
-                        deslocamento,
-                    c * valor("confgetiqew") + valor("confgetiqme") + valor("confgetiqeme"), 10,
-                    0, false, u'e', QColor(Qt::white));
+                ImprimeTextoRelatorio(canvas, texto, fonte,
+                                      r * valor("confgetiqeh") + valor("confgetiqms") +
+                                          valor("confgetiqems") + deslocamento,
+                                      c * valor("confgetiqew") + valor("confgetiqme") +
+                                          valor("confgetiqeme"),
+                                      10, 0, false, u'e', QColor(Qt::white));
                 deslocamento += canvas.LineHeight();
             }
         }

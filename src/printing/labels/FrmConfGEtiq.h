@@ -34,15 +34,15 @@ public:
     explicit TFrmConfGEtiq(QWidget *parent = nullptr);
     ~TFrmConfGEtiq() override;
 
-    TDBEdit *DBEdit1;          // confgetiqid
-    TDBEdit *DBEdit2;          // confgetiqdes
-    TDBComboBox *DBComboBox1;  // confgetiqimpr: the installed printers
-    TDBComboBox *DBComboBox2;  // confgetiqpag: the papers of the current printer
-    TDBComboBox *DBComboBox3;  // confgetiqfonte
+    TDBEdit *DBEdit1;                // confgetiqid
+    TDBEdit *DBEdit2;                // confgetiqdes
+    TDBComboBox *DBComboBox1;        // confgetiqimpr: the installed printers
+    TDBComboBox *DBComboBox2;        // confgetiqpag: the papers of the current printer
+    TDBComboBox *DBComboBox3;        // confgetiqfonte
     QList<TDBEdit *> EditsNumericos; // confgetiqms ... confgetiqce, in the table's order
-    TDBEdit *DBEditUsuario;    // confgetiqusrid
-    TDBEdit *DBEditData;       // confgetiqdt
-    TToolButton *ToolButton3;  // "&Testar"
+    TDBEdit *DBEditUsuario;          // confgetiqusrid
+    TDBEdit *DBEditData;             // confgetiqdt
+    TToolButton *ToolButton3;        // "&Testar"
 
     TQuery *QConfGEtiq;
     TUpdateSQL *USConfGEtiq;

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int Layout = 501;         // two columns, 400 apart, EPL2 on "LPT1"
+constexpr int Layout = 501;          // two columns, 400 apart, EPL2 on "LPT1"
 constexpr int LayoutUmaColuna = 502; // the same items, one column, ZPL II
 
 // Records every call with its arguments, with the memo's lines in between; sends nothing.
@@ -124,34 +124,34 @@ protected:
         TControleTransacao::DefinirBanco(&dbvux());
         if (ExisteRegistroSQL(QStringLiteral("select 1 from layetiq where lecod = 501")))
             return;
-        for (const char *sql : {
-                 "insert into par (parcod, pardes) values (1, 'EMPRESA UM'), (2, 'EMPRESA DOIS'), "
-                 "(45, 'OPERADOR') on conflict do nothing",
-                 "insert into emp (empparcod) values (1), (2) on conflict do nothing",
-                 "create table etq_produto (procod integer, prodes varchar(40), proean "
-                 "varchar(14))",
-                 "insert into etq_produto values (101, 'ARROZ 5KG', '7890000001011'), "
-                 "(102, 'FEIJAO 1KG', '7890000001028'), (103, 'CAFE 500G', '7890000001035'), "
-                 "(4321, 'CESTA BASICA', '7890000043210')",
-                 "insert into layetiq (lecod, leempparcod, ledes, letipo, leview, lemodelo, "
-                 "leporta, lecolunas, le_dif_colunas) values "
-                 "(501, 1, 'GONDOLA', 0, 'ETQ_PRODUTO', 4, 'LPT1', 2, 400), "
-                 "(502, 1, 'CAIXA', 0, 'public.etq_produto', 3, 'LPT1', 1, 0)",
-                 // Texts in this order: 270 degrees with "S" (not reversed), then a code 5
-                 // keeping 270 with "s" (reversed).
-                 "insert into layetiq_it (itempparcod, itlecod, itcampo, itorientacao, itfonte, "
-                 "itmultiplicadorh, itmultiplicadorv, itvertical, ithorizontal, itsubfonte, "
-                 "itimprimirreverso) select 1, l, 'prodes', 1, 3, 1, 2, 10, 20, 0, 'S' from "
-                 "unnest(array[501, 502]) l union all select 1, l, 'procod', 5, 2, 1, 1, 40, 20, "
-                 "1, 's' from unnest(array[501, 502]) l",
-                 "insert into layetiq_icb (icbempparcod, icblecod, icbcampo, icborientacao, "
-                 "icbtipobarras, icblargurabarralarga, icblargurabarrafina, icbvertical, "
-                 "icbhorizontal, icbalturacodbarras, icbexibecodigo) select 1, l, 'proean', 0, "
-                 "'E30', 3, 1, 80, 30, 100, 'S' from unnest(array[501, 502]) l",
-                 "insert into layetiq_icx (icxempparcod, icxlecod, icxnum, icxhorizontal, "
-                 "icxvertical, icxlargura, icxaltura, icxespessurahorizontal, "
-                 "icxespessuravertical) select 1, l, 1, 5, 5, 380, 250, 2, 3 from "
-                 "unnest(array[501, 502]) l"})
+        for (const char *sql :
+             {"insert into par (parcod, pardes) values (1, 'EMPRESA UM'), (2, 'EMPRESA DOIS'), "
+              "(45, 'OPERADOR') on conflict do nothing",
+              "insert into emp (empparcod) values (1), (2) on conflict do nothing",
+              "create table etq_produto (procod integer, prodes varchar(40), proean "
+              "varchar(14))",
+              "insert into etq_produto values (101, 'ARROZ 5KG', '7890000001011'), "
+              "(102, 'FEIJAO 1KG', '7890000001028'), (103, 'CAFE 500G', '7890000001035'), "
+              "(4321, 'CESTA BASICA', '7890000043210')",
+              "insert into layetiq (lecod, leempparcod, ledes, letipo, leview, lemodelo, "
+              "leporta, lecolunas, le_dif_colunas) values "
+              "(501, 1, 'GONDOLA', 0, 'ETQ_PRODUTO', 4, 'LPT1', 2, 400), "
+              "(502, 1, 'CAIXA', 0, 'public.etq_produto', 3, 'LPT1', 1, 0)",
+              // Texts in this order: 270 degrees with "S" (not reversed), then a code 5
+              // keeping 270 with "s" (reversed).
+              "insert into layetiq_it (itempparcod, itlecod, itcampo, itorientacao, itfonte, "
+              "itmultiplicadorh, itmultiplicadorv, itvertical, ithorizontal, itsubfonte, "
+              "itimprimirreverso) select 1, l, 'prodes', 1, 3, 1, 2, 10, 20, 0, 'S' from "
+              "unnest(array[501, 502]) l union all select 1, l, 'procod', 5, 2, 1, 1, 40, 20, "
+              "1, 's' from unnest(array[501, 502]) l",
+              "insert into layetiq_icb (icbempparcod, icblecod, icbcampo, icborientacao, "
+              "icbtipobarras, icblargurabarralarga, icblargurabarrafina, icbvertical, "
+              "icbhorizontal, icbalturacodbarras, icbexibecodigo) select 1, l, 'proean', 0, "
+              "'E30', 3, 1, 80, 30, 100, 'S' from unnest(array[501, 502]) l",
+              "insert into layetiq_icx (icxempparcod, icxlecod, icxnum, icxhorizontal, "
+              "icxvertical, icxlargura, icxaltura, icxespessurahorizontal, "
+              "icxespessuravertical) select 1, l, 1, 5, 5, 380, 250, 2, 3 from "
+              "unnest(array[501, 502]) l"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -324,8 +324,8 @@ TEST_F(EtiquetasTest, ChamadoresPeloRegistro)
     TVolumesNota nota;
     nota.Nota = 103;
     QStringList memo;
-    EXPECT_TRUE(TServicoVolumesNota::ImprimirZebra(nota, Layout,
-                                                   [&memo](const QString &l) { memo << l; }));
+    EXPECT_TRUE(
+        TServicoVolumesNota::ImprimirZebra(nota, Layout, [&memo](const QString &l) { memo << l; }));
     EXPECT_TRUE(lePorta().contains("\"CAFE 500G\""));
     EXPECT_EQ(memo.first(), QStringLiteral("Item: 103"));
     EXPECT_EQ(memo.last(), QStringLiteral("enviando comando para impressora"));

@@ -45,8 +45,8 @@ protected:
         TControleTransacao::DefinirBanco(&dbvux());
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (1, 'EMPRESA UM'), "
                                   "(2, 'EMPRESA DOIS'), (45, 'OPERADOR') on conflict do nothing"));
-        ExecutaSQL(QStringLiteral(
-            "insert into emp (empparcod) values (1), (2) on conflict do nothing"));
+        ExecutaSQL(
+            QStringLiteral("insert into emp (empparcod) values (1), (2) on conflict do nothing"));
         ExecutaSQL(QStringLiteral(
             "insert into conf (confempparcod) values (1), (2) on conflict do nothing"));
     }
@@ -108,11 +108,11 @@ protected:
         Escolhe(f.DBComboBox1, QStringLiteral("Laser do Faturamento"));
         Escolhe(f.DBComboBox2, QStringLiteral("A4"));
         Escolhe(f.DBComboBox3, QStringLiteral("Courier New"));
-        const QStringList valores = {QStringLiteral("1"),   QStringLiteral("1"),
-                                     QStringLiteral("9"),   QStringLiteral("6"),
-                                     QStringLiteral("0,5"), QStringLiteral("0,5"),
+        const QStringList valores = {QStringLiteral("1"),     QStringLiteral("1"),
+                                     QStringLiteral("9"),     QStringLiteral("6"),
+                                     QStringLiteral("0,5"),   QStringLiteral("0,5"),
                                      QString::number(linhas), QStringLiteral("20"),
-                                     QStringLiteral("2"),   QStringLiteral("2")};
+                                     QStringLiteral("2"),     QStringLiteral("2")};
         for (int i = 0; i < valores.size(); ++i)
             Digita(f.EditsNumericos[i], valores[i]);
     }
@@ -159,8 +159,8 @@ TEST_F(FrmConfGEtiqTest, NovoLayoutGravadoEMostradoPelaChave)
                                         "New|1.00|9.00|0.50|12|20|2|2|45|t"));
     EXPECT_EQ(f.QConfGEtiq->FieldByName(QStringLiteral("confgetiqusrid")).AsInteger(), Operador);
     EXPECT_FALSE(f.QConfGEtiq->FieldByName(QStringLiteral("confgetiqdt")).IsNull());
-    EXPECT_LT(id, RetornaValorSQL(QStringLiteral("select max(confgetiqid) from confgetiq"))
-                      .AsInteger());
+    EXPECT_LT(
+        id, RetornaValorSQL(QStringLiteral("select max(confgetiqid) from confgetiq")).AsInteger());
     EXPECT_TRUE(f.tbAlterar->Enabled());
     SalvaImagem(f, QStringLiteral("FrmConfGEtiq.png"));
 }
@@ -191,16 +191,15 @@ TEST_F(FrmConfGEtiqTest, ExclusaoDeLayoutEmUso)
                Variant(id));
 
     RespondeMensagemContendo(dialogs, QStringLiteral("o Layout de Etiqueta"), mrYes);
-    RespondeMensagem(dialogs,
-                     QStringLiteral("Este layout está sendo utilizado para imprimir etiquetas!"),
-                     mrOk);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Este layout está sendo utilizado para imprimir etiquetas!"), mrOk);
     f.tbExcluir->Click();
     EXPECT_FALSE(Linha(id).isEmpty());
     EXPECT_EQ(f.QConfGEtiq->FieldByName(QStringLiteral("confgetiqid")).AsInteger(), id);
     // What the check could miss (a configuration set meanwhile) the foreign key refuses.
-    EXPECT_THROW(ExecutaSQL(QStringLiteral("delete from confgetiq where confgetiqid = :0"),
-                            Variant(id)),
-                 EDatabaseError);
+    EXPECT_THROW(
+        ExecutaSQL(QStringLiteral("delete from confgetiq where confgetiqid = :0"), Variant(id)),
+        EDatabaseError);
 
     ExecutaSQL(QStringLiteral("update conf set conflaycntuetiq = null"));
     RespondeMensagemContendo(dialogs, QStringLiteral("\"EM USO\""), mrYes);
@@ -243,8 +242,9 @@ TEST_F(FrmConfGEtiqTest, FolhaDeTeste)
         }
     EXPECT_EQ(linhas, esperadas);
     const QString diferenca = PdfProbe::CompareWithGolden(
-        pdf, 1, CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden/"
-                                                 "confgetiq-folha-teste.png")));
+        pdf, 1,
+        CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden/"
+                                         "confgetiq-folha-teste.png")));
     EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("confgetiq-folha-teste"));
 }

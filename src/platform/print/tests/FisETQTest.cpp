@@ -31,8 +31,8 @@ protected:
     {
         etq.IniciarEtiqueta();
         etq.ImprimirTexto(orNormal, 2, 1, 1, 100, 50, QStringLiteral("Café \"1\""));
-        etq.ImprimirBarras(orNormal, tipoBarras, QStringLiteral("4"), QStringLiteral("1"), 300,
-                           50, QStringLiteral("7891234567895"), 125, becSIM);
+        etq.ImprimirBarras(orNormal, tipoBarras, QStringLiteral("4"), QStringLiteral("1"), 300, 50,
+                           QStringLiteral("7891234567895"), 125, becSIM);
         etq.ImprimirCaixa(10, 10, 500, 600, 3, 3);
         etq.FinalizarEtiqueta(2, 1000);
     }
