@@ -151,6 +151,17 @@ void TDMEtiqueta::ImprimirEtiquetas(int lecod, const QList<TZebraItem> &produtos
         Abort();
     }
 
+    // A field the view lacks stops the print before anything is sent.
+    for (const auto &[itens, coluna] :
+         {std::pair{textos.get(), "itcampo"}, std::pair{barras.get(), "icbcampo"}})
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const QString campo =
+                itens->FieldByName(QString::fromLatin1(coluna)).AsString().trimmed();
+            if (!dados->FindField(campo))
+                throw Exception(QStringLiteral("A view ") + nomeView +
+                                QStringLiteral(" não tem o campo ") + campo + u'.');
+        }
+
     FisETQ1->SetPorta(layout->FieldByName(QStringLiteral("leporta")).AsString().trimmed());
     const int distancia = layout->FieldByName(QStringLiteral("le_dif_colunas")).AsInteger();
 

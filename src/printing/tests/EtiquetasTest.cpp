@@ -231,7 +231,10 @@ TEST_F(EtiquetasTest, RecusasAntesDeEnviar)
         "(603, 1, 'INEXISTENTE', 'etq_nenhuma', 4, 'LPT1', 1), "
         "(604, 1, 'SEM PROCOD', 'par', 4, 'LPT1', 1), "
         "(605, 1, 'ASPAS', 'etq_produto\"; drop table etq_produto; --', 4, 'LPT1', 1), "
-        "(606, 1, 'PONTO E VIRGULA', 'etq_produto;', 4, 'LPT1', 1) on conflict do nothing"));
+        "(606, 1, 'PONTO E VIRGULA', 'etq_produto;', 4, 'LPT1', 1), "
+        "(607, 1, 'CAMPO AUSENTE', 'etq_produto', 4, 'LPT1', 1) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into layetiq_icb (icbempparcod, icblecod, icbcampo) "
+                              "values (1, 607, 'proref') on conflict do nothing"));
     const QList<TZebraItem> arroz{{QStringLiteral("101"), 1}};
 
     RespondeMensagem(dialogs, QStringLiteral("Selecione um Layout de Etiqueta."), mrOk);
@@ -267,6 +270,7 @@ TEST_F(EtiquetasTest, RecusasAntesDeEnviar)
         {604, QStringLiteral("View par não existe.")},
         {605, QStringLiteral("View etq_produto\"; drop table etq_produto; -- não existe.")},
         {606, QStringLiteral("View etq_produto; não existe.")},
+        {607, QStringLiteral("A view etq_produto não tem o campo proref.")},
         {777, QStringLiteral("Layout de etiqueta não encontrado: 777")},
     };
     for (const auto &recusa : recusas) {
