@@ -1,7 +1,7 @@
 // Label printing against PostgreSQL: a label-printer layout of company 1 over a table of
 // products, the module's calls to a recording device (goldens of the call log), its refusals,
 // and core's label registry reached from the basket-proposal screen and the volume screen's
-// Zebra mode with the real device on a port mapped to a file.
+// Zebra mode (on a demo invoice) with the real device on a port mapped to a file.
 #include "core/tests/FormsTestSupport.h"
 
 #include "core/data/Conexao.h"
@@ -20,9 +20,11 @@
 #include "platform/ui/Memo.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/labels/DMEtiqueta.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "sales_queries/basket/FormCestaPropEtiq.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
+#include "transport/volumes/FormManVol.h"
 #include "transport/volumes/ServicoVolumesNota.h"
 
 #include <QFile>
@@ -120,8 +122,8 @@ class EtiquetasTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
+        // The demo company (the volume screen prints one of its invoices), then our rows.
+        PreparaDemoImpressao("select 1", {});
         if (ExisteRegistroSQL(QStringLiteral("select 1 from layetiq where lecod = 501")))
             return;
         for (const char *sql :
@@ -324,15 +326,35 @@ TEST_F(EtiquetasTest, ChamadoresPeloRegistro)
     EXPECT_TRUE(cesta.contains("B24,64,0,E30,1,2,80,B,\"7890000043210\"\r\n"));
     EXPECT_TRUE(cesta.endsWith("P1\r\n"));
 
+    // The volume screen in Zebra mode on an invoice of the demo company to a demo client: the
+    // view answers the invoice code as procod.
     QFile::remove(porta);
-    TVolumesNota nota;
-    nota.Nota = 103;
-    QStringList memo;
-    EXPECT_TRUE(
-        TServicoVolumesNota::ImprimirZebra(nota, Layout, [&memo](const QString &l) { memo << l; }));
-    EXPECT_TRUE(lePorta().contains("\"CAFE 500G\""));
-    EXPECT_EQ(memo.first(), QStringLiteral("Item: 103"));
-    EXPECT_EQ(memo.last(), QStringLiteral("enviando comando para impressora"));
+    const int nf =
+        RetornaValorSQL(
+            QStringLiteral(
+                "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, "
+                "nfsta, nftipoemissao, nfvol) select 1, min(cliparcod), 99123, '1', "
+                "(select min(opnfcod) from opnf), 'FT', 'P', 1 from cli returning nfcod"))
+            .AsInteger();
+    ASSERT_GT(nf, 0);
+    ExecutaSQL(QStringLiteral("insert into etq_produto values (:0, 'VOLUME DA NOTA', "
+                              "'7890000000028')"),
+               Variant(nf));
+    {
+        std::unique_ptr<TFormManVol> tela(CreateForm<TFormManVol>());
+        tela->AbreNota(nf);
+        tela->ComboModo->SetItemIndex(2);
+        ASSERT_EQ(tela->Modo(), u'Z');
+        tela->EditLayout->SetText(QString::number(Layout));
+        tela->Memo1->Lines().Add(QStringLiteral("impressão anterior"));
+        tela->tbImprimir->Click();
+        const QStringList memo = tela->Memo1->Lines().ToStringList();
+        EXPECT_EQ(memo.value(0), QStringLiteral("Item: %1").arg(nf));
+        EXPECT_EQ(memo.value(memo.size() - 1), QStringLiteral("enviando comando para impressora"));
+    }
+    EXPECT_TRUE(lePorta().contains("\"VOLUME DA NOTA\"")) << lePorta().toStdString();
+    ExecutaSQL(QStringLiteral("delete from etq_produto where procod = :0"), Variant(nf));
+    ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), Variant(nf));
 
     RegistrarImpressaoEtiquetas(nullptr);
     TRawPrinter::SetPortMap({});

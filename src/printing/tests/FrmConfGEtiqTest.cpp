@@ -17,6 +17,7 @@
 #include "platform/ui/ToolBar.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/labels/FrmConfGEtiq.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
@@ -41,8 +42,8 @@ class FrmConfGEtiqTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
+        // The label tests of this program run on the demo company: loaded first, in any order.
+        PreparaDemoImpressao("select 1", {});
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (1, 'EMPRESA UM'), "
                                   "(2, 'EMPRESA DOIS'), (45, 'OPERADOR') on conflict do nothing"));
         ExecutaSQL(
