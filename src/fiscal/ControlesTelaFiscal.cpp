@@ -18,12 +18,15 @@ TBitBtn *CriaBotaoPasta(QWidget *pai)
     return b;
 }
 
-bool ConfirmaPastaArquivo(const QString &pasta)
+bool ConfirmaPastaArquivo(const QString &pasta, bool nomeiaPasta)
 {
     // An empty text would name the program's current folder.
     if (!pasta.trimmed().isEmpty() && QDir(pasta).exists())
         return true;
-    MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    MostraMensagem(QStringLiteral("Local Inexistente.") +
+                       (nomeiaPasta ? QStringLiteral("\r\n\"") + pasta + QLatin1Char('"')
+                                    : QString()),
+                   MENS_ADVERTENCIA);
     return false;
 }
 

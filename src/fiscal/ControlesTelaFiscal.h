@@ -26,8 +26,9 @@ TRadioGroup *GrupoOpcoesFiscal(QWidget *pai, const char *nome, const QString &ti
 // The "..." button beside the folder edit (hint "Procurar Diretório"), named "bbLocal".
 TBitBtn *CriaBotaoPasta(QWidget *pai);
 
-// True when `pasta` names an existing folder; otherwise "Local Inexistente." as a warning.
-bool ConfirmaPastaArquivo(const QString &pasta);
+// True when `pasta` names an existing folder; otherwise "Local Inexistente." as a warning,
+// followed by a line break and the folder between double quotes with `nomeiaPasta`.
+bool ConfirmaPastaArquivo(const QString &pasta, bool nomeiaPasta = false);
 
 // The events every plain screen of the fiscal files shares: Enter moves to the next control,
 // painting brings the auxiliary windows to the front, closing unregisters the screen and frees

@@ -314,7 +314,7 @@ void TFormAmbienteSorvani::tbGerarClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    if (!ConfirmaPastaArquivo(EditLocal->Text()))
+    if (!ConfirmaPastaArquivo(EditLocal->Text(), true))
         return;
     try {
         GeraArquivoAtoCotepe();
