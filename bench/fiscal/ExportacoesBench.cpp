@@ -141,8 +141,8 @@ struct TLinhaExportacaoNua
         for (size_t i = 0; i < c.size(); ++i)
             c[i] = t.Coluna(nomes[i]);
         for (size_t i = 0; i < chave.size(); ++i)
-            chave[i] = PQfnumber(t.r, std::array{"empresa", "cprcod", "cdecprpgcod",
-                                                 "cdedoccod"}[i]);
+            chave[i] =
+                PQfnumber(t.r, std::array{"empresa", "cprcod", "cdecprpgcod", "cdedoccod"}[i]);
     }
     bool Pertence(int l, const TLinhaExportacaoNua &outra, int lo, int n) const
     {

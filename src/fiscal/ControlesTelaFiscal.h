@@ -11,6 +11,7 @@ class QWidget;
 class TBitBtn;
 class TForm;
 class TLabel;
+class TPageControl;
 class TRadioGroup;
 
 // The label (its caption `rotulo`, its focus control the new one) in column 0 of row `linha`, a
@@ -22,6 +23,9 @@ T *ControleRotulado(QWidget *pai, QGridLayout *grade, int linha, const char *nom
 // A titled group of options `itens` in one row, named `nome`, the first chosen.
 TRadioGroup *GrupoOpcoesFiscal(QWidget *pai, const char *nome, const QString &titulo,
                                const QStringList &itens);
+
+// The page control "PageControl1" filling the screen's client area.
+TPageControl *CriaPaginasTela(QWidget *cliente);
 
 // The "..." button beside the folder edit (hint "Procurar Diretório"), named "bbLocal".
 TBitBtn *CriaBotaoPasta(QWidget *pai);

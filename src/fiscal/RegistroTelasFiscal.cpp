@@ -46,7 +46,8 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
-    RegistraItemMenuClassico(QStringLiteral("UtiSorvani"), [] { MostrarForm(FormAmbienteSorvani); });
+    RegistraItemMenuClassico(QStringLiteral("UtiSorvani"),
+                             [] { MostrarForm(FormAmbienteSorvani); });
     RegistraItemMenuClassico(QStringLiteral("UtiExportaContabil"),
                              [] { MostrarForm(FormExportaTerceiros); });
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);

@@ -81,12 +81,12 @@ public:
     {
         const auto texto = [this](int i) { return colunas_[std::size_t(i)]->AsString(); };
         const TField &data = *colunas_[4];
-        return LinhaLivro({QString(), QString(), QString(), texto(0), texto(1), texto(2),
-                           QStringLiteral("N"), QStringLiteral("N"), texto(3),
-                           data.IsNull() ? QString()
-                                         : data.AsDate().toString(QStringLiteral("ddMMyy")),
-                           ValorLivro(colunas_[5]->AsFloat()), texto(6), QStringLiteral("N"),
-                           QString::number(sequencia)});
+        return LinhaLivro(
+            {QString(), QString(), QString(), texto(0), texto(1), texto(2), QStringLiteral("N"),
+             QStringLiteral("N"), texto(3),
+             data.IsNull() ? QString() : data.AsDate().toString(QStringLiteral("ddMMyy")),
+             ValorLivro(colunas_[5]->AsFloat()), texto(6), QStringLiteral("N"),
+             QString::number(sequencia)});
     }
 
     QString Texto(const char *coluna) const
@@ -102,9 +102,7 @@ private:
 
 } // namespace
 
-TExportacaoFinanceira::TExportacaoFinanceira(const TOpcoesExportacao &opcoes) : opcoes_(opcoes)
-{
-}
+TExportacaoFinanceira::TExportacaoFinanceira(const TOpcoesExportacao &opcoes) : opcoes_(opcoes) {}
 
 QString TExportacaoFinanceira::CaminhoArquivo(const QString &pasta, const QDate &inicio,
                                               const QDate &fim)
@@ -207,8 +205,8 @@ QString TExportacaoFinanceira::Exporta()
             o.AvancaProgresso();
     }
     if (!documentos.Eof() || !movimentos.Eof())
-        throw EArquivoFiscal(QStringLiteral(
-            "Exportação: documentos ou movimentos fora da ordem dos títulos."));
+        throw EArquivoFiscal(
+            QStringLiteral("Exportação: documentos ou movimentos fora da ordem dos títulos."));
     arquivo.Close();
     return caminho;
 }

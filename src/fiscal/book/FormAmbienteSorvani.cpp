@@ -111,11 +111,7 @@ void TFormAmbienteSorvani::MontaTela()
     tbGerar->OnClick = {this, &TFormAmbienteSorvani::tbGerarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    v->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginasTela(Cliente());
     const auto aba = [this](const char *nome, const char *titulo) {
         TTabSheet *t = PageControl1->AddPage(QString::fromUtf8(titulo));
         t->setObjectName(QLatin1String(nome));
@@ -239,26 +235,26 @@ void TFormAmbienteSorvani::MontaRelatorios()
 
 TControlesRegistroLivros TFormAmbienteSorvani::Registro() const
 {
-    return {Dtinicio, Dtfim, EditEspecie, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev,
-            EditLocal};
+    return {Dtinicio,           Dtfim,    EditEspecie, ComboFinalidade, EditCodModeloNF,
+            EditCodModeloNFDev, EditLocal};
 }
 
 void TFormAmbienteSorvani::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     PageControl1->SetActivePage(TabLivro);
-    LeRegistroLivros(Registro(),
-                     {.Especie = QStringLiteral("NF"), .Modelo = QStringLiteral("55")});
+    LeRegistroLivros(Registro(), {.Especie = QStringLiteral("NF"), .Modelo = QStringLiteral("55")});
     dtExpDe->SetDateTime(Dtinicio->DateTime());
     dtExpAte->SetDateTime(Dtfim->DateTime());
-    for (QWidget *w : std::initializer_list<QWidget *>{Dtinicio, Dtfim, dtExpDe, dtExpAte,
-                                                       EditEspecie, EditCodModeloNF,
-                                                       EditCodModeloNFDev})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             Dtinicio, Dtfim, dtExpDe, dtExpAte, EditEspecie, EditCodModeloNF, EditCodModeloNFDev})
         TCompCtrl::Cria(w);
     const QDateTime agora = DataHoraServidor();
     Dti->SetDate(agora.date());
     Dtf->SetDate(agora.date());
-    const auto sql = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
+    const auto sql = [this](QObject *s, int tipo, QString &texto) {
+        MontaSQLLookup(s, tipo, texto);
+    };
     TCriadorLookup::Create(EditEmp, {EditEmpDes}, bbEmp, sql);
     TCriadorLookup::Create(EditCxCod, {EditCxDes}, bbCx, sql);
     FiltroNatureza.clear();
@@ -338,17 +334,14 @@ bool TFormAmbienteSorvani::GeraArquivoAtoCotepe()
     q.Params().ParamByName(QStringLiteral("inicio")).SetAsDate(inicio);
     q.Params().ParamByName(QStringLiteral("fim")).SetAsDate(fim);
     q.Params().ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    q.Params()
-        .ParamByName(QStringLiteral("lista"))
-        .SetAsString(ArrayCFOPEventos(CFOPsAtoCotepe()));
+    q.Params().ParamByName(QStringLiteral("lista")).SetAsString(ArrayCFOPEventos(CFOPsAtoCotepe()));
     q.Open();
     if (!q.Eof()) {
         const QString tracos = QString(103, QLatin1Char('-')) + QStringLiteral("\r\n");
         QString texto = QStringLiteral("CFOPs não cadastrados para ATO_COTEPE:\r\n") + tracos;
         for (; !q.Eof(); q.Next())
-            texto += q.FieldByName(QStringLiteral("cfopcod")).AsString() +
-                     QStringLiteral(" :: ") + q.FieldByName(QStringLiteral("cfopdes")).AsString() +
-                     QStringLiteral("\r\n");
+            texto += q.FieldByName(QStringLiteral("cfopcod")).AsString() + QStringLiteral(" :: ") +
+                     q.FieldByName(QStringLiteral("cfopdes")).AsString() + QStringLiteral("\r\n");
         if (MostraMensagem(texto + tracos + QStringLiteral("Deseja gerar mesmo assim?"),
                            MENS_CONFIRMACAO) != mrYes)
             return false;
@@ -417,8 +410,7 @@ void TFormAmbienteSorvani::bbImprimirClick(QObject *)
 {
     TRelatorioVisualizador relatorio(QStringLiteral("ov_extrato_caixa_sorvani"));
     relatorio.AdicionarParametroData(QStringLiteral("P_DTDE"), false, QDateTime(Dti->Date(), {}));
-    relatorio.AdicionarParametroData(QStringLiteral("P_DTATE"), false,
-                                     QDateTime(Dtf->Date(), {}));
+    relatorio.AdicionarParametroData(QStringLiteral("P_DTATE"), false, QDateTime(Dtf->Date(), {}));
     relatorio.AdicionarParametroInteiro(QStringLiteral("P_EMP"), Sessao.CodigoEmpresa);
     relatorio.Gerar(TFormatoRelatorio(qBound(0, rgFormato->ItemIndex(), 2)));
 }

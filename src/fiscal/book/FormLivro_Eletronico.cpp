@@ -121,14 +121,14 @@ void TFormLivro_Eletronico::MontaTela()
 
 TControlesRegistroLivros TFormLivro_Eletronico::Registro() const
 {
-    return {Dtinicio, Dtfim, EditEspecie, ComboFinalidade, EditCodModeloNF, EditCodModeloNFDev,
-            EditLocal};
+    return {Dtinicio,           Dtfim,    EditEspecie, ComboFinalidade, EditCodModeloNF,
+            EditCodModeloNFDev, EditLocal};
 }
 
 void TFormLivro_Eletronico::FormCreate(QObject *)
 {
-    LeRegistroLivros(Registro(), {.Especie = QString(), .Modelo = QStringLiteral("01"),
-                                  .FimComoInicio = true});
+    LeRegistroLivros(Registro(),
+                     {.Especie = QString(), .Modelo = QStringLiteral("01"), .FimComoInicio = true});
     MontaCFOPLivroEletronico();
     FiltroNatureza.clear();
 }

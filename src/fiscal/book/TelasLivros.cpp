@@ -43,8 +43,8 @@ void MontaAbaApuracao(QWidget *aba, TEdit *&edit06, TEdit *&edit09)
     auto *grade = new QGridLayout;
     apuracao->addLayout(grade);
     apuracao->addStretch(1);
-    edit06 = ControleRotulado<TEdit>(aba, grade, 0, "Edit06",
-                                     "06- Valor total de \"Outros créditos\"");
+    edit06 =
+        ControleRotulado<TEdit>(aba, grade, 0, "Edit06", "06- Valor total de \"Outros créditos\"");
     edit09 = ControleRotulado<TEdit>(aba, grade, 1, "Edit09",
                                      "09- Valor total de \"Saldo credor do período anterior\"");
 }

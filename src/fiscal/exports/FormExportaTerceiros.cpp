@@ -41,11 +41,7 @@ TFormExportaTerceiros::TFormExportaTerceiros(QWidget *parent) : TFormBase(parent
     tbAjuda->OnClick = {this, &TFormExportaTerceiros::tbAjudaClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    v->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginasTela(Cliente());
     TabTerceiros = PageControl1->AddPage(QStringLiteral("Terceiros"));
     TabTerceiros->setObjectName(QStringLiteral("TabTerceiros"));
     auto *aba = new QVBoxLayout(TabTerceiros);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr int LarguraTerceiros = 613;
 
-QString ColunaTerceiros(const TQuery &q, const char *nome)
-{
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
 // The CEP as the layout writes it: its digits read as a number, "00000-000".
 QString CEPTerceiros(const QString &cep)
 {
@@ -51,7 +46,8 @@ QString TGeradorTerceiros::SQLTerceiros()
     // The municipality is the client's billing one, else the party's; the document decides the
     // personality by its digits.
     return QStringLiteral(
-        "select length(regexp_replace(par.parcnpjcpf, '[^0-9]', '', 'g')) as digitos, par.parcnpjcpf, par.pardes, par.parfan, case when cli.cliparcod is null then "
+        "select length(regexp_replace(par.parcnpjcpf, '[^0-9]', '', 'g')) as digitos, "
+        "par.parcnpjcpf, par.pardes, par.parfan, case when cli.cliparcod is null then "
         "par.parrua else cli.cliruaent end as rua, case when cli.cliparcod is null then "
         "par.parcep else cli.clicepent end as cep, case when cli.cliparcod is null then "
         "par.parbai else cli.clibaient end as bairro, mun.mundes, mun.muncod as codibgemun, "
@@ -70,43 +66,79 @@ QString TGeradorTerceiros::SQLTerceiros()
         "by nf.nfcod");
 }
 
-TLinhaFiscal TGeradorTerceiros::Linha(const TQuery &q)
+namespace {
+
+// The selection's columns, found once.
+struct TColunasTerceiros
+{
+    explicit TColunasTerceiros(const TQuery &q)
+    {
+        for (const auto &[campo, nome] :
+             std::initializer_list<std::pair<const TField **, const char *>>{
+                 {&digitos, "digitos"},
+                 {&documento, "parcnpjcpf"},
+                 {&nome, "pardes"},
+                 {&fantasia, "parfan"},
+                 {&rua, "rua"},
+                 {&cep, "cep"},
+                 {&bairro, "bairro"},
+                 {&municipio, "mundes"},
+                 {&uf, "uf"},
+                 {&nascimento, "dtnasc"},
+                 {&fone, "fone"},
+                 {&fax, "fax"},
+                 {&email, "paremail"},
+                 {&site, "parwww"},
+                 {&inscricao, "ierg"},
+                 {&rg, "parierg"},
+                 {&pais, "pais"},
+                 {&paisIBGE, "paisibge"},
+                 {&municipioIBGE, "codibgemun"}})
+            *campo = &q.FieldByName(QLatin1String(nome));
+    }
+    const TField *digitos, *documento, *nome, *fantasia, *rua, *cep, *bairro, *municipio, *uf,
+        *nascimento, *fone, *fax, *email, *site, *inscricao, *rg, *pais, *paisIBGE, *municipioIBGE;
+};
+
+// The line of the selection's current row.
+TLinhaFiscal LinhaTerceiros(const TColunasTerceiros &c)
 {
     // No document at all: a company, as the length of a missing text decides.
-    const TField &digitos = q.FieldByName(QStringLiteral("digitos"));
-    const bool pessoaFisica = !digitos.IsNull() && digitos.AsInteger() <= 11;
+    const bool pessoaFisica = !c.digitos->IsNull() && c.digitos->AsInteger() <= 11;
     TLinhaFiscal l(QStringLiteral("TRC"), LarguraTerceiros);
     l.Literal("tipo", "TRC")
         .Brancos("brancos", 7)
         .X("personalidade", 1, pessoaFisica ? QStringLiteral("1") : QStringLiteral("0"))
-        .X("CNPJ/CPF", 14, ExtraiDigitos(ColunaTerceiros(q, "parcnpjcpf")))
-        .X("razão social", 60, ColunaTerceiros(q, "pardes"))
-        .X("nome fantasia", 20, ColunaTerceiros(q, "parfan"))
+        .X("CNPJ/CPF", 14, ExtraiDigitos(c.documento->AsString()))
+        .X("razão social", 60, c.nome->AsString())
+        .X("nome fantasia", 20, c.fantasia->AsString())
         .Brancos("brancos", 10)
-        .X("endereço", 60, ColunaTerceiros(q, "rua"))
+        .X("endereço", 60, c.rua->AsString())
         .Brancos("brancos", 30)
-        .X("CEP", 9, CEPTerceiros(ColunaTerceiros(q, "cep")))
-        .X("bairro", 30, ColunaTerceiros(q, "bairro"))
-        .X("município", 30, ColunaTerceiros(q, "mundes"))
-        .X("UF", 2, ColunaTerceiros(q, "uf"))
-        .X("nascimento", 8, ColunaTerceiros(q, "dtnasc"))
+        .X("CEP", 9, CEPTerceiros(c.cep->AsString()))
+        .X("bairro", 30, c.bairro->AsString())
+        .X("município", 30, c.municipio->AsString())
+        .X("UF", 2, c.uf->AsString())
+        .X("nascimento", 8, c.nascimento->AsString())
         .Brancos("brancos", 5)
-        .X("telefone", 10, ColunaTerceiros(q, "fone"))
+        .X("telefone", 10, c.fone->AsString())
         .Brancos("brancos", 5)
-        .X("fax", 10, ColunaTerceiros(q, "fax"))
-        .X("e-mail", 50, ColunaTerceiros(q, "paremail"))
-        .X("site", 60, ColunaTerceiros(q, "parwww"))
-        .X("inscrição", 20, ColunaTerceiros(q, "ierg"))
+        .X("fax", 10, c.fax->AsString())
+        .X("e-mail", 50, c.email->AsString())
+        .X("site", 60, c.site->AsString())
+        .X("inscrição", 20, c.inscricao->AsString())
         .Brancos("brancos", 30)
-        .X("RG", 18, pessoaFisica ? ColunaTerceiros(q, "parierg") : QString())
+        .X("RG", 18, pessoaFisica ? c.rg->AsString() : QString())
         .Brancos("brancos", 15)
         .Literal("fixo", "0")
-        .X("país", 4, ColunaTerceiros(q, "pais"))
-        .X("país IBGE", 5, ColunaTerceiros(q, "paisibge"))
+        .X("país", 4, c.pais->AsString())
+        .X("país IBGE", 5, c.paisIBGE->AsString())
         .Brancos("brancos", 86)
-        .X("município IBGE", 10, IBGETerceiros(ColunaTerceiros(q, "codibgemun")));
+        .X("município IBGE", 10, IBGETerceiros(c.municipioIBGE->AsString()));
     return l;
 }
+
+} // namespace
 
 int TGeradorTerceiros::GeraArquivo(const QDate &inicio, const QDate &fim, const QString &caminho)
 {
@@ -116,9 +148,10 @@ int TGeradorTerceiros::GeraArquivo(const QDate &inicio, const QDate &fim, const 
     q.Params().ParamByName(QStringLiteral("inicio")).SetAsDate(inicio);
     q.Params().ParamByName(QStringLiteral("fim")).SetAsDate(fim);
     q.Open();
+    const TColunasTerceiros colunas(q);
     TArquivoFiscal arquivo(caminho, std::make_unique<TValidadorTerceiros>());
     for (; !q.Eof(); q.Next())
-        arquivo.WriteLine(Linha(q));
+        arquivo.WriteLine(LinhaTerceiros(colunas));
     arquivo.Close();
     return arquivo.Linhas();
 }

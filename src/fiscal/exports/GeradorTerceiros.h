@@ -3,9 +3,6 @@
 #include <QDate>
 #include <QString>
 
-class TLinhaFiscal;
-class TQuery;
-
 // The parties export "Terceiros.txt" for the outside accounting system: one fixed-width line of
 // 613 bytes per invoice of the current company issued in the period (by its day) with a sales
 // or purchase operation ('VE', 'CO') of species "NF" whose status is 'GC' or 'C', describing the
@@ -28,6 +25,4 @@ public:
 
     // The selection (binds :empresa, :inicio, :fim), one row per invoice in invoice order.
     static QString SQLTerceiros();
-    // The line of the selection's current row.
-    static TLinhaFiscal Linha(const TQuery &consulta);
 };

@@ -232,11 +232,11 @@ TEST_F(AmbienteSorvaniTest, ExportacaoFinanceiraDaEmpresa)
                   "MERCADORIAS|060324|1500,50||N|6|",
                   "||||||0|N|N|NFe:  Conta:DESPESAS DIVERSAS||10,00||N|7|",
               }));
-    EXPECT_EQ(validacao, QStringList({"** Validação", "", "** Conta Debito",
-                                      "*** Parceiro 7690 sem conta de débito cadastrada", "",
-                                      "** Conta Credito",
-                                      "*** Parceiro 7690 sem conta de credito cadastrada", "",
-                                      "** Fim das validações"}));
+    EXPECT_EQ(validacao,
+              QStringList({"** Validação", "", "** Conta Debito",
+                           "*** Parceiro 7690 sem conta de débito cadastrada", "",
+                           "** Conta Credito", "*** Parceiro 7690 sem conta de credito cadastrada",
+                           "", "** Fim das validações"}));
 }
 
 // Company 0: every company's titles, each with its own company's documents and movements.
@@ -244,13 +244,12 @@ TEST_F(AmbienteSorvaniTest, ExportacaoFinanceiraDeTodasAsEmpresas)
 {
     const QStringList linhas = Exporta(0);
     ASSERT_EQ(linhas.size(), 10);
-    EXPECT_EQ(linhas.mid(7),
-              QStringList({"||||3.1.01|1.1.2.01|12|N|N|NFe: 11 Conta:VENDAS DE "
-                           "MERCADORIAS|100324|80,00||N|8|",
-                           "||||1.1.2.01||12|N|N|NFe: 11 Conta:VENDAS DE "
-                           "MERCADORIAS|100324|80,00||N|9|",
-                           "|||||1.1.09|12|N|N|NFe: 11 Conta:VENDAS DE "
-                           "MERCADORIAS|100324|80,00||N|10|"}));
+    EXPECT_EQ(linhas.mid(7), QStringList({"||||3.1.01|1.1.2.01|12|N|N|NFe: 11 Conta:VENDAS DE "
+                                          "MERCADORIAS|100324|80,00||N|8|",
+                                          "||||1.1.2.01||12|N|N|NFe: 11 Conta:VENDAS DE "
+                                          "MERCADORIAS|100324|80,00||N|9|",
+                                          "|||||1.1.09|12|N|N|NFe: 11 Conta:VENDAS DE "
+                                          "MERCADORIAS|100324|80,00||N|10|"}));
     EXPECT_EQ(Exporta(TFixtureFiscal::EmpresaDF).size(), 3);
 }
 
@@ -375,8 +374,8 @@ TEST_F(AmbienteSorvaniTest, PerguntaDosCFOPsEGeracao)
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [&tracos](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().endsWith(
             QStringLiteral("CFOPs não cadastrados para ATO_COTEPE:\r\n") + tracos +
-                      QStringLiteral("\r\n7949 :: LANCAMENTO EFETUADO A TITULO DE BAIXA DE "
-                                     "ESTOQUE D...\r\n") +
+            QStringLiteral("\r\n7949 :: LANCAMENTO EFETUADO A TITULO DE BAIXA DE "
+                           "ESTOQUE D...\r\n") +
             tracos + QStringLiteral("\r\nDeseja gerar mesmo assim?")))
             << mens.DialogText().toStdString();
         return mrNo;
@@ -430,8 +429,7 @@ TEST_F(AmbienteSorvaniTest, FalhaNaGeracaoPreservaArquivoAnterior)
     EXPECT_TRUE(memo.first().startsWith(QLatin1String("Exportando ATO COTEPE ADAPTADO")));
     EXPECT_FALSE(memo.contains(QStringLiteral("ok!")));
     EXPECT_FALSE(memo.contains(QStringLiteral("Arquivo gerado com sucesso.")));
-    EXPECT_EQ(QDir(pasta_.path()).entryList({QStringLiteral("SORVANI_*")}, QDir::Files).size(),
-              1);
+    EXPECT_EQ(QDir(pasta_.path()).entryList({QStringLiteral("SORVANI_*")}, QDir::Files).size(), 1);
     Fecha(f);
 }
 
