@@ -50,21 +50,22 @@ void TValidadorLarguraFixa::DefinePeriodo(const QDate &inicio, const QDate &fim)
 QString TValidadorLarguraFixa::ConfereCampo(const TCampoLayout &campo,
                                             const QByteArray &bytes) const
 {
-    const QString texto = FromWindows1252(bytes);
+    // The field's text only for a finding: most fields pass.
+    const auto texto = [&bytes] { return FromWindows1252(bytes); };
     switch (campo.Tipo) {
     case 'N':
         if (!SoDigitos(bytes))
-            return QStringLiteral("não numérico: \"%1\".").arg(texto);
+            return QStringLiteral("não numérico: \"%1\".").arg(texto());
         break;
     case 'B':
         if (bytes.count(' ') != bytes.size())
-            return QStringLiteral("deveria estar em branco: \"%1\".").arg(texto);
+            return QStringLiteral("deveria estar em branco: \"%1\".").arg(texto());
         break;
     case 'D':
     case 'P': {
         const QDate data = DataLayout(bytes);
         if (!data.isValid())
-            return QStringLiteral("data inválida: \"%1\".").arg(texto);
+            return QStringLiteral("data inválida: \"%1\".").arg(texto());
         if (campo.Tipo == 'P' && (data < inicio_ || data > fim_))
             return QStringLiteral("data %1 fora do período de %2 a %3.")
                 .arg(data.toString(QStringLiteral("dd/MM/yyyy")),
@@ -75,7 +76,7 @@ QString TValidadorLarguraFixa::ConfereCampo(const TCampoLayout &campo,
     case 'U':
         if (bytes.size() != 2 || bytes[0] < 'A' || bytes[0] > 'Z' || bytes[1] < 'A' ||
             bytes[1] > 'Z')
-            return QStringLiteral("UF inválida: \"%1\".").arg(texto);
+            return QStringLiteral("UF inválida: \"%1\".").arg(texto());
         break;
     default:
         break;

@@ -92,6 +92,11 @@ bool IBGEValido(const QString &texto)
 
 } // namespace
 
+QString TValidadorTerceiros::Valida(const QByteArray &dados)
+{
+    return dados.isEmpty() ? QString() : TValidadorLarguraFixa::Valida(dados);
+}
+
 QString TValidadorTerceiros::ConfereRegistro(const QByteArray &, const QStringList &campos)
 {
     const struct

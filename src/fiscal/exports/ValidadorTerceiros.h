@@ -12,6 +12,9 @@ class TValidadorTerceiros : public TValidadorLarguraFixa
 public:
     TValidadorTerceiros();
 
+    // An empty file (a period without invoices) passes.
+    QString Valida(const QByteArray &dados) override;
+
 protected:
     QString ConfereRegistro(const QByteArray &tipo, const QStringList &campos) override;
 };

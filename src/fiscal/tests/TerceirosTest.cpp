@@ -210,13 +210,27 @@ TEST_F(TerceirosTest, TelaGeraAbreEAjuda)
     EXPECT_EQ(abridor.Abertos, QStringList({caminho}));
     EXPECT_EQ(LeArquivoAmbiente(caminho), GeraMes());
 
+    // A period without invoices: an empty file, opened, and the success message.
+    f->dtpi->SetDate(QDate(2023, 1, 1));
+    f->dtpf->SetDate(QDate(2023, 1, 31));
+    EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso em ") +
+                       QDir::toNativeSeparators(caminho),
+                   MENS_INFORMACAO);
+    f->bbSelQui->click();
+    EXPECT_TRUE(QFile::exists(caminho));
+    EXPECT_TRUE(LeArquivoAmbiente(caminho).isEmpty());
+    EXPECT_EQ(abridor.Abertos, QStringList({caminho, caminho}));
+
+    f->dtpi->SetDate(TFixtureFiscal::InicioMes());
+    f->dtpf->SetDate(TFixtureFiscal::FimMes());
+    GravaArquivoAmbiente(caminho, "anterior\r\n");
     const QByteArray anterior = LeArquivoAmbiente(caminho);
     ExecutaSQL(QStringLiteral("alter table pais rename to pais_fora"));
     EsperaMensagem(QStringLiteral("Ocorreu erro na geração do arquivo."));
     f->bbSelQui->click();
     ExecutaSQL(QStringLiteral("alter table pais_fora rename to pais"));
     EXPECT_EQ(LeArquivoAmbiente(caminho), anterior);
-    EXPECT_EQ(abridor.Abertos.size(), 1);
+    EXPECT_EQ(abridor.Abertos.size(), 2);
 
     QTemporaryDir programa;
     qputenv("ORVALEK_HOME", programa.path().toUtf8());
@@ -233,7 +247,7 @@ TEST_F(TerceirosTest, TelaGeraAbreEAjuda)
     EXPECT_EQ(TFormExportaTerceiros::EnderecoAjuda(),
               QStringLiteral("servidor.local/help/ambiente_contabil.php"));
     f->tbAjuda->click();
-    EXPECT_EQ(abridor.Abertos.size(), 2);
+    EXPECT_EQ(abridor.Abertos.size(), 3);
     DescartaDadosConexao();
     QApplication::processEvents();
     EXPECT_TRUE(f->grab().save(QDir(QCoreApplication::applicationDirPath())
