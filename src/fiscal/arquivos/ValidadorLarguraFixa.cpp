@@ -97,7 +97,9 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
     while (inicio < dados.size()) {
         ++linha_;
         const qsizetype fimLinha = dados.indexOf("\r\n", inicio);
-        const QByteArray linha = dados.mid(inicio, fimLinha - inicio);
+        // Views into the file's bytes: nothing is copied per line or field.
+        const QByteArray linha =
+            QByteArray::fromRawData(dados.constData() + inicio, fimLinha - inicio);
         inicio = fimLinha + 2;
         const QString onde = QStringLiteral("linha %1").arg(linha_);
         for (qsizetype i = 0; i < linha.size(); ++i) {
@@ -123,7 +125,8 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
         campos.clear();
         int posicao = 0;
         for (const TCampoLayout &campo : registro.value()) {
-            const QByteArray bytes = linha.mid(posicao, campo.Largura);
+            const QByteArray bytes =
+                QByteArray::fromRawData(linha.constData() + posicao, campo.Largura);
             const QString achado = ConfereCampo(campo, bytes);
             if (!achado.isEmpty())
                 return ondeRegistro +
