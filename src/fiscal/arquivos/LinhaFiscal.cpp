@@ -2,6 +2,7 @@
 
 #include "platform/print/TRawPrinter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,17 @@ TLinhaFiscal &TLinhaFiscal::NDigitos(const char *campo, int largura, const QStri
 TLinhaFiscal &TLinhaFiscal::X(const char *campo, int largura, const QString &texto)
 {
     Q_UNUSED(campo);
+    // Plain ASCII, nearly every field, goes straight into the line: the same bytes Encode gives.
+    const qsizetype tamanho = std::min<qsizetype>(texto.size(), largura);
+    const QChar *c = texto.constData();
+    if (std::all_of(c, c + texto.size(), [](QChar q) { return q.unicode() < 0x80; })) {
+        for (qsizetype i = 0; i < tamanho; ++i) {
+            const auto u = static_cast<unsigned char>(c[i].unicode());
+            linha_.append(u < 0x20 || u == 0x7F ? ' ' : char(u));
+        }
+        linha_.append(largura - tamanho, ' ');
+        return *this;
+    }
     QByteArray bytes = TRawPrinter::Encode(texto);
     if (bytes.size() > largura)
         bytes.truncate(largura);

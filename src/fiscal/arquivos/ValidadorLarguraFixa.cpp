@@ -2,6 +2,8 @@
 
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 #include <stdexcept>
 
@@ -22,23 +24,45 @@ QDate DataLayout(const QByteArray &bytes)
     return QDate(bytes.left(4).toInt(), bytes.mid(4, 2).toInt(), bytes.mid(6, 2).toInt());
 }
 
-// Control bytes and the five codes Windows-1252 leaves unassigned.
+// Control bytes and the five codes Windows-1252 leaves unassigned, as a table: every byte of
+// the file is looked up.
+constexpr auto BytesInvalidos = [] {
+    std::array<bool, 256> tabela{};
+    for (int c = 0; c < 0x20; ++c)
+        tabela[c] = true;
+    for (const int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        tabela[c] = true;
+    return tabela;
+}();
+
 bool ByteInvalido(unsigned char c)
 {
-    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+    return BytesInvalidos[c];
+}
+
+bool SoBrancos(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; });
 }
 
 } // namespace
 
 TValidadorLarguraFixa::TValidadorLarguraFixa(int larguraLinha) : largura_(larguraLinha) {}
 
-void TValidadorLarguraFixa::DefineRegistro(const QByteArray &tipo, std::vector<TCampoLayout> campos)
+void TValidadorLarguraFixa::DefineRegistro(const QByteArray &tipo, std::vector<TCampoLayout> campos,
+                                           std::vector<int> conferidos)
 {
     const int soma = std::accumulate(campos.begin(), campos.end(), 0,
                                      [](int s, const TCampoLayout &c) { return s + c.Largura; });
     if (soma != largura_)
         throw std::logic_error("layout " + tipo.toStdString() + " with a wrong width");
-    registros_.insert(tipo, std::move(campos));
+    std::vector<bool> decodificados(campos.size(), conferidos.empty());
+    for (const int campo : conferidos) {
+        if (campo < 0 || campo >= int(campos.size()))
+            throw std::logic_error("layout " + tipo.toStdString() + " checks a missing field");
+        decodificados[campo] = true;
+    }
+    registros_.insert(tipo, {std::move(campos), std::move(decodificados)});
 }
 
 void TValidadorLarguraFixa::DefinePeriodo(const QDate &inicio, const QDate &fim)
@@ -58,7 +82,7 @@ QString TValidadorLarguraFixa::ConfereCampo(const TCampoLayout &campo,
             return QStringLiteral("não numérico: \"%1\".").arg(texto());
         break;
     case 'B':
-        if (bytes.count(' ') != bytes.size())
+        if (!SoBrancos(bytes))
             return QStringLiteral("deveria estar em branco: \"%1\".").arg(texto());
         break;
     case 'D':
@@ -101,45 +125,49 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
         const QByteArray linha =
             QByteArray::fromRawData(dados.constData() + inicio, fimLinha - inicio);
         inicio = fimLinha + 2;
-        const QString onde = QStringLiteral("linha %1").arg(linha_);
+        // The line's name only for a finding.
+        const auto onde = [this] { return QStringLiteral("linha %1").arg(linha_); };
         for (qsizetype i = 0; i < linha.size(); ++i) {
             if (ByteInvalido(static_cast<unsigned char>(linha[i])))
-                return onde + QStringLiteral(": caractere inválido (código %1) na posição %2.")
+                return onde() + QStringLiteral(": caractere inválido (código %1) na posição %2.")
                                   .arg(static_cast<unsigned char>(linha[i]))
                                   .arg(i + 1);
         }
         if (linha.size() != largura_)
-            return onde +
+            return onde() +
                    QStringLiteral(": %1 posições em vez de %2.").arg(linha.size()).arg(largura_);
-        QByteArray tipo = linha.left(2);
+        QByteArray tipo = QByteArray::fromRawData(linha.constData(), 2);
         auto registro = registros_.constFind(tipo);
         if (registro == registros_.constEnd()) {
-            tipo = linha.left(3);
+            tipo = QByteArray::fromRawData(linha.constData(), 3);
             registro = registros_.constFind(tipo);
         }
         if (registro == registros_.constEnd())
-            return onde + QStringLiteral(": tipo de registro desconhecido \"%1\".")
+            return onde() + QStringLiteral(": tipo de registro desconhecido \"%1\".")
                               .arg(FromWindows1252(linha.left(2)));
-        const QString ondeRegistro =
-            onde + QStringLiteral(" (registro %1)").arg(QString::fromLatin1(tipo));
+        const auto ondeRegistro = [&onde, &tipo] {
+            return onde() + QStringLiteral(" (registro %1)").arg(QString::fromLatin1(tipo));
+        };
         campos.clear();
         int posicao = 0;
-        for (const TCampoLayout &campo : registro.value()) {
+        const TRegistroLayout &layout = registro.value();
+        for (size_t c = 0; c < layout.campos.size(); ++c) {
+            const TCampoLayout &campo = layout.campos[c];
             const QByteArray bytes =
                 QByteArray::fromRawData(linha.constData() + posicao, campo.Largura);
             const QString achado = ConfereCampo(campo, bytes);
             if (!achado.isEmpty())
-                return ondeRegistro +
+                return ondeRegistro() +
                        QStringLiteral(", campo \"%1\" (posição %2): ")
                            .arg(QString::fromUtf8(campo.Nome))
                            .arg(posicao + 1) +
                        achado;
-            campos.append(FromWindows1252(bytes));
+            campos.append(layout.decodificados[c] ? FromWindows1252(bytes) : QString());
             posicao += campo.Largura;
         }
         const QString achado = ConfereRegistro(tipo, campos);
         if (!achado.isEmpty())
-            return ondeRegistro + QStringLiteral(": ") + achado;
+            return ondeRegistro() + QStringLiteral(": ") + achado;
     }
     return ConfereArquivo();
 }

@@ -34,7 +34,10 @@ protected:
 
     // The layout of the records whose type is `tipo` (the line's first two bytes, or its first
     // three where no two-byte type is declared: "60M"). The widths add up to the line's.
-    void DefineRegistro(const QByteArray &tipo, std::vector<TCampoLayout> campos);
+    // `conferidos`, when given, are the places (the type is 0) of the only fields ConfereRegistro
+    // reads: the others reach it empty, so a file of many lines is not decoded field by field.
+    void DefineRegistro(const QByteArray &tipo, std::vector<TCampoLayout> campos,
+                        std::vector<int> conferidos = {});
     // The period the 'P' fields must fall in.
     void DefinePeriodo(const QDate &inicio, const QDate &fim);
     QDate Inicio() const { return inicio_; }
@@ -42,8 +45,8 @@ protected:
 
     // Before the first line.
     virtual void Inicia() {}
-    // A line whose fields passed, its fields decoded in layout order (the type first): a finding
-    // about it, or empty.
+    // A line whose fields passed, its fields decoded in layout order (the type first; only the
+    // record's `conferidos` when it named them, the others empty): a finding about it, or empty.
     virtual QString ConfereRegistro(const QByteArray &tipo, const QStringList &campos)
     {
         Q_UNUSED(tipo);
@@ -59,8 +62,15 @@ protected:
 private:
     QString ConfereCampo(const TCampoLayout &campo, const QByteArray &bytes) const;
 
+    struct TRegistroLayout
+    {
+        std::vector<TCampoLayout> campos;
+        // Per field: whether ConfereRegistro reads it (decoded for it).
+        std::vector<bool> decodificados;
+    };
+
     int largura_;
-    QHash<QByteArray, std::vector<TCampoLayout>> registros_;
+    QHash<QByteArray, TRegistroLayout> registros_;
     QDate inicio_;
     QDate fim_;
     int linha_ = 0;

@@ -12,17 +12,46 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr int LarguraTerceiros = 613;
 
+bool DigitoAscii(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // The CEP as the layout writes it: its digits read as a number, "00000-000".
 QString CEPTerceiros(const QString &cep)
 {
-    const QString digitos = ExtraiDigitos(RemoveAcentos(cep, false, false));
-    QString numero = QString::number(digitos.isEmpty() ? 0 : digitos.toLongLong());
+    // A plain ASCII CEP, as they are stored, is read in place.
+    qint64 valor = 0;
+    int digitos = 0;
+    bool ascii = true;
+    for (const QChar c : cep) {
+        ascii = ascii && c.unicode() < 0x80;
+        if (DigitoAscii(c)) {
+            valor = valor * 10 + (c.unicode() - '0');
+            ++digitos;
+        }
+    }
+    if (ascii && digitos <= 18) {
+        char texto[24];
+        const int tamanho = std::snprintf(texto, sizeof texto, "%08lld", qlonglong(valor));
+        QString numero(tamanho + 1, Qt::Uninitialized);
+        for (int i = 0, j = 0; i < tamanho; ++i, ++j) {
+            if (i == tamanho - 3)
+                numero[j++] = QLatin1Char('-');
+            numero[j] = QLatin1Char(texto[i]);
+        }
+        return numero;
+    }
+    const QString somenteDigitos = ExtraiDigitos(RemoveAcentos(cep, false, false));
+    QString numero = QString::number(somenteDigitos.isEmpty() ? 0 : somenteDigitos.toLongLong());
     numero = numero.rightJustified(8, QLatin1Char('0'));
     return numero.insert(numero.size() - 3, QLatin1Char('-'));
 }
@@ -30,8 +59,25 @@ QString CEPTerceiros(const QString &cep)
 // The municipality's IBGE code in plain decimal notation, without leading zeros (0 when empty).
 QString IBGETerceiros(const QString &codigo)
 {
+    // Digits only, as the code is stored: the same text without its leading zeros.
+    if (!codigo.isEmpty() && codigo.size() <= 15 &&
+        std::all_of(codigo.begin(), codigo.end(), DigitoAscii)) {
+        qsizetype zeros = 0;
+        while (zeros < codigo.size() && codigo[zeros] == QLatin1Char('0'))
+            ++zeros;
+        if (zeros == 0)
+            return codigo;
+        return zeros == codigo.size() ? QStringLiteral("0") : codigo.sliced(zeros);
+    }
     const double valor = ExtraiValor(codigo);
     return QString::number(valor, 'f', valor == std::floor(valor) ? 0 : 2);
+}
+
+// The document's digits (the text itself when it has nothing else).
+QString DigitosDocumento(const QString &documento)
+{
+    return std::all_of(documento.begin(), documento.end(), DigitoAscii) ? documento
+                                                                         : ExtraiDigitos(documento);
 }
 
 } // namespace
@@ -109,7 +155,7 @@ TLinhaFiscal LinhaTerceiros(const TColunasTerceiros &c)
     l.Literal("tipo", "TRC")
         .Brancos("brancos", 7)
         .X("personalidade", 1, pessoaFisica ? QStringLiteral("1") : QStringLiteral("0"))
-        .X("CNPJ/CPF", 14, ExtraiDigitos(c.documento->AsString()))
+        .X("CNPJ/CPF", 14, DigitosDocumento(c.documento->AsString()))
         .X("razão social", 60, c.nome->AsString())
         .X("nome fantasia", 20, c.fantasia->AsString())
         .Brancos("brancos", 10)

@@ -47,7 +47,8 @@ TValidadorTerceiros::TValidadorTerceiros() : TValidadorLarguraFixa(LarguraValida
                            {"país", 4, 'X'},
                            {"país IBGE", 5, 'X'},
                            {"brancos", 86, 'B'},
-                           {"município IBGE", 10, 'X'}});
+                           {"município IBGE", 10, 'X'}},
+                   {Personalidade, Documento, CEP, UF, Nascimento, Fixo, MunicipioIBGE});
 }
 
 namespace {
