@@ -138,6 +138,7 @@ CREATE TABLE conf (
     confversao integer,
     conflay_etiq_codbarras integer,
     conflay_etiq_volumes integer,
+    conflaycntuetiq integer,                -- sheet-label layout of the company (confgetiq)
     conflay_etiq_maladireta integer,
     conflayduplicata integer DEFAULT 0,
     conf_ordem_map integer DEFAULT 1,

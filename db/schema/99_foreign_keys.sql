@@ -856,3 +856,8 @@ ALTER TABLE cfrete ADD CONSTRAINT cfrete_cfrete_cst_fkey FOREIGN KEY (cfrete_cst
 -- The CFOP of an order line's tax snapshot becomes the entry item's CFOP.
 ALTER TABLE pci ADD CONSTRAINT pci_pcigtcfopcod_fkey FOREIGN KEY (pcigtcfopcod) REFERENCES cfop (cfopcod);
 CREATE INDEX IF NOT EXISTS pci_pcigtcfopcod_idx ON pci (pcigtcfopcod);
+
+-- The sheet-label layout a company prints its labels with: a layout in use cannot be deleted.
+ALTER TABLE conf ADD CONSTRAINT conf_conflaycntuetiq_fkey
+    FOREIGN KEY (conflaycntuetiq) REFERENCES confgetiq (confgetiqid);
+CREATE INDEX IF NOT EXISTS conf_conflaycntuetiq_idx ON conf (conflaycntuetiq);
