@@ -456,7 +456,12 @@ QString ApplyMask(const QString &mask, const MaskInfo &info, double value, bool 
 
 QString Pad(int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    QString texto = QString::number(value);
+    if (texto.size() < width)
+        texto.prepend(QString(width - texto.size(), QLatin1Char('0')));
+    return texto;
 }
 
 bool StartsWithCI(const QString &s, qsizetype i, const QString &what)
