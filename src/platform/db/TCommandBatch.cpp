@@ -118,7 +118,8 @@ void TCommandBatch::OpenQuery(int index, TQuery &query)
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
     Item &item = *items_[size_t(index)];
     if (!item.done)
-        throw EDatabaseError(QStringLiteral("A instrução %1 do lote não foi executada.").arg(index));
+        throw EDatabaseError(
+            QStringLiteral("A instrução %1 do lote não foi executada.").arg(index));
     auto answer = std::make_shared<TPgResult>(std::move(item.answer));
     query.Close();
     query.SetNextResult([answer] { return std::move(*answer); });

@@ -5,7 +5,6 @@
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "printing/invoice_layouts/LayoutNota.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
-#include "core/data/Conexao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -440,14 +440,13 @@ void TLayoutNota::LeDadosSelecao()
                        DescricaoUsaValor(quadro_.Descricao, QStringLiteral("iest")));
     const int iObservacaoPedidos = le(QString::fromLatin1(SqlObservacaoPedidos),
                                       usaFonte({TFonteObservacaoNota::ObservacaoPedidos}));
-    const int iMensagens =
-        le(QString::fromLatin1(SqlMensagensFiscais),
-           usaFonte({TFonteObservacaoNota::MensagensFiscais,
-                     TFonteObservacaoNota::MensagensFiscaisDFAR,
-                     TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR}));
+    const int iMensagens = le(QString::fromLatin1(SqlMensagensFiscais),
+                              usaFonte({TFonteObservacaoNota::MensagensFiscais,
+                                        TFonteObservacaoNota::MensagensFiscaisDFAR,
+                                        TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR}));
     const int iMensagemEmpresa =
-        usaFonte({TFonteObservacaoNota::MensagemEmpresa,
-                  TFonteObservacaoNota::MensagemEmpresaSalvoAC})
+        usaFonte(
+            {TFonteObservacaoNota::MensagemEmpresa, TFonteObservacaoNota::MensagemEmpresaSalvoAC})
             ? lote.Add(QStringLiteral("select confmensnf from conf where confempparcod=:0"),
                        Sessao.CodigoEmpresa)
             : -1;
