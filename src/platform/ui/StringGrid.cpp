@@ -59,7 +59,8 @@ public:
         const bool destaque = grid_->hasFocus() && grid_->currentIndex() == index;
         painter->setPen(destaque ? Qt::white : Qt::black);
         painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+        painter->drawText(option.rect.adjusted(2, 2, 0, 0),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
@@ -71,6 +72,9 @@ private:
 TStringGrid::TStringGrid(QWidget *parent) : TQtControl<QTableWidget>(parent)
 {
     verticalHeader()->hide();
+    // One line per cell, as many rows as fit.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setWordWrap(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setItemDelegate(new TStringGridDelegate(this));

@@ -343,7 +343,7 @@ TEST_F(FormCriacaoFiltrosJasperTest, PreVisualizacaoComCincoFiltros)
     f.FCriador()->MontarControles();
     EXPECT_EQ(f.FCriador()->Count(), 5);
     f.vlParametros->SetRow(4);
-    f.sgAtributos->SelectCell(1, 1);
+    f.sgAtributos->SelectCell(1, LinhaDe(f.sgAtributos, "Largura"));
     f.resize(1000, 600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
