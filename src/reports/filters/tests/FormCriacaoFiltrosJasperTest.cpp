@@ -20,8 +20,10 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "reports/RegistroRelatorios.h"
+#include "reports/filters/CriadorFiltrosJasper.h"
 #include "reports/filters/DMRelatorio.h"
 #include "reports/filters/DadosRelatorioJasper.h"
+#include "reports/filters/FormFiltroJasperArquivo.h"
 #include "reports/filters/ItemRelatorioJasper.h"
 #include "testsupport/PastaProgramaTeste.h"
 
@@ -232,7 +234,18 @@ TEST_F(FormCriacaoFiltrosJasperTest, FiltrosDesenhadosGravadosELidosDeVolta)
         EXPECT_EQ(lido.Jasper(), QStringLiteral("/opt/rel/ov_venda_acumulada.jasper"));
         EXPECT_EQ(lido.Arquivo(), QStringLiteral("rel12.xml"));
     }
-    EXPECT_TRUE(f.tbExecutar->Enabled());
+    // "Executar": the definition as saved, default captions, not in the open-screen list.
+    ASSERT_TRUE(f.tbExecutar->Enabled());
+    Clica(f.tbExecutar);
+    QPointer<TFormFiltroJasperArquivo> execucao;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TFormFiltroJasperArquivo *>(w))
+            execucao = e;
+    ASSERT_FALSE(execucao.isNull());
+    EXPECT_EQ(execucao->Caption(), QStringLiteral("Filtro Arquivo"));
+    EXPECT_EQ(execucao->FCriador()->Count(), 3);
+    EXPECT_EQ(LocalizaFormAberto(ListaFormsAbertos, execucao.data()), nullptr);
+    delete execucao.data();
 
     // Removing Cliente asks first; the next "Gravar" drops it from file and column.
     Clica(f.tbAlterar);
@@ -243,7 +256,10 @@ TEST_F(FormCriacaoFiltrosJasperTest, FiltrosDesenhadosGravadosELidosDeVolta)
     EXPECT_EQ(Lista(f), (QStringList{"P_DTINI=Campo de Data ou Período", "P_TIPO=ComboBox"}));
     EXPECT_EQ(Preview<TEdit>(f, "EditCodCliente"), nullptr);
     EXPECT_TRUE(Armazenado(12).contains(QStringLiteral("Cliente")));
-    Clica(f.tbGravar);
+    // Ctrl+S saves while editing.
+    f.vlParametros->SetFocus();
+    QTest::keyClick(f.vlParametros, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.FDM()->QRelatorio->State(), dsBrowse);
     EXPECT_FALSE(Armazenado(12).contains(QStringLiteral("Cliente")));
     EXPECT_TRUE(Armazenado(12).contains(QStringLiteral("P_TIPO")));
 
@@ -293,6 +309,36 @@ TEST_F(FormCriacaoFiltrosJasperTest, Recusas)
     EXPECT_EQ(f.FDM()->QRelatorio->State(), dsInsert);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from relatorio")).AsInteger(), 0);
     EXPECT_FALSE(QFile::exists(pasta.Arquivo(QStringLiteral("rel12.xml"))));
+
+    // "..." writes the chosen file's full name.
+    dialogs.AnswerOpenFile({QStringLiteral("/opt/rel/ov_y.jasper")});
+    f.SbDir1->Click();
+    EXPECT_EQ(f.FDM()->QRelatorio->FieldByName(QStringLiteral("relatorioarqjasper")).AsString(),
+              QStringLiteral("/opt/rel/ov_y.jasper"));
+
+    // The definition file cannot be written: everything rolled back, the message shown, the
+    // screen still editing; saved once the file can be written.
+    Digita(f.DBEdit1, QStringLiteral("Compras"));
+    ASSERT_TRUE(QDir().mkpath(pasta.Arquivo(QStringLiteral("rel12.xml/x"))));
+    QString falha;
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
+        falha = mens.DialogText();
+        return mrOk;
+    });
+    Clica(f.tbGravar);
+    EXPECT_FALSE(falha.isEmpty());
+    EXPECT_TRUE(f.Editando());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from relatorio")).AsInteger(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from menurel")).AsInteger(), 0);
+    ASSERT_TRUE(QDir(pasta.Arquivo(QStringLiteral("rel12.xml"))).removeRecursively());
+    Clica(f.tbGravar);
+    EXPECT_FALSE(f.Editando());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select relatoriodes || '|' || menuform || '|' || "
+                                             "relatoriocod from relatorio join menurel on "
+                                             "menurelatoriocod = relatoriocod"))
+                  .AsString(),
+              QStringLiteral("Compras|rel12|12"));
+    EXPECT_TRUE(Armazenado(12).contains(QStringLiteral("P_VAL")));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
