@@ -495,26 +495,15 @@ void TFormCriacaoFiltrosJasper::NovoFiltroClick(QObject *)
     const std::unique_ptr<TFormAddFiltroJasper> libera(dialogo);
     if (dialogo->ShowModal() != mrOk)
         return;
-    TItemRelatorioJasper *item = nullptr;
-    switch (dialogo->rgTipo->ItemIndex()) {
-    case 0:
-        item = dados_->AdicionarCampoValor();
-        break;
-    case 1:
-        item = dados_->AdicionarCampoData();
-        break;
-    case 2:
-        item = dados_->AdicionarCampoBusca();
-        break;
-    case 3:
-        item = dados_->AdicionarCampoSelecao();
-        break;
-    case 4:
-        item = dados_->AdicionarCampoRadio();
-        break;
-    default:
+    // The kinds in the order of the dialog's choices.
+    static const QStringList classes{
+        QStringLiteral("TItemCampoValor"), QStringLiteral("TItemCampoData"),
+        QStringLiteral("TItemCampoBusca"), QStringLiteral("TItemCampoSelecao"),
+        QStringLiteral("TItemCampoRadio")};
+    const int tipo = dialogo->rgTipo->ItemIndex();
+    if (tipo < 0 || tipo >= classes.size())
         return;
-    }
+    TItemRelatorioJasper *item = dados_->AdicionarItem(classes.at(tipo));
     item->SetNome(dialogo->EditNome->Text());
     item->SetPosX(QStringLiteral("50"));
     item->SetPosY(QStringLiteral("100"));

@@ -40,6 +40,7 @@ protected:
     {
         ValidacaoTest::SetUp();
         Sessao.Login = LoginSuporte; // every right
+        LiberaListaForms(ListaFormsAbertos);
         ExecutaSQL(QStringLiteral("delete from menurel"));
         ExecutaSQL(QStringLiteral("delete from relatorio"));
         ExecutaSQL(QStringLiteral("select setval('relatorio_relatoriocod_seq', 11)"));
@@ -236,10 +237,11 @@ TEST_F(FormCriacaoFiltrosJasperTest, FiltrosDesenhadosGravadosELidosDeVolta)
     }
     // "Executar": the definition as saved, default captions, not in the open-screen list.
     ASSERT_TRUE(f.tbExecutar->Enabled());
+    const QWidgetList antes = QApplication::topLevelWidgets();
     Clica(f.tbExecutar);
     QPointer<TFormFiltroJasperArquivo> execucao;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *e = qobject_cast<TFormFiltroJasperArquivo *>(w))
+        if (auto *e = qobject_cast<TFormFiltroJasperArquivo *>(w); e && !antes.contains(w))
             execucao = e;
     ASSERT_FALSE(execucao.isNull());
     EXPECT_EQ(execucao->Caption(), QStringLiteral("Filtro Arquivo"));
