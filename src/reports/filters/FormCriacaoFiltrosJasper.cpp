@@ -444,7 +444,15 @@ void TFormCriacaoFiltrosJasper::tbBuscarClick(QObject *)
     dados_ = std::make_unique<TDadosRelatorioJasper>();
     itemAtual_ = nullptr;
     dados_->SetArquivo(chave + QStringLiteral(".xml"));
-    dados_->Carregar(TDMXMLRelatorio::ArquivoFiltro(chave));
+    // A definition that cannot be read leaves an empty one shown (list and preview), never the
+    // previous report's.
+    try {
+        dados_->Carregar(TDMXMLRelatorio::ArquivoFiltro(chave));
+    } catch (...) {
+        AtualizarListaFiltros();
+        ReconstroiPreview();
+        throw;
+    }
     AtualizarListaFiltros();
     ReconstroiPreview();
     tbExecutar->SetEnabled(true);

@@ -277,6 +277,17 @@ TEST_F(FormCriacaoFiltrosJasperTest, FiltrosDesenhadosGravadosELidosDeVolta)
     EXPECT_EQ(f.Caption(), QStringLiteral("rel12.xml"));
     EXPECT_EQ(Lista(f), (QStringList{"P_DTINI=Campo de Data ou Período", "P_TIPO=ComboBox"}));
     ASSERT_NE(Preview<QWidget>(f, "ComboBoxP_TIPO"), nullptr);
+
+    // A stored definition cut short: the error reaches the application's handler and neither
+    // list nor preview keeps the previous report's filters.
+    ExecutaSQL(QStringLiteral("update relatorio set relatorioxml = left(relatorioxml, 200)"));
+    QString erro;
+    Application().OnException = [&](QObject *, const Exception &e) { erro = e.Message(); };
+    Busca(f, 12);
+    Application().OnException = nullptr;
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_EQ(Lista(f), QStringList{"="});
+    EXPECT_EQ(Preview<QWidget>(f, "ComboBoxP_TIPO"), nullptr);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
