@@ -308,6 +308,7 @@ const TNomeTabela NomesTabelas[] = {
     {"tm", "Tipos de Meta"},
     {"tmav", "Metas das Áreas de Venda"},
     {"crce", "Comissões por Categoria"},
+    {"comissao", "Comissões"},
     {"crtc", "Comissões por Tipo de Cobrança"},
     {"clipcred", "Proteção ao Crédito dos Clientes"},
     {"clir", "Referências dos Clientes"},
