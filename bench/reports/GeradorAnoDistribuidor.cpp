@@ -201,6 +201,16 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "estfechcadhorario) select empparcod, (date_trunc('month', current_date) - k * "
             "interval '1 month' - interval '1 day')::date, 'FECHAMENTO MENSAL', 'FN', "
             "localtimestamp from emp cross join generate_series(0, 11) k",
+            // the daily snapshots the first login of each day takes, over the last weeks: none
+            // on Sundays, when nobody logs in, nor on a day the month's closing already holds
+            "insert into estfech (estfechempparcod, estfechdt, estfechacao, estfechsta, "
+            "estfechcadhorario, estfechcadusuparcod) select empparcod, d, 'INSERT DIARIO', 'AA', "
+            "d + time '07:30', 10 from emp cross join generate_series(1, " +
+                N(t.DiasFechamentoDiario) +
+                ") k cross join lateral (select current_date - k as d) y where extract(dow from d) "
+                "<> 0 and not exists (select 1 from estfech x where x.estfechempparcod = empparcod "
+                "and "
+                "x.estfechdt = d)",
             "insert into estfechi select f.estfechcod, est.estprocod, est.estqtde + floor(random() "
             "* 50), est.estqtde, est.estcustocompra, est.estcustoreal from estfech f join est on "
             "est.estempparcod = f.estfechempparcod",
