@@ -241,26 +241,8 @@ std::shared_ptr<TListagemRelatorio> ListagemSugestaoCompra()
 
 namespace {
 
-// A presentation of the accumulated purchases: the key of a line (over nf n, nfi i, opnf o,
-// pro p), its text and its description read once per key (over the grouped x.k).
-struct TApresentacaoCompra
-{
-    const char *Titulo;
-    const char *Chave;
-    const char *Texto;
-    const char *Descricao;
-    const char *Juncao;
-    // The order of "Data", "Mês" and "Hora": the key itself, otherwise the description.
-    bool PelaChave = false;
-};
-
-#define APR_NOME(titulo, chave, tabela, codigo, nome)                                              \
-    {                                                                                              \
-        titulo, chave, "cast(x.k as text)", "d." nome, "left join " tabela " d on d." codigo      \
-                                                       " = x.k"                                    \
-    }
-
-const TApresentacaoCompra kApresentacoesCompra[] = {
+// The presentations of the accumulated purchases, over nf n, nfi i, opnf o and pro p.
+const TApresentacao kApresentacoesCompra[] = {
     APR_NOME("Categoria", "p.procatcod", "cat", "catcod", "catdes"),
     APR_NOME("Fornecedor", "n.nfparcod", "par", "parcod", "pardes"),
     APR_NOME("Cobrança", "n.nftccod", "tc", "tccod", "tcdes"),
@@ -280,7 +262,6 @@ const TApresentacaoCompra kApresentacoesCompra[] = {
     {"Hora", "extract(hour from n.nfdtemi)", "to_char(x.k, 'FM00')", "to_char(x.k, 'FM00') || 'h'",
      "", true},
 };
-#undef APR_NOME
 
 } // namespace
 
@@ -296,10 +277,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCompraAcumulada()
                   {"Vl.Líquido", "vlliq", 3.0, F::Valor, true},
                   {"% Part.", "perc", 2.0, F::Valor, true}};
     l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
-    QStringList titulos;
-    for (const TApresentacaoCompra &a : kApresentacoesCompra)
-        titulos << QString::fromUtf8(a.Titulo);
-    l->Filtros = {{"P_APR", "Apresentação", titulos},
+    l->Filtros = {{"P_APR", "Apresentação", TitulosApresentacoes(kApresentacoesCompra)},
                   {"P_EMP", "Empresa", {}},
                   {"P_FORN", "Fornecedor", {}},
                   {"P_DEPP", "Departamento", {}},
@@ -320,9 +298,9 @@ std::shared_ptr<TListagemRelatorio> ListagemCompraAcumulada()
                             ? -1
                             : Escolha0(p, QStringLiteral("P_APR"),
                                        int(std::size(kApresentacoesCompra)));
-        const TApresentacaoCompra geral = {"", "cast('GERAL' as text)", "x.k", "'TOTAL GERAL'",
+        const TApresentacao geral = {"", "cast('GERAL' as text)", "x.k", "'TOTAL GERAL'",
                                            "", true};
-        const TApresentacaoCompra &a = apr < 0 ? geral : kApresentacoesCompra[apr];
+        const TApresentacao &a = apr < 0 ? geral : kApresentacoesCompra[apr];
         // The purchase lines of the period (purchases and imports, not cancelled), in base units;
         // gross: the goods with IPI, ST, freight, insurance and other expenses; net: the goods
         // less the discount.
@@ -344,14 +322,9 @@ std::shared_ptr<TListagemRelatorio> ListagemCompraAcumulada()
         c.Em(QStringLiteral("n.nfempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
         c.Igual(QStringLiteral("n.nfparcod"), p.Inteiro(QStringLiteral("P_FORN")));
         FiltrosProduto(c, p);
-        return Agrega(c, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
-                                        "descricao, cast(%4 as text) as ordem, qtde, vlbruto, "
-                                        "vlliq, round(100.0 * vlliq / nullif(sum(vlliq) over (), "
-                                        "0), 2) as perc\nfrom (%1\n  group by 1) x\n%5) y")
-                             .arg(QStringLiteral("%1"), QString::fromLatin1(a.Texto),
-                                  QString::fromLatin1(a.Descricao),
-                                  QString::fromLatin1(a.PelaChave ? a.Texto : a.Descricao),
-                                  QString::fromLatin1(a.Juncao)));
+        return AgregaApresentacao(c, a,
+                                  QStringLiteral("qtde, vlbruto, vlliq, round(100.0 * vlliq / "
+                                                 "nullif(sum(vlliq) over (), 0), 2) as perc"));
     };
     return l;
 }

@@ -16,14 +16,6 @@ namespace {
 
 class FormRelCompraTest : public TelasRelatorioTest<CompraTest>
 {
-protected:
-    static QString Juntos(const QList<QPair<QString, QString>> &pares)
-    {
-        QStringList r;
-        for (const auto &[nome, valor] : pares)
-            r << nome + QLatin1Char('=') + valor;
-        return r.join(QLatin1Char(' '));
-    }
 };
 
 // The registration list: without a book (empty, zero, a text) "Busque um livro" and nothing

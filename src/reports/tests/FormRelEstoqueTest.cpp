@@ -15,14 +15,6 @@ namespace {
 
 class FormRelEstoqueTest : public TelasRelatorioTest<EstoqueTest>
 {
-protected:
-    static QString Juntos(const QList<QPair<QString, QString>> &pares)
-    {
-        QStringList r;
-        for (const auto &[nome, valor] : pares)
-            r << nome + QLatin1Char('=') + valor;
-        return r.join(QLatin1Char(' '));
-    }
 };
 
 // The position blank: to the print manager every filter "0", the day as dd/mm/yyyy, the

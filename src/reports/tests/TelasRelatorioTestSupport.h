@@ -84,6 +84,15 @@ protected:
         ProcessaLiberacoes();
     }
 
+    // A request's pairs as "NAME=value" joined by blanks.
+    static QString Juntos(const QList<QPair<QString, QString>> &pares)
+    {
+        QStringList r;
+        for (const auto &[nome, valor] : pares)
+            r << nome + QLatin1Char('=') + valor;
+        return r.join(QLatin1Char(' '));
+    }
+
     // The print-manager string's pairs, decoded.
     static QStringList Pares(const QString &parametros)
     {
