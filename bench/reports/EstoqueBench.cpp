@@ -19,8 +19,8 @@
 namespace {
 
 // The product filters every stock request sends, blank.
-const QStringList kProdutoEmBranco = {"P_FORN=0", "P_DEPP=0",  "P_SECP=0", "P_CAT=0",
-                                      "P_SCAT=0", "P_MARCA=0", "P_FAM=0",  "P_APP=0", "P_PRO=0"};
+const QStringList kProdutoEmBranco = {"P_FORN=0",  "P_DEPP=0", "P_SECP=0", "P_CAT=0", "P_SCAT=0",
+                                      "P_MARCA=0", "P_FAM=0",  "P_APP=0",  "P_PRO=0"};
 
 void BM_PosicaoEstoquePDF(benchmark::State &state)
 {
@@ -29,8 +29,7 @@ void BM_PosicaoEstoquePDF(benchmark::State &state)
     const QString dia = ano.Ate.addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
     const TParametrosRelatorio pedido(
         QStringLiteral("ov_posicao_estoque"),
-        QStringList{QStringLiteral("P_DTDE=") + dia, QStringLiteral("P_EMP=1")} +
-            kProdutoEmBranco +
+        QStringList{QStringLiteral("P_DTDE=") + dia, QStringLiteral("P_EMP=1")} + kProdutoEmBranco +
             QStringList{"P_AGRUP=2", "P_ORDEM=1", "P_TIPOFORN=1", "P_FORADELINHA=0", "P_SITEST=0"});
     MedeListagemContraPiso(state, *ListagemPosicaoEstoque(TFormaPosicaoEstoque::Produto), pedido,
                            ano.Conn);

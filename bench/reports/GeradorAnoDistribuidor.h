@@ -25,7 +25,7 @@ struct TTamanhoAnoDistribuidor
     int ItensNota = 10;
     int Parcelas = 3; // receivable instalments of each invoice (30, 60, 90 days)
     int Fornecedores = 200;
-    int ContasPagar = 20000; // payable accounts of two instalments
+    int ContasPagar = 20000;       // payable accounts of two instalments
     int DiasFechamentoDiario = 60; // days back with a daily stock snapshot (Sundays without)
     double Semente = 0.37;
 };

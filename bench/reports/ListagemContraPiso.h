@@ -1,9 +1,9 @@
 #pragma once
 
 // What the report benchmarks share: the year's size (ORVALEK_BENCH_NOTAS makes a smaller one,
-// the clients, payables and purchases a tenth of the invoices), the year's database made once per program,
-// a listing's statement as bare libpq runs it, and the rounds of a listing drawn to a PDF in
-// memory through the request path against its floor: the same statement with the same values
+// the clients, payables and purchases a tenth of the invoices), the year's database made once per
+// program, a listing's statement as bare libpq runs it, and the rounds of a listing drawn to a PDF
+// in memory through the request path against its floor: the same statement with the same values
 // through bare libpq, every cell read, plus a plain band report of as many pages.
 
 #include "../common/ComandoNuaBench.h"

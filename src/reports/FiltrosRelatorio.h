@@ -75,10 +75,10 @@ inline TConsultaRelatorio AgregaApresentacao(const TConsultaRelatorio &interna,
 {
     const QString texto = QString::fromUtf8(a.Texto);
     const QString descricao = QString::fromUtf8(a.Descricao);
-    return Agrega(interna, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
-                                          "descricao,\n  cast(%4 as text) as ordem, %5\nfrom (%1\n "
-                                          " group by 1) x\n%6) y")
-                               .arg(QStringLiteral("%1"), texto, descricao,
-                                    a.PelaChave ? texto : descricao, colunas,
-                                    QString::fromUtf8(a.Juncao)));
+    return Agrega(interna,
+                  QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
+                                 "descricao,\n  cast(%4 as text) as ordem, %5\nfrom (%1\n "
+                                 " group by 1) x\n%6) y")
+                      .arg(QStringLiteral("%1"), texto, descricao, a.PelaChave ? texto : descricao,
+                           colunas, QString::fromUtf8(a.Juncao)));
 }

@@ -14,8 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
-#include "platform/ui/SpinEdit.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/SpinEdit.h"
 #include "products/CamposCadastroProduto.h"
 
 #include <QGridLayout>

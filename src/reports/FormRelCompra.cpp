@@ -26,8 +26,8 @@ TFormRelCadastroProduto::TFormRelCadastroProduto(QWidget *parent)
                         QStringLiteral("Relação de Cadastro de Produto"),
                         QStringLiteral("RELAÇÃO DE CADASTRO DE PRODUTO"))
 {
-    EditCli =
-        Codigo(QStringLiteral("Cliente de Destino"), QStringLiteral("EditCli"), TLookupRel::Cliente);
+    EditCli = Codigo(QStringLiteral("Cliente de Destino"), QStringLiteral("EditCli"),
+                     TLookupRel::Cliente);
     EditLivro = Codigo(QStringLiteral("Livro"), QStringLiteral("EditLivro"), ConsultaLivro());
     EditForn = Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"),
                       ConsultaFornecedorEstoque());
@@ -36,18 +36,18 @@ TFormRelCadastroProduto::TFormRelCadastroProduto(QWidget *parent)
     EditMarca =
         Codigo(QStringLiteral("Marca"), QStringLiteral("EditMarca"), ConsultaMarcaEstoque(true));
     EditApp = Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
-    cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
-                    {QStringLiteral("Geral"), QStringLiteral("Departamento"),
-                     QStringLiteral("Seção"), QStringLiteral("Categoria"),
-                     QStringLiteral("Subcategoria"), QStringLiteral("Fornecedor"),
-                     QStringLiteral("Marca")});
+    cbAgrup =
+        Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
+              {QStringLiteral("Geral"), QStringLiteral("Departamento"), QStringLiteral("Seção"),
+               QStringLiteral("Categoria"), QStringLiteral("Subcategoria"),
+               QStringLiteral("Fornecedor"), QStringLiteral("Marca")});
     cbImagem = Combo(QStringLiteral("Produto com imagem"), QStringLiteral("cbImagem"),
                      {QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")});
     rgCodRefPro = Radio(QStringLiteral("Imprimir"), QStringLiteral("rgCodRefPro"),
                         {QStringLiteral("Código"), QStringLiteral("Referência")});
     rgCodRefPro->SetItemIndex(0);
-    checkEstDisp = Check(QStringLiteral("Imprimir produtos SEM ESTOQUE"),
-                         QStringLiteral("checkEstDisp"));
+    checkEstDisp =
+        Check(QStringLiteral("Imprimir produtos SEM ESTOQUE"), QStringLiteral("checkEstDisp"));
     checkSemVl = Check(QStringLiteral("Imprimir produtos SEM VALOR"), QStringLiteral("checkSemVl"));
 }
 
@@ -147,14 +147,13 @@ TFormRelCompAcum::TFormRelCompAcum(QWidget *parent)
     EditPro =
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoEmbalagem());
     EditApp = Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
-    cbApresentacao =
-        Combo(QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
-              {QStringLiteral("Categoria"), QStringLiteral("Fornecedor"),
-               QStringLiteral("Cobrança"), QStringLiteral("Data"), QStringLiteral("Departamento"),
-               QStringLiteral("Família"), QStringLiteral("Marca"), QStringLiteral("Mês"),
-               QStringLiteral("Operação de Venda"), QStringLiteral("Pl.Pagamento"),
-               QStringLiteral("Produto"), QStringLiteral("Seção"), QStringLiteral("SubCategoria"),
-               QStringLiteral("OPNF"), QStringLiteral("Hora")});
+    cbApresentacao = Combo(
+        QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
+        {QStringLiteral("Categoria"), QStringLiteral("Fornecedor"), QStringLiteral("Cobrança"),
+         QStringLiteral("Data"), QStringLiteral("Departamento"), QStringLiteral("Família"),
+         QStringLiteral("Marca"), QStringLiteral("Mês"), QStringLiteral("Operação de Venda"),
+         QStringLiteral("Pl.Pagamento"), QStringLiteral("Produto"), QStringLiteral("Seção"),
+         QStringLiteral("SubCategoria"), QStringLiteral("OPNF"), QStringLiteral("Hora")});
     cbApresentacao->SetItemIndex(-1);
     cbOrdem = Combo(
         QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
@@ -180,8 +179,8 @@ void TFormRelCompAcum::Parametros(TPedidoRelatorio &p) const
 // --- supplier list -----------------------------------------------------------------------
 
 TFormRelListaForn::TFormRelListaForn(QWidget *parent)
-    : TFormRelBase(parent, QStringLiteral("FormRelListaForn"), QStringLiteral("Lista de Fornecedor"),
-                   QStringLiteral("LISTA DE FORNECEDOR"))
+    : TFormRelBase(parent, QStringLiteral("FormRelListaForn"),
+                   QStringLiteral("Lista de Fornecedor"), QStringLiteral("LISTA DE FORNECEDOR"))
 {
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
     EditUF = Codigo(QStringLiteral("UF"), QStringLiteral("EditUF"), TLookupRel::Estado);
@@ -190,8 +189,9 @@ TFormRelListaForn::TFormRelListaForn(QWidget *parent)
                       TLookupRel::FornecedorCNPJ);
     EditRA = Codigo(QStringLiteral("Ramo de Atividade"), QStringLiteral("EditRA"),
                     ConsultaTipoFornecedor());
-    cbSTAForn = Combo(QStringLiteral("Situação"), QStringLiteral("cbSTAForn"),
-                      {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
+    cbSTAForn =
+        Combo(QStringLiteral("Situação"), QStringLiteral("cbSTAForn"),
+              {QStringLiteral("Todos"), QStringLiteral("Ativos"), QStringLiteral("Inativos")});
     cbGrupo = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbGrupo"),
                     {QStringLiteral("Geral"), QStringLiteral("UF-Município")});
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),

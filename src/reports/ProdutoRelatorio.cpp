@@ -86,4 +86,3 @@ void FiltroFornecedor(TConsultaRelatorio &c, const TParametrosRelatorio &p, cons
                QStringLiteral(" and y.fpeprocod = p.procod and y.fpeforparcod = ") +
                c.Valor(*forn) + tipos[tipo] + QLatin1Char(')'));
 }
-

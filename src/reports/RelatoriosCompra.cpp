@@ -137,8 +137,10 @@ std::shared_ptr<TListagemRelatorio> ListagemSugestaoCompra()
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Sugestão de Compra");
     l->Paisagem = true;
-    l->Colunas = {{"Emp.", "emp", 1.0, F::Inteiro}, {"Código", "procod", 1.3, F::Inteiro},
-                  {"Produto", "prodes", 4.5},       {"Embalagem", "embalagem", 1.6}};
+    l->Colunas = {{"Emp.", "emp", 1.0, F::Inteiro},
+                  {"Código", "procod", 1.3, F::Inteiro},
+                  {"Produto", "prodes", 4.5},
+                  {"Embalagem", "embalagem", 1.6}};
     static const char *const meses[] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                         "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
     for (int m = 0; m < 12; ++m)
@@ -149,13 +151,12 @@ std::shared_ptr<TListagemRelatorio> ListagemSugestaoCompra()
                    {"Pedido", "pedido", 1.2, F::Quantidade, true},
                    {"Sugestão", "sugestao", 1.3, F::Quantidade, true},
                    {"Excesso", "excesso", 1.3, F::Quantidade, true}};
-    l->Filtros = {{"P_ANO", "Ano", {}},
-                  {"P_EMBALAGEM", "Embalagem", {"Principal", "Alternativa"}}};
+    l->Filtros = {{"P_ANO", "Ano", {}}, {"P_EMBALAGEM", "Embalagem", {"Principal", "Alternativa"}}};
     l->Filtros += FiltrosLinhaProduto();
-    l->Filtros += {{"P_CONDICAO",
-                    "Condição",
-                    {"", "Todos", "Somente produtos com sugestão de compra",
-                     "Somente protudos com excesso"}}};
+    l->Filtros += {
+        {"P_CONDICAO",
+         "Condição",
+         {"", "Todos", "Somente produtos com sugestão de compra", "Somente protudos com excesso"}}};
     l->Ordens = {{"", "prodes, procod, emp"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         const int ano = p.Presente(QStringLiteral("P_ANO")) && p.Filtra(QStringLiteral("P_ANO"))
@@ -219,8 +220,7 @@ std::shared_ptr<TListagemRelatorio> ListagemSugestaoCompra()
                 "v.fat_pro_cod = s.est_pro_cod")
                 .arg(alternativa ? QStringLiteral("s.est_uve_des")
                                  : QStringLiteral("coalesce(s.est_uve_un, '')"),
-                     meses,
-                     alternativa ? QStringLiteral("s.for_qtsug") : QStringLiteral("s.qtsug"),
+                     meses, alternativa ? QStringLiteral("s.for_qtsug") : QStringLiteral("s.qtsug"),
                      alternativa ? QStringLiteral("s.for_qtexesso") : QStringLiteral("s.qtexesso"),
                      partes.join(QStringLiteral("\n union all\n")),
                      alternativa ? QStringLiteral("coalesce(nullif(s.fpemult, 0), 1)")
@@ -294,12 +294,11 @@ std::shared_ptr<TListagemRelatorio> ListagemCompraAcumulada()
                  {"Valor Líquido", "vlliq desc, ordem, chave"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         // "P_APR" -1 (no presentation chosen): one general total.
-        const int apr = p.Bruto(QStringLiteral("P_APR")) == QStringLiteral("-1")
-                            ? -1
-                            : Escolha0(p, QStringLiteral("P_APR"),
-                                       int(std::size(kApresentacoesCompra)));
-        const TApresentacao geral = {"", "cast('GERAL' as text)", "x.k", "'TOTAL GERAL'",
-                                           "", true};
+        const int apr =
+            p.Bruto(QStringLiteral("P_APR")) == QStringLiteral("-1")
+                ? -1
+                : Escolha0(p, QStringLiteral("P_APR"), int(std::size(kApresentacoesCompra)));
+        const TApresentacao geral = {"", "cast('GERAL' as text)", "x.k", "'TOTAL GERAL'", "", true};
         const TApresentacao &a = apr < 0 ? geral : kApresentacoesCompra[apr];
         // The purchase lines of the period (purchases and imports, not cancelled), in base units;
         // gross: the goods with IPI, ST, freight, insurance and other expenses; net: the goods
@@ -336,17 +335,19 @@ std::shared_ptr<TListagemRelatorio> ListagemListaFornecedor()
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Lista de Fornecedor");
     l->Paisagem = true;
-    l->Colunas = {{"Código", "parcod", 1.6, F::Inteiro}, {"Razão Social", "pardes", 6.0},
-                  {"Fantasia", "parfan", 4.0},           {"CNPJ/CPF", "parcnpjcpf", 3.2},
-                  {"IE", "parierg", 2.6},                {"Telefone", "parfone", 2.6},
-                  {"Município/UF", "munuf", 4.0},        {"Ramo", "tfordes", 3.0}};
+    l->Colunas = {{"Código", "parcod", 1.6, F::Inteiro},
+                  {"Razão Social", "pardes", 6.0},
+                  {"Fantasia", "parfan", 4.0},
+                  {"CNPJ/CPF", "parcnpjcpf", 3.2},
+                  {"IE", "parierg", 2.6},
+                  {"Telefone", "parfone", 2.6},
+                  {"Município/UF", "munuf", 4.0},
+                  {"Ramo", "tfordes", 3.0}};
     l->Periodos = {{"Dt. Cadastro", "P_DTQD", "P_DTDE", "P_DTATE"}};
-    l->Filtros = {{"P_EMP", "Empresa", {}},
-                  {"P_UF", "UF", {}},
-                  {"P_MUN", "Município", {}},
-                  {"P_FORNBLOQ", "Situação", {"Todos", "Ativos", "Inativos"}},
-                  {"P_FORN", "Fornecedor", {}},
-                  {"P_RA", "Ramo de Atividade", {}}};
+    l->Filtros = {
+        {"P_EMP", "Empresa", {}},     {"P_UF", "UF", {}},
+        {"P_MUN", "Município", {}},   {"P_FORNBLOQ", "Situação", {"Todos", "Ativos", "Inativos"}},
+        {"P_FORN", "Fornecedor", {}}, {"P_RA", "Ramo de Atividade", {}}};
     l->ParametroAgrupamento = QStringLiteral("P_AGRUP");
     l->Agrupamentos = {{"Geral", "", "", ""}, {"UF-Município", "munuf", "", "munufsigla, mundes"}};
     l->ParametroOrdem = QStringLiteral("P_ORDEM");
@@ -361,15 +362,16 @@ std::shared_ptr<TListagemRelatorio> ListagemListaFornecedor()
             "f\n join par p on p.parcod = f.forparcod\n left join mun m on m.muncod = "
             "p.parmuncod\n left join tforn t on t.tforcod = f.fortforcod"));
         // A supplier of the companies: one that delivers a product to any of them.
-        if (const QList<qint64> empresas = p.Inteiros(QStringLiteral("P_EMP")); !empresas.isEmpty()) {
+        if (const QList<qint64> empresas = p.Inteiros(QStringLiteral("P_EMP"));
+            !empresas.isEmpty()) {
             QStringList codigos;
             for (const qint64 e : empresas)
                 codigos << QString::number(e);
-            c.Condicao(QStringLiteral("exists (select 1 from fpe y where y.fpeforparcod = "
-                                      "f.forparcod and y.fpeempparcod = any(cast(") +
-                       c.Valor(QLatin1Char('{') + codigos.join(QLatin1Char(',')) +
-                               QLatin1Char('}')) +
-                       QStringLiteral(" as integer[])))"));
+            c.Condicao(
+                QStringLiteral("exists (select 1 from fpe y where y.fpeforparcod = "
+                               "f.forparcod and y.fpeempparcod = any(cast(") +
+                c.Valor(QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')) +
+                QStringLiteral(" as integer[])))"));
         }
         c.Igual(QStringLiteral("upper(m.munufsigla)"), p.Texto(QStringLiteral("P_UF")).toUpper());
         c.Igual(QStringLiteral("p.parmuncod"), p.Inteiro(QStringLiteral("P_MUN")));

@@ -110,25 +110,26 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
                   {"Desconto", "vldesc", 2.5, F::Valor, true},
                   {"% Part.", "perc", 2.0, F::Valor, true}};
     l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
-    l->Filtros = {{"P_APR", "Apresentação", QStringList{QString()} + TitulosApresentacoes(kApresentacoes)},
-                  {"P_EMP", "Empresa", {}},
-                  {"P_SUP", "Supervisor", {}},
-                  {"P_CATRCA", "Categoria RCA", {}},
-                  {"P_RCA", "Vendedor", {}},
-                  {"P_FORN", "Fornecedor", {}},
-                  {"P_CLI", "Cliente", {}},
-                  {"P_GRUPOCLI", "Grupo de Cliente", {}},
-                  {"P_AV", "Área de Venda", {}},
-                  {"P_LOC", "Localidade", {}},
-                  {"P_DEPP", "Departamento", {}},
-                  {"P_SECP", "Seção", {}},
-                  {"P_CAT", "Categoria", {}},
-                  {"P_SCAT", "SubCategoria", {}},
-                  {"P_MARCA", "Marca", {}},
-                  {"P_FAM", "Família", {}},
-                  {"P_PRO", "Produto", {}},
-                  {"P_APP", "Aplicação", {}},
-                  {"P_PROMOTOR", "Promotor", {}}};
+    l->Filtros = {
+        {"P_APR", "Apresentação", QStringList{QString()} + TitulosApresentacoes(kApresentacoes)},
+        {"P_EMP", "Empresa", {}},
+        {"P_SUP", "Supervisor", {}},
+        {"P_CATRCA", "Categoria RCA", {}},
+        {"P_RCA", "Vendedor", {}},
+        {"P_FORN", "Fornecedor", {}},
+        {"P_CLI", "Cliente", {}},
+        {"P_GRUPOCLI", "Grupo de Cliente", {}},
+        {"P_AV", "Área de Venda", {}},
+        {"P_LOC", "Localidade", {}},
+        {"P_DEPP", "Departamento", {}},
+        {"P_SECP", "Seção", {}},
+        {"P_CAT", "Categoria", {}},
+        {"P_SCAT", "SubCategoria", {}},
+        {"P_MARCA", "Marca", {}},
+        {"P_FAM", "Família", {}},
+        {"P_PRO", "Produto", {}},
+        {"P_APP", "Aplicação", {}},
+        {"P_PROMOTOR", "Promotor", {}}};
     // Sent counted from 1.
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     l->Ordens = {{"", "ordem, chave"},
@@ -165,10 +166,11 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
         if (p.Filtra(QStringLiteral("P_PDV")))
             throw Exception(QStringLiteral("Filtro por PDV não disponível neste relatório: as "
                                            "notas fiscais não guardam o PDV."));
-        return AgregaApresentacao(c, a,
-                                  QStringLiteral("qtde, vltab, vlliq,\n  vltab - vlliq as vldesc,\n "
-                                                 " round(100.0 * vlliq / nullif(sum(vlliq) over "
-                                                 "(), 0), 2) as perc"));
+        return AgregaApresentacao(
+            c, a,
+            QStringLiteral("qtde, vltab, vlliq,\n  vltab - vlliq as vldesc,\n "
+                           " round(100.0 * vlliq / nullif(sum(vlliq) over "
+                           "(), 0), 2) as perc"));
     };
     return l;
 }

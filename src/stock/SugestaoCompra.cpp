@@ -154,8 +154,8 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
     }
     sql += QStringLiteral("left join (select fpeprocod,fpeforparcod,fpemult,fpecodproforn from "
                           "fpe where ") +
-           doFornecedor + QStringLiteral(" and fpeempparcod = ") + empresa + QStringLiteral(" and ") +
-           tipos + QStringLiteral(") as fpe on est_pro_cod = fpeprocod ");
+           doFornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
+           QStringLiteral(" and ") + tipos + QStringLiteral(") as fpe on est_pro_cod = fpeprocod ");
 
     // Units sold per month: the last four months of the company up to today, the supplier's
     // products only; and in the same pass the turnover, the units sold over the last 90 days
@@ -175,8 +175,8 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
                           "fat_nf_sta <> 'EX' and fat_opnftipo_cod in ('VE','VI','VV') and "
                           "fat_nf_dtemi >= ") +
            InicioMes(4) + QStringLiteral(" and fat_emp_cod = ") + empresa +
-           QStringLiteral(" and fat_pro_cod in (select fpeprocod from fpe where ") +
-           doFornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
+           QStringLiteral(" and fat_pro_cod in (select fpeprocod from fpe where ") + doFornecedor +
+           QStringLiteral(" and fpeempparcod = ") + empresa +
            QStringLiteral(") group by fat_pro_cod) as vendas on vendas.fat_pro_cod = est_pro_cod ");
     // The turnover and the minimum (the registered one, else the registered supplier's lead time
     // times the turnover), as the stock view defines them.
@@ -186,8 +186,7 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
                           "g ");
 
     sql += QStringLiteral("where est_foralinha='N' and est_emp_cod = ") + empresa +
-           QStringLiteral(" and fpeforparcod is not null and ") + doFornecedor +
-           QLatin1Char(' ');
+           QStringLiteral(" and fpeforparcod is not null and ") + doFornecedor + QLatin1Char(' ');
     const QString busca = f.Busca.trimmed();
     if (!busca.isEmpty()) {
         const QString padrao = ParametroSugestao(

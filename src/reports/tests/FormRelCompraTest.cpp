@@ -22,7 +22,8 @@ class FormRelCompraTest : public TelasRelatorioTest<CompraTest>
 // requested; with a book and no client "P_CLI" travels empty to the print manager.
 TEST_F(FormRelCompraTest, CadastroProdutoPedeLivro)
 {
-    auto *f = static_cast<TFormRelCadastroProduto *>(Abre(QStringLiteral("formrelcadastroproduto")));
+    auto *f =
+        static_cast<TFormRelCadastroProduto *>(Abre(QStringLiteral("formrelcadastroproduto")));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->Caption(), QStringLiteral("Relação de Cadastro de Produto"));
     for (const char *livro : {"", "0", "abc"}) {
@@ -181,9 +182,7 @@ TEST_F(FormRelCompraTest, ImprimeComoUsuario)
          "ov_compra_acumulada",
          {"ARROZ E", "Compras Acumuladas", "100,00"}},
         {"formrellistaforn",
-         [](TFormRelBase *f) {
-             static_cast<TFormRelListaForn *>(f)->cbSTAForn->SetItemIndex(2);
-         },
+         [](TFormRelBase *f) { static_cast<TFormRelListaForn *>(f)->cbSTAForn->SetItemIndex(2); },
          "ov_lista_fornecedor",
          {"FORNECEDOR INATIVO E", "Lista de Fornecedor"}},
         {"formrelrelacaoperdas",

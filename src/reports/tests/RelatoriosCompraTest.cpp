@@ -149,10 +149,10 @@ TEST_F(RelatoriosCompraTest, SugestaoDoAno)
               sugere ? QStringLiteral("7501.00") : QString());
     EXPECT_EQ(codigos({"P_EMP=7100", "P_FORN=7550", "P_PRO=7501", "P_CONDICAO=3"}),
               sugere ? QString() : QStringLiteral("7501.00"));
-    EXPECT_EQ(Linhas(*l, "ov_sugestao_compra",
-                     {"P_EMP=7100", "P_FORN=7550", "P_PRO=7501", "P_EMBALAGEM=1"}, {"sugestao"}),
-              (QList<QStringList>{
-                  {QString::number(q->FieldByName("for_qtsug").AsFloat(), 'f', 2)}}));
+    EXPECT_EQ(
+        Linhas(*l, "ov_sugestao_compra",
+               {"P_EMP=7100", "P_FORN=7550", "P_PRO=7501", "P_EMBALAGEM=1"}, {"sugestao"}),
+        (QList<QStringList>{{QString::number(q->FieldByName("for_qtsug").AsFloat(), 'f', 2)}}));
     EXPECT_EQ(Recusa(*l, "ov_sugestao_compra", {"P_EMP=7100", "P_FORN=75x"}),
               QStringLiteral("Parâmetro inválido no relatório ov_sugestao_compra: P_FORN=75x."));
 }
@@ -181,8 +181,7 @@ TEST_F(RelatoriosCompraTest, CompraAcumulada)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Apr);
-        const auto linhas =
-            Linhas(*l, "ov_compra_acumulada", periodo + QStringList{c.Apr}, campos);
+        const auto linhas = Linhas(*l, "ov_compra_acumulada", periodo + QStringList{c.Apr}, campos);
         EXPECT_EQ(linhas, TabelaSQL(c.Esperado, campos));
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_EQ(linhas[0].at(2), QStringLiteral("100.00"));
@@ -223,7 +222,9 @@ TEST_F(RelatoriosCompraTest, Producao)
         const char *Nome;
         QList<QStringList> Esperado;
     } casos[] = {
-        {TRelatorioProducao::Perdas, "ov_relacao_perdas", {{"7593.00", "MISTURA E", "1.00", "2.50"}}},
+        {TRelatorioProducao::Perdas,
+         "ov_relacao_perdas",
+         {{"7593.00", "MISTURA E", "1.00", "2.50"}}},
         {TRelatorioProducao::Consumo,
          "ov_consumo_materia_prima",
          {{"7594.00", "FARINHA E", "10.00", "12.00"}}},
