@@ -37,9 +37,9 @@ inline TTamanhoAnoDistribuidor TamanhoAnoBench()
 }
 
 // The year's database, made once per program: $ORVALEK_BENCH_DB (default "orvalek_bench_ano")
-// dropped, created and filled, the program's connection opened on it for company 1 and user 10,
-// and a bare libpq connection beside it for the floors; the year runs from 365 days ago to
-// yesterday.
+// dropped, created and filled (kept as it is with ORVALEK_BENCH_MANTEM when a year is there), the
+// program's connection opened on it for company 1 and user 10, and a bare libpq connection beside
+// it for the floors; the year runs from 365 days ago to yesterday.
 struct TAnoBench
 {
     PGconn *Conn = nullptr;
@@ -50,7 +50,19 @@ inline TAnoBench &AnoBench()
 {
     static TAnoBench ano = [] {
         const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-        PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
+        // ORVALEK_BENCH_MANTEM keeps a year a previous program made in the same cluster.
+        bool feito = false;
+        if (!qgetenv("ORVALEK_BENCH_MANTEM").isEmpty()) {
+            PGconn *c = PQconnectdb(("dbname=" + banco).constData());
+            if (PQstatus(c) == CONNECTION_OK) {
+                PGresult *r = PQexec(c, "select 1 from estfech limit 1");
+                feito = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+                PQclear(r);
+            }
+            PQfinish(c);
+        }
+        if (!feito)
+            PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
         TAnoBench a;
