@@ -75,7 +75,9 @@ QString SqlItensPedido(const QString &condicao, bool quebra)
            condicao +
            QStringLiteral(" join uve_base on uvecod = pviuvecod join est on estprocod = procod "
                           "and estempparcod = pvipvempparcod order by ") +
-           (quebra ? QStringLiteral("estendresumido, prodes") : QStringLiteral("prodes"));
+           (quebra ? QStringLiteral("estendresumido, prodes") : QStringLiteral("prodes")) +
+           // one product on several orders: order and line keep the page the same on every run
+           QStringLiteral(", pvipvcod, pviseq");
 }
 
 // Layouts 02 and 03: one block per order, counted by the layout's own line counter.

@@ -135,7 +135,8 @@ TEST(DFeSSLTransporte, SendThreadGivesUpAtTheTimeOut)
     fisco.Servicos["/ws"] = &Eco;
     auto ssl = NovoSSLTransporte();
     ssl->SetTimeOutPorThread(true);
-    ssl->SetTimeOut(800); // under a second: the deadline is kept in milliseconds
+    // a loaded machine can take longer than the deadline below for the first exchange
+    ssl->SetTimeOut(30000);
     const QString url = fisco.Url(QStringLiteral("/ws"));
     QString xml = QStringLiteral("<a/>"), resposta;
 
@@ -149,6 +150,7 @@ TEST(DFeSSLTransporte, SendThreadGivesUpAtTheTimeOut)
                 QStringLiteral("Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500")));
 
     fisco.Modo = TTaxAuthorityMock::TModo::Silencio;
+    ssl->SetTimeOut(800); // under a second: the deadline is kept in milliseconds
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_EQ(
