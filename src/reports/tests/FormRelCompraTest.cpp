@@ -51,17 +51,11 @@ TEST_F(FormRelCompraTest, PedidosDasTelas)
 {
     const QString hoje = Hoje().toString(QStringLiteral("yyyy-MM-dd"));
     const QString ano = QString::number(Hoje().year());
-    using Ajuste = std::function<void(TFormRelBase *)>;
     const QString producao = QStringLiteral("P_DTDE=%1 P_DTATE=%1 P_EMP=0 P_FORN=0 P_DEPP=0 "
                                             "P_SECP=0 P_CAT=0 P_SCAT=0 P_MARCA=0 P_FAM=0 "
                                             "P_CLASSIF=0")
                                  .arg(hoje);
-    const struct
-    {
-        const char *Chave, *Titulo;
-        Ajuste Faz;
-        QString Pares;
-    } casos[] = {
+    const QList<TCasoPedidoRel> casos = {
         {"formrelcadastroproduto", "Relação de Cadastro de Produto",
          [](TFormRelBase *f) {
              auto *c = static_cast<TFormRelCadastroProduto *>(f);
@@ -114,15 +108,7 @@ TEST_F(FormRelCompraTest, PedidosDasTelas)
         {"formrelentradaproducao", "Relatório Entrada de Produção", [](TFormRelBase *) {},
          producao},
     };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.Chave);
-        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->Caption(), QString::fromUtf8(c.Titulo));
-        c.Faz(f);
-        EXPECT_EQ(Juntos(f->Pedido().Pares()), c.Pares);
-        Fecha(f);
-    }
+    ConferePedidos(casos);
     // The three production screens ask for their own reports.
     const struct
     {
