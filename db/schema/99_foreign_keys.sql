@@ -9,6 +9,10 @@ ALTER TABLE usuemp ADD CONSTRAINT usuemp_usuempempparcod_fkey
     FOREIGN KEY (usuempempparcod) REFERENCES emp (empparcod);
 ALTER TABLE usuonline ADD CONSTRAINT usuonline_usuonlineempparcod_fkey
     FOREIGN KEY (usuonlineempparcod) REFERENCES emp (empparcod) ON DELETE CASCADE;
+-- A user's pending news notes go with the user's party.
+ALTER TABLE novusu ADD CONSTRAINT novusu_novusuusuparcod_fkey
+    FOREIGN KEY (novusuusuparcod) REFERENCES par (parcod) ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS novusu_novusuusuparcod_idx ON novusu (novusuusuparcod);
 ALTER TABLE conf ADD CONSTRAINT conf_confempparcod_fkey
     FOREIGN KEY (confempparcod) REFERENCES emp (empparcod);
 ALTER TABLE esi ADD CONSTRAINT esi_esiempparcod_fkey
@@ -856,3 +860,8 @@ ALTER TABLE cfrete ADD CONSTRAINT cfrete_cfrete_cst_fkey FOREIGN KEY (cfrete_cst
 -- The CFOP of an order line's tax snapshot becomes the entry item's CFOP.
 ALTER TABLE pci ADD CONSTRAINT pci_pcigtcfopcod_fkey FOREIGN KEY (pcigtcfopcod) REFERENCES cfop (cfopcod);
 CREATE INDEX IF NOT EXISTS pci_pcigtcfopcod_idx ON pci (pcigtcfopcod);
+
+-- The sheet-label layout a company prints its labels with: a layout in use cannot be deleted.
+ALTER TABLE conf ADD CONSTRAINT conf_conflaycntuetiq_fkey
+    FOREIGN KEY (conflaycntuetiq) REFERENCES confgetiq (confgetiqid);
+CREATE INDEX IF NOT EXISTS conf_conflaycntuetiq_idx ON conf (conflaycntuetiq);

@@ -5,6 +5,8 @@
 #include "platform/ui/Edit.h"
 #include "printing/drafts/RascunhoLayout.h"
 #include "printing/graphic/DMMapa.h"
+#include "printing/labels/DMEtiqueta.h"
+#include "printing/labels/FrmConfGEtiq.h"
 #include "printing/manager/FormGerImpr.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "printing/manifest/FormRelFatDia.h"
@@ -34,6 +36,9 @@ void RegistrarTelasImpressao()
     RegistraTela(QStringLiteral("formimprrom"), FormImprRom);
     RegistraTela(QStringLiteral("formimprrascnf"), FormImprRascNF);
     RegistraTela(QStringLiteral("formrelfatdia"), FormRelFatDia);
+    // Sheet-label layouts
+    RegistraTela(QStringLiteral("frmconfgetiq"), FrmConfGEtiq);
+    RegistraItemMenuClassico(QStringLiteral("caconfetiq"), [] { MostrarForm(FrmConfGEtiq); });
     // The loading screens' manifest: opened with the loading in its loading edit.
     TImpressoesTransporte transporte;
     transporte.AbreRomaneioCarregamento = [](int carregamento) {
@@ -50,4 +55,18 @@ void RegistrarDataModulesImpressao()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMMapa"),
                                [](QObject *dono) -> QObject * { return new TDMMapa(dono); });
+    RegistrarDataModuleInicial(QStringLiteral("TDMEtiqueta"), [](QObject *dono) -> QObject * {
+        DMEtiqueta = new TDMEtiqueta(dono);
+        return DMEtiqueta.data();
+    });
+    // Core's label printing: on the module start-up created, else on one made for the print.
+    RegistrarImpressaoEtiquetas(
+        [](int layout, const QList<TZebraItem> &itens, int intervalo, const TLogEtiquetas &log) {
+            if (DMEtiqueta) {
+                DMEtiqueta->ImprimirEtiquetas(layout, itens, intervalo, log);
+                return;
+            }
+            TDMEtiqueta modulo;
+            modulo.ImprimirEtiquetas(layout, itens, intervalo, log);
+        });
 }

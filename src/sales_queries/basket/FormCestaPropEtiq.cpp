@@ -146,6 +146,7 @@ void TFormCestaPropEtiq::bbImprClick(QObject *)
     const int copias = EditQt->Text().trimmed().toInt(&numero);
     const int layout = QueryItens->FieldByName(QStringLiteral("lecod")).AsInteger();
     const QList<TZebraItem> itens{{EditCBProCod->Text(), numero ? copias : 1}};
+    Memo1->Lines().Clear(); // the log of this print only
     if (ImprimirEtiquetas(layout, itens, 1000,
                           [this](const QString &linha) { Memo1->Lines().Add(linha); }))
         GravaRegistro(RegistroLayoutEtiqueta, QString::number(layout));

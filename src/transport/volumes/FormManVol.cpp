@@ -308,6 +308,7 @@ void TFormManVol::tbimprimirClick(QObject *)
     try {
         switch (Modo().unicode()) {
         case 'Z':
+            Memo1->Lines().Clear(); // the log of this print only
             TServicoVolumesNota::ImprimirZebra(
                 nota_, EditLayout->Text().toInt(),
                 [this](const QString &linha) { Memo1->Lines().Add(linha); });
