@@ -6,10 +6,10 @@
 // starts fresh stations: each opens its connection as the program does, waits at a barrier, and
 // saves its orders one after the other as soon as it is released; the first save of a
 // connection and the later ones are timed apart, the first also by its transaction alone (Gravar:
-// from the locks to the commit; its checks before it rehearse the save once per connection). The floor is one station alone, in the same run
-// (the saves on one product are serial under its lock; what is not a write should not queue).
-// Medians of every save of the rounds. A GoogleTest program on its own generated database
-// (never registered with ctest):
+// from the locks to the commit; its checks before it rehearse the save once per connection). The
+// floor is one station alone, in the same run (the saves on one product are serial under its lock;
+// what is not a write should not queue). Medians of every save of the rounds. A GoogleTest program
+// on its own generated database (never registered with ctest):
 //     scripts/pg-local run build/bench/sales/sales_estacoes_bench
 // ORVALEK_BENCH_ROUNDS sets the rounds (default 5), ORVALEK_BENCH_SAVES each station's saves in
 // a round (default 5).
