@@ -25,16 +25,36 @@
 #include <string>
 #include <vector>
 
+// The connection string of the database `conexao` is on.
+inline QByteArray TextoConexaoBench(PGconn *conexao)
+{
+    return QByteArray("host=") + PQhost(conexao) + " port=" + PQport(conexao) +
+           " dbname=" + PQdb(conexao) + " user=" + PQuser(conexao);
+}
+
 // The program's side: its home in `pasta`, the shared connection on the database `conexao` is
 // on, the transactions on that connection, company 1 on the session.
 inline void AbreProgramaBench(PGconn *conexao, const QTemporaryDir &pasta)
 {
     qputenv("ORVALEK_HOME", pasta.filePath(QStringLiteral("programa")).toUtf8());
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(conexao) + " port=" + PQport(conexao) +
-                                " dbname=" + PQdb(conexao) + " user=" + PQuser(conexao));
+    dbvux().SetConnectionString(TextoConexaoBench(conexao));
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
     DefineEmpresaSessao(1);
+}
+
+// A floor's own bare connection to the database `conexao` is on: a fresh backend, as the
+// program's, with the program's session setting that changes how the server runs a statement
+// (no JIT).
+inline PGconn *AbreConexaoNuaBench(PGconn *conexao)
+{
+    PGconn *nua = PQconnectdb(TextoConexaoBench(conexao) + " options='-c jit=off'");
+    if (PQstatus(nua) != CONNECTION_OK) {
+        const std::string erro = PQerrorMessage(nua);
+        PQfinish(nua);
+        throw std::runtime_error(erro);
+    }
+    return nua;
 }
 
 inline QByteArray LeArquivoBench(const QString &caminho)

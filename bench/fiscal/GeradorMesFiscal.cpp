@@ -233,3 +233,20 @@ void PreparaMesROI(PGconn *conn)
          })
         ExecutaBench(conn, sql);
 }
+
+void PreparaMesREA(PGconn *conn)
+{
+    for (const char *sql : {
+             "begin",
+             "update est set estitem = 1 + estprocod % 40 where estempparcod = 1",
+             // the class an item was sold under, by note and line (the month's lines draw few
+             // products), and the TARE rate of that class
+             "update nfi set nfiitem = c.item, nfialiqtare = case c.item % 4 when 0 then 0 when 1 "
+             "then 1 when 2 then 2 else 3.5 end from (select nfinfcod as nf, nfiseq as seq, 1 + "
+             "(nfinfcod * 7 + nfiseq) % 40 as item from nfi where nfinfcod > 0) c where "
+             "nfi.nfinfcod = c.nf and nfi.nfiseq = c.seq",
+             "commit",
+             "analyze",
+         })
+        ExecutaBench(conn, sql);
+}

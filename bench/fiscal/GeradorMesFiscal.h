@@ -49,3 +49,8 @@ PGconn *CriaBancoMesFiscal(const QByteArray &banco, const TTamanhoMesFiscal &tam
 // its products record: every fifth product in a substitution-tax group (its price then
 // written), the item class of the TARE option on every row.
 void PreparaMesROI(PGconn *conn);
+
+// What the REA listing reads of the month: the company's stock rows in forty item classes
+// (1 to 40, so that "10" sorts before "9"), and each item of the month's invoices the class it
+// was sold under (by note and line) with that class's TARE rate (0, 1, 2 or 3.5 %).
+void PreparaMesREA(PGconn *conn);

@@ -14,16 +14,11 @@
 // Goal: the program within 2× the floor.
 
 #include "../common/ExecutaBenchmarks.h"
-#include "../common/RodadasAlternadas.h"
 #include "ArquivoBench.h"
 #include "ComandosGravados.h"
 #include "GeradorMesFiscal.h"
-#include "core/data/Conexao.h"
-#include "core/data/ControleTransacao.h"
-#include "core/data/Sessao.h"
 #include "fiscal/confrontation/LeitoresConfronto.h"
 #include "fiscal/confrontation/NotaConfronto.h"
-#include "platform/db/TDatabase.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -47,7 +42,7 @@ PGconn *Conexao = nullptr;
 std::unique_ptr<QTemporaryDir> Pasta;
 QString Arquivo;
 std::vector<TComandoGravado> Comandos; // partners, CFOPs
-int Empresa = 1;
+constexpr int Empresa = 1;             // the company AbreProgramaBench puts on the session
 
 // ---- The export.
 
@@ -427,12 +422,7 @@ void Prepara()
     tamanho.Notas = NotasArquivo;
     tamanho.Itens = 2;
     Conexao = CriaBancoMesFiscal(NomeBancoBench("orvalek_bench_leitura_confronto"), tamanho);
-    dbvux().Close();
-    dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +
-                                " dbname=" + PQdb(Conexao) + " user=" + PQuser(Conexao));
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(Empresa);
+    AbreProgramaBench(Conexao, *Pasta);
 
     // The month's exit notes of the company, in order, for the export's numbers.
     const QByteArray inicio = InicioMesFiscal().toString(Qt::ISODate).toUtf8(),
@@ -464,19 +454,16 @@ void Prepara()
 
 void BM_LeArquivoSaidasRTF(benchmark::State &state)
 {
-    TRodadasAlternadas rodadas("leitura", "nua");
     size_t resumos = 0;
-    for (auto _ : state)
-        rodadas.Rodada(
-            state,
-            [&] {
-                TConfrontoFiscal c = Programa();
-                resumos = size_t(c.ListaArquivo.Quantidade());
-                LiberaNotas(c);
-            },
-            [&] { benchmark::DoNotOptimize(Nua().size()); });
+    RodadasArquivoBench(
+        state, "leitura",
+        [&] {
+            TConfrontoFiscal c = Programa();
+            resumos = size_t(c.ListaArquivo.Quantidade());
+            LiberaNotas(c);
+        },
+        [&] { benchmark::DoNotOptimize(Nua().size()); });
     state.counters["resumos"] = double(resumos);
-    rodadas.Registra(state);
 }
 BENCHMARK(BM_LeArquivoSaidasRTF)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

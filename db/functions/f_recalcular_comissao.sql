@@ -10,9 +10,13 @@
 -- waited for up to the connection's lock_timeout.
 --
 -- Answers one row: codigo 1 and the counts in mens.
+--
+-- Planned for each call's company and period: a plan cached for any period (after a few calls in
+-- one session) reads the year's lines the slow way and doubled the run's time.
 CREATE OR REPLACE FUNCTION f_recalcular_comissao(p_empresa integer, p_inicio date, p_fim date)
 RETURNS TABLE (codigo integer, mens text)
 LANGUAGE plpgsql
+SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
     v_pedidos integer;

@@ -64,6 +64,21 @@ CREATE TABLE news_visto (
     CONSTRAINT news_visto_id_news_fkey FOREIGN KEY (id_news) REFERENCES news (id_news)
 );
 
+-- The system's own news notes, and the notes still pending for each user (a row per user who
+-- has not asked to stop seeing it; the main screen shows one announcement per row).
+CREATE TABLE novidades (
+    novcod integer NOT NULL,
+    novdes text,
+    CONSTRAINT novidades_pkey PRIMARY KEY (novcod)
+);
+
+CREATE TABLE novusu (
+    novusunovcod integer NOT NULL,
+    novusuusuparcod integer NOT NULL,      -- the user's party code
+    CONSTRAINT novusu_pkey PRIMARY KEY (novusunovcod, novusuusuparcod),
+    CONSTRAINT novusu_novusunovcod_fkey FOREIGN KEY (novusunovcod) REFERENCES novidades (novcod)
+);
+
 -- The menu: group rows (menugrupo = menucod, empty menuform) and items, each item with a larger
 -- menucod than its group. menuform is the lower-case form key of the dispatcher and the rights.
 CREATE TABLE menu (

@@ -49,12 +49,21 @@ CREATE TABLE par (
 );
 
 -- Municipalities (IBGE codes); the company's city heads the listings and printed reports.
+-- muncod is the seven-digit IBGE code every invoice writer reads; a typed municipality is keyed
+-- by the IBGE code its register asks for, which muncodibge repeats (the loader fills it for the
+-- loaded list). One name per state, whatever its case (typed names are upper case, the loaded
+-- ones are not), among the municipalities the program writes (those with muncodibge: the loaded
+-- list and the register's); rows written by hand without it are left out.
 CREATE TABLE mun (
     muncod integer NOT NULL,
     mundes varchar(60),
     munufsigla varchar(2),
+    muncodibge integer,
     CONSTRAINT mun_pkey PRIMARY KEY (muncod)
 );
+
+CREATE UNIQUE INDEX mun_mundes_munufsigla_key ON mun (upper(mundes), munufsigla)
+    WHERE muncodibge IS NOT NULL;
 
 -- Companies of the group.
 CREATE TABLE emp (

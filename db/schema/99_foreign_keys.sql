@@ -9,6 +9,10 @@ ALTER TABLE usuemp ADD CONSTRAINT usuemp_usuempempparcod_fkey
     FOREIGN KEY (usuempempparcod) REFERENCES emp (empparcod);
 ALTER TABLE usuonline ADD CONSTRAINT usuonline_usuonlineempparcod_fkey
     FOREIGN KEY (usuonlineempparcod) REFERENCES emp (empparcod) ON DELETE CASCADE;
+-- A user's pending news notes go with the user's party.
+ALTER TABLE novusu ADD CONSTRAINT novusu_novusuusuparcod_fkey
+    FOREIGN KEY (novusuusuparcod) REFERENCES par (parcod) ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS novusu_novusuusuparcod_idx ON novusu (novusuusuparcod);
 ALTER TABLE conf ADD CONSTRAINT conf_confempparcod_fkey
     FOREIGN KEY (confempparcod) REFERENCES emp (empparcod);
 ALTER TABLE esi ADD CONSTRAINT esi_esiempparcod_fkey

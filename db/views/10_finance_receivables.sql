@@ -224,6 +224,25 @@ SELECT id AS cxmv_cod,
        caixa_conta_contabil AS cxmv_cx_conta_contabil
 FROM sd.vw_cxmv_dados;
 
+-- The documents (doc) under the cpr_ names of the accounting export and the reports: one row
+-- per document, its number as printed on the invoice, its debtor, the description of its
+-- chart-of-accounts entry, the issue date, the settled value (amount less the discount given,
+-- plus the interest charged at settlement, a missing value counting 0), the observation, the
+-- status and the company.
+CREATE VIEW sd.vw_cpr AS
+SELECT d.doccod AS cpr_cod,
+       d.doc_notafiscal AS cpr_nfnum,
+       d.docdevparcod AS cpr_dev_cod,
+       ct.conta_descricao AS cpr_conta_des,
+       d.docdemi AS cpr_dtemi,
+       (coalesce(d.docv, 0) - coalesce(d.docdescb, 0) + coalesce(d.docjurosb, 0))::numeric(15,2)
+           AS cpr_vlpag,
+       d.docobs AS cpr_obs,
+       d.docsta AS cpr_sta,
+       d.docempparcod AS cpr_emp_cod
+FROM doc d
+LEFT JOIN conta ct ON ct.conta_id = d.doc_conta_id;
+
 -- Daily totals of each cash register (movements as in sd.vw_cxmv_dados, on the day that counts
 -- for balances): vlmov the day's net movement (credits minus debits), vlentrada the credits,
 -- vlsaida the debits; the register's company (filial_id) with its name and trade name.

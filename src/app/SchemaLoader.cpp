@@ -227,12 +227,12 @@ static void loadMunicipios(PGconn *conn)
         (QLatin1Char('{') + nomes.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
     const char *values[] = {a.constData(), b.constData()};
     // The state comes from the seeded states by their IBGE code (the code's first two digits).
-    PGresult *r = PQexecParams(
-        conn,
-        "INSERT INTO mun (muncod, mundes, munufsigla) "
-        "SELECT m.cod, m.nome, uf.ufsigla FROM unnest($1::int[], $2::text[]) AS m(cod, nome) "
-        "JOIN uf ON uf.ufcodibge = m.cod / 100000 AND uf.ufpaiscod = 1",
-        2, nullptr, values, nullptr, nullptr, 0);
+    PGresult *r = PQexecParams(conn,
+                               "INSERT INTO mun (muncod, mundes, munufsigla, muncodibge) "
+                               "SELECT m.cod, m.nome, uf.ufsigla, m.cod FROM unnest($1::int[], "
+                               "$2::text[]) AS m(cod, nome) "
+                               "JOIN uf ON uf.ufcodibge = m.cod / 100000 AND uf.ufpaiscod = 1",
+                               2, nullptr, values, nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     const long inserted = ok ? std::atol(PQcmdTuples(r)) : 0;

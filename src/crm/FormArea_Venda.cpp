@@ -11,6 +11,7 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormArea_Venda()
     TFormCadastroVenda::TConfiguracao c;
     c.Nome = QStringLiteral("FormArea_Venda");
     c.Caption = QStringLiteral("Manutenção de Área de Venda");
+    c.Titulo = QStringLiteral("ÁREA DE VENDA");
     c.DicaListagem = QStringLiteral("Listagem de Áreas de Venda");
     c.ContextoAjuda = 38;
     c.Campo = QStringLiteral("av_descricao");
@@ -32,8 +33,8 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormArea_Venda()
 } // namespace
 
 TFormArea_Venda::TFormArea_Venda(QWidget *parent)
-    : TFormCadastroVenda(ConfiguracaoFormArea_Venda(), ObtemDMVen()->QueryArea_Venda,
-                         ObtemDMVen()->DsArea_Venda, parent)
+    : TFormCategoria(ConfiguracaoFormArea_Venda(), ObtemDMVen()->QueryArea_Venda,
+                     ObtemDMVen()->DsArea_Venda, parent)
 {
 }
 

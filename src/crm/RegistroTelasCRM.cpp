@@ -1,9 +1,25 @@
 #include "crm/RegistroTelasCRM.h"
 
 #include "crm/FormArea_Venda.h"
+#include "crm/FormCamp.h"
+#include "crm/FormCanal_Atendimento.h"
+#include "crm/FormCliente_Grupo.h"
+#include "crm/FormMensagem.h"
+#include "crm/FormMun.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
 {
     RegistraTela(QStringLiteral("formarea_venda"), FormArea_Venda);
+    RegistraItemMenuClassico(QStringLiteral("venav"), [] { MostrarForm(FormArea_Venda); });
+    RegistraTela(QStringLiteral("formcliente_grupo"), FormCliente_Grupo);
+    RegistraItemMenuClassico(QStringLiteral("vencg"), [] { MostrarForm(FormCliente_Grupo); });
+    RegistraTela(QStringLiteral("formmun"), FormMun);
+    RegistraTela(QStringLiteral("formcamp"), FormCamp);
+    RegistraTela(QStringLiteral("formcanal_atendimento"), FormCanal_Atendimento);
+    RegistraItemMenuClassico(QStringLiteral("apoio_canal_atendimento"),
+                             [] { MostrarForm(FormCanal_Atendimento); });
+    RegistraTela(QStringLiteral("formmensagem"), FormMensagem);
+    // Also the main screen's "Acessar Caixa de Entrada".
+    RegistraItemMenuClassico(QStringLiteral("UtilMensagem"), [] { MostrarForm(FormMensagem); });
 }

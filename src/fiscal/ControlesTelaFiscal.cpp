@@ -5,9 +5,11 @@
 #include "core/forms/RegistroForms.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 
 #include <QDir>
+#include <QVBoxLayout>
 
 TBitBtn *CriaBotaoPasta(QWidget *pai)
 {
@@ -18,12 +20,25 @@ TBitBtn *CriaBotaoPasta(QWidget *pai)
     return b;
 }
 
-bool ConfirmaPastaArquivo(const QString &pasta)
+TPageControl *CriaPaginasTela(QWidget *cliente)
+{
+    auto *v = new QVBoxLayout(cliente);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *paginas = new TPageControl(cliente);
+    paginas->SetName(QStringLiteral("PageControl1"));
+    v->addWidget(paginas, 1);
+    return paginas;
+}
+
+bool ConfirmaPastaArquivo(const QString &pasta, bool nomeiaPasta)
 {
     // An empty text would name the program's current folder.
     if (!pasta.trimmed().isEmpty() && QDir(pasta).exists())
         return true;
-    MostraMensagem(QStringLiteral("Local Inexistente."), MENS_ADVERTENCIA);
+    MostraMensagem(
+        QStringLiteral("Local Inexistente.") +
+            (nomeiaPasta ? QStringLiteral("\r\n\"") + pasta + QLatin1Char('"') : QString()),
+        MENS_ADVERTENCIA);
     return false;
 }
 

@@ -11,6 +11,7 @@ class QWidget;
 class TBitBtn;
 class TForm;
 class TLabel;
+class TPageControl;
 class TRadioGroup;
 
 // The label (its caption `rotulo`, its focus control the new one) in column 0 of row `linha`, a
@@ -23,11 +24,15 @@ T *ControleRotulado(QWidget *pai, QGridLayout *grade, int linha, const char *nom
 TRadioGroup *GrupoOpcoesFiscal(QWidget *pai, const char *nome, const QString &titulo,
                                const QStringList &itens);
 
+// The page control "PageControl1" filling the screen's client area.
+TPageControl *CriaPaginasTela(QWidget *cliente);
+
 // The "..." button beside the folder edit (hint "Procurar Diretório"), named "bbLocal".
 TBitBtn *CriaBotaoPasta(QWidget *pai);
 
-// True when `pasta` names an existing folder; otherwise "Local Inexistente." as a warning.
-bool ConfirmaPastaArquivo(const QString &pasta);
+// True when `pasta` names an existing folder; otherwise "Local Inexistente." as a warning,
+// followed by a line break and the folder between double quotes with `nomeiaPasta`.
+bool ConfirmaPastaArquivo(const QString &pasta, bool nomeiaPasta = false);
 
 // The events every plain screen of the fiscal files shares: Enter moves to the next control,
 // painting brings the auxiliary windows to the front, closing unregisters the screen and frees

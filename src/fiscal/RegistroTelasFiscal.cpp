@@ -1,8 +1,10 @@
 #include "fiscal/RegistroTelasFiscal.h"
 
 #include "core/data/MontaSQLGravacao.h"
+#include "fiscal/book/FormAmbienteSorvani.h"
 #include "fiscal/book/FormLivro_Eletronico.h"
 #include "fiscal/confrontation/FormConfrontoFiscal.h"
+#include "fiscal/exports/FormExportaTerceiros.h"
 #include "fiscal/exports/FormLFREA.h"
 #include "fiscal/exports/FormROI.h"
 #include "fiscal/listings/FormLFPISCOFINS.h"
@@ -44,6 +46,10 @@ void RegistrarTelasFiscal()
     RegistraTela(QStringLiteral("formlivro_eletronico"), FormLivro_Eletronico);
     RegistraItemMenuClassico(QStringLiteral("contLivroEletronico"),
                              [] { MostrarForm(FormLivro_Eletronico); });
+    RegistraItemMenuClassico(QStringLiteral("UtiSorvani"),
+                             [] { MostrarForm(FormAmbienteSorvani); });
+    RegistraItemMenuClassico(QStringLiteral("UtiExportaContabil"),
+                             [] { MostrarForm(FormExportaTerceiros); });
     RegistraTela(QStringLiteral("formsintegra"), FormSintegra);
     RegistraTela(QStringLiteral("formroi"), FormROI);
     RegistraTela(QStringLiteral("frmconfrontofiscal"), FrmConfrontoFiscal);

@@ -28,6 +28,7 @@
 #include "registrations/FormRA.h"
 #include "registrations/FormReg.h"
 #include "registrations/FormRota.h"
+#include "registrations/RegrasCliente_Grupo.h"
 #include "shell/CadastroParceiro.h"
 #include "shell/DMComp.h"
 #include "shell/Inicializacao.h"
@@ -691,12 +692,7 @@ void TDMVen::CriaRegistros()
     QueryCliente_Grupo =
         CriaQuery(QStringLiteral("QueryCliente_Grupo"),
                   QStringLiteral("select * from cliente_grupo where cg_codigo = :0"));
-    Campo(QueryCliente_Grupo, QStringLiteral("cg_codigo"), ftInteger, 0, QStringLiteral("Código"),
-          QStringLiteral("0000"));
-    Campo(QueryCliente_Grupo, QStringLiteral("cg_descricao"), ftString, 80,
-          QStringLiteral("Descrição"), {}, true);
-    Campo(QueryCliente_Grupo, QStringLiteral("cg_sigla"), ftString, 10, QStringLiteral("Sigla"), {},
-          true);
+    DeclaraCamposCliente_Grupo(*QueryCliente_Grupo);
     UsCliente_Grupo = CriaUpdate(QStringLiteral("UsCliente_Grupo"), QueryCliente_Grupo,
                                  QStringLiteral("cliente_grupo"), QStringLiteral("cg_codigo"),
                                  {QStringLiteral("cg_descricao"), QStringLiteral("cg_sigla")});
@@ -709,14 +705,7 @@ void TDMVen::CriaRegistros()
         r.Chave = QStringLiteral("cg_codigo");
         r.SoCamposObrigatorios = true;
         LigaRegistro(r);
-        QueryCliente_Grupo->BeforeDelete = {
-            this, [](TDataSet &d) {
-                if (ExisteRegistroSQL(QStringLiteral("select cli_cg_codigo from cli where "
-                                                     "cli_cg_codigo= :0 limit 1"),
-                                      d.FieldByName(QStringLiteral("cg_codigo")).Value()))
-                    throw Exception(QStringLiteral(
-                        "Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!"));
-            }};
+        QueryCliente_Grupo->BeforeDelete = {this, &VerificaExclusaoCliente_Grupo};
     }
 }
 

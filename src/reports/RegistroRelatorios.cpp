@@ -10,10 +10,12 @@
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
+#include "reports/filters/FormFiltroJasperArquivo.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasRelatorios()
 {
+    RegistraAberturaRelatorioPersonalizado(AbreRelatorioPersonalizado);
     RegistraTela(QStringLiteral("formrelcrecebaberto"), FormRelCRecebAberto);
     RegistraTela(QStringLiteral("formrelcrecebabertocob"), FormRelCRecebAbertoCob);
     RegistraTela(QStringLiteral("formrelcrecebquitado"), FormRelCRecebQuitado);

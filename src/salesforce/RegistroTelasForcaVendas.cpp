@@ -2,6 +2,8 @@
 
 #include "salesforce/FormCE.h"
 #include "salesforce/FormCR.h"
+#include "salesforce/FormCRCE.h"
+#include "salesforce/FormCRTC.h"
 #include "salesforce/FormReCalcCom.h"
 #include "shell/RegistroTelas.h"
 
@@ -9,5 +11,7 @@ void RegistrarTelasForcaVendas()
 {
     RegistraTela(QStringLiteral("formcr"), FormCR);
     RegistraTela(QStringLiteral("formce"), FormCE);
+    RegistraTela(QStringLiteral("formcrce"), FormCRCE);
+    RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
 }

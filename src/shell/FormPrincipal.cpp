@@ -38,6 +38,7 @@
 #include "platform/ui/TreeView.h"
 #include "shell/DMComp.h"
 #include "shell/Feriados.h"
+#include "shell/FormNovidades.h"
 #include "shell/HistoricoAcesso.h"
 #include "shell/Inicializacao.h"
 #include "shell/Login.h"
@@ -86,6 +87,32 @@ TLabel *novoLink(QWidget *pai, const QString &nome, const QString &texto)
 QString existem(int n, const QString &resto)
 {
     return QStringLiteral("Existe(m) ") + QString::number(n) + resto;
+}
+
+// Takes a control off the news area at once (it is freed later).
+void retiraDaArea(QWidget *w)
+{
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+// The top of the next panel of the news area: below the lowest one.
+int topoProximoPainel(QWidget *caixa)
+{
+    int topo = 10;
+    for (QObject *filho : caixa->children())
+        if (auto *c = dynamic_cast<TControl *>(filho))
+            topo = qMax(topo, c->Top() + c->Height() + 10);
+    return topo;
+}
+
+bool areaVazia(QWidget *caixa)
+{
+    for (QObject *filho : caixa->children())
+        if (qobject_cast<QWidget *>(filho))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -1364,33 +1391,82 @@ void TFormPrincipal::LimpaPainelNovidades()
 {
     const QObjectList filhos = ScrollBoxNovidades->ClientWidget()->children();
     for (QObject *filho : filhos)
-        if (auto *w = qobject_cast<QWidget *>(filho)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (auto *w = qobject_cast<QWidget *>(filho))
+            retiraDaArea(w);
 }
 
 void TFormPrincipal::MostraNovidades()
 {
     const TNewsItemArray itens = CarregaNovidades(Sessao.CodigoUsuario);
+    const QList<int> notas = CarregaNovidadesSistema(Sessao.CodigoUsuario);
     LimpaPainelNovidades();
-    if (itens.isEmpty()) {
+    if (itens.isEmpty() && notas.isEmpty()) {
         GroupBoxNovidade->SetVisible(false);
         return;
     }
     GroupBoxNovidade->SetVisible(true);
+    for (int codigo : notas)
+        CriaPainelNovidadeSistema(codigo);
     for (const TNewsItem &item : itens)
         CriaPainelNovidade(item);
+}
+
+QList<int> TFormPrincipal::CarregaNovidadesSistema(int codigoUsuario)
+{
+    QList<int> codigos;
+    auto q = AbreConsultaSQL(QStringLiteral("select novusunovcod from novusu where "
+                                            "novusuusuparcod = :0 order by novusunovcod"),
+                             Variant(codigoUsuario));
+    for (q->First(); !q->Eof(); q->Next())
+        codigos << q->Fields(0).AsInteger();
+    return codigos;
+}
+
+void TFormPrincipal::CriaPainelNovidadeSistema(int codigo)
+{
+    QWidget *caixa = ScrollBoxNovidades->ClientWidget();
+    const int topo = topoProximoPainel(caixa);
+    auto *painel = new TPanel(caixa);
+    painel->SetName(QStringLiteral("panel_nov_") + QString::number(codigo));
+    painel->SetHint(QString::number(codigo));
+    painel->SetBevelOuter(bvNone);
+    painel->SetColor(clInfoBk);
+    painel->SetCaption(QStringLiteral("Novidade no sistema: clique para ler."));
+    painel->Font().SetStyle(fsBold);
+    painel->SetBounds(15, topo, 980, 30);
+    painel->setCursor(Qt::PointingHandCursor);
+    painel->OnClick = [this](QObject *s) { abreNovidadeClick(s); };
+    caixa->setMinimumSize(1000, topo + 30 + 10);
+}
+
+void TFormPrincipal::abreNovidadeClick(QObject *sender)
+{
+    auto *controle = dynamic_cast<TControl *>(sender);
+    if (!controle)
+        return;
+    const int codigo = controle->Hint().toInt();
+    {
+        QPointer<TFormNovidades> novidades = new TFormNovidades(this);
+        novidades->CodigoNovidade = codigo;
+        novidades->ShowModal();
+        delete novidades.data();
+    }
+    if (ExisteRegistroSQL(QStringLiteral("select novusunovcod from novusu where novusunovcod =:0 "
+                                         "and novusuusuparcod =:1"),
+                          VarArrayOf({Variant(codigo), Variant(Sessao.CodigoUsuario)})))
+        return;
+    QWidget *caixa = ScrollBoxNovidades->ClientWidget();
+    if (auto *painel = caixa->findChild<TPanel *>(
+            QStringLiteral("panel_nov_") + QString::number(codigo), Qt::FindDirectChildrenOnly))
+        retiraDaArea(painel);
+    if (areaVazia(caixa))
+        GroupBoxNovidade->SetVisible(false);
 }
 
 void TFormPrincipal::CriaPainelNovidade(const TNewsItem &item)
 {
     QWidget *caixa = ScrollBoxNovidades->ClientWidget();
-    int topo = 10;
-    for (QObject *filho : caixa->children())
-        if (auto *c = dynamic_cast<TControl *>(filho))
-            topo = qMax(topo, c->Top() + c->Height() + 10);
+    const int topo = topoProximoPainel(caixa);
 
     auto *painel = new TPanel(caixa);
     painel->SetName(QStringLiteral("PanelNews_") + QString::number(item.Id));
@@ -1458,9 +1534,7 @@ void TFormPrincipal::FechaNovidadeClick(QObject *sender)
     if (!botao)
         return;
     const qint64 id = botao->Tag();
-    botao->hide();
-    botao->setParent(nullptr);
-    botao->deleteLater();
+    retiraDaArea(botao);
     try {
         ExecutaSQL(QStringLiteral("insert into news_visto (id_news, cod_usuario) values (:0, :1) "
                                   "on conflict (id_news, cod_usuario) do nothing"),
@@ -1473,17 +1547,11 @@ void TFormPrincipal::FechaNovidadeClick(QObject *sender)
     for (qsizetype i = filhos.size() - 1; i >= 0; --i) {
         auto *painel = dynamic_cast<TPanel *>(filhos[i]);
         if (painel && painel->Tag() == id) {
-            painel->hide();
-            painel->setParent(nullptr);
-            painel->deleteLater();
+            retiraDaArea(painel);
             break;
         }
     }
-    bool resta = false;
-    for (QObject *filho : caixa->children())
-        if (qobject_cast<QWidget *>(filho))
-            resta = true;
-    if (!resta)
+    if (areaVazia(caixa))
         GroupBoxNovidade->SetVisible(false);
 }
 

@@ -182,6 +182,13 @@ public:
     void CriaPainelNovidade(const TNewsItem &item);
     void LimpaPainelNovidades();
     void FechaNovidadeClick(QObject *sender);
+    // The system's own news notes pending for the user (novusu): one panel "panel_nov_" + the
+    // code each, whose click (hint: the code) opens the note (abreNovidadeClick).
+    QList<int> CarregaNovidadesSistema(int codigoUsuario);
+    void CriaPainelNovidadeSistema(int codigo);
+    // Shows the note of the sender's hint modally; the panel goes once the note is no longer
+    // pending for the user.
+    void abreNovidadeClick(QObject *sender);
     static QString LimpaTextoNovidade(const QString &texto);
 
     // The caption after showing.

@@ -88,13 +88,16 @@ TEST(SchemaLoader, TemplateHasEveryMunicipalityInItsState)
     ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
     PGresult *r = PQexec(c, "select count(*), count(distinct munufsigla), "
                             "(select mundes || '/' || munufsigla from mun where muncod = 5300108), "
-                            "(select mundes || '/' || munufsigla from mun where muncod = 3550308) "
+                            "(select mundes || '/' || munufsigla from mun where muncod = 3550308), "
+                            "count(*) filter (where muncodibge = muncod) "
                             "from mun");
     ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
     EXPECT_STREQ(PQgetvalue(r, 0, 0), "5570");
     EXPECT_STREQ(PQgetvalue(r, 0, 1), "27");
     EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 2)), QStringLiteral("Brasília/DF"));
     EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 3)), QStringLiteral("São Paulo/SP"));
+    // Each loaded municipality carries its IBGE code in muncodibge as well.
+    EXPECT_STREQ(PQgetvalue(r, 0, 4), "5570");
     PQclear(r);
     PQfinish(c);
 }

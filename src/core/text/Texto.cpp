@@ -376,9 +376,25 @@ bool ContemVirgula(const QString &texto)
 
 QString RemoveAcentos(const QString &texto, bool percentualParaEspaco, bool pontoParaEspaco)
 {
+    // Most texts have nothing to change: they are returned as they are, without a copy.
+    const auto muda = [&](QChar c) {
+        if (c == u'%')
+            return percentualParaEspaco;
+        if (c == u'.')
+            return pontoParaEspaco;
+        if (c == kOrdinalFeminino || c == kOrdinalMasculino)
+            return true;
+        return SemAcento(c) != c || !CaractereMantido(c);
+    };
+    qsizetype mantidos = 0;
+    while (mantidos < texto.size() && !muda(texto[mantidos]))
+        ++mantidos;
+    if (mantidos == texto.size())
+        return texto;
     QString r;
     r.reserve(texto.size() + 4);
-    for (QChar c : texto) {
+    r.append(texto.constData(), mantidos);
+    for (QChar c : QStringView(texto).sliced(mantidos)) {
         QChar m = c;
         if (c == u'%') {
             m = percentualParaEspaco ? u' ' : c;

@@ -308,6 +308,7 @@ const TNomeTabela NomesTabelas[] = {
     {"tm", "Tipos de Meta"},
     {"tmav", "Metas das Áreas de Venda"},
     {"crce", "Comissões por Categoria"},
+    {"comissao", "Comissões"},
     {"crtc", "Comissões por Tipo de Cobrança"},
     {"clipcred", "Proteção ao Crédito dos Clientes"},
     {"clir", "Referências dos Clientes"},
@@ -359,12 +360,15 @@ QString UltimoValorChave(const QString &detalhe)
 }
 
 // Refusals of a named constraint whose text says more than its SQLSTATE's: the text, with the
-// refused key's last value in place of "%1" or after the text when ComValor.
+// refused key's last value in place of "%1" or after the text when ComValor. SoEmUso: only when
+// a foreign key refuses removing a row still referenced (its register's delete guard); a code
+// that does not exist keeps the general text.
 struct TTextoRestricao
 {
     const char *Restricao;
     const char *Texto;
     bool ComValor;
+    bool SoEmUso = false;
 };
 
 const TTextoRestricao TextosRestricoes[] = {
@@ -386,6 +390,16 @@ const TTextoRestricao TextosRestricoes[] = {
      "Já existe um serviço lançado com esse tipo que ainda não foi realizado, é necessário "
      "primeiro realizar o serviço que está em aberto.",
      false},
+    {"mun_pkey", "Código IBGE já cadastrado.", false},
+    {"mun_mundes_munufsigla_key", "Já existe um município cadastrado com essa descrição.", false},
+    {"cli_cli_cg_codigo_fkey",
+     "Exclusão Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!", false, true},
+    {"cli_cli_av_codigo_fkey", "Exclusão Rejeitada. Área de Venda está sendo utilizada em Cliente!",
+     false, true},
+    {"par_parmuncod_fkey", "Exclusão Rejeitada. Município está sendo utilizado em Parceiros!",
+     false, true},
+    {"loc_locmuncod_fkey", "Exclusão Rejeitada. Município está sendo utilizado em Localidades!",
+     false, true},
 };
 
 } // namespace
@@ -420,6 +434,8 @@ QString TextoRecusaBanco(const Exception &e)
         return QStringLiteral("Já existe uma outra nota com mesmo Parceiro, Número e Série");
     for (const TTextoRestricao &r : TextosRestricoes) {
         if (d->ConstraintName() != QLatin1String(r.Restricao))
+            continue;
+        if (r.SoEmUso && !d->Detail().contains(QLatin1String("still referenced")))
             continue;
         const QString texto = QString::fromUtf8(r.Texto);
         if (!r.ComValor)

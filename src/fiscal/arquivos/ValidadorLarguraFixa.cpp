@@ -50,21 +50,22 @@ void TValidadorLarguraFixa::DefinePeriodo(const QDate &inicio, const QDate &fim)
 QString TValidadorLarguraFixa::ConfereCampo(const TCampoLayout &campo,
                                             const QByteArray &bytes) const
 {
-    const QString texto = FromWindows1252(bytes);
+    // The field's text only for a finding: most fields pass.
+    const auto texto = [&bytes] { return FromWindows1252(bytes); };
     switch (campo.Tipo) {
     case 'N':
         if (!SoDigitos(bytes))
-            return QStringLiteral("não numérico: \"%1\".").arg(texto);
+            return QStringLiteral("não numérico: \"%1\".").arg(texto());
         break;
     case 'B':
         if (bytes.count(' ') != bytes.size())
-            return QStringLiteral("deveria estar em branco: \"%1\".").arg(texto);
+            return QStringLiteral("deveria estar em branco: \"%1\".").arg(texto());
         break;
     case 'D':
     case 'P': {
         const QDate data = DataLayout(bytes);
         if (!data.isValid())
-            return QStringLiteral("data inválida: \"%1\".").arg(texto);
+            return QStringLiteral("data inválida: \"%1\".").arg(texto());
         if (campo.Tipo == 'P' && (data < inicio_ || data > fim_))
             return QStringLiteral("data %1 fora do período de %2 a %3.")
                 .arg(data.toString(QStringLiteral("dd/MM/yyyy")),
@@ -75,7 +76,7 @@ QString TValidadorLarguraFixa::ConfereCampo(const TCampoLayout &campo,
     case 'U':
         if (bytes.size() != 2 || bytes[0] < 'A' || bytes[0] > 'Z' || bytes[1] < 'A' ||
             bytes[1] > 'Z')
-            return QStringLiteral("UF inválida: \"%1\".").arg(texto);
+            return QStringLiteral("UF inválida: \"%1\".").arg(texto());
         break;
     default:
         break;
@@ -96,7 +97,9 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
     while (inicio < dados.size()) {
         ++linha_;
         const qsizetype fimLinha = dados.indexOf("\r\n", inicio);
-        const QByteArray linha = dados.mid(inicio, fimLinha - inicio);
+        // Views into the file's bytes: nothing is copied per line or field.
+        const QByteArray linha =
+            QByteArray::fromRawData(dados.constData() + inicio, fimLinha - inicio);
         inicio = fimLinha + 2;
         const QString onde = QStringLiteral("linha %1").arg(linha_);
         for (qsizetype i = 0; i < linha.size(); ++i) {
@@ -122,7 +125,8 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
         campos.clear();
         int posicao = 0;
         for (const TCampoLayout &campo : registro.value()) {
-            const QByteArray bytes = linha.mid(posicao, campo.Largura);
+            const QByteArray bytes =
+                QByteArray::fromRawData(linha.constData() + posicao, campo.Largura);
             const QString achado = ConfereCampo(campo, bytes);
             if (!achado.isEmpty())
                 return ondeRegistro +

@@ -9,6 +9,7 @@
 #include "core/system/Arquivos.h"
 #include "fiscal/ControlesTelaFiscal.h"
 #include "fiscal/book/GeradorLivroEletronico.h"
+#include "fiscal/book/TelasLivros.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
-#include "shell/RegistroWindows.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -115,34 +115,20 @@ void TFormLivro_Eletronico::MontaTela()
     p->addWidget(Memo1);
     livro->addWidget(processamento, 1);
 
-    auto *apuracao = new QVBoxLayout(TabApuracao);
-    auto *gradeE360 = new QGridLayout;
-    apuracao->addLayout(gradeE360);
-    apuracao->addStretch(1);
-    Edit06 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 0, "Edit06",
-                                     "06- Valor total de \"Outros créditos\"");
-    Edit09 = ControleRotulado<TEdit>(TabApuracao, gradeE360, 1, "Edit09",
-                                     "09- Valor total de \"Saldo credor do período anterior\"");
+    MontaAbaApuracao(TabApuracao, Edit06, Edit09);
     PageControl1->SetActivePage(TabLivro);
+}
+
+TControlesRegistroLivros TFormLivro_Eletronico::Registro() const
+{
+    return {Dtinicio,           Dtfim,    EditEspecie, ComboFinalidade, EditCodModeloNF,
+            EditCodModeloNFDev, EditLocal};
 }
 
 void TFormLivro_Eletronico::FormCreate(QObject *)
 {
-    {
-        TRegistroWindows registro;
-        Dtinicio->SetDateTime(registro.LerData(QStringLiteral("DtiSintegra"), QString()));
-        Dtfim->SetDateTime(registro.Existe(QStringLiteral("DtfSintegra"))
-                               ? registro.LerData(QStringLiteral("DtfSintegra"), QString())
-                               : Dtinicio->DateTime());
-        EditEspecie->SetText(registro.LerString(QStringLiteral("EspSintegra")));
-        ComboFinalidade->SetItemIndex(
-            qBound(0, registro.LerInteiro(QStringLiteral("FinSintegra")), 1));
-        for (const auto &[edit, nome] :
-             {std::pair{EditCodModeloNF, QStringLiteral("ModNFSintegra")},
-              std::pair{EditCodModeloNFDev, QStringLiteral("ModNFdevSintegra")}})
-            edit->SetText(registro.Existe(nome) ? registro.LerString(nome) : QStringLiteral("01"));
-        EditLocal->SetText(registro.LerString(QStringLiteral("DirSintegra")));
-    }
+    LeRegistroLivros(Registro(),
+                     {.Especie = QString(), .Modelo = QStringLiteral("01"), .FimComoInicio = true});
     MontaCFOPLivroEletronico();
     FiltroNatureza.clear();
 }
@@ -151,14 +137,7 @@ void TFormLivro_Eletronico::FormDestroy(QObject *)
 {
     if (FormLivro_Eletronico == this)
         FormLivro_Eletronico = nullptr;
-    TRegistroWindows registro;
-    registro.GravarData(QStringLiteral("DtiSintegra"), Dtinicio->DateTime());
-    registro.GravarData(QStringLiteral("DtfSintegra"), Dtfim->DateTime());
-    registro.GravarString(QStringLiteral("EspSintegra"), EditEspecie->Text());
-    registro.GravarInteiro(QStringLiteral("FinSintegra"), ComboFinalidade->ItemIndex());
-    registro.GravarString(QStringLiteral("ModNFSintegra"), EditCodModeloNF->Text());
-    registro.GravarString(QStringLiteral("ModNFdevSintegra"), EditCodModeloNFDev->Text());
-    registro.GravarString(QStringLiteral("DirSintegra"), EditLocal->Text());
+    GravaRegistroLivros(Registro());
 }
 
 void TFormLivro_Eletronico::cbOpnfNatChange(QObject *)

@@ -15,6 +15,7 @@ class TPanel;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
+struct TControlesRegistroLivros;
 
 // "Livro Eletrônico": the electronic fiscal book of the current company for a period, plain or
 // under the TARE benefit (TGeradorLivroEletronico). A plain form, one instance (MostrarForm),
@@ -59,6 +60,7 @@ public:
 
 private:
     void MontaTela();
+    TControlesRegistroLivros Registro() const;
 };
 
 extern QPointer<TFormLivro_Eletronico> FormLivro_Eletronico;

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,21 @@ bool InteiroEstrito(QStringView texto, int &valor)
     return true;
 }
 
+// The characters `de` to `ate` (1-based, both included) of `linha`, without a copy.
+QStringView Trecho(QStringView linha, int de, int ate)
+{
+    const qsizetype inicio = de - 1;
+    if (inicio >= linha.size() || ate < de)
+        return QStringView();
+    return linha.sliced(inicio, std::min<qsizetype>(ate - de + 1, linha.size() - inicio));
+}
+
+int Inteiro(QStringView texto)
+{
+    int v = 0;
+    return InteiroEstrito(texto, v) ? v : 0;
+}
+
 // The month whose period the report names; a month or year out of range is a conversion error.
 void DefineMes(TConfrontoFiscal &c, int mes, int ano)
 {
@@ -99,21 +115,32 @@ struct TParceiroArquivo
 using TParceirosPorNota = QHash<TChaveNotaArquivo, std::vector<TParceiroArquivo>>;
 
 // The rows of `sql` (number, series, partner, document), bound to the run's period and company,
-// by number and series in the statement's order.
-TParceirosPorNota LeParceiros(const TConfrontoFiscal &c, const QString &sql)
+// handed in the statement's order to `linha` (the row count first to `quantas`).
+template <class Quantas, class Linha>
+void ParaCadaParceiro(const TConfrontoFiscal &c, const QString &sql, Quantas quantas, Linha linha)
 {
-    TParceirosPorNota parceiros;
     TQuery q(&dbvux());
     q.SQL().SetText(sql);
     q.Params().SetValues(ParametrosPeriodo(c));
     q.Open();
+    quantas(q.RecordCount());
     TField &numero = q.Fields(0), &serie = q.Fields(1), &parceiro = q.Fields(2),
            &documento = q.Fields(3);
-    for (; !q.Eof(); q.Next()) {
-        const QString cnpj = documento.AsString();
-        parceiros[{numero.AsInteger(), serie.AsString()}].push_back(
-            {parceiro.AsInteger(), cnpj, DigitosDocumento(cnpj)});
-    }
+    for (; !q.Eof(); q.Next())
+        linha(numero, serie, parceiro, documento);
+}
+
+// The rows of `sql` by number and series in the statement's order.
+TParceirosPorNota LeParceiros(const TConfrontoFiscal &c, const QString &sql)
+{
+    TParceirosPorNota parceiros;
+    ParaCadaParceiro(
+        c, sql, [](int) {},
+        [&](TField &numero, TField &serie, TField &parceiro, TField &documento) {
+            const QString cnpj = documento.AsString();
+            parceiros[{numero.AsInteger(), serie.AsString()}].push_back(
+                {parceiro.AsInteger(), cnpj, DigitosDocumento(cnpj)});
+        });
     return parceiros;
 }
 
@@ -173,25 +200,51 @@ private:
 };
 
 // Exits: the period's first exit note of a number and series gives its partner and document.
+// Only the first row of a key is kept, and a series or a partner's document read again shares
+// the text already read, so the table costs one entry per note and few strings.
 class TParceirosSaidas
 {
 public:
     explicit TParceirosSaidas(const TConfrontoFiscal &c)
-        : notas_(LeParceiros(c, SqlNotasPeriodo('S')))
     {
+        QHash<int, QString> documentos;
+        QString ultimaSerie;
+        ParaCadaParceiro(
+            c, SqlNotasPeriodo('S'), [this](int linhas) { notas_.reserve(size_t(linhas)); },
+            [&](TField &numero, TField &serie, TField &parceiro, TField &documento) {
+                QString s = serie.AsString();
+                if (s == ultimaSerie)
+                    s = ultimaSerie;
+                else
+                    ultimaSerie = s;
+                const int p = parceiro.AsInteger();
+                auto d = documentos.constFind(p);
+                if (d == documentos.cend())
+                    d = documentos.insert(p, documento.AsString());
+                notas_.try_emplace({numero.AsInteger(), std::move(s)}, TParceiroSaida{p, *d});
+            });
     }
 
     void Preenche(TNotaConfronto &nota) const
     {
-        const std::vector<TParceiroArquivo> *lista = DaNota(notas_, nota.Numero, nota.Serie);
-        if (lista && !lista->empty()) {
-            nota.Parceiro = lista->front().Parceiro;
-            nota.Cnpj = lista->front().Cnpj;
+        const auto i = notas_.find({nota.Numero, nota.Serie});
+        if (i != notas_.end()) {
+            nota.Parceiro = i->second.Parceiro;
+            nota.Cnpj = i->second.Cnpj;
         }
     }
 
 private:
-    TParceirosPorNota notas_;
+    struct TParceiroSaida
+    {
+        int Parceiro = 0;
+        QString Cnpj;
+    };
+    struct THashNota
+    {
+        size_t operator()(const TChaveNotaArquivo &chave) const { return qHash(chave); }
+    };
+    std::unordered_map<TChaveNotaArquivo, TParceiroSaida, THashNota> notas_;
 };
 
 QSet<int> LeCfops()
@@ -335,9 +388,9 @@ TNotasBlocoRTF InterpretaBlocoRTF(const TBlocoRTF &b, char tipo)
     const int d = tipo == 'C' ? -1 : 0;
     if (tipo != 'C')
         n.Serie = b.Campo(2);
-    const QString numeros = b.Campo(3 + d);
-    r.Primeira = InteiroArquivoConfronto(TrechoConfronto(numeros, 1, 6));
-    r.Ultima = InteiroArquivoConfronto(TrechoConfronto(numeros, 8, 13));
+    const QString &numeros = b.Campo(3 + d);
+    r.Primeira = Inteiro(Trecho(numeros, 1, 6));
+    r.Ultima = Inteiro(Trecho(numeros, 8, 13));
     n.Dia = inteiro(4 + d);
     n.Uf = b.Campo(5 + d);
     switch (tipo) {
@@ -390,8 +443,7 @@ void PeriodoRTF(TConfrontoFiscal &c, const TLinhasConfronto &linhas)
 
 int InteiroArquivoConfronto(const QString &texto)
 {
-    int v = 0;
-    return InteiroEstrito(texto, v) ? v : 0;
+    return Inteiro(texto);
 }
 
 double ValorArquivoConfronto(const QString &texto)
@@ -410,11 +462,7 @@ int DigitosPeriodoConfronto(const QString &texto, const QString &campo)
 
 QString TrechoConfronto(QStringView linha, int de, int ate)
 {
-    const qsizetype inicio = de - 1;
-    if (inicio >= linha.size() || ate < de)
-        return QString();
-    return linha.sliced(inicio, std::min<qsizetype>(ate - de + 1, linha.size() - inicio))
-        .toString();
+    return Trecho(linha, de, ate).toString();
 }
 
 TArquivoConfronto LeArquivoConfronto(const QString &arquivo)
@@ -439,14 +487,17 @@ TArquivoConfronto LeArquivoConfronto(const QString &arquivo)
     return lido;
 }
 
-QString TBlocoRTF::Campo(int n) const
+const QString &TBlocoRTF::Campo(int n) const
 {
-    return n >= 1 && n <= Campos.size() ? Campos[n - 1] : QStringLiteral(".#.");
+    static const QString ausente = QStringLiteral(".#.");
+    return n >= 1 && n <= Campos.size() ? Campos[n - 1] : ausente;
 }
 
 int LeBlocoRTF(const TLinhasConfronto &linhas, int inicio, TBlocoRTF &bloco, bool &fim)
 {
-    bloco.Campos = QStringList{linhas[size_t(inicio)].left(2).toString()};
+    bloco.Campos.clear();
+    bloco.Campos.reserve(11);
+    bloco.Campos << linhas[size_t(inicio)].left(2).toString();
     fim = false;
     int i = inicio + 1;
     for (; i < int(linhas.size()); ++i) {
@@ -462,8 +513,8 @@ int LeBlocoRTF(const TLinhasConfronto &linhas, int inicio, TBlocoRTF &bloco, boo
         }
         QString campo = RemoveAcentos(l.toString(), false, false);
         if (bloco.Campos.size() >= 2)
-            campo = campo.remove(u'.').trimmed();
-        bloco.Campos << campo;
+            campo = std::move(campo.remove(u'.')).trimmed();
+        bloco.Campos << std::move(campo);
     }
     return i;
 }

@@ -57,7 +57,7 @@ struct TBlocoRTF
 {
     QStringList Campos;
     // Field `n` (1-based); ".#." when the block has not that many.
-    QString Campo(int n) const;
+    const QString &Campo(int n) const;
 };
 
 // Reads the block that starts at line `inicio` ("NF" or "CF"): up to eleven fields, ended by

@@ -145,11 +145,7 @@ void TFormSintegra::MontaTela()
     tbGerar->OnClick = {this, &TFormSintegra::tbGerarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
-    auto *v = new QVBoxLayout(Cliente());
-    v->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    v->addWidget(PageControl1, 1);
+    PageControl1 = CriaPaginasTela(Cliente());
     TabFiltros = PageControl1->AddPage(QStringLiteral("Filtros"));
     TabFiltros->setObjectName(QStringLiteral("TabFiltros"));
     TabInventario = PageControl1->AddPage(QStringLiteral("Inventário (Registro 74)"));

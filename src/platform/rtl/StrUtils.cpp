@@ -54,15 +54,15 @@ QByteArray ToWindows1252(const QString &s)
 
 QString FromWindows1252(const QByteArray &bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
         if (u >= 0x80 && u < 0xA0) {
             const char16_t c = HighTable[u - 0x80];
-            out.append(c ? QChar(c) : QChar(u)); // unassigned codes map to the C1 controls
+            *d++ = c ? c : char16_t(u); // unassigned codes map to the C1 controls
         } else {
-            out.append(QChar(u));
+            *d++ = char16_t(u);
         }
     }
     return out;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -797,33 +798,34 @@ bool TryStrToFloat(const QString &text, double &value, const FormatSettings &fs)
         ++i;
     while (n > i && IsBlank(text.at(n - 1)))
         --n;
-    QByteArray c;
+    std::string c; // a short number fits the string's own buffer: no allocation
+    c.reserve(size_t(n - i) + 1);
     if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
         if (text.at(i) == QLatin1Char('-'))
-            c.append('-');
+            c.push_back('-');
         ++i;
     }
     int digits = 0;
     auto takeDigits = [&]() {
         while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
-            c.append(char(text.at(i).unicode()));
+            c.push_back(char(text.at(i).unicode()));
             ++digits;
             ++i;
         }
     };
     takeDigits();
     if (i < n && text.at(i) == fs.DecimalSeparator) {
-        c.append('.');
+        c.push_back('.');
         ++i;
         takeDigits();
     }
     if (digits == 0)
         return false;
     if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        c.append('e');
+        c.push_back('e');
         ++i;
         if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-            c.append(char(text.at(i).unicode()));
+            c.push_back(char(text.at(i).unicode()));
             ++i;
         }
         digits = 0;
@@ -834,12 +836,12 @@ bool TryStrToFloat(const QString &text, double &value, const FormatSettings &fs)
     if (i != n)
         return false;
     double v = 0;
-    const char *begin = c.constData();
+    const char *begin = c.data();
     if (*begin == '-' && c.size() > 1 && c.at(1) == '.')
-        c.insert(1, '0');
+        c.insert(c.begin() + 1, '0');
     else if (*begin == '.')
-        c.prepend('0');
-    begin = c.constData();
+        c.insert(c.begin(), '0');
+    begin = c.data();
     const auto res = std::from_chars(begin, begin + c.size(), v);
     if (res.ec != std::errc() || res.ptr != begin + c.size() || !std::isfinite(v))
         return false;

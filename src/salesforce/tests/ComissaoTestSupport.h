@@ -7,6 +7,7 @@
 #include "registrations/tests/TabelaSimplesTestSupport.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "testsupport/FixtureVendas.h"
+#include "testsupport/ImagemTela.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,15 +20,6 @@ inline constexpr int CategoriaSemRegra = 3;    // cr without any rule
 inline constexpr int Alternativo = 11;         // representative of category 2
 inline constexpr int SemRegra = 12;            // representative of category 3
 inline constexpr int CategoriaProduto = 1;     // ce of product 100 in both companies
-
-// With ORVALEK_TELAS_PNG naming a folder, the screen as drawn offscreen is saved there as
-// "<name>.png" (for reviewing the layouts); otherwise nothing.
-inline void GuardaImagemTela(QWidget &tela, const QString &nome)
-{
-    const QString pasta = qEnvironmentVariable("ORVALEK_TELAS_PNG");
-    if (!pasta.isEmpty())
-        tela.grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
-}
 
 class ComissaoTest : public TabelaSimplesTest
 {

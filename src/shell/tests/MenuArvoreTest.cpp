@@ -127,8 +127,8 @@ TEST_F(MenuArvoreTest, PesquisaPorDescricaoDoItemOuDoGrupoSemAcentos)
 
 TEST_F(MenuArvoreTest, RelatoriosPersonalizadosNoGrupoProprioOuNoSintetico)
 {
-    Executa(QStringLiteral("insert into relatorio (relatoriocod, relatoriodes) values "
-                           "(12, 'Vendas'), (13, 'Custos')"));
+    Executa(QStringLiteral("insert into relatorio (relatoriocod, relatoriodes, relatorioarqjasper) "
+                           "values (12, 'Vendas', 'ov_vendas'), (13, 'Custos', 'ov_custos')"));
     Executa(QStringLiteral(
         "insert into menurel (menucod, menudes, menugrupo, menuatalho, menuform, menu_secreto, "
         "menurelatoriocod) values "

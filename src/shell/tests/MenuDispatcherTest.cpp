@@ -196,8 +196,9 @@ TEST_F(MenuTest, TelaDeMetasPreajustadaSoQuandoCriada)
 
 TEST_F(MenuTest, RelatorioPersonalizadoAbertoPelaChaveDoMenurel)
 {
-    Executa(QStringLiteral("insert into relatorio (relatoriocod, relatoriodes, relatorioxml) "
-                           "values (12, 'Vendas por Região', '<filtros/>')"));
+    Executa(QStringLiteral("insert into relatorio (relatoriocod, relatoriodes, relatorioarqjasper, "
+                           "relatorioxml) values (12, 'Vendas por Região', 'ov_vendas', "
+                           "'<filtros/>')"));
     Executa(
         QStringLiteral("insert into menurel (menucod, menudes, menugrupo, menuatalho, menuform, "
                        "menurelatoriocod) values (1, 'Vendas por Região', null, '501', "

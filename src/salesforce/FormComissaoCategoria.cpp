@@ -1,0 +1,303 @@
+#include "salesforce/FormComissaoCategoria.h"
+
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/data/Conexao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/Listagens.h"
+#include "core/system/Ajuda.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/MontagemTela.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int AjudaComissoes = 88;
+
+} // namespace
+
+void FiltraTeclaPercentual(QObject *sender, QChar &key)
+{
+    const auto *edit = dynamic_cast<const TCustomEdit *>(sender);
+    FiltraTeclaDecimal(key, edit ? edit->Text() : QString(), true, false);
+}
+
+TLabel *RotuloEntrada(QWidget *pai, const char *nome, const char *texto)
+{
+    auto *label = new TLabel(QString::fromUtf8(texto), pai);
+    label->SetName(QString::fromLatin1(nome));
+    return label;
+}
+
+TEdit *EditEntrada(QWidget *pai, const char *nome, int maximo)
+{
+    auto *edit = new TEdit(pai);
+    edit->SetName(QString::fromLatin1(nome));
+    edit->SetMaxLength(maximo);
+    edit->setMaximumWidth(90);
+    return edit;
+}
+
+TEdit *PercentualEntrada(QWidget *pai, const char *nome)
+{
+    TEdit *edit = EditEntrada(pai, nome, 12);
+    edit->OnKeyPress = &FiltraTeclaPercentual;
+    return edit;
+}
+
+double ValorPercentual(const TEdit *edit)
+{
+    return ExtraiValor(edit->Text());
+}
+
+QString TextoPercentual(double valor)
+{
+    return FloatToStr(valor);
+}
+
+TFormComissaoCategoria::TFormComissaoCategoria(const TDefinicao &definicao, QWidget *parent)
+    : TFormBase(parent)
+    , Fonte(definicao.Fonte)
+    , Dados(dynamic_cast<TQuery *>(definicao.Fonte->DataSet()))
+    , definicao_(definicao)
+{
+    setObjectName(definicao.Nome);
+    SetCaption(definicao.Caption);
+    SetKeyPreview(true);
+    resize(820, 520);
+
+    TConfiguracaoCadastro c;
+    c.Fonte = Fonte;
+    c.Titulo = definicao.Banner;
+    c.Botoes = bcAlterar | bcGravar | bcBuscar | bcAjuda | bcSair;
+    c.PainelCodigo = pcBarra;
+    c.ContextoAjuda = AjudaComissoes;
+    c.AjudaNoBotao = definicao.AjudaNoBotao;
+    c.LigaFormulario = false;
+    c.LigaEstado = false;
+    c.LigaCodigo = false;
+    c.TeclasProprias = false;
+    new TControladorCadastro(this, c);
+    tbBuscar->OnClick = {this, &TFormComissaoCategoria::tbBuscarClick};
+    tbAlterar->OnClick = {this, &TFormComissaoCategoria::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormComissaoCategoria::tbGravarClick};
+
+    coluna_ = new QVBoxLayout(Cliente());
+    EditCodigoCategoria = new TEdit(Cliente());
+    EditCodigoCategoria->SetName(definicao.NomeCodigo);
+    EditCodigoCategoria->SetVisible(false);
+    auto *rotulo = new TLabel(QStringLiteral("Categoria de R.C.A."), Cliente());
+    rotulo->SetName(QStringLiteral("LabelRCA"));
+    EditRCADes = NovaDescricao(Cliente(), "EditRCADes");
+    coluna_->addLayout(LinhaControles({EditCodigoCategoria, rotulo, EditRCADes}));
+}
+
+TFormComissaoCategoria::~TFormComissaoCategoria() = default;
+
+int TFormComissaoCategoria::Categoria() const
+{
+    return EditCodigoCategoria->Text().toInt();
+}
+
+void TFormComissaoCategoria::ColocaGrade(TDBGrid *grade)
+{
+    DBGridCol = grade;
+    DBGridCol->SetName(QStringLiteral("DBGridCol"));
+    DBGridCol->SetReadOnly(true);
+    DBGridCol->OnDblClick = {this, &TFormComissaoCategoria::DBGridColDblClick};
+    coluna_->addWidget(DBGridCol, 1);
+}
+
+void TFormComissaoCategoria::ColocaEntrada(TGroupBox *entrada)
+{
+    GroupBoxEntrada = entrada;
+    coluna_->addWidget(GroupBoxEntrada);
+    HabilitaEdicao(false);
+}
+
+void TFormComissaoCategoria::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this);
+    AtualizaBotoes();
+}
+
+void TFormComissaoCategoria::AtualizaBotoes()
+{
+    tbAlterar->SetEnabled(!editando_ && !EditCodigoCategoria->Text().isEmpty());
+    tbGravar->SetEnabled(editando_);
+    tbBuscar->SetEnabled(!editando_);
+    tbSair->SetEnabled(!editando_);
+    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
+        StatusBar1->Panels()[1].SetText(editando_ ? QStringLiteral("Alterando")
+                                                  : QStringLiteral("Consultando"));
+}
+
+void TFormComissaoCategoria::HabilitaEdicao(bool habilita)
+{
+    HabilitaControlesCor(Entradas(), habilita, habilita ? clWindow : clBtnFace);
+    HabilitaControlesCor(Descricoes(), habilita, habilita ? clInfoBk : clBtnFace);
+    for (QWidget *w : ControlesEntrada())
+        w->setEnabled(habilita);
+    LimpaEntrada();
+}
+
+void TFormComissaoCategoria::LimpaEntrada()
+{
+    for (const QList<QWidget *> &grupo : {Entradas(), Descricoes()})
+        for (QWidget *w : grupo)
+            if (auto *edit = dynamic_cast<TCustomEdit *>(w))
+                edit->Clear();
+}
+
+void TFormComissaoCategoria::FocaPrimeiraEntrada()
+{
+    LookupConcluido = true;
+    QWidget *primeira = Entradas().value(0);
+    if (primeira && primeira->isEnabled() && primeira->isVisible())
+        primeira->setFocus();
+}
+
+void TFormComissaoCategoria::tbBuscarClick(QObject *)
+{
+    if (editando_)
+        return;
+    if (!MostraListagemSemDataSource({EditCodigoCategoria}, true, true, false, definicao_.SQLBusca,
+                                     {EditRCADes}) ||
+        EditCodigoCategoria->Text().isEmpty()) {
+        AtualizaBotoes();
+        return;
+    }
+    PanelCodigo->SetCaption(QStringLiteral(" Código => ") +
+                            FormatFloat(QStringLiteral("00000000"), Categoria()));
+    AbreRegras();
+    AtualizaBotoes();
+}
+
+void TFormComissaoCategoria::tbAlterarClick(QObject *)
+{
+    if (editando_ || EditCodigoCategoria->Text().isEmpty())
+        return;
+    editando_ = true;
+    HabilitaEdicao(true);
+    AtualizaBotoes();
+    FocaPrimeiraEntrada();
+}
+
+void TFormComissaoCategoria::tbGravarClick(QObject *)
+{
+    if (!editando_)
+        return;
+    if (Dados->IsEmpty()) {
+        MostraMensagem(definicao_.MensagemSemRegras + EditRCADes->Text(), MENS_ADVERTENCIA);
+        return;
+    }
+    // The cache written in one transaction of its own; a refusal keeps the cache and the
+    // editing mode for another try, and says why.
+    try {
+        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
+        if (Dados->UpdatesPending())
+            Dados->ApplyUpdates();
+        transacao.Commit();
+    } catch (const Exception &e) {
+        MostraTextoExcecao(e);
+        return;
+    }
+    Dados->CommitUpdates();
+    editando_ = false;
+    // Read again: rows inserted get the keys the database gave them.
+    AbreRegras();
+    HabilitaEdicao(false);
+    AtualizaBotoes();
+}
+
+void TFormComissaoCategoria::DescartaAlteracoes()
+{
+    if (Dados->UpdatesPending())
+        Dados->CancelUpdates();
+    editando_ = false;
+    AbreRegras();
+    HabilitaEdicao(false);
+    AtualizaBotoes();
+}
+
+void TFormComissaoCategoria::DBGridColDblClick(QObject *)
+{
+    if (!editando_ || !Dados->Active() || Dados->IsEmpty())
+        return;
+    CarregaLinhaGrade();
+}
+
+void TFormComissaoCategoria::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && editando_) {
+        key = 0;
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) == mrYes)
+            DescartaAlteracoes();
+        return;
+    }
+    if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(AjudaComissoes);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormComissaoCategoria::FormKeyPress(QObject *sender, QChar &key)
+{
+    // Enter in the strip's last input stores the row instead of moving on.
+    if (key == QChar(u'\r') && editando_ && UltimaEntrada()->hasFocus()) {
+        key = QChar();
+        ConfirmaLinha();
+        return;
+    }
+    TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormComissaoCategoria::FormClose(QObject *sender, TCloseAction &action)
+{
+    if (editando_) {
+        switch (MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"),
+                               MENS_GRAVACAO)) {
+        case mrYes:
+            tbGravarClick(this);
+            // A save refused (or an empty list) keeps the screen open in editing mode.
+            if (editando_) {
+                action = caNone;
+                return;
+            }
+            break;
+        case mrNo:
+            if (Dados->UpdatesPending())
+                Dados->CancelUpdates();
+            editando_ = false;
+            break;
+        default:
+            action = caNone;
+            return;
+        }
+    }
+    Dados->Close();
+    TFormBase::FormClose(sender, action);
+}
