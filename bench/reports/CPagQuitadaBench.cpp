@@ -4,28 +4,16 @@
 // database is $ORVALEK_BENCH_DB (default "orvalek_bench_ano"), dropped and created again.
 //     scripts/pg-local run build/bench/reports/reports_cpag_quitada_bench
 
-#include "../common/ConexaoBench.h"
 #include "ListagemContraPiso.h"
-#include "core/data/Sessao.h"
 #include "reports/RelatoriosPagar.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <stdexcept>
-
 namespace {
 
 void BM_CPagQuitadaPDF(benchmark::State &state)
 {
-    const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-    PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
-    AbreConexaoBench(banco);
-    Sessao.CodigoUsuario = 10;
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(conn));
-
     const auto listagem = ListagemCPagQuitada();
     // As the screen sends it: every date, company 1, by supplier, by invoice number.
     const TParametrosRelatorio pedido(QStringLiteral("ov_conta_pag_quitada"),
@@ -56,8 +44,7 @@ void BM_CPagQuitadaPDF(benchmark::State &state)
                                        "P_NOTAFIM=0",
                                        "P_GRUPOCLI=0",
                                        "P_GRUPOCONTA=0"});
-    MedeListagemContraPiso(state, *listagem, pedido, conn);
-    PQfinish(conn);
+    MedeListagemContraPiso(state, *listagem, pedido, AnoBench().Conn);
 }
 BENCHMARK(BM_CPagQuitadaPDF)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 

@@ -8,37 +8,23 @@
 // created again.
 //     scripts/pg-local run build/bench/reports/reports_creceb_aberto_bench
 
-#include "../common/ConexaoBench.h"
 #include "ListagemContraPiso.h"
-#include "core/data/Sessao.h"
 #include "reports/RelatoriosReceber.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <algorithm>
-#include <stdexcept>
-
 namespace {
 
 void BM_CRecebAbertoPDF(benchmark::State &state)
 {
-    const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-    PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
-    AbreConexaoBench(banco);
-    Sessao.CodigoUsuario = 10;
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(conn));
-
     const auto listagem = ListagemCRecebAberto(false, false);
     const TParametrosRelatorio pedido(
         QStringLiteral("ov_creceb_aberto"),
         {"P_USU=10", "P_DTQD1=S", "P_DTDE1=2000-01-01", "P_DTATE1=2000-01-01", "P_DTQD2=S",
          "P_DTDE2=2000-01-01", "P_DTATE2=2000-01-01", "P_EMP=1", "P_CLI=0", "P_TCTDOC=Todos",
          "P_CRFORN=CRO", "P_CRVALE=CRV", "P_CRCLI=CRC", "P_SIT=0", "P_AGRUP=2", "P_CLASSIF=0"});
-    MedeListagemContraPiso(state, *listagem, pedido, conn);
-    PQfinish(conn);
+    MedeListagemContraPiso(state, *listagem, pedido, AnoBench().Conn);
 }
 BENCHMARK(BM_CRecebAbertoPDF)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 

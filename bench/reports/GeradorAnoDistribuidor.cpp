@@ -196,11 +196,48 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "docdonocxcod, docdbai, docdbai, docdbai::date, docv, 10, doccod, doc_conta_id, "
             "doctccod from doc where docsta = 'BA' and docdonocxcod is not null",
             "update doc set doccxmvcod = m.cxmvcod from cxmv m where m.cxmvdoccod = doc.doccod",
+            // a year of purchases: invoices of the suppliers (a tenth of the sales), each of ten
+            // lines bought at seven tenths of the book's price; one in a hundred cancelled
+            "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do "
+            "nothing",
+            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+            "opnftipoemissaonf) values (901, 'COMPRA', 'E', 'CO', 'GC', 'NF', 'T')",
+            "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+            "nftipoemissao, nfmodelo, nfdtemi, nfdtsai, nfcadhorario, nfvl, nftccod) select "
+            "(select max(nfcod) from nf) + g, 1 + g % " +
+                e + ", 60001 + (g * 7) % " + f +
+                ", g, '3', 901, case when g % 100 = 0 then 'EX' else 'FT' end, 'T', '55', "
+                "current_date - 1 - g % 365, current_date - 1 - g % 365, current_date - 1 - g % "
+                "365 + time '10:00', 0, 3 from generate_series(1, " +
+                N(t.NotasCompra) + ") g",
+            "select setval('nf_nfcod_seq', (select max(nfcod) from nf))",
+            "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, "
+            "nfivlunit, nfivl) select y.nfcod, y.s, y.p, y.p, y.q, 1, round(pr.precovlvendaatual "
+            "* 0.7, 2), round(pr.precovlvendaatual * 0.7, 2) * y.q from (select nf.nfcod, s, 1 + "
+            "floor(random() * " +
+                p +
+                ")::integer as p, 10 * (1 + floor(random() * 10)::integer) as q from nf cross "
+                "join generate_series(1, " +
+                i +
+                ") s where nf.nfserie = '3') y join preco pr on pr.precolpcod = 1 and "
+                "pr.precoprocod = y.p",
+            "update nf set nfvl = t.v, nfvlpro = t.v from (select nfinfcod, sum(nfivl) as v from "
+            "nfi group by nfinfcod) t where nf.nfcod = t.nfinfcod and nf.nfserie = '3'",
             // the month-end stock snapshots of every company
             "insert into estfech (estfechempparcod, estfechdt, estfechacao, estfechsta, "
             "estfechcadhorario) select empparcod, (date_trunc('month', current_date) - k * "
             "interval '1 month' - interval '1 day')::date, 'FECHAMENTO MENSAL', 'FN', "
             "localtimestamp from emp cross join generate_series(0, 11) k",
+            // the daily snapshots the first login of each day takes, over the last weeks: none
+            // on Sundays, when nobody logs in, nor on a day the month's closing already holds
+            "insert into estfech (estfechempparcod, estfechdt, estfechacao, estfechsta, "
+            "estfechcadhorario, estfechcadusuparcod) select empparcod, d, 'INSERT DIARIO', 'AA', "
+            "d + time '07:30', 10 from emp cross join generate_series(1, " +
+                N(t.DiasFechamentoDiario) +
+                ") k cross join lateral (select current_date - k as d) y where extract(dow from d) "
+                "<> 0 and not exists (select 1 from estfech x where x.estfechempparcod = empparcod "
+                "and "
+                "x.estfechdt = d)",
             "insert into estfechi select f.estfechcod, est.estprocod, est.estqtde + floor(random() "
             "* 50), est.estqtde, est.estcustocompra, est.estcustoreal from estfech f join est on "
             "est.estempparcod = f.estfechempparcod",

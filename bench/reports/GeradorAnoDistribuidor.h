@@ -5,7 +5,8 @@
 // makes: companies, supervisors and representatives, clients with groups and localities, a year
 // of invoices with their items and stock exits, the receivables of each invoice (accounts,
 // instalments, documents and their link) settled as the months go by, payables to suppliers,
-// the cash movements of every settlement and monthly stock snapshots. Seeded and repeatable:
+// the cash movements of every settlement, a year of purchase invoices from the suppliers, monthly
+// stock snapshots and the daily ones of the last weeks. Seeded and repeatable:
 // the same seed and sizes give the same rows.
 
 #include <QByteArray>
@@ -20,10 +21,12 @@ struct TTamanhoAnoDistribuidor
     int Clientes = 20000;
     int Produtos = 10000;
     int Notas = 200000;
+    int NotasCompra = 20000; // purchase invoices of the suppliers, of ItensNota lines
     int ItensNota = 10;
     int Parcelas = 3; // receivable instalments of each invoice (30, 60, 90 days)
     int Fornecedores = 200;
-    int ContasPagar = 20000; // payable accounts of two instalments
+    int ContasPagar = 20000;       // payable accounts of two instalments
+    int DiasFechamentoDiario = 60; // days back with a daily stock snapshot (Sundays without)
     double Semente = 0.37;
 };
 

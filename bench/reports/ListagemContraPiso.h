@@ -1,23 +1,28 @@
 #pragma once
 
 // What the report benchmarks share: the year's size (ORVALEK_BENCH_NOTAS makes a smaller one,
-// the clients and payables a tenth of the invoices), a listing's statement as bare libpq runs it,
-// and the rounds of a listing drawn to a PDF in memory through the request path against its
-// floor: the same statement with the same values through bare libpq, every cell read, plus a
-// plain band report of as many pages.
+// the clients, payables and purchases a tenth of the invoices), the year's database made once per
+// program, a listing's statement as bare libpq runs it, and the rounds of a listing drawn to a PDF
+// in memory through the request path against its floor: the same statement with the same values
+// through bare libpq, every cell read, plus a plain band report of as many pages.
 
 #include "../common/ComandoNuaBench.h"
+#include "../common/ConexaoBench.h"
 #include "../common/RelatorioBandasSimples.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorAnoDistribuidor.h"
 #include "GeradorProdutos.h"
+#include "core/data/Sessao.h"
 #include "core/printing/ListagemRelatorio.h"
 #include "platform/db/SqlParams.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <QDate>
+
 #include <algorithm>
+#include <stdexcept>
 
 inline TTamanhoAnoDistribuidor TamanhoAnoBench()
 {
@@ -26,8 +31,51 @@ inline TTamanhoAnoDistribuidor TamanhoAnoBench()
         tamanho.Notas = notas.toInt();
         tamanho.Clientes = std::max(100, tamanho.Notas / 10);
         tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
+        tamanho.NotasCompra = std::max(100, tamanho.Notas / 10);
     }
     return tamanho;
+}
+
+// The year's database, made once per program: $ORVALEK_BENCH_DB (default "orvalek_bench_ano")
+// dropped, created and filled (kept as it is with ORVALEK_BENCH_MANTEM when a year is there), the
+// program's connection opened on it for company 1 and user 10, and a bare libpq connection beside
+// it for the floors; the year runs from 365 days ago to yesterday.
+struct TAnoBench
+{
+    PGconn *Conn = nullptr;
+    QDate De, Ate;
+};
+
+inline TAnoBench &AnoBench()
+{
+    static TAnoBench ano = [] {
+        const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
+        // ORVALEK_BENCH_MANTEM keeps a year a previous program made in the same cluster.
+        bool feito = false;
+        if (!qgetenv("ORVALEK_BENCH_MANTEM").isEmpty()) {
+            PGconn *c = PQconnectdb(("dbname=" + banco).constData());
+            if (PQstatus(c) == CONNECTION_OK) {
+                PGresult *r = PQexec(c, "select 1 from estfech limit 1");
+                feito = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+                PQclear(r);
+            }
+            PQfinish(c);
+        }
+        if (!feito)
+            PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
+        AbreConexaoBench(banco);
+        Sessao.CodigoUsuario = 10;
+        TAnoBench a;
+        a.Conn = PQconnectdb(("dbname=" + banco).constData());
+        if (PQstatus(a.Conn) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(a.Conn));
+        PGresult *r = ExecutaComandoNua(a.Conn, "select current_date - 365, current_date - 1", {});
+        a.De = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 0)), Qt::ISODate);
+        a.Ate = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 1)), Qt::ISODate);
+        PQclear(r);
+        return a;
+    }();
+    return ano;
 }
 
 // A listing's statement for a request, with its values as text, as bare libpq takes them.

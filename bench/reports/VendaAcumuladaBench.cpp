@@ -10,18 +10,11 @@
 // once; ORVALEK_BENCH_NOTAS makes a smaller year.
 //     scripts/pg-local run build/bench/reports/reports_venda_acumulada_bench
 
-#include "../common/ConexaoBench.h"
 #include "ListagemContraPiso.h"
-#include "core/data/Sessao.h"
 #include "reports/RelatoriosVenda.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-
-#include <QDate>
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -55,33 +48,6 @@ QList<QByteArray> Celulas(PGresult *r)
     return c;
 }
 
-struct TAnoBench
-{
-    PGconn *Conn = nullptr;
-    QDate De, Ate;
-};
-
-// The year, made once for both measures.
-TAnoBench &Ano()
-{
-    static TAnoBench ano = [] {
-        const QByteArray banco = NomeBancoBench("orvalek_bench_ano");
-        PQfinish(CriaBancoAnoDistribuidor(banco, TamanhoAnoBench()));
-        AbreConexaoBench(banco);
-        Sessao.CodigoUsuario = 10;
-        TAnoBench a;
-        a.Conn = PQconnectdb(("dbname=" + banco).constData());
-        if (PQstatus(a.Conn) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(a.Conn));
-        PGresult *r = ExecutaComandoNua(a.Conn, "select current_date - 365, current_date - 1", {});
-        a.De = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 0)), Qt::ISODate);
-        a.Ate = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 1)), Qt::ISODate);
-        PQclear(r);
-        return a;
-    }();
-    return ano;
-}
-
 TParametrosRelatorio Pedido(const TAnoBench &ano)
 {
     return TParametrosRelatorio(
@@ -94,14 +60,14 @@ TParametrosRelatorio Pedido(const TAnoBench &ano)
 
 void BM_VendaAcumuladaPDF(benchmark::State &state)
 {
-    TAnoBench &ano = Ano();
+    TAnoBench &ano = AnoBench();
     MedeListagemContraPiso(state, *ListagemVendaAcumulada(), Pedido(ano), ano.Conn);
 }
 BENCHMARK(BM_VendaAcumuladaPDF)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_VendaAcumuladaVisao(benchmark::State &state)
 {
-    TAnoBench &ano = Ano();
+    TAnoBench &ano = AnoBench();
     const TSqlNua nua = SqlNua(*ListagemVendaAcumulada(), Pedido(ano));
     const QList<QByteArray> periodo = {ano.De.toString(Qt::ISODate).toUtf8(),
                                        ano.Ate.toString(Qt::ISODate).toUtf8()};

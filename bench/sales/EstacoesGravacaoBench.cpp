@@ -5,10 +5,11 @@
 // product of its own. Every round
 // starts fresh stations: each opens its connection as the program does, waits at a barrier, and
 // saves its orders one after the other as soon as it is released; the first save of a
-// connection and the later ones are timed apart. The floor is one station alone, in the same run
-// (the saves on one product are serial under its lock; what is not a write should not queue).
-// Medians of every save of the rounds. A GoogleTest program on its own generated database
-// (never registered with ctest):
+// connection and the later ones are timed apart, the first also by its transaction alone (Gravar:
+// from the locks to the commit; its checks before it rehearse the save once per connection). The
+// floor is one station alone, in the same run (the saves on one product are serial under its lock;
+// what is not a write should not queue). Medians of every save of the rounds. A GoogleTest program
+// on its own generated database (never registered with ctest):
 //     scripts/pg-local run build/bench/sales/sales_estacoes_bench
 // ORVALEK_BENCH_ROUNDS sets the rounds (default 5), ORVALEK_BENCH_SAVES each station's saves in
 // a round (default 5).
@@ -58,8 +59,12 @@ TEST(EstacoesGravacaoBench, Estacao)
         t.start();
         TServicoGravacaoPV s(e);
         s.Verificar();
+        const qint64 gravacao = t.nsecsElapsed();
         s.Gravar({});
-        tempos << QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 3);
+        const qint64 fim = t.nsecsElapsed();
+        // The whole save, and its transaction alone (from the locks to the commit).
+        tempos << QString::number(double(fim) / 1e6, 'f', 3) + u':' +
+                      QString::number(double(fim - gravacao) / 1e6, 'f', 3);
     }
     estacoes_teste::InformaResultado(tempos.join(u','));
 }
@@ -84,11 +89,12 @@ TEST(EstacoesGravacaoBench, EstacoesNoMesmoProdutoEEmOutros)
     const int gravacoes = GravacoesPorEstacao();
     struct Medida
     {
-        double Primeira = 0, Seguintes = 0, Todas = 0;
+        double Primeira = 0, Seguintes = 0, Todas = 0, PrimeiraTransacao = 0;
     };
     // By mode (same product or not) and station count.
     std::map<std::pair<bool, int>, Medida> medidas;
-    std::map<std::pair<bool, int>, std::vector<double>> primeiras, seguintes, todas;
+    std::map<std::pair<bool, int>, std::vector<double>> primeiras, seguintes, todas,
+        primeirasTransacao;
     for (int r = 0; r < rodadas; ++r)
         for (const bool mesmo : {true, false})
             for (const int estacoes : {1, 2, 4, 8}) {
@@ -117,17 +123,21 @@ TEST(EstacoesGravacaoBench, EstacoesNoMesmoProdutoEEmOutros)
                     const QStringList t = res.split(u',');
                     ASSERT_EQ(t.size(), gravacoes) << res.toStdString();
                     for (int g = 0; g < gravacoes; ++g) {
-                        bool ok = false;
-                        const double ms = t[g].toDouble(&ok);
-                        ASSERT_TRUE(ok) << res.toStdString();
+                        const QStringList partes = t[g].split(u':');
+                        bool ok = false, okTransacao = false;
+                        const double ms = partes.value(0).toDouble(&ok);
+                        const double transacao = partes.value(1).toDouble(&okTransacao);
+                        ASSERT_TRUE(ok && okTransacao) << res.toStdString();
                         (g == 0 ? primeiras : seguintes)[chave].push_back(ms);
+                        if (g == 0)
+                            primeirasTransacao[chave].push_back(transacao);
                         todas[chave].push_back(ms);
                     }
                 }
                 if (r == rodadas - 1)
                     medidas[chave] = {Mediana(primeiras[chave]),
                                       gravacoes > 1 ? Mediana(seguintes[chave]) : 0,
-                                      Mediana(todas[chave])};
+                                      Mediana(todas[chave]), Mediana(primeirasTransacao[chave])};
             }
 
     std::printf("Gravação de pedidos de uma linha por estações simultâneas (processos), %d "
@@ -138,10 +148,10 @@ TEST(EstacoesGravacaoBench, EstacoesNoMesmoProdutoEEmOutros)
         const Medida &so = medidas[{mesmo, 1}];
         for (const int estacoes : {1, 2, 4, 8}) {
             const Medida &m = medidas[{mesmo, estacoes}];
-            std::printf("    %d estação(ões): primeira %.2f (%.2f×), seguintes %.2f (%.2f×), "
-                        "todas %.2f (%.2f×)\n",
-                        estacoes, m.Primeira, m.Primeira / so.Primeira, m.Seguintes,
-                        so.Seguintes > 0 ? m.Seguintes / so.Seguintes : 0, m.Todas,
+            std::printf("    %d estação(ões): primeira %.2f (%.2f×; transação %.2f), "
+                        "seguintes %.2f (%.2f×), todas %.2f (%.2f×)\n",
+                        estacoes, m.Primeira, m.Primeira / so.Primeira, m.PrimeiraTransacao,
+                        m.Seguintes, so.Seguintes > 0 ? m.Seguintes / so.Seguintes : 0, m.Todas,
                         m.Todas / so.Todas);
         }
     }

@@ -57,3 +57,9 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
 INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
                      gerimprtipo, gerimprpadrao) VALUES
     (19, 18, 'Posição de estoque', 'ov_posicao_estoque', 'J', 'S');
+
+-- The program's own product list and purchase suggestion reports (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao) VALUES
+    (20, 20, 'Relação de produtos', 'ov_relacao_produto', 'J', 'S'),
+    (21, 17, 'Sugestão de compra', 'ov_sugestao_compra', 'J', 'S');

@@ -3,6 +3,10 @@
 #include "core/printing/ListagemRelatorio.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QStringList>
+
+#include <cstddef>
+
 // Conditions the listings of this folder share.
 
 // Date group k ("P_DTQD<k>", "P_DTDE<k>", "P_DTATE<k>") on `coluna`; none for "Qualquer data".
@@ -33,4 +37,48 @@ inline int Escolha1(const TParametrosRelatorio &p, const QString &nome, int n)
                         QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
                         QLatin1Char('.'));
     return i;
+}
+
+// A presentation of the accumulated listings (sales, purchases): the key of a line, its text and
+// its description read once per key (over the grouped x.k, so that a name is never looked up
+// line by line), the table the description comes from joined on the key ("d"), and whether the
+// key itself orders the lines (dates and hours) rather than the description.
+struct TApresentacao
+{
+    const char *Titulo;
+    const char *Chave;
+    const char *Texto;
+    const char *Descricao;
+    const char *Juncao;
+    bool PelaChave;
+};
+
+// A presentation named by a table's code and name.
+#define APR_NOME(titulo, chave, tabela, codigo, nome)                                              \
+    {                                                                                              \
+        titulo, chave, "cast(x.k as text)", "d." nome,                                             \
+            "left join " tabela " d on d." codigo " = x.k", false                                  \
+    }
+
+template <std::size_t N> QStringList TitulosApresentacoes(const TApresentacao (&a)[N])
+{
+    QStringList t;
+    for (const TApresentacao &x : a)
+        t << QString::fromUtf8(x.Titulo);
+    return t;
+}
+
+// The lines of `interna` (its first column the key "k", grouped by it) one per key of `a`, as
+// "chave", "descricao" and "ordem" followed by `colunas` (over the grouped x).
+inline TConsultaRelatorio AgregaApresentacao(const TConsultaRelatorio &interna,
+                                             const TApresentacao &a, const QString &colunas)
+{
+    const QString texto = QString::fromUtf8(a.Texto);
+    const QString descricao = QString::fromUtf8(a.Descricao);
+    return Agrega(interna,
+                  QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
+                                 "descricao,\n  cast(%4 as text) as ordem, %5\nfrom (%1\n "
+                                 " group by 1) x\n%6) y")
+                      .arg(QStringLiteral("%1"), texto, descricao, a.PelaChave ? texto : descricao,
+                           colunas, QString::fromUtf8(a.Juncao)));
 }

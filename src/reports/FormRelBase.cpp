@@ -15,6 +15,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/SpinEdit.h"
 #include "products/CamposCadastroProduto.h"
 
 #include <QGridLayout>
@@ -511,6 +512,18 @@ TEdit *TFormRelBase::Valor(const QString &rotulo, const QString &nome)
 {
     TEdit *e = Texto(rotulo, nome, 100);
     e->OnExit = {e, [e](QObject *) { EditValorExit(e); }};
+    return e;
+}
+
+TSpinEdit *TFormRelBase::Numero(const QString &rotulo, const QString &nome)
+{
+    QWidget *p = GroupBoxFiltros;
+    const auto [linha, coluna] = ProximaCasa();
+    grade_->addWidget(Rotulo(p, QStringLiteral("Label") + nome, rotulo), linha, coluna);
+    auto *e = new TSpinEdit(p);
+    e->setObjectName(nome);
+    e->setFixedWidth(80);
+    grade_->addWidget(e, linha, coluna + 1, 1, 3, Qt::AlignLeft);
     return e;
 }
 

@@ -23,6 +23,7 @@ class TGroupBox;
 class TPanel;
 class TRadioGroup;
 class TSpeedButton;
+class TSpinEdit;
 
 // The lookups of the report request screens: kind 1 gives the description by code (":0"), kind 2
 // the listing filtered by description ("like :0"), code titled "Código", description
@@ -183,6 +184,8 @@ protected:
     TEdit *Texto(const QString &rotulo, const QString &nome, int largura = 120);
     // A value filter: leaving it turns "," into ".".
     TEdit *Valor(const QString &rotulo, const QString &nome);
+    // A number with arrows (a year spinner).
+    TSpinEdit *Numero(const QString &rotulo, const QString &nome);
     TComboBox *Combo(const QString &rotulo, const QString &nome, const QStringList &itens);
     TRadioGroup *Radio(const QString &titulo, const QString &nome, const QStringList &itens,
                        int colunas = 0);

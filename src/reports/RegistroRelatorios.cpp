@@ -2,20 +2,24 @@
 
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
+#include "reports/filters/FormCriacaoFiltrosJasper.h"
 #include "reports/filters/FormFiltroJasperArquivo.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasRelatorios()
 {
     RegistraAberturaRelatorioPersonalizado(AbreRelatorioPersonalizado);
+    RegistraTela(QStringLiteral("formrel"), FormCriacaoFiltrosJasper);
     RegistraTela(QStringLiteral("formrelcrecebaberto"), FormRelCRecebAberto);
     RegistraTela(QStringLiteral("formrelcrecebabertocob"), FormRelCRecebAbertoCob);
     RegistraTela(QStringLiteral("formrelcrecebquitado"), FormRelCRecebQuitado);
@@ -46,6 +50,14 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcorteproduto"), FormRelCorteProduto);
     RegistraTela(QStringLiteral("formrelmovproduto"), FormRelMovProduto);
     RegistraTela(QStringLiteral("formrelproconvert"), FormRelProConvert);
+
+    RegistraTela(QStringLiteral("formrelcadastroproduto"), FormRelCadastroProduto);
+    RegistraTela(QStringLiteral("formrelsugestaocompra"), FormRelSugestaoCompra);
+    RegistraTela(QStringLiteral("formrelcompacum"), FormRelCompAcum);
+    RegistraTela(QStringLiteral("formrellistaforn"), FormRelListaForn);
+    RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
+    RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
+    RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -55,4 +67,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
     RegistrarRelatoriosEstoque();
+    RegistrarRelatoriosCompra();
 }

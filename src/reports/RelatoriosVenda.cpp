@@ -63,26 +63,6 @@ void LinhasVendidas(TConsultaRelatorio &c)
 
 // --- accumulated sales -------------------------------------------------------------------
 
-struct TApresentacao
-{
-    const char *Titulo;
-    // The key of a line (over sd.vw_fat f); its text and its description read once per key
-    // (over the grouped x.k), so that a name is never looked up line by line.
-    const char *Chave;
-    const char *Texto;
-    const char *Descricao;
-    // The table the description comes from, joined on the key ("d").
-    const char *Juncao;
-    // The order of "Data": the key itself for dates and hours, otherwise the description.
-    bool PelaChave;
-};
-
-#define APR_NOME(titulo, chave, tabela, codigo, nome)                                              \
-    {                                                                                              \
-        titulo, chave, "cast(x.k as text)", "d." nome,                                             \
-            "left join " tabela " d on d." codigo " = x.k", false                                  \
-    }
-
 const TApresentacao kApresentacoes[] = {
     APR_NOME("Categoria", "f.fat_cat_cod", "cat", "catcod", "catdes"),
     APR_NOME("Cliente", "f.fat_par_cod", "par", "parcod", "pardes"),
@@ -112,17 +92,8 @@ const TApresentacao kApresentacoes[] = {
     {"Hora", "extract(hour from f.fat_nf_dtemi)", "to_char(x.k, 'FM00')",
      "to_char(x.k, 'FM00') || 'h'", "", true},
 };
-#undef APR_NOME
 
 constexpr int kQuantasApresentacoes = int(std::size(kApresentacoes));
-
-QStringList TitulosApresentacoes()
-{
-    QStringList t{QString()};
-    for (const TApresentacao &a : kApresentacoes)
-        t << QString::fromUtf8(a.Titulo);
-    return t;
-}
 
 } // namespace
 
@@ -139,25 +110,26 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
                   {"Desconto", "vldesc", 2.5, F::Valor, true},
                   {"% Part.", "perc", 2.0, F::Valor, true}};
     l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
-    l->Filtros = {{"P_APR", "Apresentação", TitulosApresentacoes()},
-                  {"P_EMP", "Empresa", {}},
-                  {"P_SUP", "Supervisor", {}},
-                  {"P_CATRCA", "Categoria RCA", {}},
-                  {"P_RCA", "Vendedor", {}},
-                  {"P_FORN", "Fornecedor", {}},
-                  {"P_CLI", "Cliente", {}},
-                  {"P_GRUPOCLI", "Grupo de Cliente", {}},
-                  {"P_AV", "Área de Venda", {}},
-                  {"P_LOC", "Localidade", {}},
-                  {"P_DEPP", "Departamento", {}},
-                  {"P_SECP", "Seção", {}},
-                  {"P_CAT", "Categoria", {}},
-                  {"P_SCAT", "SubCategoria", {}},
-                  {"P_MARCA", "Marca", {}},
-                  {"P_FAM", "Família", {}},
-                  {"P_PRO", "Produto", {}},
-                  {"P_APP", "Aplicação", {}},
-                  {"P_PROMOTOR", "Promotor", {}}};
+    l->Filtros = {
+        {"P_APR", "Apresentação", QStringList{QString()} + TitulosApresentacoes(kApresentacoes)},
+        {"P_EMP", "Empresa", {}},
+        {"P_SUP", "Supervisor", {}},
+        {"P_CATRCA", "Categoria RCA", {}},
+        {"P_RCA", "Vendedor", {}},
+        {"P_FORN", "Fornecedor", {}},
+        {"P_CLI", "Cliente", {}},
+        {"P_GRUPOCLI", "Grupo de Cliente", {}},
+        {"P_AV", "Área de Venda", {}},
+        {"P_LOC", "Localidade", {}},
+        {"P_DEPP", "Departamento", {}},
+        {"P_SECP", "Seção", {}},
+        {"P_CAT", "Categoria", {}},
+        {"P_SCAT", "SubCategoria", {}},
+        {"P_MARCA", "Marca", {}},
+        {"P_FAM", "Família", {}},
+        {"P_PRO", "Produto", {}},
+        {"P_APP", "Aplicação", {}},
+        {"P_PROMOTOR", "Promotor", {}}};
     // Sent counted from 1.
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     l->Ordens = {{"", "ordem, chave"},
@@ -194,17 +166,11 @@ std::shared_ptr<TListagemRelatorio> ListagemVendaAcumulada()
         if (p.Filtra(QStringLiteral("P_PDV")))
             throw Exception(QStringLiteral("Filtro por PDV não disponível neste relatório: as "
                                            "notas fiscais não guardam o PDV."));
-        const QString texto = QString::fromLatin1(a.Texto);
-        const QString descricao = QString::fromLatin1(a.Descricao);
-        return Agrega(c, QStringLiteral("select * from (select %2 as chave, cast(%3 as text) as "
-                                        "descricao,\n"
-                                        "  cast(%4 as text) as ordem, qtde, vltab, vlliq,\n"
-                                        "  vltab - vlliq as vldesc,\n"
-                                        "  round(100.0 * vlliq / nullif(sum(vlliq) over (), 0), "
-                                        "2) as perc\n"
-                                        "from (%1\n  group by 1) x\n%5) y")
-                             .arg(QStringLiteral("%1"), texto, descricao,
-                                  a.PelaChave ? texto : descricao, QString::fromLatin1(a.Juncao)));
+        return AgregaApresentacao(
+            c, a,
+            QStringLiteral("qtde, vltab, vlliq,\n  vltab - vlliq as vldesc,\n "
+                           " round(100.0 * vlliq / nullif(sum(vlliq) over "
+                           "(), 0), 2) as perc"));
     };
     return l;
 }

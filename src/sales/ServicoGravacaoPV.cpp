@@ -7,6 +7,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/TransacaoEstacoes.h"
 #include "core/validation/Documentos.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TUpdateSQL.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -509,7 +511,68 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
     perguntas_.BloqueioSeparacao = l->BloqueioSeparacao && !orcamento;
     leituras_ = l;
     verificado_ = true;
+    EnsaiaUmaVezNaSessao();
     return perguntas_;
+}
+
+namespace {
+
+// A key no row holds: codes come from sequences and never reach it.
+constexpr int SemRegistro = std::numeric_limits<int>::max();
+
+const char *PropriedadeEnsaio(bool balcao)
+{
+    return balcao ? "orvalekEnsaioGravacaoPVBalcao" : "orvalekEnsaioGravacaoPV";
+}
+
+} // namespace
+
+bool TServicoGravacaoPV::GravacaoEnsaiada(TDatabase &banco, bool balcao)
+{
+    if (!banco.Connected())
+        return false;
+    const QVariant sessao = banco.property(PropriedadeEnsaio(balcao));
+    return sessao.isValid() && sessao.toInt() == PQbackendPID(banco.Handle());
+}
+
+void TServicoGravacaoPV::Ensaiar()
+{
+    if (!verificado_)
+        throw Exception(QStringLiteral("Verifique o pedido antes de gravá-lo."));
+    if (banco_.InTransaction())
+        return;
+    // The same order, statement for statement, on keys no row holds; what would write rows of
+    // their own (the instalments, a pending line write, a discount request) is left out.
+    TServicoGravacaoPV ensaio(*this);
+    ensaio.ensaio_ = true;
+    ensaio.escritasPendentes_ = nullptr;
+    ensaio.perguntas_.ValorMinimo.clear();
+    ensaio.perguntas_.LimiteCredito.clear();
+    TPedidoGravacaoPV &p = ensaio.p_;
+    p.Pedido = SemRegistro;
+    p.Cliente = SemRegistro;
+    p.Vendedor = SemRegistro;
+    for (TItemGravacaoPV &i : p.Itens)
+        i.Produto = SemRegistro;
+    for (auto &[sequencia, linha] : p.LinhasCapturadas)
+        linha.Produto = SemRegistro;
+    p.Parcelas.clear();
+    if (p.DescontoPreAutorizado > 0)
+        p.DescontoPreAutorizado = SemRegistro;
+    ensaio.GravarUmaVez({}, nullptr);
+    banco_.setProperty(PropriedadeEnsaio(p_.Balcao), PQbackendPID(banco_.Handle()));
+}
+
+void TServicoGravacaoPV::EnsaiaUmaVezNaSessao()
+{
+    if (banco_.InTransaction() || GravacaoEnsaiada(banco_, p_.Balcao))
+        return;
+    try {
+        Ensaiar();
+    } catch (const Exception &e) {
+        // Only the first save's speed depends on it: the save itself goes on as it would.
+        qWarning("Ensaio da gravação do pedido: %s", qUtf8Printable(e.Message()));
+    }
 }
 
 QStringList TServicoGravacaoPV::ColunasConferidas()
@@ -631,6 +694,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     lote.Add(QStringLiteral("select set_config('orvalek.plano_gravacao_pv', "
                             "current_setting('plan_cache_mode'), true)"));
     lote.Add(SqlPlanoGenericoPV);
+    if (ensaio_)
+        lote.Add(QStringLiteral("select set_config('orvalek.ensaio_gravacao_pv', 'S', true)"));
     TTravasPedido travas;
     travas.Empresa = p_.Empresa;
     travas.Pedidos = {p_.Pedido};
@@ -993,6 +1058,17 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     lote.Add(SqlPlanoAnteriorPV);
     // The mark is cleared: so is this workstation's hold on the order.
     lote.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
+    if (ensaio_) {
+        // A transaction id is given at the first row written or locked.
+        const int iTransacao =
+            lote.Add(QStringLiteral("select pg_current_xact_id_if_assigned()::text"));
+        lote.Add(QStringLiteral("rollback"));
+        le();
+        if (!lote.Value(iTransacao).IsNull())
+            throw Exception(QStringLiteral("O ensaio da gravação do pedido travou ou escreveu "
+                                           "registros."));
+        return resultado;
+    }
     transacao.ConfirmaNoLote(lote);
     le();
     transacao.Confirmada();

@@ -256,6 +256,21 @@ public:
     // The header columns the save compares with TPedidoGravacaoPV::CabecalhoCarregado.
     static QStringList ColunasConferidas();
 
+    // The rehearsal of the save (after Verificar): Gravar's statements, as this order would send
+    // them, run on keys no row holds (order, client, seller and products -1; no instalments, no
+    // pre-authorised discount, no pending line writes, no questions) in a transaction of their
+    // own that is rolled back. It locks no row and writes nothing (the server gives the
+    // transaction no id: when it does, the rehearsal raises); the refusal under the locks is
+    // silenced for it. What it leaves is what a server session pays once: the catalogue loaded,
+    // the functions compiled, the statements prepared with their generic plans, so that the
+    // first Gravar of a connection does not plan while holding its locks (the other
+    // workstations saving the same products would wait for that planning). Does nothing inside
+    // an open transaction. Verificar runs it once per server session of the connection (and kind
+    // of order, desk or counter), ignoring a failure; called here, a failure raises.
+    void Ensaiar();
+    // Whether the connection's current server session has rehearsed this kind of save.
+    static bool GravacaoEnsaiada(TDatabase &banco, bool balcao = false);
+
     // Round trips of the last Verificar and Gravar.
     quint64 ViagensVerificacao() const { return viagensVerificacao_; }
     quint64 ViagensGravacao() const { return viagensGravacao_; }
@@ -285,6 +300,7 @@ private:
     bool AplicaSaldoFlexivel(const Leituras &l) const;
     std::vector<int> Produtos() const;
     TResultadoGravacaoPV GravarUmaVez(const TRespostasGravacaoPV &respostas, const void *dono);
+    void EnsaiaUmaVezNaSessao();
     struct ParametrosSQL;
     // Conditions true when the order's lines / compared header columns stored now differ from
     // what this workstation loaded or last wrote.
@@ -299,6 +315,7 @@ private:
     TPerguntasGravacaoPV perguntas_;
     std::shared_ptr<Leituras> leituras_;
     std::function<void(TCommandBatch &)> escritasPendentes_;
+    bool ensaio_ = false; // this copy is the rehearsal (Ensaiar)
     quint64 viagensVerificacao_ = 0;
     quint64 viagensGravacao_ = 0;
 };

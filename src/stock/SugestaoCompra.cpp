@@ -65,6 +65,10 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
     valores.clear();
     const QString empresa = ParametroSugestao(valores, f.Empresa);
     const QString fornecedor = ParametroSugestao(valores, f.Fornecedor);
+    // The supplier's rows; with no supplier (0), every supplier's of the kind.
+    const QString doFornecedor = QStringLiteral("(") + fornecedor +
+                                 QStringLiteral(" = 0 or fpeforparcod = ") + fornecedor +
+                                 QLatin1Char(')');
     // The order's product codes as an integer array, bound like any other value.
     QStringList codigos;
     for (const QString &c : f.ProdutosDoPedido)
@@ -149,9 +153,9 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
         break;
     }
     sql += QStringLiteral("left join (select fpeprocod,fpeforparcod,fpemult,fpecodproforn from "
-                          "fpe where fpeforparcod = ") +
-           fornecedor + QStringLiteral(" and fpeempparcod = ") + empresa + QStringLiteral(" and ") +
-           tipos + QStringLiteral(") as fpe on est_pro_cod = fpeprocod ");
+                          "fpe where ") +
+           doFornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
+           QStringLiteral(" and ") + tipos + QStringLiteral(") as fpe on est_pro_cod = fpeprocod ");
 
     // Units sold per month: the last four months of the company up to today, the supplier's
     // products only; and in the same pass the turnover, the units sold over the last 90 days
@@ -171,8 +175,8 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
                           "fat_nf_sta <> 'EX' and fat_opnftipo_cod in ('VE','VI','VV') and "
                           "fat_nf_dtemi >= ") +
            InicioMes(4) + QStringLiteral(" and fat_emp_cod = ") + empresa +
-           QStringLiteral(" and fat_pro_cod in (select fpeprocod from fpe where fpeforparcod = ") +
-           fornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
+           QStringLiteral(" and fat_pro_cod in (select fpeprocod from fpe where ") + doFornecedor +
+           QStringLiteral(" and fpeempparcod = ") + empresa +
            QStringLiteral(") group by fat_pro_cod) as vendas on vendas.fat_pro_cod = est_pro_cod ");
     // The turnover and the minimum (the registered one, else the registered supplier's lead time
     // times the turnover), as the stock view defines them.
@@ -182,7 +186,7 @@ QString MontaSQLSugestaoCompra(const TFiltroSugestaoCompra &f, QList<Variant> &v
                           "g ");
 
     sql += QStringLiteral("where est_foralinha='N' and est_emp_cod = ") + empresa +
-           QStringLiteral(" and fpeforparcod = ") + fornecedor + QLatin1Char(' ');
+           QStringLiteral(" and fpeforparcod is not null and ") + doFornecedor + QLatin1Char(' ');
     const QString busca = f.Busca.trimmed();
     if (!busca.isEmpty()) {
         const QString padrao = ParametroSugestao(

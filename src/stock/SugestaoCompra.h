@@ -18,6 +18,7 @@ struct TFiltroSugestaoCompra
     enum Ordem { PorCodigo, PorDescricao, PorGiroDia, SemOrdem };
 
     int Empresa = 0;
+    // 0: every supplier's rows of the kind (each product under each of its suppliers).
     int Fornecedor = 0;
     // The order's products ("0" and then each item's code): marked `presente` = 'S'.
     QStringList ProdutosDoPedido;

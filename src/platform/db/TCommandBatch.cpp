@@ -10,6 +10,7 @@
 #include "platform/db/StatementTrace.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
+#include "platform/db/TQuery.h"
 #include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -109,6 +110,20 @@ Variant TCommandBatch::Value(int index, int column) const
     int size = 0;
     const TFieldType type = FieldTypeFromOid(PQftype(r, column), PQfmod(r, column), size);
     return ParsePgText(PQgetvalue(r, 0, column), PQgetlength(r, 0, column), type);
+}
+
+void TCommandBatch::OpenQuery(int index, TQuery &query)
+{
+    if (index < 0 || index >= Count())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    Item &item = *items_[size_t(index)];
+    if (!item.done)
+        throw EDatabaseError(
+            QStringLiteral("A instrução %1 do lote não foi executada.").arg(index));
+    auto answer = std::make_shared<TPgResult>(std::move(item.answer));
+    query.Close();
+    query.SetNextResult([answer] { return std::move(*answer); });
+    query.Open();
 }
 
 namespace {

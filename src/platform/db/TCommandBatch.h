@@ -11,6 +11,7 @@
 
 class TDatabase;
 class TPgParams;
+class TQuery;
 
 // Bound statements sent to the server together (libpq pipeline mode) and answered in order:
 // one round trip for up to kStatementsPerTrip statements, instead of one per statement.
@@ -70,6 +71,9 @@ public:
     // After Execute or Read: a column of the first row a statement returned; Null when it returned
     // no row or did not run.
     Variant Value(int index, int column = 0) const;
+    // After Read: `query` (closed) opens on every row statement `index` returned, which move to
+    // it (its own statement is not sent), so that several queries open in one round trip.
+    void OpenQuery(int index, TQuery &query);
 
 private:
     struct Item;

@@ -5,8 +5,6 @@
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -130,6 +128,53 @@ QString ChaveNomeCampo(const QString &name)
             return name.toCaseFolded();
     }
     return name;
+}
+
+// A filter "<name> = <integer of 1 to 18 digits>", blanks around its parts: the name and the
+// value (a frame filters its rows by key once per document).
+bool FiltroIgualdade(const QString &filtro, QStringView &nome, qint64 &valor)
+{
+    const auto branco = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u' ' || (u >= 9 && u <= 13);
+    };
+    const auto digito = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+    const auto letra = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+    };
+    const qsizetype n = filtro.size();
+    qsizetype i = 0;
+    const auto pulaBrancos = [&] {
+        while (i < n && branco(filtro.at(i)))
+            ++i;
+    };
+    pulaBrancos();
+    const qsizetype inicioNome = i;
+    if (i >= n || !letra(filtro.at(i)))
+        return false;
+    while (i < n && (letra(filtro.at(i)) || digito(filtro.at(i))))
+        ++i;
+    nome = QStringView(filtro).mid(inicioNome, i - inicioNome);
+    pulaBrancos();
+    if (i >= n || filtro.at(i) != u'=')
+        return false;
+    ++i;
+    pulaBrancos();
+    const bool negativo = i < n && filtro.at(i) == u'-';
+    if (negativo)
+        ++i;
+    const qsizetype inicioNumero = i;
+    qint64 v = 0;
+    while (i < n && digito(filtro.at(i)) && i - inicioNumero < 18)
+        v = v * 10 + (filtro.at(i++).unicode() - u'0');
+    if (i == inicioNumero || (i < n && digito(filtro.at(i))))
+        return false;
+    pulaBrancos();
+    if (i != n)
+        return false;
+    valor = negativo ? -v : v;
+    return true;
 }
 
 } // namespace
@@ -306,10 +351,10 @@ bool TDataSet::KeyRange(size_t &first, size_t &last)
 {
     if (filterKeyField_.isEmpty())
         return false;
-    static const QRegularExpression igual(
-        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(-?[0-9]{1,18})\\s*$"));
-    const QRegularExpressionMatch m = igual.match(filter_);
-    if (!m.hasMatch() || m.captured(1).compare(filterKeyField_, Qt::CaseInsensitive) != 0)
+    QStringView nome;
+    qint64 valor = 0;
+    if (!FiltroIgualdade(filter_, nome, valor) ||
+        nome.compare(filterKeyField_, Qt::CaseInsensitive) != 0)
         return false;
     const TField *field = FindField(filterKeyField_);
     if (!field || field->Calculated())
@@ -335,7 +380,6 @@ bool TDataSet::KeyRange(size_t &first, size_t &last)
     }
     if (keyOrder_ != 1)
         return false;
-    const qint64 valor = m.captured(2).toLongLong();
     const auto inicio =
         std::lower_bound(records_.begin(), records_.end(), valor,
                          [&chave](const TRecordData *r, qint64 v) { return *chave(r) < v; });

@@ -94,7 +94,17 @@ void TRawPrinter::WriteText(const QString &text)
 
 void TRawPrinter::WriteLine(const QString &text)
 {
-    Write(Encode(text));
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        Write(Encode(text));
+    } else {
+        // Plain ASCII goes into the buffer as it is, without a copy of its own (Write refuses a
+        // closed output).
+        Write(QByteArray());
+        const qsizetype inicio = data_.size();
+        data_.resize(inicio + text.size());
+        std::transform(text.begin(), text.end(), data_.data() + inicio,
+                       [](QChar c) { return char(c.unicode()); });
+    }
     data_.append("\r\n", 2);
 }
 

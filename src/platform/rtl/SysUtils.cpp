@@ -4,6 +4,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/MathUtils.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,11 +27,48 @@ bool IsBlank(QChar c)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The digits of a Decimal, kept in place (at most 17 significant digits and a carry): numbers
+// are formatted by the thousand in reports and printouts, so they allocate nothing.
+class Digitos
+{
+public:
+    bool isEmpty() const { return n_ == 0; }
+    int size() const { return n_; }
+    char at(int i) const { return d_[i]; }
+    char &operator[](int i) { return d_[i]; }
+    bool endsWith(char c) const { return n_ > 0 && d_[n_ - 1] == c; }
+    void append(char c)
+    {
+        if (n_ < kMaximo)
+            d_[n_++] = c;
+    }
+    void prepend(char c)
+    {
+        if (n_ == kMaximo)
+            --n_;
+        std::memmove(d_ + 1, d_, std::size_t(n_));
+        d_[0] = c;
+        ++n_;
+    }
+    void chop(int k) { n_ = qMax(0, n_ - k); }
+    void truncate(int k) { n_ = qBound(0, k, n_); }
+    // The digits from `from` on.
+    QLatin1String Latin1(int from = 0) const
+    {
+        return QLatin1String(d_ + from, qMax(0, n_ - from));
+    }
+
+private:
+    static constexpr int kMaximo = 24;
+    char d_[kMaximo];
+    int n_ = 0;
+};
+
 // Decimal expansion of a double: value = 0.digits × 10^dp, digits without leading zeros
 // (empty for zero).
 struct Decimal
 {
-    QByteArray digits;
+    Digitos digits;
     int dp = 0;
 };
 
@@ -49,7 +89,14 @@ Decimal ToDecimal(double value, int precision = 15)
             d.digits.append(*p);
         ++p;
     }
-    d.dp = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
+    int expoente = 0;
+    if (*p == 'e') {
+        const char *e = p + 1;
+        if (*e == '+')
+            ++e;
+        std::from_chars(e, r.ptr, expoente);
+    }
+    d.dp = expoente + 1;
     while (!d.digits.isEmpty() && d.digits.endsWith('0'))
         d.digits.chop(1);
     return d;
@@ -90,6 +137,7 @@ void RoundDecimal(Decimal &d, int decimals)
 QString DigitsAt(const Decimal &d, int from, int to)
 {
     QString s;
+    s.reserve(qMax(0, to - from));
     for (int i = from; i < to; ++i) {
         const int idx = i;
         s.append(idx >= 0 && idx < d.digits.size() ? QChar(QLatin1Char(d.digits.at(idx)))
@@ -119,7 +167,7 @@ QString GeneralFormat(double value, int precision, const FormatSettings &fs)
         out.append(QLatin1Char(d.digits.at(0)));
         if (d.digits.size() > 1) {
             out.append(fs.DecimalSeparator);
-            out.append(QString::fromLatin1(d.digits.mid(1)));
+            out.append(d.digits.Latin1(1));
         }
         const int exp = d.dp - 1;
         out.append(QLatin1Char('E'));
@@ -132,13 +180,13 @@ QString GeneralFormat(double value, int precision, const FormatSettings &fs)
         out.append(QLatin1Char('0'));
         out.append(fs.DecimalSeparator);
         out.append(QString(-d.dp, QLatin1Char('0')));
-        out.append(QString::fromLatin1(d.digits));
+        out.append(d.digits.Latin1());
         return out;
     }
     out.append(DigitsAt(d, 0, d.dp));
     if (d.digits.size() > d.dp) {
         out.append(fs.DecimalSeparator);
-        out.append(QString::fromLatin1(d.digits.mid(d.dp)));
+        out.append(d.digits.Latin1(d.dp));
     }
     return out;
 }
@@ -303,10 +351,11 @@ MaskInfo AnalyseMask(const QString &mask)
     return info;
 }
 
+// `arredondado`: the value's expansion already rounded to the mask's decimals (not scientific).
 QString ApplyMask(const QString &mask, const MaskInfo &info, double value, bool minus,
-                  const FormatSettings &fs)
+                  const FormatSettings &fs, const Decimal *arredondado = nullptr)
 {
-    Decimal d = ToDecimal(value);
+    Decimal d = arredondado && !info.scientific ? *arredondado : ToDecimal(value);
     int exponent = 0;
     if (info.scientific) {
         const int intDigits = qMax(1, info.intPlaceholders);
@@ -322,7 +371,7 @@ QString ApplyMask(const QString &mask, const MaskInfo &info, double value, bool 
             d.digits = s.digits;
             d.dp = intDigits;
         }
-    } else {
+    } else if (!arredondado) {
         RoundDecimal(d, info.fracPlaceholders);
     }
 
@@ -408,7 +457,12 @@ QString ApplyMask(const QString &mask, const MaskInfo &info, double value, bool 
 
 QString Pad(int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    QString texto = QString::number(value);
+    if (texto.size() < width)
+        texto.prepend(QString(width - texto.size(), QLatin1Char('0')));
+    return texto;
 }
 
 bool StartsWithCI(const QString &s, qsizetype i, const QString &what)
@@ -873,15 +927,39 @@ QString FloatToStrFixed(double value, int digits, const FormatSettings &fs)
     return FixedFormat(value, digits, false, fs);
 }
 
+// A mask's sections and their analysis, made once per mask and thread (the printouts format
+// every number of a run with a few masks).
+struct MascaraAnalisada
+{
+    QStringList sections;
+    QList<MaskInfo> infos;
+};
+
+const MascaraAnalisada &AnalisaMascara(const QString &mask)
+{
+    thread_local QHash<QString, MascaraAnalisada> analisadas;
+    const auto achada = analisadas.constFind(mask);
+    if (achada != analisadas.cend())
+        return *achada;
+    MascaraAnalisada m;
+    m.sections = SplitSections(mask);
+    for (const QString &section : std::as_const(m.sections))
+        m.infos.append(AnalyseMask(section));
+    if (analisadas.size() >= 256)
+        analisadas.clear();
+    return *analisadas.insert(mask, std::move(m));
+}
+
 QString FormatFloat(const QString &mask, double value, const FormatSettings &fs)
 {
     if (!std::isfinite(value))
         return NonFinite(value);
-    const QStringList sections = SplitSections(mask);
+    const MascaraAnalisada &m = AnalisaMascara(mask);
+    const QStringList &sections = m.sections;
     int index = 0;
     if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
         index = 1;
-    MaskInfo info = AnalyseMask(sections.at(index));
+    const MaskInfo &info = m.infos.at(index);
     if (sections.at(index).isEmpty())
         return FloatToStr(value, fs);
 
@@ -892,13 +970,10 @@ QString FormatFloat(const QString &mask, double value, const FormatSettings &fs)
     else
         RoundDecimal(d, info.fracPlaceholders);
     const bool zero = d.digits.isEmpty();
-    if (zero && sections.size() >= 3 && !sections.at(2).isEmpty()) {
-        index = 2;
-        info = AnalyseMask(sections.at(2));
-        return ApplyMask(sections.at(2), info, 0.0, false, fs);
-    }
+    if (zero && sections.size() >= 3 && !sections.at(2).isEmpty())
+        return ApplyMask(sections.at(2), m.infos.at(2), 0.0, false, fs);
     const bool minus = value < 0 && index == 0 && !zero;
-    return ApplyMask(sections.at(index), info, value, minus, fs);
+    return ApplyMask(sections.at(index), info, value, minus, fs, &d);
 }
 
 QString FormatCurr(const QString &mask, double value, const FormatSettings &fs)

@@ -1,11 +1,13 @@
 #include "printing/invoice_layouts/LayoutNota.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
@@ -100,11 +102,19 @@ const char *const SqlTransportadoraOuMotoristaNota =
     "nf.nftranspcod else nf.nfmotcod end join mun on parmuncod = muncod where" NOTAS_SELECAO
     "order by 1";
 
-// The items' tax messages (one row per distinct message, in its order): the suppliers' (for
-// "DF") or the ICMS-contributor client's.
+// The items' tax messages (one row per distinct message, in its order), with whether the
+// invoice's party is an ICMS-contributor client and whether it is a supplier: each kind of
+// message source takes the messages of the invoices of its party.
 const char *const SqlMensagensFiscais =
-    "select distinct nf.nfcod as chavenota,nfigtmens from nf join nfi on" ITENS_DA_NOTA "%1 where "
-    "trim(nfigtmens)<>'' and" NOTAS_SELECAO "order by 1,2";
+    "select distinct nf.nfcod as chavenota,nfigtmens,exists (select 1 from cli where cliparcod = "
+    "nf.nfparcod and clicontricms='S') as contribuinte,exists (select 1 from forn where forparcod "
+    "= nf.nfparcod) as fornecedor from nf join nfi on" ITENS_DA_NOTA "where trim(nfigtmens)<>'' "
+    "and" NOTAS_SELECAO "order by 1,2";
+
+// The type of each operation of the selection.
+const char *const SqlTiposOperacao =
+    "select opnfcod,opnftopnfcod from opnf where opnfcod in (select nf.nfopnfcod from nf "
+    "where" NOTAS_SELECAO ")";
 
 // The first note of the orders of the items.
 const char *const SqlObservacaoPedidos =
@@ -187,14 +197,6 @@ TLayoutNota::~TLayoutNota() = default;
 std::unique_ptr<TQuery> TLayoutNota::Consulta(const QString &sql, const Variant &parametros) const
 {
     return AbreConsultaSQL(sql, parametros);
-}
-
-Variant TLayoutNota::ChaveNota() const
-{
-    return VarArrayOf({selecao_->FieldByName(QStringLiteral("nfnum")).AsInteger(),
-                       Campo(*selecao_, "nfserie"),
-                       selecao_->FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                       selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger()});
 }
 
 TDataSet &TLayoutNota::Itens()
@@ -328,20 +330,6 @@ void TLayoutNota::Executa(const TSQLNotasLayout &sql, const QString &observacao,
 
     motor_->DefineValor(QStringLiteral("hora"), hora);
     LeDadosSelecao();
-    QString cnpjEmitente, ieEmitente;
-    if (!selecao_->IsEmpty()) {
-        const int emitente = selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger();
-        const Variant emissor = RetornaValorSQL(
-            QStringLiteral("Select parcnpjcpf, parierg from par where parcod = :0"), emitente);
-        if (emissor.IsArray()) {
-            cnpjEmitente = FormataCPFCNPJ(emissor[0].AsString());
-            ieEmitente = emissor[1].AsString();
-        }
-    }
-    const QChar centro = QLatin1Char('c');
-    motor_->DefineValor(QStringLiteral("cnpjcpfemitente"),
-                        AlinhaTexto(cnpjEmitente, 27, centro, false));
-    motor_->DefineValor(QStringLiteral("ieemitente"), AlinhaTexto(ieEmitente, 27, centro, false));
     motor_->DefineConjunto(QStringLiteral("nf"), selecao_.get());
     const auto tipo = [this](const char *natureza) {
         return [this, natureza] {
@@ -425,46 +413,105 @@ void TLayoutNota::LeDadosSelecao()
     selecao_->First();
     codigosSelecao_ = ListaInteirosSQL(codigos);
     cfopPorNota_.clear();
-    mensagensClientePorNota_.reset();
-    mensagensFornecedorPorNota_.reset();
-    mensagensTodasPorNota_.reset();
+    mensagensPorNota_.clear();
     observacaoPedidosPorNota_.clear();
+    mensagemEmpresa_.clear();
 
-    cliente_ = ConsultaSelecao(quadro_.SqlCliente);
-    motor_->DefineConjunto(QStringLiteral("cli"), cliente_.get());
-    if (quadro_.Parcelas != TParcelasNota::Nenhuma) {
-        parcelas_ = ConsultaSelecao(quadro_.SqlParcelas);
-        motor_->DefineConjunto(QStringLiteral("cprpg"), parcelas_.get());
-    }
-    itens_ = ConsultaSelecao(quadro_.SqlItens);
-    motor_->DefineConjunto(QStringLiteral("nfi"), itens_.get());
-    carregamento_ = ConsultaSelecao(quadro_.SqlCarregamento);
-    motor_->DefineConjunto(QStringLiteral("car"), carregamento_.get());
-    pedido_ = ConsultaSelecao(quadro_.SqlPedido);
-    motor_->DefineConjunto(QStringLiteral("pv"), pedido_.get());
-    if (!quadro_.SqlVeiculo.isEmpty()) {
-        veiculo_ = ConsultaSelecao(quadro_.SqlVeiculo);
-        motor_->DefineConjunto(QStringLiteral("vei"), veiculo_.get());
-    }
-    AoLerSelecao();
+    const auto usaFonte = [this](std::initializer_list<TFonteObservacaoNota> fontes) {
+        return std::any_of(fontes.begin(), fontes.end(), [this](TFonteObservacaoNota fonte) {
+            return quadro_.FontesObservacao.contains(fonte);
+        });
+    };
+    // Only what the layout prints: the instalments, the vehicle, the substitute IE, the orders'
+    // note, the tax messages, the company's message.
+    TCommandBatch lote(dbvux());
+    const auto le = [&](const QString &sql, bool lido = true) {
+        return lido ? lote.Add(sql, codigosSelecao_) : -1;
+    };
+    const int iCliente = le(quadro_.SqlCliente);
+    const int iParcelas = le(quadro_.SqlParcelas, quadro_.Parcelas != TParcelasNota::Nenhuma);
+    const int iItens = le(quadro_.SqlItens);
+    const int iCarregamento = le(quadro_.SqlCarregamento);
+    const int iPedido = le(quadro_.SqlPedido);
+    const int iVeiculo = le(quadro_.SqlVeiculo, !quadro_.SqlVeiculo.isEmpty());
+    const int iCfops = le(QString::fromLatin1(SqlCfops));
+    const int iTipos = le(QString::fromLatin1(SqlTiposOperacao));
+    const int iIE = le(QString::fromLatin1(SqlIESubstituto),
+                       DescricaoUsaValor(quadro_.Descricao, QStringLiteral("iest")));
+    const int iObservacaoPedidos = le(QString::fromLatin1(SqlObservacaoPedidos),
+                                      usaFonte({TFonteObservacaoNota::ObservacaoPedidos}));
+    const int iMensagens = le(QString::fromLatin1(SqlMensagensFiscais),
+                              usaFonte({TFonteObservacaoNota::MensagensFiscais,
+                                        TFonteObservacaoNota::MensagensFiscaisDFAR,
+                                        TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR}));
+    const int iMensagemEmpresa =
+        usaFonte(
+            {TFonteObservacaoNota::MensagemEmpresa, TFonteObservacaoNota::MensagemEmpresaSalvoAC})
+            ? lote.Add(QStringLiteral("select confmensnf from conf where confempparcod=:0"),
+                       Sessao.CodigoEmpresa)
+            : -1;
+    const int iEmitente =
+        lote.Add(QStringLiteral("Select parcnpjcpf, parierg from par where parcod = :0"),
+                 selecao_->FieldByName(QStringLiteral("nfempparcod")).AsInteger());
+    lote.Read();
 
-    for (auto q = Consulta(QString::fromLatin1(SqlCfops), codigosSelecao_); !q->Eof(); q->Next())
+    const auto abre = [&](int indice) {
+        auto q = std::make_unique<TQuery>(&dbvux());
+        lote.OpenQuery(indice, *q);
+        return q;
+    };
+    const auto abreSelecao = [&](int indice, const QString &nome) {
+        auto q = abre(indice);
+        q->SetFilterKeyField(QStringLiteral("chavenota"));
+        motor_->DefineConjunto(nome, q.get());
+        return q;
+    };
+    cliente_ = abreSelecao(iCliente, QStringLiteral("cli"));
+    if (iParcelas >= 0)
+        parcelas_ = abreSelecao(iParcelas, QStringLiteral("cprpg"));
+    itens_ = abreSelecao(iItens, QStringLiteral("nfi"));
+    carregamento_ = abreSelecao(iCarregamento, QStringLiteral("car"));
+    pedido_ = abreSelecao(iPedido, QStringLiteral("pv"));
+    if (iVeiculo >= 0)
+        veiculo_ = abreSelecao(iVeiculo, QStringLiteral("vei"));
+
+    for (auto q = abre(iCfops); !q->Eof(); q->Next())
         cfopPorNota_.insert(q->Fields(0).AsInteger(),
                             q->Fields(1).AsInteger() > 1
                                 ? QStringLiteral("Diversos")
                                 : QString::number(q->Fields(2).AsInteger()));
-    // the substitute IE only for a layout that prints it
-    if (DescricaoUsaValor(quadro_.Descricao, QStringLiteral("iest")))
-        for (auto q = Consulta(QString::fromLatin1(SqlIESubstituto), codigosSelecao_); !q->Eof();
-             q->Next())
+    for (auto q = abre(iTipos); !q->Eof(); q->Next())
+        tipoPorOperacao_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString().trimmed());
+    if (iIE >= 0)
+        for (auto q = abre(iIE); !q->Eof(); q->Next())
             if (!iePorParceiro_.contains(q->Fields(0).AsInteger()))
                 iePorParceiro_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
-    for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
-        if (fonte == TFonteObservacaoNota::ObservacaoPedidos && observacaoPedidosPorNota_.isEmpty())
-            for (auto q = Consulta(QString::fromLatin1(SqlObservacaoPedidos), codigosSelecao_);
-                 !q->Eof(); q->Next())
-                observacaoPedidosPorNota_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    if (iObservacaoPedidos >= 0)
+        for (auto q = abre(iObservacaoPedidos); !q->Eof(); q->Next())
+            observacaoPedidosPorNota_.insert(q->Fields(0).AsInteger(), q->Fields(1).AsString());
+    if (iMensagens >= 0)
+        for (auto q = abre(iMensagens); !q->Eof(); q->Next()) {
+            TMensagensNota &mensagens = mensagensPorNota_[q->Fields(0).AsInteger()];
+            mensagens.Todas << q->Fields(1).AsString();
+            mensagens.Contribuinte = q->Fields(2).AsBoolean();
+            mensagens.Fornecedor = q->Fields(3).AsBoolean();
+        }
+    if (iMensagemEmpresa >= 0)
+        if (const auto conf = abre(iMensagemEmpresa); !conf->IsEmpty())
+            mensagemEmpresa_ = conf->Fields(0).AsString();
+
+    // the issuer's CNPJ and IE, blank without its row
+    QString cnpjEmitente, ieEmitente;
+    if (const auto emitente = abre(iEmitente); !emitente->IsEmpty()) {
+        cnpjEmitente = FormataCPFCNPJ(emitente->Fields(0).AsString());
+        ieEmitente = emitente->Fields(1).AsString();
     }
+    const QChar centro = QLatin1Char('c');
+    motor_->DefineValor(QStringLiteral("cnpjcpfemitente"),
+                        AlinhaTexto(cnpjEmitente, 27, centro, false));
+    motor_->DefineValor(QStringLiteral("ieemitente"), AlinhaTexto(ieEmitente, 27, centro, false));
+
+    AoLerSelecao();
 }
 
 void TLayoutNota::GravaImpressao()
@@ -607,38 +654,17 @@ void TLayoutNota::ImprimeItemAgrupado(const TRegistroAgrupamento &registro)
     motor.ImprimeTabela(QStringLiteral("agrupado"));
 }
 
-const QHash<int, QStringList> &
-TLayoutNota::MensagensFiscais(std::optional<QHash<int, QStringList>> &tipo, const char *junta)
-{
-    if (!tipo) {
-        tipo.emplace();
-        for (auto q =
-                 Consulta(QString::fromLatin1(SqlMensagensFiscais).arg(QString::fromLatin1(junta)),
-                          codigosSelecao_);
-             !q->Eof(); q->Next())
-            (*tipo)[q->Fields(0).AsInteger()] << q->Fields(1).AsString();
-    }
-    return *tipo;
-}
-
 void TLayoutNota::MontaObservacoes()
 {
     QStringList fontes;
-    const Variant chave = ChaveNota();
     const int nota = selecao_->FieldByName(QStringLiteral("nfcod")).AsInteger();
     const bool df = tipoOperacao_ == QLatin1String("DF");
     const bool dfar = df || tipoOperacao_ == QLatin1String("AR");
-    const auto cliente = [this]() -> const QHash<int, QStringList> & {
-        return MensagensFiscais(mensagensClientePorNota_,
-                                " join cli on nfinfparcod=cliparcod and clicontricms='S' ");
-    };
-    const auto fornecedor = [this]() -> const QHash<int, QStringList> & {
-        return MensagensFiscais(mensagensFornecedorPorNota_,
-                                " join forn on nfinfparcod=forparcod ");
-    };
-    const auto todas = [this]() -> const QHash<int, QStringList> & {
-        return MensagensFiscais(mensagensTodasPorNota_, "");
-    };
+    // the invoice's tax messages as each kind of source takes them
+    const TMensagensNota mensagens = mensagensPorNota_.value(nota);
+    const QStringList cliente = mensagens.Contribuinte ? mensagens.Todas : QStringList();
+    const QStringList fornecedor = mensagens.Fornecedor ? mensagens.Todas : QStringList();
+    const QStringList &todas = mensagens.Todas;
     for (TFonteObservacaoNota fonte : quadro_.FontesObservacao) {
         switch (fonte) {
         case TFonteObservacaoNota::Espaco:
@@ -649,32 +675,23 @@ void TLayoutNota::MontaObservacoes()
         case TFonteObservacaoNota::ObservacaoNota:
             if (fonte == TFonteObservacaoNota::ObservacaoNota ||
                 (fonte == TFonteObservacaoNota::ObservacaoNotaDF ? df : dfar))
-                fontes << RetornaValorSQL(QStringLiteral("select nfobs from nf where nfnum = :0 "
-                                                         "and nfserie = :1 and nfparcod = :2 and "
-                                                         "nfempparcod = :3 and nfcod > 0"),
-                                          chave)
-                              .AsString();
+                fontes << Campo(*selecao_, "nfobs");
             break;
         case TFonteObservacaoNota::MensagensFiscais:
-            fontes << (df ? fornecedor() : cliente()).value(nota);
+            fontes << (df ? fornecedor : cliente);
             break;
         case TFonteObservacaoNota::MensagensFiscaisDFAR:
-            fontes << (dfar ? fornecedor() : todas()).value(nota);
+            fontes << (dfar ? fornecedor : todas);
             break;
         case TFonteObservacaoNota::MensagensFiscaisContribuinteDFAR:
-            fontes << (dfar ? fornecedor() : cliente()).value(nota);
+            fontes << (dfar ? fornecedor : cliente);
             break;
         case TFonteObservacaoNota::MensagemEmpresa:
         case TFonteObservacaoNota::MensagemEmpresaSalvoAC:
             if (fonte == TFonteObservacaoNota::MensagemEmpresaSalvoAC &&
                 tipoOperacao_ == QLatin1String("AC"))
                 break;
-            if (!mensagemEmpresa_)
-                mensagemEmpresa_ = RetornaValorSQL(QStringLiteral("select confmensnf from conf "
-                                                                  "where confempparcod=:0"),
-                                                   Sessao.CodigoEmpresa)
-                                       .AsString();
-            fontes << *mensagemEmpresa_;
+            fontes << mensagemEmpresa_;
             break;
         case TFonteObservacaoNota::ObservacaoPedidos:
             fontes << observacaoPedidosPorNota_.value(nota);

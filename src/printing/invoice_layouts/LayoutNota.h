@@ -39,7 +39,8 @@ enum class TParcelasNota {
 // Whose order the frame reads as the invoice's ("pv"): the first item's or the last item's.
 enum class TItemPedidoNota { Primeiro, Ultimo };
 
-// One source of the invoice's observation lines, in the description's order.
+// One source of the invoice's observation lines, in the description's order (nfobs is the
+// selection's column).
 enum class TFonteObservacaoNota {
     Espaco,             // one blank
     ObservacaoNotaDF,   // nfobs of the invoice, only for operation type "DF"
@@ -279,16 +280,12 @@ protected:
 
 private:
     std::unique_ptr<TQuery> Consulta(const QString &sql, const Variant &parametros) const;
-    Variant ChaveNota() const;
     void MontaObservacoes();
-    // The items' tax messages of one kind by invoice, read for the whole selection at the first
-    // invoice that prints that kind (`junta` restricts the items' parties).
-    const QHash<int, QStringList> &MensagensFiscais(std::optional<QHash<int, QStringList>> &tipo,
-                                                    const char *junta);
     // The warning of a layout row whose elqinf is below 2; empty when every row has 2 or more.
     QString ValidaCapacidade();
     void TravaSelecao();
-    // The rows of every invoice of the selection, read once (a few statements for the run).
+    // The rows of every invoice of the selection, read once: the statements, independent of one
+    // another, go to the server together (one round trip), then the layout's own reads.
     void LeDadosSelecao();
 
     TQuadroNota quadro_;
@@ -305,20 +302,27 @@ private:
     std::unique_ptr<TQuery> pedido_;
     std::unique_ptr<TQuery> veiculo_;
 
+    // The items' distinct tax messages of an invoice, in their order, and which kinds of
+    // recipient see them: an ICMS-contributor client, a supplier.
+    struct TMensagensNota
+    {
+        QStringList Todas;
+        bool Contribuinte = false;
+        bool Fornecedor = false;
+    };
+
     // What does not change between the invoices of a run, read once: by operation and company
     // the elqinf, by operation its type, by recipient the tax-substitute IE, the company's
     // invoice message.
     QHash<QPair<int, int>, int> elqinfPorOperacao_;
     QHash<int, QString> tipoPorOperacao_;
     QHash<int, QString> iePorParceiro_;
-    std::optional<QString> mensagemEmpresa_;
+    QString mensagemEmpresa_;
     // By invoice (nfcod): the selection's codes as the statements take them, the items' CFOP
-    // ("Diversos" for more than one), the tax messages of each kind, the orders' note.
+    // ("Diversos" for more than one), the tax messages, the orders' note.
     QString codigosSelecao_;
     QHash<int, QString> cfopPorNota_;
-    std::optional<QHash<int, QStringList>> mensagensClientePorNota_;
-    std::optional<QHash<int, QStringList>> mensagensFornecedorPorNota_;
-    std::optional<QHash<int, QStringList>> mensagensTodasPorNota_;
+    QHash<int, TMensagensNota> mensagensPorNota_;
     QHash<int, QString> observacaoPedidosPorNota_;
     QString tipoOperacao_;
     QStringList observacoes_;

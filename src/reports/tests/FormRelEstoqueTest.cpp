@@ -15,14 +15,6 @@ namespace {
 
 class FormRelEstoqueTest : public TelasRelatorioTest<EstoqueTest>
 {
-protected:
-    static QString Juntos(const QList<QPair<QString, QString>> &pares)
-    {
-        QStringList r;
-        for (const auto &[nome, valor] : pares)
-            r << nome + QLatin1Char('=') + valor;
-        return r.join(QLatin1Char(' '));
-    }
 };
 
 // The position blank: to the print manager every filter "0", the day as dd/mm/yyyy, the
@@ -87,13 +79,7 @@ TEST_F(FormRelEstoqueTest, PedidosDasTelas)
     const QString hoje = Hoje().toString(QStringLiteral("yyyy-MM-dd"));
     const QString produto = QStringLiteral("P_FORN=0 P_DEPP=0 P_SECP=0 P_CAT=0 P_SCAT=0 "
                                            "P_MARCA=0 P_FAM=0");
-    using Ajuste = std::function<void(TFormRelBase *)>;
-    const struct
-    {
-        const char *Chave, *Titulo;
-        Ajuste Faz;
-        QString Pares;
-    } casos[] = {
+    const QList<TCasoPedidoRel> casos = {
         {"formrelvalorestoque", "Relatório Valor de Estoque", [](TFormRelBase *) {},
          QStringLiteral("P_DTDE=2001-10-08 P_DTATE=2001-10-08 P_EMP=0 ") + produto +
              " P_APP=0 P_AGRUP=1 P_ORDEM=4"},
@@ -146,15 +132,7 @@ TEST_F(FormRelEstoqueTest, PedidosDasTelas)
          },
          QStringLiteral("P_DTDE=%1 P_DTATE=%1 P_QDT=S P_EMP=0 P_OPCOD=7581").arg(hoje)},
     };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.Chave);
-        TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->Caption(), QString::fromUtf8(c.Titulo));
-        c.Faz(f);
-        EXPECT_EQ(Juntos(f->Pedido().Pares()), c.Pares);
-        Fecha(f);
-    }
+    ConferePedidos(casos);
 }
 
 // As a user: the position through the real print manager on its seeded layout, its three

@@ -40,6 +40,14 @@ struct TCasoImpressaoRel
     const char *Botao = nullptr;
 };
 
+// A screen's request: its key, its caption, what the user sets, and the pairs it sends, in order.
+struct TCasoPedidoRel
+{
+    const char *Chave, *Titulo;
+    std::function<void(TFormRelBase *)> Faz;
+    QString Pares;
+};
+
 template <class Base> class TelasRelatorioTest : public Base
 {
 protected:
@@ -82,6 +90,29 @@ protected:
     {
         f->Close();
         ProcessaLiberacoes();
+    }
+
+    // A request's pairs as "NAME=value" joined by blanks.
+    static QString Juntos(const QList<QPair<QString, QString>> &pares)
+    {
+        QStringList r;
+        for (const auto &[nome, valor] : pares)
+            r << nome + QLatin1Char('=') + valor;
+        return r.join(QLatin1Char(' '));
+    }
+
+    // Each case's screen opened, set and asked for its request's pairs.
+    void ConferePedidos(const QList<TCasoPedidoRel> &casos)
+    {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.Chave);
+            TFormRelBase *f = Abre(QString::fromLatin1(c.Chave));
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->Caption(), QString::fromUtf8(c.Titulo));
+            c.Faz(f);
+            EXPECT_EQ(Juntos(f->Pedido().Pares()), c.Pares);
+            Fecha(f);
+        }
     }
 
     // The print-manager string's pairs, decoded.

@@ -1257,3 +1257,64 @@ TEST_F(GravacaoPVTest, CopiaDasComissoesNasLinhas)
         return pvcod;
     });
 }
+
+// The first check of a connection's server session rehearses the save on keys no row holds:
+// another workstation holding the order, its lines, the client, the seller and the products'
+// stock rows locked does not hold the rehearsal up (it would time out on a lock), the rehearsal
+// is given no transaction id (it raises when it is) and nothing stored changes; the save that
+// follows on that connection writes what it always writes.
+TEST_F(GravacaoPVTest, EnsaioNaoTravaNemEscreve)
+{
+    ExecutaSQL(QStringLiteral("update cli set clilim = 1000, clicalcdebcred = 'S'"));
+    ExecutaSQL(QStringLiteral("update rca set rcausadebcred = 'S', rcadclimite = 100, "
+                              "rca_d_debcred = current_date - 30"));
+    ExecutaSQL(QStringLiteral("update est set estcalcdebcred = 'S' where estprocod = 100"));
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{100, 1001, 10, 10}, {101, 1011, 2, 8}});
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    e.Plano = TFixtureVendas::PlanoColuna3;
+    e.ValorDesconto = 5;
+    e.Observacoes[1] = QStringLiteral("ENSAIO");
+    CarregaCabecalho(e);
+    auto armazenado = [&] {
+        return Estado(pvcod) + QStringLiteral(" / ") +
+               Texto(QStringLiteral("select concat_ws(' ', (select count(*) from car), (select "
+                                    "count(*) from pvplpg), (select count(*) from descontopv), "
+                                    "(select last_value from car_carcod_seq), (select "
+                                    "string_agg(estprocod || ':' || estqtderes, ',' order by "
+                                    "estprocod) from est))"));
+    };
+    const QString antes = armazenado();
+
+    auto estacao = Estacao();
+    estacao->Execute(QStringLiteral("set lock_timeout = 500"));
+    EXPECT_FALSE(TServicoGravacaoPV::GravacaoEnsaiada(*estacao));
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.StartTransaction();
+    for (const char *sql :
+         {"select 1 from pv where pvcod = :0 for update",
+          "select 1 from pvi where pvipvcod = :0 for update",
+          "select 1 from cli where cliparcod = (select pvcliparcod from pv where pvcod = :0) for "
+          "update",
+          "select 1 from rca where rcaparcod = (select pvrcaparcod from pv where pvcod = :0) for "
+          "update",
+          "select 1 from est where estprocod in (select pviprocod from pvi where pvipvcod = :0) "
+          "for update"})
+        outra.Execute(QString::fromLatin1(sql), pvcod);
+
+    TServicoGravacaoPV servico(e, estacao.get());
+    servico.Verificar();
+    EXPECT_TRUE(TServicoGravacaoPV::GravacaoEnsaiada(*estacao));
+    EXPECT_FALSE(TServicoGravacaoPV::GravacaoEnsaiada(*estacao, true));
+    EXPECT_NO_THROW(servico.Ensaiar());
+    EXPECT_FALSE(estacao->InTransaction());
+    outra.Rollback();
+    EXPECT_EQ(armazenado(), antes);
+
+    // A connection of its own is a session of its own.
+    EXPECT_FALSE(TServicoGravacaoPV::GravacaoEnsaiada(*Estacao()));
+
+    servico.Gravar({});
+    EXPECT_EQ(Estado(pvcod).toStdString(), "AA APROVADO N 116.00 116.00 0 ENSAIO | 1 10 10 10,2 2 "
+                                           "2 2 | 100:10,101:2 | S");
+}

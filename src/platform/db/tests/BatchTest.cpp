@@ -194,6 +194,41 @@ TEST_F(Batch, ReadsGoInOneRoundTripAndKeepTheirFirstRow)
     EXPECT_EQ(Ids(), QStringLiteral("1,2"));
 }
 
+// Queries open on every row of a batch's reads: one round trip for all of them, none more as
+// they open. A statement that did not run opens no query.
+TEST_F(Batch, QueriesOpenOnTheRowsOfOneRoundTrip)
+{
+    TCommandBatch batch(db);
+    const int linhas =
+        batch.Add(QStringLiteral("select id, des, id * 1.5 as metade from lote where id >= :0 "
+                                 "order by id"),
+                  Variant(1));
+    const int nenhuma = batch.Add(QStringLiteral("select des from lote where id = 999"));
+    const quint64 before = db.RoundTrips();
+    batch.Read();
+    TQuery todas(&db);
+    TQuery vazia(&db);
+    batch.OpenQuery(linhas, todas);
+    batch.OpenQuery(nenhuma, vazia);
+    EXPECT_EQ(db.RoundTrips() - before, 1u);
+    ASSERT_EQ(todas.RecordCount(), 2);
+    EXPECT_EQ(todas.FieldByName(QStringLiteral("des")).AsString(), QStringLiteral("um"));
+    todas.Next();
+    EXPECT_EQ(todas.FieldByName(QStringLiteral("id")).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(todas.FieldByName(QStringLiteral("metade")).AsFloat(), 3.0);
+    EXPECT_TRUE(vazia.Active());
+    EXPECT_TRUE(vazia.IsEmpty());
+    EXPECT_EQ(vazia.Fields(0).FieldName(), QStringLiteral("des"));
+
+    TCommandBatch falha(db);
+    falha.Add(QStringLiteral("select 1 / 0"));
+    const int depois = falha.Add(QStringLiteral("select 'depois'"));
+    EXPECT_THROW(falha.Read(), EDBEngineError);
+    TQuery nunca(&db);
+    EXPECT_THROW(falha.OpenQuery(depois, nunca), EDatabaseError);
+    EXPECT_FALSE(nunca.Active());
+}
+
 // The statement trace (benchmarks send the same statements again bare) sees every statement in
 // the order it goes to the server, with its values and its connection: a single one, a query's,
 // a transaction's BEGIN sent with its first statement, a batch's, the COMMIT and the ROLLBACK.

@@ -895,7 +895,8 @@ TEST(DataSetFilter, KeyFieldFindsTheRowsOfOneKey)
     for (auto [filtro, esperado] :
          {std::pair{" grupo = 3", "30,31,32"}, std::pair{"grupo=1", "10,11,12"},
           std::pair{"grupo = 5", "50,51,52"}, std::pair{"grupo = 9", ""},
-          std::pair{"grupo = 0", ""}, std::pair{"grupo = 2 and item <> 21", "20,22"}}) {
+          std::pair{"grupo = 0", ""}, std::pair{"  grupo  =  3  ", "30,31,32"},
+          std::pair{"item = 31", "31"}, std::pair{"grupo = 2 and item <> 21", "20,22"}}) {
         t.SetFilter(QString::fromLatin1(filtro));
         EXPECT_EQ(itens(), QString::fromLatin1(esperado)) << filtro;
     }
