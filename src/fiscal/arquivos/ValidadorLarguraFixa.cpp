@@ -130,8 +130,8 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
         for (qsizetype i = 0; i < linha.size(); ++i) {
             if (ByteInvalido(static_cast<unsigned char>(linha[i])))
                 return onde() + QStringLiteral(": caractere inválido (código %1) na posição %2.")
-                                  .arg(static_cast<unsigned char>(linha[i]))
-                                  .arg(i + 1);
+                                    .arg(static_cast<unsigned char>(linha[i]))
+                                    .arg(i + 1);
         }
         if (linha.size() != largura_)
             return onde() +
@@ -144,7 +144,7 @@ QString TValidadorLarguraFixa::Valida(const QByteArray &dados)
         }
         if (registro == registros_.constEnd())
             return onde() + QStringLiteral(": tipo de registro desconhecido \"%1\".")
-                              .arg(FromWindows1252(linha.left(2)));
+                                .arg(FromWindows1252(linha.left(2)));
         const auto ondeRegistro = [&onde, &tipo] {
             return onde() + QStringLiteral(" (registro %1)").arg(QString::fromLatin1(tipo));
         };

@@ -77,7 +77,7 @@ QString IBGETerceiros(const QString &codigo)
 QString DigitosDocumento(const QString &documento)
 {
     return std::all_of(documento.begin(), documento.end(), DigitoAscii) ? documento
-                                                                         : ExtraiDigitos(documento);
+                                                                        : ExtraiDigitos(documento);
 }
 
 } // namespace
