@@ -1,17 +1,19 @@
 // The settlement of documents (TDMDoc::BaixarDocumentos) of 20, 50 and 200 open receivable
 // documents, each locked and read again, set "BA" with its history row and posting one "BR"
-// movement with its history, in one transaction; side by side in one run with
-// - the same statements (texts and parameters) sent bare through libpq in one transaction: what
-//   the data layer adds;
-// - the fewest writes that settle the same documents (the lock, then per document the update,
-//   the history row, the movement with its history row), bare: what the module's reads and
-//   separate statements add.
-// Reported per document (flat from 20 to 200) and with the round trips of the module's run.
+// movement with its history, in one transaction; alternated round by round with
+// - the same statements (texts and parameters) sent bare through libpq in one transaction, one
+//   round trip each: what the data layer adds;
+// - the floor: the fewest writes that settle the same documents (the lock, then per document
+//   the update, the history row, the movement with its history row), bare and pipelined: what
+//   the module's reads and separate statements add.
+// Medians per side and of the rounds' ratios, per document, with the module's round trips.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_baixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_baixa_bench
 
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -300,35 +302,48 @@ void BaixaMesmasInstrucoes(const std::vector<int> &codigos)
     Executa("commit", std::vector<std::string>{});
 }
 
-// The fewest writes: the documents locked in code order, then per document the update, its
-// history row, the movement and its history row, one statement each.
+// The fewest writes, bare and pipelined: the documents locked in code order, then per document
+// the movement with the document's update, its history row and the movement's history row, one
+// statement each, every answer read after one sync.
 void BaixaMinima(const std::vector<int> &codigos)
 {
-    const std::string usuario = std::to_string(Usuario);
-    Executa("begin", std::vector<std::string>{});
-    Executa("select doccod, docsta from doc where doccod = any($1::integer[]) order by doccod "
-            "for update",
-            {Lista(codigos)});
+    const QByteArray usuario = QByteArray::number(Usuario);
+    std::vector<TInstrucaoNua> instrucoes{
+        {"begin", {}},
+        {"select doccod, docsta from doc where doccod = any($1::integer[]) order by doccod "
+         "for update",
+         {QByteArray::fromStdString(Lista(codigos))}}};
     for (const int codigo : codigos) {
-        const std::string doc = std::to_string(codigo);
-        Executa("with m as (insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, "
-                "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvfunparcod, cxmvv, cxmvdsis, cxmvsta, "
-                "cxmv_conta_id, cxmvdoccod, cxmv_d_conc, cxmvtccod, cxmvobs) values (1, "
-                "nextval('seq_cxmv'), 1, 'B' || $1, 'C', 1, now(), $2::integer, 100, now(), 'B', "
-                "1, $1::integer, current_date, 1, 'Movimento lançado referente à baixa') "
-                "returning cxmvcod) update doc set docsta = 'BA', docdbai = now(), docdsta = "
-                "now(), docdpag = current_date, docdescb = 0, docjurosb = 0, docfunparcod = $2, "
-                "doc_conta_id = 1, doctccod = 1, doc_cart_codigo = 1, docdonocxcod = 1, "
-                "docdonousuparcod = $2, docdonodt = now(), doccxmvcod = (select cxmvcod from m) "
-                "where doccod = $1::integer",
-                {doc, usuario});
-        Executa("insert into docs values (1, $1, 'BA', now(), $2)", {doc, usuario});
-        Executa("insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, cxmvscxmvsta, cxmvsdhi, "
-                "cxmvsobs, cxmvsparcod) select 1, doccxmvcod, 'B', now(), 'Movimento lançado "
-                "referente à baixa', $2 from doc where doccod = $1",
-                {doc, usuario});
+        const QByteArray doc = QByteArray::number(codigo);
+        instrucoes.push_back(
+            {"with m as (insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvnumdoc, "
+             "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmvfunparcod, cxmvv, cxmvdsis, cxmvsta, "
+             "cxmv_conta_id, cxmvdoccod, cxmv_d_conc, cxmvtccod, cxmvobs) values (1, "
+             "nextval('seq_cxmv'), 1, 'B' || $1, 'C', 1, now(), $2::integer, 100, now(), 'B', "
+             "1, $1::integer, current_date, 1, 'Movimento lançado referente à baixa') "
+             "returning cxmvcod) update doc set docsta = 'BA', docdbai = now(), docdsta = "
+             "now(), docdpag = current_date, docdescb = 0, docjurosb = 0, docfunparcod = $2, "
+             "doc_conta_id = 1, doctccod = 1, doc_cart_codigo = 1, docdonocxcod = 1, "
+             "docdonousuparcod = $2, docdonodt = now(), doccxmvcod = (select cxmvcod from m) "
+             "where doccod = $1::integer",
+             {doc, usuario}});
+        instrucoes.push_back({"insert into docs values (1, $1, 'BA', now(), $2)", {doc, usuario}});
+        instrucoes.push_back(
+            {"insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, cxmvscxmvsta, cxmvsdhi, "
+             "cxmvsobs, cxmvsparcod) select 1, doccxmvcod, 'B', now(), 'Movimento lançado "
+             "referente à baixa', $2 from doc where doccod = $1",
+             {doc, usuario}});
     }
-    Executa("commit", std::vector<std::string>{});
+    instrucoes.push_back({"commit", {}});
+    PipelineNua(Conexao, instrucoes);
+}
+
+void Baixa(const std::vector<int> &codigos)
+{
+    TMemTable grade;
+    Grade(grade, codigos);
+    TDMDoc dm;
+    dm.BaixarDocumentos(grade, Caixa, QStringLiteral("RECEBER"), false, false, false);
 }
 
 void PorDocumento(benchmark::State &state)
@@ -338,78 +353,62 @@ void PorDocumento(benchmark::State &state)
                                                        benchmark::Counter::kInvert);
 }
 
-void BM_BaixarDocumentos(benchmark::State &state)
+// The module alternated round by round with one bare side; each side settles its own new
+// documents, made before the round.
+template <void (*Nua)(const std::vector<int> &)>
+void Alternado(benchmark::State &state, const char *nomeNua)
 {
     Prepara();
+    const int quantidade = int(state.range(0));
+    TRodadasAlternadas rodadas("tela", nomeNua);
+    quint64 idas = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        TMemTable grade;
-        Grade(grade, NovosDocumentos(int(state.range(0))));
-        state.ResumeTiming();
+        const std::vector<int> daTela = NovosDocumentos(quantidade);
+        const std::vector<int> daNua = NovosDocumentos(quantidade);
         const quint64 antes = dbvux().RoundTrips();
-        TDMDoc dm;
-        dm.BaixarDocumentos(grade, Caixa, QStringLiteral("RECEBER"), false, false, false);
-        state.counters["idas"] = double(dbvux().RoundTrips() - antes);
+        rodadas.Rodada(
+            state, [&] { Baixa(daTela); }, [&] { Nua(daNua); });
+        idas = dbvux().RoundTrips() - antes;
     }
+    rodadas.Registra(state);
+    state.counters["idas"] = double(idas);
     PorDocumento(state);
 }
 
-template <void (*Baixa)(const std::vector<int> &)> void BM_Crua(benchmark::State &state)
+// Against the same statements the module sends, one round trip each: what the data layer adds.
+void BM_BaixaContraMesmasInstrucoes(benchmark::State &state)
 {
-    Prepara();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::vector<int> codigos = NovosDocumentos(int(state.range(0)));
-        state.ResumeTiming();
-        Baixa(codigos);
-    }
-    PorDocumento(state);
+    Alternado<BaixaMesmasInstrucoes>(state, "mesmas");
 }
 
-void BM_BaixaMesmasInstrucoes(benchmark::State &state)
+// Against the floor: the fewest writes in one pipeline.
+void BM_BaixaContraMinima(benchmark::State &state)
 {
-    BM_Crua<BaixaMesmasInstrucoes>(state);
+    Alternado<BaixaMinima>(state, "minima");
 }
 
-void BM_BaixaMinima(benchmark::State &state)
-{
-    BM_Crua<BaixaMinima>(state);
-}
-
-// Side by side: each size through TDMDoc, then bare, before the next size.
-BENCHMARK(BM_BaixarDocumentos)
+BENCHMARK(BM_BaixaContraMesmasInstrucoes)
     ->Arg(20)
-    ->Iterations(10)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMesmasInstrucoes)
-    ->Arg(20)
-    ->Iterations(10)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMinima)->Arg(20)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixarDocumentos)
     ->Arg(50)
     ->Iterations(10)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMesmasInstrucoes)
+BENCHMARK(BM_BaixaContraMesmasInstrucoes)
+    ->Arg(200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaixaContraMinima)
+    ->Arg(20)
     ->Arg(50)
     ->Iterations(10)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMinima)->Arg(50)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixarDocumentos)
+BENCHMARK(BM_BaixaContraMinima)
     ->Arg(200)
     ->Iterations(5)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMesmasInstrucoes)
-    ->Arg(200)
-    ->Iterations(5)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaixaMinima)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
