@@ -50,8 +50,17 @@ public:
     template <class LadoA, class LadoB>
     void Rodada(benchmark::State &state, LadoA &&ladoA, LadoB &&ladoB)
     {
+        Rodada(state, ladoA, ladoB, [] {});
+    }
+
+    // As above, with `preparo` run untimed before each side (e.g. undoing what the other side
+    // wrote).
+    template <class LadoA, class LadoB, class Preparo>
+    void Rodada(benchmark::State &state, LadoA &&ladoA, LadoB &&ladoB, Preparo &&preparo)
+    {
         double tempo[2] = {0, 0};
         for (int passo = 0; passo < 2; ++passo) {
+            preparo();
             const int lado = rodada_ % 2 == 0 ? passo : 1 - passo;
             const auto t0 = std::chrono::steady_clock::now();
             if (lado == 0)

@@ -1,19 +1,21 @@
 // The cash closing (TFormFechCX::Fechar, what "&Fechar" runs once its questions are answered:
 // the register's lock, the start day and the unreconciled movements read again under it, and the
-// rows of every day) closing 365 days of one register with 100,000 movements, side by side in one
-// run with the bare set-based insert of the same rows (the same statement without lock or
-// checks). Each round first deletes what the previous one wrote (not timed).
+// rows of every day) closing 365 days of one register with 100,000 movements, alternated round
+// by round with the floor: the same set-based insert sent bare through libpq, without lock or
+// checks. Each side first deletes what the previous one wrote (not timed).
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_fechamento_caixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build-rel/bench/finance/finance_fechamento_caixa_bench
 
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "finance/receivables/FormFechCX.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -21,6 +23,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -60,12 +66,11 @@ void Prepara()
     DefineEmpresaSessao(1);
 }
 
-void Reabre(benchmark::State &state)
+// Undoes the closings the previous side wrote.
+void Reabre()
 {
-    state.PauseTiming();
     ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = :0 and cxfdfech > :1"),
                VarArrayOf({Variant(Caixa), Variant(Inicio)}));
-    state.ResumeTiming();
 }
 
 QString Ultimo()
@@ -75,44 +80,57 @@ QString Ultimo()
         .AsString();
 }
 
-QString UltimoFechar;
-
-void BM_GeraFechamentos(benchmark::State &state)
+// The closing's insert sent bare through libpq, prepared once: its text with $n parameters and
+// the values in their order.
+int InsercaoNua()
 {
-    int linhas = 0;
+    static const TParsedSql sql = ParseSqlParams(TFormFechCX::SQLGravaFechamentos());
+    const std::map<QString, QByteArray> valores{
+        {QStringLiteral("empresa"), "1"},
+        {QStringLiteral("caixa"), QByteArray::number(Caixa)},
+        {QStringLiteral("inicio"), Inicio.toString(Qt::ISODate).toLatin1()},
+        {QStringLiteral("fim"), Fim.toString(Qt::ISODate).toLatin1()},
+        {QStringLiteral("usuario"), "1"}};
+    std::vector<const char *> parametros;
+    for (const QString &nome : sql.Names)
+        parametros.push_back(valores.at(nome.toLower()).constData());
+    static const bool preparado = [&] {
+        PQclear(PQprepare(Conexao, "fechamento", sql.Text.constData(), 0, nullptr));
+        return true;
+    }();
+    (void)preparado;
+    PGresult *r = PQexecPrepared(Conexao, "fechamento", int(parametros.size()), parametros.data(),
+                                 nullptr, nullptr, 0);
+    const int linhas = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    return linhas;
+}
+
+// The closing and its bare insert alternated round by round, each on a reopened register; both
+// write the same rows (checked once before measuring).
+void BM_FechamentoContraInsercaoNua(benchmark::State &state)
+{
     const int dono = 0;
-    for (auto _ : state) {
-        Reabre(state);
-        linhas = TFormFechCX::Fechar(&dono, 1, Caixa, 1, Fim);
-    }
-    if (linhas != 365)
-        state.SkipWithError("um dia por linha");
-    UltimoFechar = Ultimo();
-    state.counters["linhas"] = linhas;
-}
-BENCHMARK(BM_GeraFechamentos)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
-
-void BM_InsercaoNua(benchmark::State &state)
-{
-    TQuery q(&dbvux());
-    q.SQL().SetText(TFormFechCX::SQLGravaFechamentos());
-    int linhas = 0;
-    for (auto _ : state) {
-        Reabre(state);
-        q.ParamByName(QStringLiteral("empresa")).SetAsInteger(1);
-        q.ParamByName(QStringLiteral("caixa")).SetAsInteger(Caixa);
-        q.ParamByName(QStringLiteral("inicio")).SetAsDate(Inicio);
-        q.ParamByName(QStringLiteral("fim")).SetAsDate(Fim);
-        q.ParamByName(QStringLiteral("usuario")).SetAsInteger(1);
-        q.Open();
-        linhas = q.Fields(0).AsInteger();
-        q.Close();
-    }
-    if (linhas != 365 || (!UltimoFechar.isEmpty() && Ultimo() != UltimoFechar))
+    Reabre();
+    const int linhasTela = TFormFechCX::Fechar(&dono, 1, Caixa, 1, Fim);
+    const QString ultimoTela = Ultimo();
+    Reabre();
+    const int linhasNua = InsercaoNua();
+    if (linhasTela != 365 || linhasNua != 365 || Ultimo() != ultimoTela) {
         state.SkipWithError("o fechamento e a inserção nua diferem");
-    state.counters["linhas"] = linhas;
+        return;
+    }
+    TRodadasAlternadas rodadas("tela", "nua");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { TFormFechCX::Fechar(&dono, 1, Caixa, 1, Fim); }, InsercaoNua, Reabre);
+    rodadas.Registra(state);
+    state.counters["linhas"] = linhasTela;
 }
-BENCHMARK(BM_InsercaoNua)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+BENCHMARK(BM_FechamentoContraInsercaoNua)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12)
+    ->UseManualTime();
 
 } // namespace
 
