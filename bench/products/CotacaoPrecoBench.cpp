@@ -3,11 +3,13 @@
 //   - TFormLLP's statement over the telemarketing channel view (tp_tl, its columns computed by
 //     the view from preco and the plans' factors), 100 rows, every cell read;
 //   - the same statement with the view replaced by the prices computed straight from preco
-//     (the five factors written in as numbers).
+//     (the five factors written in as numbers);
+// alternated round by round, medians of each side and of the rounds' ratios.
 // The server is the one libpq finds through the environment; the database $ORVALEK_BENCH_DB
 // (default "orvalek_bench_cotacao") is dropped and recreated.
 //     scripts/pg-local run build-rel/bench/products/products_cotacao_preco_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "ConsultaNomeadaBench.h"
 #include "GeradorProdutos.h"
 
@@ -157,33 +159,25 @@ void MostraPlano(PGconn *conn, const QString &sql)
     PQclear(r);
 }
 
-void BM_Cotacao(benchmark::State &state)
+// The quotation's statement alternated round by round with the one computed from preco.
+void BM_CotacaoContraPreco(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    const QString sql = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
+    const QString visao = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
+    const QString preco = SemVisao(f.conn);
+    TRodadasAlternadas rodadas("visao", "preco");
+    int linhas[2] = {0, 0};
     for (auto _ : state)
-        if (Consulta(f.conn, sql, ValoresCotacao) != 100) {
-            state.SkipWithError("the quotation did not give 100 rows");
-            return;
-        }
-}
-
-void BM_CotacaoDoPreco(benchmark::State &state)
-{
-    Fixture &f = Fixture::Get();
-    const QString sql = SemVisao(f.conn);
-    for (auto _ : state)
-        if (Consulta(f.conn, sql, ValoresCotacao) != 100) {
-            state.SkipWithError("the statement from preco did not give 100 rows");
-            return;
-        }
+        rodadas.Rodada(
+            state, [&] { linhas[0] = Consulta(f.conn, visao, ValoresCotacao); },
+            [&] { linhas[1] = Consulta(f.conn, preco, ValoresCotacao); });
+    if (linhas[0] != 100 || linhas[1] != 100)
+        state.SkipWithError("a statement did not give 100 rows");
+    rodadas.Registra(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_Cotacao)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_CotacaoDoPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_Cotacao)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_CotacaoDoPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_CotacaoContraPreco)->Unit(benchmark::kMillisecond)->Iterations(40)->UseManualTime();
 
 BENCHMARK_MAIN();
