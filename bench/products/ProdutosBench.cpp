@@ -2,11 +2,13 @@
 // their packagings and stock rows, and a base price book with one price per product.
 //   - f_copiar_livro copying the base book into the derived book, first as inserts (the derived
 //     book emptied before each run) and then as updates of the rows already there;
-//   - the bare "insert … select … on conflict do update" doing the same copy, for comparison.
+//   - the bare "insert … select … on conflict do update" doing the same copy, alternated with
+//     it round by round (medians of each side and of the rounds' ratios).
 // The server is the one libpq finds through the environment (PGHOST, PGPORT, PGUSER); the
 // database $ORVALEK_BENCH_DB (default "orvalek_bench_produtos") is dropped and recreated.
 //     scripts/pg-local run build/bench/products/products_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 
 #include <benchmark/benchmark.h>
@@ -53,44 +55,41 @@ const char *const kCopiaDireta =
     "precodesc = excluded.precodesc, precoaum = excluded.precoaum, acao = excluded.acao, "
     "precoalthorario = localtimestamp";
 
-void Copia(benchmark::State &state, const QByteArray &sql, bool esvazia)
+const QByteArray kCopiarLivro = "select f_copiar_livro(2)";
+
+// The function alternated round by round with the bare statement; with `esvazia` the derived
+// book is emptied before each side (not timed), so every side inserts.
+void Copia(benchmark::State &state, bool esvazia)
 {
     Fixture &f = Fixture::Get();
     if (!esvazia)
-        ExecutaBench(f.conn, sql); // the rows exist: every run updates
-    for (auto _ : state) {
-        if (esvazia) {
-            state.PauseTiming();
-            ExecutaBench(f.conn, "delete from preco where precolpcod = 2");
-            ExecutaBench(f.conn, "vacuum preco");
-            state.ResumeTiming();
-        }
-        ExecutaBench(f.conn, sql);
-    }
-    state.SetItemsProcessed(state.iterations() * 50000);
+        ExecutaBench(f.conn, kCopiaDireta); // the rows exist: every side updates
+    TRodadasAlternadas rodadas("funcao", "nua");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { ExecutaBench(f.conn, kCopiarLivro); },
+            [&] { ExecutaBench(f.conn, kCopiaDireta); },
+            [&] {
+                if (esvazia) {
+                    ExecutaBench(f.conn, "delete from preco where precolpcod = 2");
+                    ExecutaBench(f.conn, "vacuum preco");
+                }
+            });
+    rodadas.Registra(state);
+    state.SetItemsProcessed(state.iterations() * 2 * 50000);
 }
 
-void BM_CopiarLivroInsere(benchmark::State &state)
+void BM_CopiaInsere(benchmark::State &state)
 {
-    Copia(state, "select f_copiar_livro(2)", true);
+    Copia(state, true);
 }
-void BM_CopiaDiretaInsere(benchmark::State &state)
+void BM_CopiaAtualiza(benchmark::State &state)
 {
-    Copia(state, kCopiaDireta, true);
-}
-void BM_CopiarLivroAtualiza(benchmark::State &state)
-{
-    Copia(state, "select f_copiar_livro(2)", false);
-}
-void BM_CopiaDiretaAtualiza(benchmark::State &state)
-{
-    Copia(state, kCopiaDireta, false);
+    Copia(state, false);
 }
 
-BENCHMARK(BM_CopiarLivroInsere)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopiaDiretaInsere)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopiarLivroAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopiaDiretaAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopiaInsere)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
+BENCHMARK(BM_CopiaAtualiza)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime();
 
 } // namespace
 
