@@ -1,13 +1,14 @@
 // "Relação" of the product screens' consultation page on the product generator's 50,000
 // products (with their department and, in each company, a principal supplier):
-//  - BM_Relacao_Tela: "&Selecionar" without filters, as the user opens it: the statement
+//  - "&Selecionar" without filters, as the user opens it: the statement
 //    built, every row fetched into QRelPro and the count caption "Qtde Total: 50000";
-//  - BM_Relacao_SQLPuro: the same statement with the same parameters through bare libpq,
-//    every value of every row read.
+//  - alternated round by round with the same statement with the same parameters through bare
+//    libpq, every value of every row read (medians of each side and of the rounds' ratios).
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_relacao"), dropped and created again.
 //     scripts/pg-local run build/bench/products/products_relacao_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
@@ -59,25 +60,12 @@ const QString &Legenda()
     return legenda;
 }
 
-void BM_Relacao_Tela(benchmark::State &state)
+// The screen's "&Selecionar" alternated round by round with the statement as the screen built
+// it, with its parameters' values, through libpq alone (every cell read).
+void BM_Relacao_TelaContraSQLPuro(benchmark::State &state)
 {
     TFrameConsultaProduto &f = *Frame();
-    for (auto _ : state) {
-        f.bbSelVend->Click();
-        if (f.Panel20->Caption() != Legenda())
-            state.SkipWithError(qPrintable(f.Panel20->Caption()));
-    }
-    state.counters["linhas"] = f.QRelPro->RecordCount();
-}
-BENCHMARK(BM_Relacao_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The listing's statement as the screen last built it, with its parameters' values, through
-// libpq alone; every cell read.
-void BM_Relacao_SQLPuro(benchmark::State &state)
-{
-    TFrameConsultaProduto &f = *Frame();
-    if (!f.QRelPro->Active())
-        f.bbSelVend->Click();
+    f.bbSelVend->Click();
     const TParsedSql sql = ParseSqlParams(f.QRelPro->SQL().Text());
     std::vector<QByteArray> valores;
     for (const QString &nome : sql.Names)
@@ -88,19 +76,28 @@ void BM_Relacao_SQLPuro(benchmark::State &state)
     PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
+    PQclear(PQexec(conn, "select set_config('orvalek.empresa', '1', false)"));
     int linhas = 0;
-    for (auto _ : state) {
-        PGresult *r = PQexecParams(conn, sql.Text.constData(), int(ponteiros.size()), nullptr,
-                                   ponteiros.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            state.SkipWithError(PQresultErrorMessage(r));
-        linhas = PQntuples(r);
-        benchmark::DoNotOptimize(LeTodasCelulas(r));
-        PQclear(r);
-    }
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { f.bbSelVend->Click(); },
+            [&] {
+                PGresult *r = PQexecParams(conn, sql.Text.constData(), int(ponteiros.size()),
+                                           nullptr, ponteiros.data(), nullptr, nullptr, 0);
+                linhas = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+                benchmark::DoNotOptimize(LeTodasCelulas(r));
+                PQclear(r);
+            });
     PQfinish(conn);
+    if (f.Panel20->Caption() != Legenda() || linhas != f.QRelPro->RecordCount())
+        state.SkipWithError(qPrintable(f.Panel20->Caption()));
+    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_Relacao_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Relacao_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
 } // namespace
