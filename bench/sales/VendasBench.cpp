@@ -4,13 +4,13 @@
 //   - f_tratar_reserva(1): the recompute with its row locks, writing only changed rows;
 //   - its floor: the bare set-based update of est from the same aggregate, writing the same rows
 //     (only the changed ones), without locks.
-// Before every run the reservation is zeroed (not timed), so each run writes the reserved rows.
-// Pairing: the two run one after the other in one process; with
-// --benchmark_enable_random_interleaving=true their repetitions alternate.
+// The two alternate round by round (medians of each side and of the rounds' ratios); before each
+// side the reservation is zeroed (not timed), so each writes the reserved rows.
 // The server is the one libpq finds through the environment (PGHOST, PGPORT, PGUSER); the
 // database $ORVALEK_BENCH_DB (default "orvalek_bench_vendas") is dropped and recreated.
 //     scripts/pg-local run build/bench/sales/sales_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 
 #include <benchmark/benchmark.h>
@@ -78,31 +78,28 @@ const char *const kAtualizacaoDireta =
     "where e2.estempparcod = e.estempparcod and e2.estprocod = e.estprocod "
     "and e.estempparcod = 1 and e.estqtderes is distinct from coalesce(r.qtde, 0)";
 
-void Recalcula(benchmark::State &state, const QByteArray &sql)
+// The recompute alternated round by round with its floor, the reservation zeroed untimed
+// before each side so that each writes the reserved rows.
+void BM_TratarReservaContraDireta(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ExecutaBench(f.conn, "update est set estqtderes = 0 where estempparcod = 1");
-        ExecutaBench(f.conn, "vacuum est");
-        state.ResumeTiming();
-        ExecutaBench(f.conn, sql);
-    }
-}
-
-void BM_TratarReserva(benchmark::State &state)
-{
-    Recalcula(state, "select f_tratar_reserva(1)");
-}
-
-void BM_AtualizacaoDireta(benchmark::State &state)
-{
-    Recalcula(state, kAtualizacaoDireta);
+    TRodadasAlternadas rodadas("funcao", "direta");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { ExecutaBench(f.conn, "select f_tratar_reserva(1)"); },
+            [&] { ExecutaBench(f.conn, kAtualizacaoDireta); },
+            [&] {
+                ExecutaBench(f.conn, "update est set estqtderes = 0 where estempparcod = 1");
+                ExecutaBench(f.conn, "vacuum est");
+            });
+    rodadas.Registra(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_TratarReserva)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_AtualizacaoDireta)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_TratarReservaContraDireta)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 BENCHMARK_MAIN();
