@@ -3,13 +3,15 @@
 // book 1, a seller, a client of book 1, plans in price columns 1 and 3, a tax group with
 // substitution tax for every NCM, a general promotion and a by-product promotion of 1,000
 // products.
-//   - the order's product search (100 rows) with its lateral "f_preco", against the same
-//     statement reading the price straight from preco;
+//   - the order's product search (100 rows) with its lateral "f_preco", alternated round by
+//     round with the same statement reading the price straight from preco (medians of each side
+//     and of the rounds' ratios);
 //   - one "f_retornar_st" call (product and value varying), with its 95th percentile.
 // The server is the one libpq finds through the environment; the database $ORVALEK_BENCH_DB
 // (default "orvalek_bench_precos") is dropped and recreated.
 //     scripts/pg-local run build/bench/pricing/pricing_bench
 
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 
 #include <benchmark/benchmark.h>
@@ -121,25 +123,26 @@ int Consulta(PGconn *conn, const QByteArray &sql, const std::vector<std::string>
     return linhas;
 }
 
-void BuscaPedido(benchmark::State &state, const QByteArray &lateral)
+// The search with f_preco alternated round by round with the one reading preco directly.
+void BM_BuscaPedidoFPrecoContraDireto(benchmark::State &state)
 {
     Fixture &f = Fixture::Get();
-    const QByteArray sql = Busca(lateral);
-    int linhas = 0;
+    const QByteArray fpreco = Busca(kLateralFPreco);
+    const QByteArray direto = Busca(kLateralDireto);
+    int linhas[2] = {0, 0};
+    TRodadasAlternadas rodadas("f_preco", "direto");
     for (auto _ : state)
-        linhas = Consulta(f.conn, sql, {"%", "%"});
-    if (linhas != 100)
+        rodadas.Rodada(
+            state,
+            [&] {
+                linhas[0] = Consulta(f.conn, fpreco, {"%", "%"});
+            },
+            [&] {
+                linhas[1] = Consulta(f.conn, direto, {"%", "%"});
+            });
+    if (linhas[0] != 100 || linhas[1] != 100)
         state.SkipWithError("the search did not return 100 rows");
-}
-
-void BM_BuscaPedidoFPreco(benchmark::State &state)
-{
-    BuscaPedido(state, kLateralFPreco);
-}
-
-void BM_BuscaPedidoPrecoDireto(benchmark::State &state)
-{
-    BuscaPedido(state, kLateralDireto);
+    rodadas.Registra(state);
 }
 
 // One f_retornar_st call per iteration, product and value varying; the 95th percentile of the
@@ -167,8 +170,10 @@ void BM_RetornarST(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BuscaPedidoFPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK(BM_BuscaPedidoPrecoDireto)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_BuscaPedidoFPrecoContraDireto)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseManualTime();
 BENCHMARK(BM_RetornarST)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
 
 BENCHMARK_MAIN();
