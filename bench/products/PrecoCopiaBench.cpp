@@ -1,18 +1,21 @@
 // The price grid's book copy and simulation panel on the product generator's database
 // (50,000 products with three sellable packagings each, prices in book 1, plans in price
 // columns 1 and 3):
-//  - BM_CopiaLivroTela: CopiaLivroPreco of book 1 onto three books for every product, as
-//    "Copiar Livro" runs it (its transaction, the arrays bound); the targets already hold every
-//    row, so each run updates 150,000 rows;
-//  - BM_CopiaLivroSQLPuro: the bare insert … on conflict do update writing the same rows,
-//    through libpq in one transaction;
-//  - BM_PainelSimulacao: one refresh of the grid's simulation panel (AbreQuerySimulacao on a
-//    TQuery, the column titles set), product varying;
-//  - BM_PainelSimulacaoSQLPuro: its statement through bare libpq, every value read.
+//  - CopiaLivroPreco of book 1 onto three books for every product, as "Copiar Livro" runs it
+//    (its transaction, the arrays bound; the targets already hold every row, so each run
+//    updates 150,000 rows), alternated round by round with the bare insert … on conflict do
+//    update writing the same rows, sent with its transaction through libpq in one pipeline;
+//  - one refresh of the grid's simulation panel (AbreQuerySimulacao on a TQuery, the column
+//    titles set), product varying, alternated with its statement through bare libpq, every
+//    value read.
+// Medians of each side and of the rounds' ratios.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_preco_copia"), dropped and created again.
 //     scripts/pg-local run build/bench/products/preco_copia_bench
 
+#include "../common/ComandoNuaBench.h"
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -75,78 +78,52 @@ QList<int> TodosProdutos()
     return produtos;
 }
 
-void BM_CopiaLivroTela(benchmark::State &state)
-{
-    Conexao();
-    const QList<int> produtos = TodosProdutos();
-    int linhas = 0;
-    for (auto _ : state)
-        linhas = CopiaLivroPreco(1, Alvos, produtos);
-    if (linhas != 3 * Produtos)
-        state.SkipWithError("the copy did not write every row");
-}
+const char *const CopiaNua =
+    "insert into preco as p (precolpcod, precoprocod, precodisp, precoperccom, "
+    "precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum, "
+    "precocadusuparcod, precocadhorario, acao) select a.lpcod, b.precoprocod, b.precodisp, "
+    "b.precoperccom, b.precomargideal, b.precovlvendafuturo, b.precovlvendaatual, "
+    "b.precodesc, b.precoaum, 0, localtimestamp, 'COPIA' from preco b join lp a on a.lpcod "
+    "= any($1::integer[]) where b.precolpcod = 1 and b.precoprocod = any($2::integer[]) "
+    "on conflict (precolpcod, precoprocod) do update set precodisp = excluded.precodisp, "
+    "precoperccom = excluded.precoperccom, precomargideal = excluded.precomargideal, "
+    "precovlvendafuturo = excluded.precovlvendafuturo, precovlvendaatual = "
+    "excluded.precovlvendaatual, precodesc = excluded.precodesc, precoaum = "
+    "excluded.precoaum, precoaltusuparcod = excluded.precocadusuparcod, precoalthorario = "
+    "excluded.precocadhorario, acao = excluded.acao";
 
-void Executa(PGconn *conn, const char *sql, const std::vector<std::string> &valores)
-{
-    std::vector<const char *> p;
-    for (const std::string &v : valores)
-        p.push_back(v.c_str());
-    PGresult *r = PQexecParams(conn, sql, int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
-    PQclear(r);
-}
-
-void BM_CopiaLivroSQLPuro(benchmark::State &state)
+// "Copiar Livro" alternated round by round with the bare insert of the same rows, sent with its
+// transaction in one pipeline.
+void BM_CopiaLivroTelaContraSQLPuro(benchmark::State &state)
 {
     PGconn *conn = Conexao();
-    std::string produtos = "{";
+    const QList<int> produtos = TodosProdutos();
+    QByteArray lista = "{";
     for (int i = 1; i <= Produtos; ++i)
-        produtos += (i > 1 ? "," : "") + std::to_string(i);
-    produtos += "}";
-    const char *sql =
-        "insert into preco as p (precolpcod, precoprocod, precodisp, precoperccom, "
-        "precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum, "
-        "precocadusuparcod, precocadhorario, acao) select a.lpcod, b.precoprocod, b.precodisp, "
-        "b.precoperccom, b.precomargideal, b.precovlvendafuturo, b.precovlvendaatual, "
-        "b.precodesc, b.precoaum, 0, localtimestamp, 'COPIA' from preco b join lp a on a.lpcod "
-        "= any($1::integer[]) where b.precolpcod = 1 and b.precoprocod = any($2::integer[]) "
-        "on conflict (precolpcod, precoprocod) do update set precodisp = excluded.precodisp, "
-        "precoperccom = excluded.precoperccom, precomargideal = excluded.precomargideal, "
-        "precovlvendafuturo = excluded.precovlvendafuturo, precovlvendaatual = "
-        "excluded.precovlvendaatual, precodesc = excluded.precodesc, precoaum = "
-        "excluded.precoaum, precoaltusuparcod = excluded.precocadusuparcod, precoalthorario = "
-        "excluded.precocadhorario, acao = excluded.acao";
-    for (auto _ : state) {
-        Executa(conn, "begin", {});
-        Executa(conn, sql, {"{11,12,13}", produtos});
-        Executa(conn, "commit", {});
-    }
+        lista += (i > 1 ? "," : "") + QByteArray::number(i);
+    lista += "}";
+    const std::vector<TInstrucaoNua> nua{
+        {"begin", {}}, {CopiaNua, {"{11,12,13}", lista}}, {"commit", {}}};
+    int linhas = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { linhas = CopiaLivroPreco(1, Alvos, produtos); },
+            [&] { PipelineNua(conn, nua); });
+    if (linhas != 3 * Produtos)
+        state.SkipWithError("the copy did not write every row");
+    rodadas.Registra(state);
 }
 
-void BM_PainelSimulacao(benchmark::State &state)
+// One refresh of the simulation panel alternated round by round with its statement through
+// bare libpq (every value read), the product varying from round to round.
+void BM_PainelSimulacaoContraSQLPuro(benchmark::State &state)
 {
-    Conexao();
+    PGconn *conn = Conexao();
     TQuery query(&dbvux());
     TDBGrid grid;
     for (int i = 0; i < 13; ++i)
         grid.Columns().Add();
-    int produto = 1;
-    for (auto _ : state) {
-        AbreQuerySimulacao(query, grid, 5, 12.5, 1, produto, true);
-        produto = produto % Produtos + 7;
-    }
-    if (query.RecordCount() != 3)
-        state.SkipWithError("the panel did not show three packagings");
-}
-
-void BM_PainelSimulacaoSQLPuro(benchmark::State &state)
-{
-    PGconn *conn = Conexao();
     TSQLParametrizado sql;
     MontaSQLSimulacao(sql, 12.5, 1, 1, true);
     // The same statement with libpq's numbered parameters.
@@ -157,25 +134,33 @@ void BM_PainelSimulacaoSQLPuro(benchmark::State &state)
     const QByteArray comando = texto.toUtf8();
     int produto = 1;
     int soma = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
     for (auto _ : state) {
-        const std::string p = std::to_string(produto);
-        const char *valores[] = {"12.5", "1", p.c_str()};
-        PGresult *r =
-            PQexecParams(conn, comando.constData(), 3, nullptr, valores, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            throw std::runtime_error(PQresultErrorMessage(r));
-        for (int l = 0; l < PQntuples(r); ++l)
-            for (int c = 0; c < PQnfields(r); ++c)
-                soma += int(PQgetlength(r, l, c));
-        PQclear(r);
+        rodadas.Rodada(
+            state, [&] { AbreQuerySimulacao(query, grid, 5, 12.5, 1, produto, true); },
+            [&] {
+                const QByteArray p = QByteArray::number(produto);
+                PGresult *r = ExecutaComandoNua(conn, comando, {"12.5", "1", p});
+                for (int l = 0; l < PQntuples(r); ++l)
+                    for (int c = 0; c < PQnfields(r); ++c)
+                        soma += int(PQgetlength(r, l, c));
+                PQclear(r);
+            });
         produto = produto % Produtos + 7;
     }
     benchmark::DoNotOptimize(soma);
+    if (query.RecordCount() != 3)
+        state.SkipWithError("the panel did not show three packagings");
+    rodadas.Registra(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_CopiaLivroTela)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopiaLivroSQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PainelSimulacao)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
-BENCHMARK(BM_PainelSimulacaoSQLPuro)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_CopiaLivroTelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->UseManualTime();
+BENCHMARK(BM_PainelSimulacaoContraSQLPuro)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->UseManualTime();
