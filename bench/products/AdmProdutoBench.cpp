@@ -2,20 +2,22 @@
 // and, in each company, a principal supplier), completed with what its selection joins: the
 // company's tax regime and city, the suppliers' city, a PIS/COFINS code of the regime, an
 // application on every stock row and a tax group for every NCM inside the state.
-//  - BM_Selecao_Tela: "Selecionar" without filters and without a limit, as the user runs it:
-//    both statements built, every row of the grid and of the last-receipt list fetched;
-//  - BM_Selecao_SQLPuro: the same two statements with the same parameters through bare libpq,
-//    every value of every row read;
-//  - BM_Aplicar_Tela: "&Aplicar" of four fields (brand, application, IPI rate, address) to the
-//    first 1,000 rows ticked, questions answered, in the screen's transaction;
-//  - BM_Aplicar_SQLPuro: the same writes as bare updates (one per table for the 1,000
-//    products) through libpq in one transaction;
+//  - "Selecionar" without filters and without a limit, as the user runs it (both statements
+//    built, every row of the grid and of the last-receipt list fetched), alternated round by
+//    round with the same two statements with the same parameters through bare libpq in one
+//    pipeline, every value of every row read;
+//  - "&Aplicar" of four fields (brand, application, IPI rate, address) to the first 1,000 rows
+//    ticked, questions answered, in the screen's transaction, alternated with the same writes as
+//    bare updates (one per table for the 1,000 products) through libpq in one pipeline;
 //  - BM_Aplicar_SQLPorProduto: for reference, one update per table and product in one
 //    transaction.
+// Medians of each side and of the rounds' ratios.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_admproduto"), dropped and created again.
 //     scripts/pg-local run build/bench/products/products_admproduto_bench
 
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -117,47 +119,36 @@ TSQLPuro SQLDe(TQuery *q)
     return r;
 }
 
-void BM_Selecao_Tela(benchmark::State &state)
+// "Selecionar" alternated round by round with its two statements sent bare through libpq in
+// one pipeline, every value of every row read.
+void BM_Selecao_TelaContraSQLPuro(benchmark::State &state)
 {
     TFormAdmProduto &f = *Tela();
-    for (auto _ : state) {
-        f.tbSelecionar->Click();
-        if (f.QueryPro->RecordCount() != Tamanho.Produtos)
-            state.SkipWithError("the selection does not list every product");
+    f.tbSelecionar->Click();
+    std::vector<TInstrucaoNua> consultas;
+    for (TQuery *q : {f.QueryPro, f.QProRell}) {
+        const TSQLPuro c = SQLDe(q);
+        consultas.push_back({c.texto, QList<QByteArray>(c.valores.begin(), c.valores.end())});
     }
+    PGconn *conn = ConexaoPura();
+    std::vector<int> linhas;
+    size_t celulas = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { f.tbSelecionar->Click(); },
+            [&] { linhas = ConsultasEmPipelineNua(conn, consultas, celulas); });
+    benchmark::DoNotOptimize(celulas);
+    if (f.QueryPro->RecordCount() != Tamanho.Produtos || linhas.empty() ||
+        linhas.front() != Tamanho.Produtos)
+        state.SkipWithError("the selection does not list every product");
+    rodadas.Registra(state);
     state.counters["linhas"] = f.QueryPro->RecordCount();
 }
-BENCHMARK(BM_Selecao_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Selecao_SQLPuro(benchmark::State &state)
-{
-    TFormAdmProduto &f = *Tela();
-    if (!f.QueryPro->Active())
-        f.tbSelecionar->Click();
-    const TSQLPuro consultas[] = {SQLDe(f.QueryPro), SQLDe(f.QProRell)};
-    PGconn *conn = ConexaoPura();
-    int linhas = 0;
-    for (auto _ : state) {
-        for (const TSQLPuro &c : consultas) {
-            PGresult *r = PQexecParams(conn, c.texto.constData(), int(c.ponteiros.size()), nullptr,
-                                       c.ponteiros.data(), nullptr, nullptr, 0);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK)
-                state.SkipWithError(PQresultErrorMessage(r));
-            const int n = PQntuples(r);
-            const int colunas = PQnfields(r);
-            size_t total = 0;
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j < colunas; ++j)
-                    total += size_t(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 1 : 0);
-            benchmark::DoNotOptimize(total);
-            if (&c == &consultas[0])
-                linhas = n;
-            PQclear(r);
-        }
-    }
-    state.counters["linhas"] = linhas;
-}
-BENCHMARK(BM_Selecao_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Selecao_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->UseManualTime();
 
 // The first 1,000 rows ticked (once) and the four values typed.
 TFormAdmProduto &TelaMarcada()
@@ -193,21 +184,43 @@ QByteArray ProdutosMarcados(TFormAdmProduto &f)
     return lista + "}";
 }
 
-void BM_Aplicar_Tela(benchmark::State &state)
+// "&Aplicar" alternated round by round with the same writes as bare updates (one per table for
+// the 1,000 products), sent with their transaction through libpq in one pipeline.
+void BM_Aplicar_TelaContraSQLPuro(benchmark::State &state)
 {
     TFormAdmProduto &f = TelaMarcada();
     const QString final =
         QStringLiteral("Número de Produtos alterados: ") + QString::number(Marcados);
-    for (auto _ : state) {
-        TScriptedDialogs dialogs;
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
-        f.bbAplicar->Click();
-        if (!dialogs.LastShown().contains(final))
-            state.SkipWithError(qPrintable(dialogs.LastShown()));
-    }
+    const QByteArray lista = ProdutosMarcados(f);
+    const std::vector<TInstrucaoNua> nua{
+        {"begin", {}},
+        {"update pro set promarcascod = 2 where procod = any(cast($1 as integer[]))", {lista}},
+        {"update est set estappcod = 1, estendresumido = 'A-1', estaliqipi = 12.5 where "
+         "estprocod = any(cast($1 as integer[])) and estempparcod = 1",
+         {lista}},
+        {"commit", {}}};
+    PGconn *conn = ConexaoPura();
+    QString mensagem;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                TScriptedDialogs dialogs;
+                dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+                dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+                f.bbAplicar->Click();
+                mensagem = dialogs.LastShown();
+            },
+            [&] { PipelineNua(conn, nua); });
+    if (!mensagem.contains(final))
+        state.SkipWithError(qPrintable(mensagem));
+    rodadas.Registra(state);
 }
-BENCHMARK(BM_Aplicar_Tela)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Aplicar_TelaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
 void ExecutaPuro(benchmark::State &state, PGconn *conn, const char *sql,
                  const std::vector<const char *> &valores)
@@ -218,25 +231,6 @@ void ExecutaPuro(benchmark::State &state, PGconn *conn, const char *sql,
         state.SkipWithError(PQresultErrorMessage(r));
     PQclear(r);
 }
-
-void BM_Aplicar_SQLPuro(benchmark::State &state)
-{
-    TFormAdmProduto &f = TelaMarcada();
-    const QByteArray lista = ProdutosMarcados(f);
-    PGconn *conn = ConexaoPura();
-    for (auto _ : state) {
-        ExecutaPuro(state, conn, "begin", {});
-        ExecutaPuro(state, conn,
-                    "update pro set promarcascod = 2 where procod = any(cast($1 as integer[]))",
-                    {lista.constData()});
-        ExecutaPuro(state, conn,
-                    "update est set estappcod = 1, estendresumido = 'A-1', estaliqipi = 12.5 "
-                    "where estprocod = any(cast($1 as integer[])) and estempparcod = 1",
-                    {lista.constData()});
-        ExecutaPuro(state, conn, "commit", {});
-    }
-}
-BENCHMARK(BM_Aplicar_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Aplicar_SQLPorProduto(benchmark::State &state)
 {
