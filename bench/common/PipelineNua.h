@@ -1,8 +1,8 @@
 #pragma once
 
 // Statements sent bare through libpq in one pipeline, every answer read: the floors of the
-// benchmarks whose screens write in one transaction. Text parameters; any error ends with
-// std::runtime_error carrying the server's first message.
+// benchmarks whose screens write in one transaction. Text parameters, a null QByteArray sent as
+// NULL; any error ends with std::runtime_error carrying the server's first message.
 
 #include <libpq-fe.h>
 
@@ -24,7 +24,7 @@ inline void EnviaEmPipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua>
     for (const auto &[sql, valores] : instrucoes) {
         std::vector<const char *> v;
         for (const QByteArray &b : valores)
-            v.push_back(b.constData());
+            v.push_back(b.isNull() ? nullptr : b.constData());
         if (PQsendQueryParams(conexao, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
                               nullptr, 0) != 1)
             throw std::runtime_error(PQerrorMessage(conexao));

@@ -58,10 +58,21 @@ public:
     template <class LadoA, class LadoB, class Preparo>
     void Rodada(benchmark::State &state, LadoA &&ladoA, LadoB &&ladoB, Preparo &&preparo)
     {
+        Rodada(state, ladoA, ladoB, preparo, preparo);
+    }
+
+    // As above, with each side's own untimed preparation.
+    template <class LadoA, class LadoB, class PreparoA, class PreparoB>
+    void Rodada(benchmark::State &state, LadoA &&ladoA, LadoB &&ladoB, PreparoA &&preparoA,
+                PreparoB &&preparoB)
+    {
         double tempo[2] = {0, 0};
         for (int passo = 0; passo < 2; ++passo) {
-            preparo();
             const int lado = rodada_ % 2 == 0 ? passo : 1 - passo;
+            if (lado == 0)
+                preparoA();
+            else
+                preparoB();
             const auto t0 = std::chrono::steady_clock::now();
             if (lado == 0)
                 ladoA();

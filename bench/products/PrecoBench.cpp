@@ -1,35 +1,33 @@
 // The price grid screen (TFormPreco) on the product generator's 50,000 products, company 1
 // with its two books (the derived one linked to the base one), so 100,000 price rows:
-//  - BM_Preco_AbreGrade: "&Selecionar" (both statements built and opened) and every price row's
-//    calculated columns computed through the cost and pricing policies;
-//  - BM_Preco_SQLPuro: the same two statements with the same parameters through bare libpq,
-//    every value of every row read;
-//  - BM_Preco_RolagemProduto: one move in the products grid (the price rows filtered to the
-//    product and its linked book read again);
-//  - BM_Preco_SQLPuroRefresco: the bare refresh statement of one product's linked book;
-//  - BM_Preco_Gravacao: "&Gravar" of 1,000 changed price rows (500 products in both books):
-//    for each row the stored price read, its preco, est and fpe rows written, in one
-//    transaction, and the rows unmarked (the changes are made untimed before each run);
-//  - BM_Preco_SQLPuroGravacao: the same preco, est and fpe updates through bare libpq,
-//    pipelined in one transaction;
-//  - BM_Preco_F8InstantaneoSQL: the UPDATE of the instantaneous Ctrl+F8 over a selection of
-//    the base book (50,000 price rows), through the screen's statement and filter;
-//  - BM_Preco_SQLPuroF8: the bare update of those 50,000 rows (same columns, by book);
+//  - "&Selecionar" (both statements built and opened) and every price row's calculated columns
+//    computed through the cost and pricing policies, against the same two statements with the
+//    same parameters through bare libpq in one pipeline, every value of every row read;
+//  - one move in the products grid (the price rows filtered to the product and its linked book
+//    read again), against the bare refresh statement of one product's linked book;
+//  - "&Gravar" of 1,000 changed price rows (500 products in both books): for each row the
+//    stored price read, its preco, est and fpe rows written, in one transaction, and the rows
+//    unmarked (the changes made untimed before each of its sides), against the same preco,
+//    est and fpe updates through bare libpq, with their transaction in one pipeline;
+//  - the UPDATE of the instantaneous Ctrl+F8 over a selection of the base book (50,000 price
+//    rows), through the screen's statement and filter, against the bare update of those rows;
 //  - BM_Preco_F8InstantaneoComando: the whole Ctrl+F8 as the user runs it: the questions and
 //    the password answered by a script, the UPDATE and the new selection of 50,000 rows;
-//  - BM_Livro_Seleciona, BM_Livro_SQLPuro: the price-book screen's selection of book 1 and its
-//    derived book (100,000 rows, every calculated column read) against its bare statement;
-//  - BM_Livro_Gravacao, BM_Livro_SQLPuroGravacao: its save of 1,000 changed rows against the
-//    same updates pipelined in one transaction;
-//  - BM_Livro_F7, BM_Livro_F11, BM_Livro_LacoPuro: the price-book screen's F7 and F11 (question
-//    answered by a script) over a selection of 20,000 cached rows (the family of 10,000
-//    products in both books), against a plain loop assigning the future price on every row of
-//    the same dataset (each row edited and posted, so its calculated columns and change mark
-//    are computed in all three).
+//  - the price-book screen's selection of book 1 and its derived book (100,000 rows, every
+//    calculated column read) against its bare statement, and its save of 1,000 changed rows
+//    against the same updates pipelined in one transaction;
+//  - the price-book screen's F7 and F11 (question answered by a script) over a selection of
+//    20,000 cached rows (the family of 10,000 products in both books), each against a plain
+//    loop assigning the future price on every row of the same dataset (each row edited and
+//    posted, so its calculated columns and change mark are computed in both).
+// Each pair alternates round by round (medians of each side and of the rounds' ratios).
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_preco"), dropped and created again.
 //     scripts/pg-local run build/bench/products/preco_bench
 
+#include "../common/ComandoNuaBench.h"
+#include "../common/PipelineNua.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -150,22 +148,11 @@ double CalculaTodas(TFormPreco &f)
     return soma;
 }
 
-void BM_Preco_AbreGrade(benchmark::State &state)
-{
-    TFormPreco &f = *Tela();
-    for (auto _ : state) {
-        f.bbSelClick(nullptr);
-        benchmark::DoNotOptimize(CalculaTodas(f));
-    }
-    state.counters["linhas"] = f.QueryPreco->RecordCount() == 0 ? 0 : 100000;
-}
-BENCHMARK(BM_Preco_AbreGrade)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// One statement with its parameters, through libpq alone; every cell read.
-int ExecutaPuro(PGconn *conn, const TSQLParametrizado &sql)
+// One statement of the screens with its parameters' values, for libpq.
+TInstrucaoNua InstrucaoNua(const TSQLParametrizado &sql)
 {
     const TParsedSql parsed = ParseSqlParams(sql.Texto());
-    std::vector<QByteArray> valores;
+    QList<QByteArray> valores;
     for (const QString &nome : parsed.Names) {
         QByteArray v;
         for (const auto &p : sql.Parametros)
@@ -173,20 +160,7 @@ int ExecutaPuro(PGconn *conn, const TSQLParametrizado &sql)
                 v = p.second.AsString().toUtf8();
         valores.push_back(v);
     }
-    std::vector<const char *> ponteiros;
-    for (const QByteArray &v : valores)
-        ponteiros.push_back(v.constData());
-    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
-                               ponteiros.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
-    const int linhas = PQntuples(r);
-    benchmark::DoNotOptimize(LeTodasCelulas(r));
-    PQclear(r);
-    return linhas;
+    return {parsed.Text, valores};
 }
 
 PGconn *ConexaoPura()
@@ -196,63 +170,86 @@ PGconn *ConexaoPura()
         conn = PQconnectdb(("dbname=" + Banco()).constData());
         if (PQstatus(conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(conn));
-        PQexec(conn, "select set_config('orvalek.empresa', '1', false)");
+        PQclear(PQexec(conn, "select set_config('orvalek.empresa', '1', false)"));
     }
     return conn;
 }
 
-void BM_Preco_SQLPuro(benchmark::State &state)
+// `consultas` sent bare in one pipeline, every cell read: the rows of the last one.
+int ConsultaPura(const std::vector<TInstrucaoNua> &consultas)
+{
+    size_t celulas = 0;
+    const std::vector<int> linhas = ConsultasEmPipelineNua(ConexaoPura(), consultas, celulas);
+    benchmark::DoNotOptimize(celulas);
+    return linhas.back();
+}
+
+// "&Selecionar" with every row's calculated columns, alternated round by round with its two
+// statements sent bare in one pipeline.
+void BM_Preco_AbreGradeContraSQLPuro(benchmark::State &state)
 {
     TFormPreco &f = *Tela();
-    if (!f.QueryPreco->Active())
-        f.bbSelClick(nullptr);
-    PGconn *conn = ConexaoPura();
+    f.bbSelClick(nullptr);
+    const std::vector<TInstrucaoNua> consultas{InstrucaoNua(f.SQLProdutos()),
+                                               InstrucaoNua(f.SQLPrecos())};
     int linhas = 0;
-    for (auto _ : state) {
-        ExecutaPuro(conn, f.SQLProdutos());
-        linhas = ExecutaPuro(conn, f.SQLPrecos());
-    }
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                f.bbSelClick(nullptr);
+                benchmark::DoNotOptimize(CalculaTodas(f));
+            },
+            [&] { linhas = ConsultaPura(consultas); });
+    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_Preco_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Preco_AbreGradeContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 
-void BM_Preco_RolagemProduto(benchmark::State &state)
+// One move in the products grid alternated round by round with the bare refresh statement of
+// one product's linked book.
+void BM_Preco_RolagemContraRefresco(benchmark::State &state)
 {
     TFormPreco &f = *Tela();
     if (!f.QueryPreco->Active())
         f.bbSelClick(nullptr);
     f.QueryPro->First();
-    bool avanca = true;
-    for (auto _ : state) {
-        if (avanca)
-            f.QueryPro->Next();
-        else
-            f.QueryPro->Prior();
-        avanca = !avanca;
-        if (f.QueryPreco->RecordCount() != 2)
-            state.SkipWithError("expected two price rows per product");
-    }
-}
-BENCHMARK(BM_Preco_RolagemProduto)->Unit(benchmark::kMicrosecond);
-
-void BM_Preco_SQLPuroRefresco(benchmark::State &state)
-{
-    PreparaBanco();
     PGconn *conn = ConexaoPura();
     const QByteArray sql = "select precolpcod, precovlvendaatual, precovlvendafuturo, "
                            "precomargideal, precodesc, precoaum, precoperccom from preco where "
                            "precoprocod = $1 and precolpcod = any(cast($2 as integer[]))";
+    bool avanca = true;
     int produto = 1;
+    bool duasLinhas = true;
+    TRodadasAlternadas rodadas("tela", "libpq");
     for (auto _ : state) {
-        const QByteArray p = QByteArray::number(produto);
-        const char *valores[] = {p.constData(), "{2}"};
-        PGresult *r = PQexecParams(conn, sql.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
-        benchmark::DoNotOptimize(PQntuples(r));
-        PQclear(r);
+        rodadas.Rodada(
+            state,
+            [&] {
+                if (avanca)
+                    f.QueryPro->Next();
+                else
+                    f.QueryPro->Prior();
+                duasLinhas = duasLinhas && f.QueryPreco->RecordCount() == 2;
+            },
+            [&] {
+                PQclear(ExecutaComandoNua(conn, sql, {QByteArray::number(produto), "{2}"}));
+            });
+        avanca = !avanca;
         produto = produto == 1 ? 2 : 1;
     }
+    if (!duasLinhas)
+        state.SkipWithError("expected two price rows per product");
+    rodadas.Registra(state);
 }
-BENCHMARK(BM_Preco_SQLPuroRefresco)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Preco_RolagemContraRefresco)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200)
+    ->UseManualTime();
 
 // The scripted answers of the benchmarks' questions; a dialog without one stops the program.
 TScriptedDialogs &Dialogos()
@@ -294,119 +291,45 @@ void MarcaLinhas(TFormPreco &f, int linhas, double delta)
 
 constexpr int LinhasGravadas = 1000;
 
-void BM_Preco_Gravacao(benchmark::State &state)
+// The bare save of the first 500 products' rows in both books, the floor of the screens' saves:
+// the same updates with their transaction in one libpq pipeline. `estoquePorProduto`: the stock
+// and supplier rows once per product (as the shared save writes them), else once per price row.
+class TGravacaoPura
 {
-    TFormPreco &f = *Tela();
-    if (!f.QueryPreco->Active())
-        f.bbSelClick(nullptr);
-    double delta = 0.01;
-    for (auto _ : state) {
-        state.PauseTiming();
-        MarcaLinhas(f, LinhasGravadas, delta);
-        delta = -delta;
-        RespondeSim(1);
-        state.ResumeTiming();
-        f.tbGravarClick(nullptr);
-    }
-    state.counters["linhas"] = LinhasGravadas;
-}
-BENCHMARK(BM_Preco_Gravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void Executa(PGconn *conn, const char *sql, const std::vector<QByteArray> &valores)
-{
-    std::vector<const char *> ponteiros;
-    for (const QByteArray &v : valores)
-        ponteiros.push_back(v.isNull() ? nullptr : v.constData());
-    PGresult *r = PQexecParams(conn, sql, int(ponteiros.size()), nullptr, ponteiros.data(), nullptr,
-                               nullptr, 0);
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
-    PQclear(r);
-}
-
-// Statements sent in one libpq pipeline (one round trip), every answer read; the first error
-// raised after all are read.
-struct TEnvioPuro
-{
-    const char *sql;
-    std::vector<QByteArray> valores;
-};
-
-void ExecutaPipeline(PGconn *conn, const std::vector<TEnvioPuro> &envios)
-{
-    if (!PQenterPipelineMode(conn))
-        throw std::runtime_error(PQerrorMessage(conn));
-    for (const TEnvioPuro &e : envios) {
-        std::vector<const char *> ponteiros;
-        for (const QByteArray &v : e.valores)
-            ponteiros.push_back(v.isNull() ? nullptr : v.constData());
-        if (!PQsendQueryParams(conn, e.sql, int(ponteiros.size()), nullptr, ponteiros.data(),
-                               nullptr, nullptr, 0))
-            throw std::runtime_error(PQerrorMessage(conn));
-    }
-    PQpipelineSync(conn);
-    std::string erro;
-    for (size_t i = 0; i < envios.size(); ++i) {
-        PGresult *r = PQgetResult(conn);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && erro.empty())
-            erro = PQresultErrorMessage(r);
-        PQclear(r);
-        while (PGresult *fim = PQgetResult(conn))
-            PQclear(fim);
-    }
-    PQclear(PQgetResult(conn)); // the sync
-    PQexitPipelineMode(conn);
-    if (!erro.empty())
-        throw std::runtime_error(erro);
-}
-
-// The statements of a save of the first 500 products' rows in both books, pipelined in one
-// transaction (the floor: the fastest bare way to send the same updates). `estoquePorProduto`: the
-// stock and supplier rows once per product (as the shared save now writes them), else once per
-// price row.
-void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
-{
-    PreparaBanco();
-    PGconn *conn = ConexaoPura();
-    // The rows the save writes: both books of the first 500 products, with their stock rows.
-    struct TLinha
+public:
+    explicit TGravacaoPura(bool estoquePorProduto) : estoquePorProduto_(estoquePorProduto)
     {
-        QByteArray produto, livro, futuro;
-        std::vector<QByteArray> estoque;
-    };
-    std::vector<TLinha> linhas;
-    PGresult *r = PQexec(conn, "select precoprocod, precolpcod, precovlvendafuturo, "
-                               "estvlnfultentr, estaprovcredicms, estvlfreteultentr, "
-                               "estvlipiultentr, estvlstultentr, estvloutrosultentr, "
-                               "estvloutrosdespfornultentr, estcustocompra, "
-                               "estvlcredicmsultentr, estperccredicmsultentr, "
-                               "estvlcredpiscofinsultentr, estperccredpiscofinsultentr, "
-                               "estvldescultentr, estcustoreal, estvlcredipiultentr, "
-                               "estperccredipiultentr from preco join est on estprocod = "
-                               "precoprocod and estempparcod = 1 where precoprocod in "
-                               "(select procod from pro order by prodes limit 500) order by 1, "
-                               "2");
-    for (int i = 0; i < PQntuples(r); ++i) {
-        TLinha l{PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), {}};
-        for (int j = 3; j < 19; ++j)
-            l.estoque.push_back(PQgetisnull(r, i, j) ? QByteArray()
-                                                     : QByteArray(PQgetvalue(r, i, j)));
-        linhas.push_back(l);
+        PreparaBanco();
+        PGresult *r =
+            PQexec(ConexaoPura(), "select precoprocod, precolpcod, precovlvendafuturo, "
+                                  "estvlnfultentr, estaprovcredicms, estvlfreteultentr, "
+                                  "estvlipiultentr, estvlstultentr, estvloutrosultentr, "
+                                  "estvloutrosdespfornultentr, estcustocompra, "
+                                  "estvlcredicmsultentr, estperccredicmsultentr, "
+                                  "estvlcredpiscofinsultentr, estperccredpiscofinsultentr, "
+                                  "estvldescultentr, estcustoreal, estvlcredipiultentr, "
+                                  "estperccredipiultentr from preco join est on estprocod = "
+                                  "precoprocod and estempparcod = 1 where precoprocod in "
+                                  "(select procod from pro order by prodes limit 500) order by 1, "
+                                  "2");
+        for (int i = 0; i < PQntuples(r); ++i) {
+            TLinha l{PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), {}};
+            for (int j = 3; j < 19; ++j)
+                l.estoque.push_back(PQgetisnull(r, i, j) ? QByteArray()
+                                                         : QByteArray(PQgetvalue(r, i, j)));
+            linhas_.push_back(l);
+        }
+        PQclear(r);
     }
-    PQclear(r);
-    if (int(linhas.size()) != LinhasGravadas)
-        state.SkipWithError("expected 1,000 price rows");
-    double delta = 0.01;
-    for (auto _ : state) {
-        Executa(conn, "begin", {});
+
+    int Linhas() const { return int(linhas_.size()); }
+
+    // Moves every future price by `delta` and sends the save.
+    void Grava(double delta) const
+    {
         const QByteArray agora = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
-        std::vector<TEnvioPuro> envios;
-        for (const TLinha &l : linhas) {
+        std::vector<TInstrucaoNua> envios{{"begin", {}}};
+        for (const TLinha &l : linhas_) {
             const QByteArray futuro = QByteArray::number(l.futuro.toDouble() + delta, 'f', 4);
             envios.push_back(
                 {"update preco set precodisp = $1, precoperccom = $2, precomargideal = $3, "
@@ -416,11 +339,10 @@ void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
                  "precopercncontr = $13 where precolpcod = $14 and precoprocod = $15",
                  {"S", "3", "10", futuro, "10", "0", "0", "20", agora, "1",
                   "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "0", "0", l.livro, l.produto}});
-            if (estoquePorProduto && l.livro != "1")
+            if (estoquePorProduto_ && l.livro != "1")
                 continue;
-            std::vector<QByteArray> estoque = l.estoque;
-            estoque.push_back(l.produto);
-            estoque.push_back("1");
+            QList<QByteArray> estoque(l.estoque.begin(), l.estoque.end());
+            estoque << l.produto << "1";
             envios.push_back(
                 {"update est set estvlnfultentr = $1, estaprovcredicms = $2, "
                  "estvlfreteultentr = $3, estvlipiultentr = $4, estvlstultentr = $5, "
@@ -439,18 +361,63 @@ void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
                  "$12 and fpeempparcod = $13",
                  {"2", "0", "0", "0", "0", "P", "V", "V", "V", "V", "10", l.produto, "1"}});
         }
-        ExecutaPipeline(conn, envios);
-        Executa(conn, "commit", {});
-        delta = -delta;
+        envios.push_back({"commit", {}});
+        PipelineNua(ConexaoPura(), envios);
     }
-    state.counters["linhas"] = double(linhas.size());
+
+private:
+    struct TLinha
+    {
+        QByteArray produto, livro, futuro;
+        std::vector<QByteArray> estoque;
+    };
+    bool estoquePorProduto_;
+    std::vector<TLinha> linhas_;
+};
+
+// A screen's save (its changes made untimed before each of its sides) alternated round by round
+// with the bare save of the same rows.
+template <class Marca, class Grava>
+void GravacaoContraPura(benchmark::State &state, bool estoquePorProduto, Marca marca, Grava grava)
+{
+    const TGravacaoPura pura(estoquePorProduto);
+    if (pura.Linhas() != LinhasGravadas) {
+        state.SkipWithError("expected 1,000 price rows");
+        return;
+    }
+    double deltaTela = 0.01;
+    double deltaPura = 0.01;
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, grava,
+            [&] {
+                pura.Grava(deltaPura);
+                deltaPura = -deltaPura;
+            },
+            [&] {
+                marca(deltaTela);
+                deltaTela = -deltaTela;
+                RespondeSim(1);
+            },
+            [] {});
+    rodadas.Registra(state);
+    state.counters["linhas"] = LinhasGravadas;
 }
 
-void BM_Preco_SQLPuroGravacao(benchmark::State &state)
+void BM_Preco_GravacaoContraSQLPuro(benchmark::State &state)
 {
-    GravacaoPura(state, false);
+    TFormPreco &f = *Tela();
+    if (!f.QueryPreco->Active())
+        f.bbSelClick(nullptr);
+    GravacaoContraPura(
+        state, false, [&](double delta) { MarcaLinhas(f, LinhasGravadas, delta); },
+        [&] { f.tbGravarClick(nullptr); });
 }
-BENCHMARK(BM_Preco_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Preco_GravacaoContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 
 // The selection of the base book alone: 50,000 price rows.
 TFormPreco &SelecionaLivroBase()
@@ -464,37 +431,44 @@ TFormPreco &SelecionaLivroBase()
     return f;
 }
 
-void BM_Preco_F8InstantaneoSQL(benchmark::State &state)
+// The instantaneous Ctrl+F8's update through the screen's statement and filter, alternated
+// round by round with the bare update of the same 50,000 rows.
+void BM_Preco_F8InstantaneoContraSQLPuro(benchmark::State &state)
 {
     TFormPreco &f = SelecionaLivroBase();
     TSQLParametrizado atribuicao;
     atribuicao.Add(QStringLiteral("update preco set precovlvendaatual = precovlvendafuturo"));
+    PGconn *conn = ConexaoPura();
     int linhas = 0;
-    for (auto _ : state) {
-        const TSQLParametrizado sql = f.SQLAtualizacaoSelecao(atribuicao);
-        TQuery comando(&dbvux());
-        comando.SQL().SetText(sql.Texto());
-        sql.AtribuiParametros(comando);
-        comando.ExecSQL();
-        linhas = comando.RowsAffected();
-    }
+    TRodadasAlternadas rodadas("tela", "libpq");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                const TSQLParametrizado sql = f.SQLAtualizacaoSelecao(atribuicao);
+                TQuery comando(&dbvux());
+                comando.SQL().SetText(sql.Texto());
+                sql.AtribuiParametros(comando);
+                comando.ExecSQL();
+                linhas = comando.RowsAffected();
+            },
+            [&] {
+                const QByteArray agora =
+                    QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+                PQclear(ExecutaComandoNua(
+                    conn,
+                    "update preco set precovlvendaatual = precovlvendafuturo, "
+                    "precoaltusuparcod = $1, precoalthorario = $2, acao = $3 where precolpcod = "
+                    "$4",
+                    {"20", agora, "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "1"}));
+            });
+    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_Preco_F8InstantaneoSQL)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Preco_SQLPuroF8(benchmark::State &state)
-{
-    PreparaBanco();
-    PGconn *conn = ConexaoPura();
-    for (auto _ : state) {
-        const QByteArray agora = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
-        Executa(conn,
-                "update preco set precovlvendaatual = precovlvendafuturo, precoaltusuparcod = "
-                "$1, precoalthorario = $2, acao = $3 where precolpcod = $4",
-                {"20", agora, "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "1"});
-    }
-}
-BENCHMARK(BM_Preco_SQLPuroF8)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Preco_F8InstantaneoContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 
 void BM_Preco_F8InstantaneoComando(benchmark::State &state)
 {
@@ -546,62 +520,58 @@ double CalculaLivro(TFormPrecificacaoLivro &f)
     return soma;
 }
 
-void BM_Livro_Seleciona(benchmark::State &state)
+// The price-book selection with every calculated column, alternated round by round with its
+// statement sent bare.
+void BM_Livro_SelecionaContraSQLPuro(benchmark::State &state)
 {
     TFormPrecificacaoLivro &f = TelaLivro();
-    for (auto _ : state) {
-        f.bbSelClick(nullptr);
-        benchmark::DoNotOptimize(CalculaLivro(f));
-    }
-    state.counters["linhas"] = f.QueryPreco->RecordCount();
-}
-BENCHMARK(BM_Livro_Seleciona)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_Livro_SQLPuro(benchmark::State &state)
-{
-    TFormPrecificacaoLivro &f = TelaLivro();
-    if (!f.QueryPreco->Active())
-        f.bbSelClick(nullptr);
-    PGconn *conn = ConexaoPura();
+    f.bbSelClick(nullptr);
+    const std::vector<TInstrucaoNua> consulta{InstrucaoNua(f.SQLPrecos())};
     int linhas = 0;
+    TRodadasAlternadas rodadas("tela", "libpq");
     for (auto _ : state)
-        linhas = ExecutaPuro(conn, f.SQLPrecos());
+        rodadas.Rodada(
+            state,
+            [&] {
+                f.bbSelClick(nullptr);
+                benchmark::DoNotOptimize(CalculaLivro(f));
+            },
+            [&] { linhas = ConsultaPura(consulta); });
+    if (linhas != f.QueryPreco->RecordCount())
+        state.SkipWithError("the bare statement gives other rows");
+    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_Livro_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Livro_SelecionaContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 
-void BM_Livro_Gravacao(benchmark::State &state)
+void BM_Livro_GravacaoContraSQLPuro(benchmark::State &state)
 {
     TFormPrecificacaoLivro &f = TelaLivro();
     if (!f.QueryPreco->Active())
         f.bbSelClick(nullptr);
     TField &futuro = f.QueryPreco->FieldByName(QStringLiteral("precovlvendafuturo"));
-    double delta = 0.01;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The first 1,000 rows (both books of the first 500 products) changed.
-        f.tbAlterarClick(nullptr);
-        int marcadas = 0;
-        for (f.QueryPreco->First(); marcadas < LinhasGravadas && !f.QueryPreco->Eof();
-             f.QueryPreco->Next(), ++marcadas) {
-            f.QueryPreco->Edit();
-            futuro.SetAsFloat(futuro.AsFloat() + delta);
-            f.QueryPreco->Post();
-        }
-        delta = -delta;
-        RespondeSim(1);
-        state.ResumeTiming();
-        f.tbGravarClick(nullptr);
-    }
-    state.counters["linhas"] = LinhasGravadas;
+    GravacaoContraPura(
+        state, true,
+        [&](double delta) {
+            // The first 1,000 rows (both books of the first 500 products) changed.
+            f.tbAlterarClick(nullptr);
+            int marcadas = 0;
+            for (f.QueryPreco->First(); marcadas < LinhasGravadas && !f.QueryPreco->Eof();
+                 f.QueryPreco->Next(), ++marcadas) {
+                f.QueryPreco->Edit();
+                futuro.SetAsFloat(futuro.AsFloat() + delta);
+                f.QueryPreco->Post();
+            }
+        },
+        [&] { f.tbGravarClick(nullptr); });
 }
-BENCHMARK(BM_Livro_Gravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Livro_SQLPuroGravacao(benchmark::State &state)
-{
-    GravacaoPura(state, true);
-}
-BENCHMARK(BM_Livro_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Livro_GravacaoContraSQLPuro)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseManualTime();
 
 // The price-book screen on the 20,000 rows of family 1, altering.
 TFormPrecificacaoLivro &TelaLivroLote()
@@ -621,48 +591,53 @@ TFormPrecificacaoLivro &TelaLivroLote()
     return *tela;
 }
 
-void BM_Livro_F7(benchmark::State &state)
+// A plain loop assigning the future price on every row of the dataset (each row edited and
+// posted, so its calculated columns and change mark are computed): as bare as the screen
+// allows, controls disabled and its per-row scroll work off.
+void LacoPuro(TFormPrecificacaoLivro &f)
 {
-    TFormPrecificacaoLivro &f = TelaLivroLote();
-    for (auto _ : state) {
-        RespondeSim(1);
-        f.AtribuiPrecoSugeridoFuturo();
-    }
-    state.counters["linhas"] = f.QueryPreco->RecordCount();
-}
-BENCHMARK(BM_Livro_F7)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Livro_F11(benchmark::State &state)
-{
-    TFormPrecificacaoLivro &f = TelaLivroLote();
-    for (auto _ : state) {
-        Dialogos().AnswerInput(QStringLiteral("1"));
-        f.AjustaPercentual();
-    }
-    state.counters["linhas"] = f.QueryPreco->RecordCount();
-}
-BENCHMARK(BM_Livro_F11)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Livro_LacoPuro(benchmark::State &state)
-{
-    TFormPrecificacaoLivro &f = TelaLivroLote();
     TQuery &q = *f.QueryPreco;
     TField &futuro = q.FieldByName(QStringLiteral("precovlvendafuturo"));
     TField &ideal = q.FieldByName(QStringLiteral("vlvendaideal"));
-    for (auto _ : state) {
-        // As bare as the screen allows: controls disabled and its per-row scroll work off.
-        f.EmLote = true;
-        q.DisableControls();
-        for (q.First(); !q.Eof(); q.Next()) {
-            q.Edit();
-            futuro.SetAsFloat(ideal.AsFloat());
-            q.Post();
-        }
-        q.EnableControls();
-        f.EmLote = false;
+    f.EmLote = true;
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next()) {
+        q.Edit();
+        futuro.SetAsFloat(ideal.AsFloat());
+        q.Post();
     }
-    state.counters["linhas"] = q.RecordCount();
+    q.EnableControls();
+    f.EmLote = false;
 }
-BENCHMARK(BM_Livro_LacoPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A bulk command of the price-book screen (its question answered untimed) alternated round by
+// round with the plain loop over the same rows.
+template <class Comando, class Responde>
+void ComandoContraLaco(benchmark::State &state, Comando comando, Responde responde)
+{
+    TFormPrecificacaoLivro &f = TelaLivroLote();
+    TRodadasAlternadas rodadas("tela", "laco");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { comando(f); }, [&] { LacoPuro(f); }, responde, [] {});
+    rodadas.Registra(state);
+    state.counters["linhas"] = f.QueryPreco->RecordCount();
+}
+
+void BM_Livro_F7ContraLaco(benchmark::State &state)
+{
+    ComandoContraLaco(
+        state, [](TFormPrecificacaoLivro &f) { f.AtribuiPrecoSugeridoFuturo(); },
+        [] { RespondeSim(1); });
+}
+BENCHMARK(BM_Livro_F7ContraLaco)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
+
+void BM_Livro_F11ContraLaco(benchmark::State &state)
+{
+    ComandoContraLaco(
+        state, [](TFormPrecificacaoLivro &f) { f.AjustaPercentual(); },
+        [] { Dialogos().AnswerInput(QStringLiteral("1")); });
+}
+BENCHMARK(BM_Livro_F11ContraLaco)->Unit(benchmark::kMillisecond)->Iterations(6)->UseManualTime();
 
 } // namespace
