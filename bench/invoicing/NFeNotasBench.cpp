@@ -1,6 +1,7 @@
 // Loading the NF-e of 100 checked invoices of 20 items (TDMNFe::CarregarNotas: the invoice
-// statement, the titles of the invoices, the documents built in the component's list) against
-// the bare invoice statement alone through libpq, every cell read, in the same run.
+// statement, the titles of the invoices, the documents built in the component's list),
+// alternated round by round with its floor: the same two statements prepared once and sent bare
+// through libpq in one pipeline, every cell read.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_nfe_notas") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
@@ -9,10 +10,11 @@
 // analysed. Before measuring, the plans of the invoice statement and of the titles' statement
 // are printed; a sequential scan of nf, nfi, nfe, cpr or cprpg stops the run.
 //     scripts/pg-local run build-rel/bench/invoicing/invoicing_nfe_notas_bench
-// Goal: CarregarNotas within 1.5× the bare statement.
+// Goal: CarregarNotas within 1.5× the bare statements.
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
@@ -170,32 +172,59 @@ void Prepara()
     }
 }
 
-// The invoice statement alone, every cell read.
-void BM_InstrucaoNotasNua(benchmark::State &state)
+// The floor: the invoice statement and the instalments' statement, prepared once (as the module
+// prepares them), sent bare in one pipeline, every cell read; the invoice statement's rows.
+int NotasNuas()
 {
-    const QByteArray sql = Instrucao();
-    for (auto _ : state) {
-        PGresult *r = Executa(sql, {"1", Codigos});
-        benchmark::DoNotOptimize(LeTodasCelulas(r));
-        if (PQntuples(r) != Notas * Itens)
-            state.SkipWithError("linhas a menos");
-        PQclear(r);
-    }
+    static const bool preparadas = [] {
+        PQclear(PQprepare(Conexao, "notas", Instrucao().constData(), 0, nullptr));
+        PQclear(PQprepare(Conexao, "parcelas", ParaLibpq(TDMNFe::TextoSQLParcelas()).constData(), 0,
+                          nullptr));
+        return true;
+    }();
+    (void)preparadas;
+    if (PQenterPipelineMode(Conexao) != 1)
+        throw std::runtime_error(PQerrorMessage(Conexao));
+    const char *notas[] = {"1", Codigos.constData()};
+    const char *parcelas[] = {Codigos.constData(), "1"};
+    PQsendQueryPrepared(Conexao, "notas", 2, notas, nullptr, nullptr, 0);
+    PQsendQueryPrepared(Conexao, "parcelas", 2, parcelas, nullptr, nullptr, 0);
+    PQpipelineSync(Conexao);
+    int linhas = -1;
+    for (int i = 0; i < 2; ++i)
+        while (PGresult *r = PQgetResult(Conexao)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                benchmark::DoNotOptimize(LeTodasCelulas(r));
+                if (i == 0)
+                    linhas = PQntuples(r);
+            }
+            PQclear(r);
+        }
+    PQclear(PQgetResult(Conexao)); // the sync
+    PQexitPipelineMode(Conexao);
+    return linhas;
 }
-BENCHMARK(BM_InstrucaoNotasNua)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The module loading the 100 checked invoices into its component's list.
-void BM_CarregarNotas(benchmark::State &state)
+// The module loading the 100 checked invoices into its component's list, alternated round by
+// round with the floor.
+void BM_CarregarNotasContraNua(benchmark::State &state)
 {
     TDMNFe dm;
     dm.EsperaDefinirTelaMs = 0;
-    for (auto _ : state) {
-        dm.CarregarNotas(*Lista, 0, false, QDateTime(), QString());
-        if (dm.FisNFe1->NotasFiscais().Count() != Notas)
-            state.SkipWithError("notas a menos");
-    }
+    int linhas = 0;
+    TRodadasAlternadas rodadas("modulo", "nua");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state, [&] { dm.CarregarNotas(*Lista, 0, false, QDateTime(), QString()); },
+            [&] { linhas = NotasNuas(); });
+    if (dm.FisNFe1->NotasFiscais().Count() != Notas || linhas != Notas * Itens)
+        state.SkipWithError("notas a menos");
+    rodadas.Registra(state);
 }
-BENCHMARK(BM_CarregarNotas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CarregarNotasContraNua)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 } // namespace
 
