@@ -1,7 +1,7 @@
 // A 3.00 batch of 50 signed CT-e against the tax-authority mock (TLS, no latency): the
 // component's services (TCTeRecepcao, then TCTeRetRecepcao applying the protocols to the
-// documents) against the bare exchange of the same documents: one enviCTe posted through
-// TDFeSSL, one consReciCTe poll, each protocol joined to its document by TProcCTe.
+// documents) alternated round by round with the bare exchange of the same documents: one enviCTe
+// posted through TDFeSSL, one consReciCTe poll, each protocol joined to its document by TProcCTe.
 
 #include "../dfe/LoteDFeBench.h"
 #include "FiscoCTeBench.h"
@@ -70,22 +70,6 @@ struct TAmbienteLoteCTe
     QStringList Assinados;
 };
 
-// Each pair alternated in one run: the component's services, then the bare exchange.
-void BM_LoteCTeServicos(benchmark::State &state)
-{
-    TAmbienteLoteCTe &a = AmbienteLote<TAmbienteLoteCTe>();
-    MedirServicosLote(
-        state, kDocumentos, [&] { a.Recarregar(); },
-        [&]() -> const char * {
-            if (!a.cte.WebServices().EnviarLote(QStringLiteral("1")))
-                return "lote recusado";
-            if (!a.cte.Conhecimentos().Items(kDocumentos - 1)->Confirmado())
-                return "protocolos ausentes";
-            return nullptr;
-        });
-}
-BENCHMARK(BM_LoteCTeServicos)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 QString EnvelopeSoap(const QString &servico, const QString &dados)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
@@ -99,12 +83,12 @@ QString EnvelopeSoap(const QString &servico, const QString &dados)
            QStringLiteral("</cteDadosMsg></soap12:Body></soap12:Envelope>");
 }
 
-void BM_LoteCTeDireto(benchmark::State &state)
+// The bare exchange of the same documents.
+const char *LoteCTeDireto(TAmbienteLoteCTe &a)
 {
-    TAmbienteLoteCTe &a = AmbienteLote<TAmbienteLoteCTe>();
     TDFeSSL &ssl = a.cte.SSL();
-    const QString url = a.fisco.Url(QStringLiteral("/ws/CteRecepcao"));
-    const TConsultaReciboDireta recibo{
+    static const QString url = a.fisco.Url(QStringLiteral("/ws/CteRecepcao"));
+    static const TConsultaReciboDireta recibo{
         QStringLiteral("3.00"),
         kNs,
         QStringLiteral("CTe"),
@@ -113,31 +97,45 @@ void BM_LoteCTeDireto(benchmark::State &state)
         QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRetRecepcao/cteRetRecepcao"),
         QRegularExpression(QStringLiteral("<cteRetRecepcaoResult[^>]*>(.*)</cteRetRecepcaoResult>"),
                            QRegularExpression::DotMatchesEverythingOption)};
-    for (auto _ : state) {
-        QString envio =
-            EnvelopeSoap(QStringLiteral("CteRecepcao"),
-                         QStringLiteral("<enviCTe xmlns=\"") + kNs +
-                             QStringLiteral("\" versao=\"3.00\"><idLote>1</idLote>") +
-                             a.Assinados.join(QString()) + QStringLiteral("</enviCTe>"));
-        QString resposta;
-        ssl.Enviar(
-            envio, url,
-            QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcao/cteRecepcaoLote"),
-            QString(), QString(), true, resposta);
-        const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
-        if (protocolos.size() != kDocumentos)
-            state.SkipWithError("protocolos ausentes");
-        for (int i = 0; i < protocolos.size(); ++i) {
-            TProcCTe proc;
-            proc.XMLCTe = a.Assinados.at(i);
-            proc.XMLProt = protocolos.at(i);
-            proc.Versao = QStringLiteral("3.00");
-            proc.GerarCTeProc();
-            benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);
-        }
+    QString envio = EnvelopeSoap(QStringLiteral("CteRecepcao"),
+                                 QStringLiteral("<enviCTe xmlns=\"") + kNs +
+                                     QStringLiteral("\" versao=\"3.00\"><idLote>1</idLote>") +
+                                     a.Assinados.join(QString()) + QStringLiteral("</enviCTe>"));
+    QString resposta;
+    ssl.Enviar(
+        envio, url,
+        QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/CteRecepcao/cteRecepcaoLote"),
+        QString(), QString(), true, resposta);
+    const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
+    for (int i = 0; i < protocolos.size(); ++i) {
+        TProcCTe proc;
+        proc.XMLCTe = a.Assinados.at(i);
+        proc.XMLProt = protocolos.at(i);
+        proc.Versao = QStringLiteral("3.00");
+        proc.GerarCTeProc();
+        benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);
     }
-    state.SetItemsProcessed(state.iterations() * kDocumentos);
+    return protocolos.size() != kDocumentos ? "protocolos ausentes" : nullptr;
 }
-BENCHMARK(BM_LoteCTeDireto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The component's services alternated round by round with the bare exchange.
+void BM_LoteCTeServicosContraDireto(benchmark::State &state)
+{
+    TAmbienteLoteCTe &a = AmbienteLote<TAmbienteLoteCTe>();
+    MedirLoteAlternado(
+        state, kDocumentos, [&] { a.Recarregar(); },
+        [&]() -> const char * {
+            if (!a.cte.WebServices().EnviarLote(QStringLiteral("1")))
+                return "lote recusado";
+            if (!a.cte.Conhecimentos().Items(kDocumentos - 1)->Confirmado())
+                return "protocolos ausentes";
+            return nullptr;
+        },
+        [&] { return LoteCTeDireto(a); });
+}
+BENCHMARK(BM_LoteCTeServicosContraDireto)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 } // namespace

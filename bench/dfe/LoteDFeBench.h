@@ -1,9 +1,10 @@
 #pragma once
 
 // What the NF-e and CT-e batch benchmarks against the tax-authority mock share: the environment
-// made once, the component's side measured with the documents reloaded untimed, and the bare
-// receipt query of a batch the mock received.
+// made once, the component's side alternated round by round with the bare exchange (the
+// documents reloaded untimed), and the bare receipt query of a batch the mock received.
 
+#include "../common/RodadasAlternadas.h"
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/nfe_model/ConsReciDFe.h"
 
@@ -23,20 +24,31 @@ template <class TAmbiente> TAmbiente &AmbienteLote()
     return *a;
 }
 
-// The component's side: each round reloads the signed documents (not measured), then runs
-// enviar, which gives the failure that ends the benchmark (nullptr when none).
-template <class TRecarregar, class TEnviar>
-void MedirServicosLote(benchmark::State &state, int documentos, TRecarregar recarregar,
-                       TEnviar enviar)
+// The component's side alternated round by round with the bare exchange: before each of its
+// sides the component gets the signed documents again (not measured); enviar and direto give
+// the failure that ends the benchmark (nullptr when none).
+template <class TRecarregar, class TEnviar, class TDireto>
+void MedirLoteAlternado(benchmark::State &state, int documentos, TRecarregar recarregar,
+                        TEnviar enviar, TDireto direto)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        recarregar();
-        state.ResumeTiming();
-        if (const char *falha = enviar())
-            state.SkipWithError(falha);
-    }
-    state.SetItemsProcessed(state.iterations() * documentos);
+    const char *falha = nullptr;
+    TRodadasAlternadas rodadas("componente", "direto");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                if (const char *f = enviar())
+                    falha = f;
+            },
+            [&] {
+                if (const char *f = direto())
+                    falha = f;
+            },
+            recarregar, [] {});
+    if (falha)
+        state.SkipWithError(falha);
+    rodadas.Registra(state);
+    state.counters["documentos"] = documentos;
 }
 
 // The bare receipt query of a batch: consReci of the layout with the receipt of the sending's

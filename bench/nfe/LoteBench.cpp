@@ -1,7 +1,8 @@
 // A batch of 50 signed NF-e against the tax-authority mock (TLS, no latency): the component's
 // services (TNFeRecepcao, then TNFeRetRecepcao applying the protocols to the notes), plain and
-// zipped, against the bare exchange of the same notes: one enviNFe posted through TDFeSSL, one
-// consReciNFe poll, each protocol joined to its note by TProcNFe::GerarNFeProc.
+// zipped, alternated round by round with the bare exchange of the same notes: one enviNFe
+// posted through TDFeSSL, one consReciNFe poll, each protocol joined to its note by
+// TProcNFe::GerarNFeProc.
 
 #include "../dfe/LoteDFeBench.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
@@ -62,27 +63,6 @@ struct TAmbienteLote
     QStringList Assinadas;
 };
 
-// The component: batch assembly (plain or zipped), sending, one receipt query, protocols applied.
-void BM_LoteServicos(benchmark::State &state)
-{
-    TAmbienteLote &a = AmbienteLote<TAmbienteLote>();
-    TNFeRecepcao &enviar = a.nfe.WebServices().Enviar();
-    TNFeRetRecepcao &retorno = a.nfe.WebServices().Retorno();
-    enviar.Zipado = state.range(0) != 0;
-    enviar.Lote = QStringLiteral("1");
-    MedirServicosLote(
-        state, kNotas, [&] { a.RecarregarNotas(); },
-        [&]() -> const char * {
-            if (!enviar.Executar())
-                return "envio recusado";
-            retorno.Recibo = enviar.Recibo;
-            if (!retorno.Executar())
-                return "recibo sem notas autorizadas";
-            return nullptr;
-        });
-}
-BENCHMARK(BM_LoteServicos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 QString EnvelopeSoap(const QString &servico, const QString &dados)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
@@ -93,12 +73,12 @@ QString EnvelopeSoap(const QString &servico, const QString &dados)
 }
 
 // The bare exchange of the same notes.
-void BM_LoteDireto(benchmark::State &state)
+const char *LoteDireto(TAmbienteLote &a)
 {
-    TAmbienteLote &a = AmbienteLote<TAmbienteLote>();
     TDFeSSL &ssl = a.nfe.SSL();
-    const QString url = a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoAutorizacao));
-    const TConsultaReciboDireta recibo{
+    static const QString url =
+        a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoAutorizacao));
+    static const TConsultaReciboDireta recibo{
         QStringLiteral("4.00"),
         kNs,
         QStringLiteral("NFe"),
@@ -109,31 +89,54 @@ void BM_LoteDireto(benchmark::State &state)
         QString(),
         QRegularExpression(QStringLiteral("<nfeResultMsg[^>]*>(.*)</nfeResultMsg>"),
                            QRegularExpression::DotMatchesEverythingOption)};
-    for (auto _ : state) {
-        QString notas;
-        for (const QString &n : a.Assinadas)
-            notas += n.mid(n.indexOf(QStringLiteral("<NFe")));
-        QString envio = EnvelopeSoap(QStringLiteral("NFeAutorizacao4"),
-                                     QStringLiteral("<enviNFe xmlns=\"") + kNs +
-                                         QStringLiteral("\" versao=\"4.00\"><idLote>1</idLote>"
-                                                        "<indSinc>0</indSinc>") +
-                                         notas + QStringLiteral("</enviNFe>"));
-        QString resposta;
-        ssl.Enviar(envio, url, QString(), QString(), QString(), true, resposta);
-        const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
-        if (protocolos.size() != kNotas)
-            state.SkipWithError("protocolos ausentes");
-        for (int i = 0; i < protocolos.size(); ++i) {
-            TProcNFe proc;
-            proc.XmlNFe = a.Assinadas.at(i);
-            proc.XmlProt = protocolos.at(i);
-            proc.Versao = QStringLiteral("4.00");
-            proc.GerarNFeProc();
-            benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);
-        }
+    QString notas;
+    for (const QString &n : a.Assinadas)
+        notas += n.mid(n.indexOf(QStringLiteral("<NFe")));
+    QString envio = EnvelopeSoap(QStringLiteral("NFeAutorizacao4"),
+                                 QStringLiteral("<enviNFe xmlns=\"") + kNs +
+                                     QStringLiteral("\" versao=\"4.00\"><idLote>1</idLote>"
+                                                    "<indSinc>0</indSinc>") +
+                                     notas + QStringLiteral("</enviNFe>"));
+    QString resposta;
+    ssl.Enviar(envio, url, QString(), QString(), QString(), true, resposta);
+    const QStringList protocolos = ConsultarReciboDireto(ssl, recibo, resposta);
+    for (int i = 0; i < protocolos.size(); ++i) {
+        TProcNFe proc;
+        proc.XmlNFe = a.Assinadas.at(i);
+        proc.XmlProt = protocolos.at(i);
+        proc.Versao = QStringLiteral("4.00");
+        proc.GerarNFeProc();
+        benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);
     }
-    state.SetItemsProcessed(state.iterations() * kNotas);
+    return protocolos.size() != kNotas ? "protocolos ausentes" : nullptr;
 }
-BENCHMARK(BM_LoteDireto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The component (batch assembly, plain or zipped, sending, one receipt query, protocols
+// applied) alternated round by round with the bare exchange.
+void BM_LoteServicosContraDireto(benchmark::State &state)
+{
+    TAmbienteLote &a = AmbienteLote<TAmbienteLote>();
+    TNFeRecepcao &enviar = a.nfe.WebServices().Enviar();
+    TNFeRetRecepcao &retorno = a.nfe.WebServices().Retorno();
+    enviar.Zipado = state.range(0) != 0;
+    enviar.Lote = QStringLiteral("1");
+    MedirLoteAlternado(
+        state, kNotas, [&] { a.RecarregarNotas(); },
+        [&]() -> const char * {
+            if (!enviar.Executar())
+                return "envio recusado";
+            retorno.Recibo = enviar.Recibo;
+            if (!retorno.Executar())
+                return "recibo sem notas autorizadas";
+            return nullptr;
+        },
+        [&] { return LoteDireto(a); });
+}
+BENCHMARK(BM_LoteServicosContraDireto)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseManualTime();
 
 } // namespace
