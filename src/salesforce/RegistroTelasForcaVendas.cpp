@@ -4,6 +4,7 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormReCalcCom.h"
 #include "shell/RegistroTelas.h"
 
@@ -14,4 +15,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+
+    // Goals and campaigns.
+    RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
 }
