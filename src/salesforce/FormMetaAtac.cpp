@@ -413,10 +413,7 @@ void TFormMetaAtac::FormCreate(QObject *sender)
     TCompCtrl::Cria(DBEditNumDia)->AceitarNumeros();
     for (TDBGrid *g : {DBGrid1, DBGridGrupo, DBGridItem})
         TGridCustomizado::Create(g);
-    cbTipo->OnSelect = {this, [this](QObject *) {
-                            if (QMeta->State() == dsBrowse || !QMeta->Active())
-                                CarregaGrupos();
-                        }};
+    cbTipo->OnSelect = {this, &TFormMetaAtac::cbTipoSelect};
     DTPfim->OnChange = {this, [this](QObject *) { DTPfimChange(); }};
 }
 
@@ -796,6 +793,25 @@ void TFormMetaAtac::tbBuscarClick(QObject *)
                          DsMeta, nullptr, true) &&
         QMeta->IsEmpty())
         QMetaAfterScroll();
+}
+
+void TFormMetaAtac::cbTipoSelect(QObject *)
+{
+    if (QMeta->EmEdicao())
+        return;
+    CarregaGrupos();
+    // The items shown are the goal's only while the type is the goal's own.
+    const bool daMeta =
+        QMeta->Active() && !QMeta->IsEmpty() &&
+        IndiceTipoMetaAtac(QMeta->FieldByName(QStringLiteral("metagrupo")).AsString(),
+                           QMeta->FieldByName(QStringLiteral("metaitem")).AsString()) ==
+            tipoCarregado_;
+    if (daMeta) {
+        CarregaItens(true);
+    } else {
+        QItem->Close();
+        QRel->Close();
+    }
 }
 
 void TFormMetaAtac::tbCopiarClick(QObject *)

@@ -76,6 +76,8 @@ public:
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
     void tbCopiarClick(QObject *sender);
+    // A type chosen while browsing: its group rows.
+    void cbTipoSelect(QObject *sender);
     void QMetaAfterScroll();
     void QMetaBeforePost();
     void DsMetaStateChange();
