@@ -174,7 +174,7 @@ TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormMetaAtac"));
     SetCaption(Txt("Administração de metas / campanhas"));
     SetKeyPreview(true);
-    resize(1100, 640);
+    resize(1280, 660);
 
     QMeta = NovaQueryCadastro(this, QStringLiteral("QMeta"),
                               QStringLiteral("select * from meta where metacod=:0 "));
@@ -284,6 +284,7 @@ void TFormMetaAtac::MontaTela()
     LigaBotoesEdicao(this);
     tbCopiar->OnClick = {this, &TFormMetaAtac::tbCopiarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    StatusBar1->Panels()[2].SetWidth(520);
     StatusBar1->Panels()[2].SetText(
         Txt("F7 -> Repetir Valores Sobrescrevendo | F8 -> Repetir Valores ( somente os não "
             "informados)"));
@@ -354,7 +355,7 @@ void TFormMetaAtac::MontaGrades(QWidget *p)
                            {{"grupocod", "Código", 70}, {"grupodes", "Descrição", 200}});
     DBGrid1->SetReadOnly(true);
     vg->addWidget(DBGrid1);
-    GroupBoxGrupo->setFixedWidth(320);
+    GroupBoxGrupo->setFixedWidth(300);
     h->addWidget(GroupBoxGrupo);
 
     GroupBoxItens = new TGroupBox(p);

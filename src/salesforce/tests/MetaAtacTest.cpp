@@ -411,3 +411,59 @@ TEST_F(MetaAtacTest, ExcluiMeta)
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from metai")), QStringLiteral("0"));
     EXPECT_FALSE(dbvux().InTransaction());
 }
+
+// As a user: a new "RCA / Categoria" goal typed in the grid, its value repeated with F7 (first
+// refused for the row without type, then the type repeated too), saved and copied.
+TEST_F(MetaAtacTest, ComoUsuario)
+{
+    TFormMetaAtac &f = Abre();
+    f.cbTipo->SetFocus();
+    QTest::keyClick(f.cbTipo, Qt::Key_Down);
+    QTest::keyClick(f.cbTipo, Qt::Key_Down);
+    ASSERT_EQ(f.cbTipo->ItemIndex(), 2);
+    EXPECT_EQ(f.TipoCarregado(), 2);
+    f.tbNovo->Click();
+    ASSERT_EQ(f.QMeta->State(), dsInsert);
+    TypeText(f.DBEditMetaDes, QStringLiteral("campanha"));
+    // The first group shown is "VENDEDOR DOIS"; its first category row.
+    EXPECT_EQ(f.QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger(), Vendedor2);
+    f.DBGridItem->SetFocus();
+    f.DBGridItem->SetSelectedIndex(2);
+    TypeText(f.DBGridItem, QStringLiteral("v"));
+    QTest::keyClick(f.DBGridItem, Qt::Key_Tab);
+    TypeText(f.DBGridItem, QStringLiteral("150"));
+    ASSERT_EQ(f.DBGridItem->SelectedField()->FieldName(), QStringLiteral("metaiobjvl"));
+    const QString pergunta =
+        QStringLiteral("Tem certeza que deseja repetir os valores desse registro para os demais?");
+    Sim(pergunta);
+    QTest::keyClick(f.DBGridItem, Qt::Key_F7);
+    Aviso(QStringLiteral("Informe o tipo do valor."));
+    f.tbGravar->Click();
+    EXPECT_EQ(f.QMeta->State(), dsInsert);
+    EXPECT_EQ(f.QItem->FieldByName(QStringLiteral("itemcod")).AsInteger(), CategoriaB);
+    f.DBGridItem->SetFocus();
+    ASSERT_TRUE(f.LocalizarItem(Vendedor2, CategoriaA));
+    f.DBGridItem->SetSelectedIndex(2);
+    Sim(pergunta);
+    QTest::keyClick(f.DBGridItem, Qt::Key_F7);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f.tbGravar->Click();
+    ASSERT_EQ(f.QMeta->State(), dsBrowse);
+    const int codigo = Codigo(f);
+    EXPECT_EQ(Linhas(codigo), QStringLiteral("11:1=150/-/-/- V-- 11:2=150/-/-/- V--"));
+    EXPECT_EQ(Valor(QStringLiteral("select metades || '/' || metagrupo || '/' || metaitem from "
+                                   "meta where metacod = :0"),
+                    codigo),
+              QStringLiteral("CAMPANHA/VENDEDOR/CATEGORIA"));
+    ASSERT_TRUE(f.QRel->Active());
+    GuardaImagemTela(f, QStringLiteral("FormMetaAtac-usuario"));
+
+    f.tbCopiar->Click();
+    f.tbGravar->Click();
+    ASSERT_EQ(f.QMeta->State(), dsBrowse);
+    EXPECT_NE(Codigo(f), codigo);
+    EXPECT_EQ(Linhas(Codigo(f)), Linhas(codigo));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from meta where metades = :0"),
+                    QString::fromUtf8("CAMPANHA - CÓPIA")),
+              QStringLiteral("1"));
+}
