@@ -1,6 +1,8 @@
 #include "salesforce/ItensMeta.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -112,6 +114,8 @@ void GravaItensMeta(int metacod, TDataSet &itens, const TColunasMeta &colunas)
     const QString remove = QStringLiteral("delete from metai") + Chave() + QStringLiteral(" and ") +
                            vazios.join(QStringLiteral(" and "));
 
+    // The rows go to the server together, in the caller's transaction.
+    TCommandBatch lote(dbvux());
     TPercursoItens percurso(itens, true);
     for (itens.First(); !itens.Eof(); itens.Next()) {
         if (itens.UpdateStatus() == usUnmodified)
@@ -122,16 +126,18 @@ void GravaItensMeta(int metacod, TDataSet &itens, const TColunasMeta &colunas)
             QList<Variant> valores = {Variant(metacod), Variant(grupo), Variant(item)};
             for (const QString &c : colunas.Colunas)
                 valores << itens.FieldByName(c).Value();
-            ExecutaSQL(insercao, VarArrayOf(valores));
+            lote.Add(insercao, VarArrayOf(valores));
         } else {
             const Variant chave = VarArrayOf({metacod, grupo, item});
-            ExecutaSQL(limpa, chave);
-            ExecutaSQL(remove, chave);
+            lote.Add(limpa, chave);
+            lote.Add(remove, chave);
         }
     }
+    lote.Execute();
 }
 
-void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever)
+void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever,
+                     const QStringList &limpar)
 {
     const Variant valor = coluna.Value();
     const QString nome = coluna.FieldName();
@@ -140,6 +146,8 @@ void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever)
         if (!sobrescrever && itens.FieldByName(QStringLiteral("metaigrupocod")).AsInteger() >= 1)
             continue;
         itens.Edit();
+        for (const QString &c : limpar)
+            itens.FieldByName(c).Clear();
         itens.FieldByName(nome).SetValue(valor);
         itens.Post();
     }

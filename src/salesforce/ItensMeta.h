@@ -41,9 +41,11 @@ void GravaItensMeta(int metacod, TDataSet &itens, const TColunasMeta &colunas);
 
 // The F7/F8 repeat: the current row's value of `coluna` into every row the dataset shows
 // (`sobrescrever`), or only into those without a target (`metaigrupocod` below 1). Each row is
-// edited, takes the value in that column alone and is posted (the items' before-post rule
-// applies). The cursor goes back to the row it was on.
-void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever);
+// edited, takes the value in that column and is posted (the items' before-post rule applies);
+// the columns of `limpar` are cleared first (a screen whose rows hold one target only), no other
+// column changes. The cursor goes back to the row it was on.
+void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever,
+                     const QStringList &limpar = {});
 
 // Copies the targets of goal `origem` onto the rows of the dataset (every group, the filter put
 // back afterwards): each stored row of the source finds the row of the same group and item

@@ -467,3 +467,30 @@ TEST_F(MetaAtacTest, ComoUsuario)
                     QString::fromUtf8("CAMPANHA - CÓPIA")),
               QStringLiteral("1"));
 }
+
+// A save the database refuses is rolled back whole and shown; the goal stays in edit with its
+// typed rows, and saving again once the cause is gone writes them.
+TEST_F(MetaAtacTest, GravacaoRecusadaNadaPerde)
+{
+    ExecutaSQL(QStringLiteral("create function recusa_metai() returns trigger language plpgsql "
+                              "as $$ begin raise exception 'Alvo recusado'; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger recusa_metai before insert on metai for each row "
+                              "execute function recusa_metai()"));
+    TFormMetaAtac &f = Abre();
+    Nova(f, 1, QStringLiteral("RECUSADA"));
+    Alvo(f, Vendedor2, DistriB, Valor100());
+    Aviso(QStringLiteral("Alvo recusado"));
+    f.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f.QMeta->EmEdicao());
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from meta")), QStringLiteral("0"));
+    // The rows shown are the selected group's again.
+    EXPECT_TRUE(f.QItem->Filtered());
+    ExecutaSQL(QStringLiteral("drop trigger recusa_metai on metai"));
+    ExecutaSQL(QStringLiteral("drop function recusa_metai()"));
+    f.tbGravar->Click();
+    ASSERT_EQ(f.QMeta->State(), dsBrowse);
+    EXPECT_EQ(Linhas(Codigo(f)), QStringLiteral("11:2=100/-/-/- V--"));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from meta")), QStringLiteral("1"));
+}
