@@ -63,9 +63,9 @@ const QString AlvosGravados = QStringLiteral(
     ", metaiobjposprotipo, metaiobjpospro, metaiobjpospropremio, metaiobjposclitipo"
     ", metaiobjposcli, metaiobjposclipremio");
 
-// The item rows of a type: every item of the type per group, with empty targets (a new goal)
-// or with the targets of goal :0 (the company is :emp, always bound).
-QString SQLItens(int tipo, bool comMeta)
+} // namespace
+
+QString TFormMetaAtac::SQLItens(int tipo, bool comMeta)
 {
     const QString alvos = comMeta ? AlvosGravados : AlvosVazios;
     const auto meta = [comMeta](const QString &item, const QString &grupo) {
@@ -104,6 +104,8 @@ QString SQLItens(int tipo, bool comMeta)
                QStringLiteral(" order by pardes, rcaparcod");
     }
 }
+
+namespace {
 
 QString SQLGrupos(int tipo)
 {
@@ -490,7 +492,6 @@ void TFormMetaAtac::CarregaItens(bool comMeta)
         throw;
     }
     carregando_ = false;
-    AtualizaIndicadores();
 }
 
 void TFormMetaAtac::QMetaAfterScroll()
@@ -506,11 +507,13 @@ void TFormMetaAtac::QMetaAfterScroll()
     }
     CarregaGrupos();
     const int codigo = temMeta ? QMeta->FieldByName(QStringLiteral("metacod")).AsInteger() : 0;
-    if (QMeta->State() == dsInsert)
+    if (QMeta->State() == dsInsert) {
         CarregaItens(false);
-    else if (QMeta->State() == dsBrowse && codigo > 0)
+        AtualizaIndicadores();
+    } else if (QMeta->State() == dsBrowse && codigo > 0) {
         CarregaItens(true);
-    else if (QMeta->State() == dsBrowse) {
+        AtualizaIndicadores();
+    } else if (QMeta->State() == dsBrowse) {
         QItem->Close();
         QRel->Close();
     }
@@ -603,16 +606,16 @@ void TFormMetaAtac::DTPfimChange()
 
 void TFormMetaAtac::tbNovoClick(QObject *)
 {
-    QMeta->Insert();
     const QDate hoje = DataHoraServidor().date();
     const QDate inicio(hoje.year(), hoje.month(), 1);
+    // The pickers first: the insert loads the rows and their indicators for the new period.
+    DTPini->SetDate(inicio);
+    DTPfim->SetDate(hoje);
+    QMeta->Insert();
     QMeta->FieldByName(QStringLiteral("metacod")).SetAsInteger(0);
     QMeta->FieldByName(QStringLiteral("metasta")).SetAsString(QStringLiteral("A"));
     QMeta->FieldByName(QStringLiteral("metadtini")).SetAsDate(inicio);
     QMeta->FieldByName(QStringLiteral("metadtfim")).SetAsDate(hoje);
-    DTPini->SetDate(inicio);
-    DTPfim->SetDate(hoje);
-    AtualizaIndicadores();
     DBEditMetaDes->SetFocus();
 }
 
@@ -809,6 +812,7 @@ void TFormMetaAtac::cbTipoSelect(QObject *)
             tipoCarregado_;
     if (daMeta) {
         CarregaItens(true);
+        AtualizaIndicadores();
     } else {
         QItem->Close();
         QRel->Close();

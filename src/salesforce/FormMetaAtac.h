@@ -104,13 +104,18 @@ public:
     // The type whose rows are loaded (index of cbTipo).
     int TipoCarregado() const { return tipoCarregado_; }
     static const TColunasMeta &Colunas();
+    // The item rows of a type: every item crossed with every group, with empty targets (a new
+    // goal) or with the targets of goal :0 (the company :emp).
+    static QString SQLItens(int tipo, bool comMeta);
+    // The item rows of the loaded type reopened: empty targets, or the goal's (filtered to the
+    // selected group).
+    void CarregaItens(bool comMeta);
 
 private:
     void MontaTela();
     void MontaCabecalho(QWidget *pai);
     void MontaGrades(QWidget *pai);
     void CarregaGrupos();
-    void CarregaItens(bool comMeta);
     void AtualizaIndicadores();
     void FiltraItens();
     // The message of the first check the current item row fails; empty when it passes.

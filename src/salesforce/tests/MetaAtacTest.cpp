@@ -388,10 +388,11 @@ TEST_F(MetaAtacTest, CopiaMetaDeDistribuicao)
     // The quantity is the other screen's column: not copied here.
     EXPECT_EQ(Linhas(copia), QStringLiteral("10:1=10/-/-/- V-- 10:2=20/-/-/- V-- "
                                             "11:1=30/-/-/- V-- 11:2=40/-/-/- V--"));
-    EXPECT_EQ(Valor(QStringLiteral("select metagrupo || '/' || metaitem from meta where metacod "
-                                   "= :0"),
+    // The period too: the pickers kept the source's dates.
+    EXPECT_EQ(Valor(QStringLiteral("select metagrupo || '/' || metaitem || ' ' || metadtini || ' "
+                                   "' || metadtfim || ' ' || metasta from meta where metacod = :0"),
                     copia),
-              QStringLiteral("VENDEDOR/DISTRIBUICAO"));
+              QStringLiteral("VENDEDOR/DISTRIBUICAO 2026-02-01 2026-02-28 A"));
 }
 
 // "&Excluir" asks, then removes the goal with its rows.
