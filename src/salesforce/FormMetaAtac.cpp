@@ -93,8 +93,8 @@ QString TFormMetaAtac::SQLItens(int tipo, bool comMeta)
                QStringLiteral(" as itemcod, cast(") + nome +
                QStringLiteral(" as varchar(100)) as itemdes") + alvos + QStringLiteral(" from ") +
                tabela + QStringLiteral(" join rca on true") + ativos +
-               meta(chave, QStringLiteral("rcaparcod")) +
-               QStringLiteral(" order by rcaparcod, ") + nome + QStringLiteral(", ") + chave;
+               meta(chave, QStringLiteral("rcaparcod")) + QStringLiteral(" order by rcaparcod, ") +
+               nome + QStringLiteral(", ") + chave;
     }
     default:
         return QStringLiteral("select 0 as grupocod, rcaparcod as itemcod, "
@@ -224,8 +224,8 @@ TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
                  {"metaiobjposclitipo", ftString, 1, "Tipo"},
                  {"metaiobjposcli", ftFloat, 0, "Pos.Cliente"},
                  {"metaiobjposclipremio", ftFloat, 0, "Prêmio"}});
-    for (const char *c : {"metaiobjvl", "metaiobjvlpremio", "metaiobjpospropremio",
-                          "metaiobjposclipremio"})
+    for (const char *c :
+         {"metaiobjvl", "metaiobjvlpremio", "metaiobjpospropremio", "metaiobjposclipremio"})
         QItem->FieldByName(QString::fromLatin1(c))
             .SetDisplayFormat(QStringLiteral("#,##0.00"))
             .SetEditFormat(QStringLiteral("#,##0.00"));
@@ -364,9 +364,9 @@ void TFormMetaAtac::MontaGrades(QWidget *p)
     GroupBoxItens->SetName(QStringLiteral("GroupBoxItens"));
     GroupBoxItens->SetCaption(QStringLiteral("Itens"));
     auto *vi = new QVBoxLayout(GroupBoxItens);
-    LabelIndicadores = new TLabel(
-        Txt("  Informações referentes aos ultimo mese de venda do Item selecionado   "),
-        GroupBoxItens);
+    LabelIndicadores =
+        new TLabel(Txt("  Informações referentes aos ultimo mese de venda do Item selecionado   "),
+                   GroupBoxItens);
     LabelIndicadores->SetName(QStringLiteral("LabelIndicadores"));
     vi->addWidget(LabelIndicadores);
     DBGridGrupo = GradeColunas(GroupBoxItens, "DBGridGrupo", DsRel,
@@ -479,8 +479,7 @@ void TFormMetaAtac::CarregaGrupos()
 
 void TFormMetaAtac::CarregaItens(bool comMeta)
 {
-    const int codigo =
-        comMeta ? QMeta->FieldByName(QStringLiteral("metacod")).AsInteger() : 0;
+    const int codigo = comMeta ? QMeta->FieldByName(QStringLiteral("metacod")).AsInteger() : 0;
     QRel->Close();
     carregando_ = true;
     try {
@@ -499,9 +498,9 @@ void TFormMetaAtac::QMetaAfterScroll()
     MostraCodigoPainel(this, QMeta);
     const bool temMeta = QMeta->Active() && !QMeta->IsEmpty() && QMeta->State() != dsInsert;
     if (temMeta) {
-        const int indice = IndiceTipoMetaAtac(
-            QMeta->FieldByName(QStringLiteral("metagrupo")).AsString(),
-            QMeta->FieldByName(QStringLiteral("metaitem")).AsString());
+        const int indice =
+            IndiceTipoMetaAtac(QMeta->FieldByName(QStringLiteral("metagrupo")).AsString(),
+                               QMeta->FieldByName(QStringLiteral("metaitem")).AsString());
         if (indice >= 0)
             cbTipo->SetItemIndex(indice);
     }
@@ -601,7 +600,8 @@ void TFormMetaAtac::DTPfimChange()
 {
     if (!QMeta->EmEdicao())
         return;
-    QMeta->FieldByName(QStringLiteral("metanumdia")).SetAsInteger(int(DTPini->Date().daysTo(DTPfim->Date())));
+    QMeta->FieldByName(QStringLiteral("metanumdia"))
+        .SetAsInteger(int(DTPini->Date().daysTo(DTPfim->Date())));
 }
 
 void TFormMetaAtac::tbNovoClick(QObject *)
@@ -716,8 +716,7 @@ bool TFormMetaAtac::LocalizarItem(int grupo, int item)
 {
     if (!QItem->Active())
         return false;
-    if (QGrupo->Active() &&
-        QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger() != grupo)
+    if (QGrupo->Active() && QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger() != grupo)
         QGrupo->Locate(QStringLiteral("grupocod"), Variant(grupo));
     return QItem->Locate(QStringLiteral("grupocod;itemcod"), VarArrayOf({grupo, item}));
 }

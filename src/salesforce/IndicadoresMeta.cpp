@@ -34,14 +34,14 @@ QString TIndicadoresMeta::SQL() const
         filtros += QStringLiteral(" and fat_cat_cod = :cat");
     const QString fornecedor = QStringLiteral(" join forn on fat_forn_cod = forparcod"
                                               " left join distri on forn_distri_cod = distri_cod");
-    const auto somaVendas = [&](const QString &juncao, const QString &tipos,
-                                const QString &desde, const QString &ate,
-                                const QString &campo, const QString &soma) {
+    const auto somaVendas = [&](const QString &juncao, const QString &tipos, const QString &desde,
+                                const QString &ate, const QString &campo, const QString &soma) {
         return QStringLiteral("(select ") + chave + QStringLiteral(" as aprcod, ") + soma +
                QStringLiteral(" as ") + campo + QStringLiteral(" from sd.vw_fat") + juncao +
                fornecedor + QStringLiteral(" where fat_nf_sta <> 'EX' and fat_opnftipo_cod in ") +
                tipos + QStringLiteral(" and fat_nf_dtemi >= ") + desde +
-               QStringLiteral(" and fat_nf_dtemi < ") + ate + filtros + QStringLiteral(" group by ") + chave + QLatin1Char(')');
+               QStringLiteral(" and fat_nf_dtemi < ") + ate + filtros +
+               QStringLiteral(" group by ") + chave + QLatin1Char(')');
     };
 
     QString sql = QStringLiteral(
@@ -66,9 +66,8 @@ QString TIndicadoresMeta::SQL() const
            QStringLiteral(" then fat_pro_cod end) as qt_pro_pos"
                           " from sd.vw_fat join cli on fat_par_cod = cliparcod") +
            fornecedor + QStringLiteral(" where fat_nf_sta <> 'EX' and fat_opnftipo_cod in ") +
-           VendasTodas +
-           QStringLiteral(" and fat_nf_dtemi >= :ini1 and fat_nf_dtemi < :fim1") + filtros +
-           QStringLiteral(" group by ") + chave + QStringLiteral(", ") + nome +
+           VendasTodas + QStringLiteral(" and fat_nf_dtemi >= :ini1 and fat_nf_dtemi < :fim1") +
+           filtros + QStringLiteral(" group by ") + chave + QStringLiteral(", ") + nome +
            QStringLiteral(", fat_rca_cod) v");
     // 2. The goal value: the average of the value targets of the goals covering the period.
     sql += QStringLiteral(" left join (select metaiitemcod, avg(metaiobjvl) as metaiobjvl"
@@ -77,10 +76,9 @@ QString TIndicadoresMeta::SQL() const
            (Tipo == 3 ? QStringLiteral(" and metaigrupocod = 0") : QString()) +
            QStringLiteral(" group by metaiitemcod) mt on mt.metaiitemcod = v.aprcod");
     // 3. The products of the mix sold lately that the representative's clients may buy.
-    sql += QStringLiteral(
-               " cross join (select count(distinct procod) as qt_pro from pro"
-               " join est on estprocod = procod and estdispven = 'S'"
-               " and coalesce(estforalinha, 'N') <> 'S'") +
+    sql += QStringLiteral(" cross join (select count(distinct procod) as qt_pro from pro"
+                          " join est on estprocod = procod and estdispven = 'S'"
+                          " and coalesce(estforalinha, 'N') <> 'S'") +
            (porEmpresa ? QStringLiteral(" and estempparcod = :emp") : QString()) +
            QStringLiteral(" join fpe on fpeprocod = procod and fpetipo = 'P'"
                           " and fpeempparcod = estempparcod"
@@ -109,8 +107,8 @@ QString TIndicadoresMeta::SQL() const
     // 5. The monthly average of the quarter up to the period's end.
     sql += QStringLiteral(" left join ") +
            somaVendas(QStringLiteral(" join rca on rcaparcod = fat_rca_cod"), Vendas,
-                      QStringLiteral(":ini3"), QStringLiteral(":fimdia"), QStringLiteral("med_trim"),
-                      QStringLiteral("round(sum(fat_vl) / 3, 2)")) +
+                      QStringLiteral(":ini3"), QStringLiteral(":fimdia"),
+                      QStringLiteral("med_trim"), QStringLiteral("round(sum(fat_vl) / 3, 2)")) +
            QStringLiteral(" mdtri on mdtri.aprcod = v.aprcod");
     // 6. The current month (the server's date).
     sql += QStringLiteral(" left join ") +

@@ -63,9 +63,9 @@ QString Chave()
 const QStringList &ObjetivosMetai()
 {
     static const QStringList objetivos = {
-        QStringLiteral("metaiobjvl"), QStringLiteral("metaiobjpospro"),
+        QStringLiteral("metaiobjvl"),     QStringLiteral("metaiobjpospro"),
         QStringLiteral("metaiobjposcli"), QStringLiteral("metaiobjqt"),
-        QStringLiteral("metaiobjpeso"), QStringLiteral("metaiobjlitro")};
+        QStringLiteral("metaiobjpeso"),   QStringLiteral("metaiobjlitro")};
     return objetivos;
 }
 
@@ -136,8 +136,7 @@ void GravaItensMeta(int metacod, TDataSet &itens, const TColunasMeta &colunas)
     lote.Execute();
 }
 
-void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever,
-                     const QStringList &limpar)
+void RepeteValorMeta(TDataSet &itens, TField &coluna, bool sobrescrever, const QStringList &limpar)
 {
     const Variant valor = coluna.Value();
     const QString nome = coluna.FieldName();
@@ -163,10 +162,10 @@ void CopiaItensMeta(int origem, TDataSet &itens, const QStringList &colunas, boo
     for (; !fonte->Eof(); fonte->Next()) {
         const Variant item = fonte->FieldByName(QStringLiteral("metaiitemcod")).Value();
         const bool achou =
-            porGrupo ? itens.Locate(QStringLiteral("grupocod;itemcod"),
-                                    VarArrayOf({fonte->FieldByName(QStringLiteral("metaigrupocod"))
-                                                    .Value(),
-                                                item}))
+            porGrupo ? itens.Locate(
+                           QStringLiteral("grupocod;itemcod"),
+                           VarArrayOf(
+                               {fonte->FieldByName(QStringLiteral("metaigrupocod")).Value(), item}))
                      : itens.Locate(QStringLiteral("itemcod"), item);
         if (!achou)
             continue;

@@ -27,12 +27,17 @@ QString TipoGrupoMetaParaTexto(int tipo)
 
 QString TipoItemMetaParaTexto(int tipo)
 {
-    static const QStringList textos = {
-        QStringLiteral("SUPERVISOR"),   QStringLiteral("VENDEDOR"),
-        QString::fromUtf8("ÁREA DE VENDA"), QStringLiteral("FORNECEDOR"),
-        QStringLiteral("DEPARTAMENTO"), QStringLiteral("SECAO"),
-        QStringLiteral("CATEGORIA"),    QStringLiteral("SUBCATEGORIA"),
-        QStringLiteral("MARCA"),        QString::fromUtf8("FAMÍLIA"),
-        QStringLiteral("PRODUTO"),      QStringLiteral("DISTRIBUICAO")};
+    static const QStringList textos = {QStringLiteral("SUPERVISOR"),
+                                       QStringLiteral("VENDEDOR"),
+                                       QString::fromUtf8("ÁREA DE VENDA"),
+                                       QStringLiteral("FORNECEDOR"),
+                                       QStringLiteral("DEPARTAMENTO"),
+                                       QStringLiteral("SECAO"),
+                                       QStringLiteral("CATEGORIA"),
+                                       QStringLiteral("SUBCATEGORIA"),
+                                       QStringLiteral("MARCA"),
+                                       QString::fromUtf8("FAMÍLIA"),
+                                       QStringLiteral("PRODUTO"),
+                                       QStringLiteral("DISTRIBUICAO")};
     return TextoDoOrdinal(tipo, textos);
 }

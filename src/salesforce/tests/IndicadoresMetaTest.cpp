@@ -3,11 +3,11 @@
 // month before (1 to 28 January, the 28th to its last minute), the quarter (from 1 November),
 // the bases (from 1 August), the company of every type but "RCA", the goal value of the goals
 // covering the period and of the item's own kind, and no row for an item without sales.
+#include "salesforce/IndicadoresMeta.h"
 #include "MetaTestSupport.h"
 #include "core/data/Conexao.h"
 #include "platform/db/TQuery.h"
 #include "salesforce/FormMetaAtac.h"
-#include "salesforce/IndicadoresMeta.h"
 #include "salesforce/TiposMeta.h"
 
 #include <QDateTime>
@@ -45,8 +45,9 @@ protected:
 
     // An invoice with its items (product, goods value); its total the items' sum, entered at
     // its issue moment.
-    static void Nota(int nfcod, int empresa, int cliente, int rca, int opnf, const QDateTime &emissao,
-                     const char *status, const QList<QPair<int, double>> &itens)
+    static void Nota(int nfcod, int empresa, int cliente, int rca, int opnf,
+                     const QDateTime &emissao, const char *status,
+                     const QList<QPair<int, double>> &itens)
     {
         double total = 0;
         for (const auto &i : itens)

@@ -108,14 +108,19 @@ TEST(TiposMetaTest, TextosDosTipos)
                                 QString()};
     for (int i = 0; i < grupos.size(); ++i)
         EXPECT_EQ(TipoGrupoMetaParaTexto(i), grupos[i]) << i;
-    const QStringList itens = {
-        QStringLiteral("SUPERVISOR"),   QStringLiteral("VENDEDOR"),
-        QString::fromUtf8("ÁREA DE VENDA"), QStringLiteral("FORNECEDOR"),
-        QStringLiteral("DEPARTAMENTO"), QStringLiteral("SECAO"),
-        QStringLiteral("CATEGORIA"),    QStringLiteral("SUBCATEGORIA"),
-        QStringLiteral("MARCA"),        QString::fromUtf8("FAMÍLIA"),
-        QStringLiteral("PRODUTO"),      QStringLiteral("DISTRIBUICAO"),
-        QString()};
+    const QStringList itens = {QStringLiteral("SUPERVISOR"),
+                               QStringLiteral("VENDEDOR"),
+                               QString::fromUtf8("ÁREA DE VENDA"),
+                               QStringLiteral("FORNECEDOR"),
+                               QStringLiteral("DEPARTAMENTO"),
+                               QStringLiteral("SECAO"),
+                               QStringLiteral("CATEGORIA"),
+                               QStringLiteral("SUBCATEGORIA"),
+                               QStringLiteral("MARCA"),
+                               QString::fromUtf8("FAMÍLIA"),
+                               QStringLiteral("PRODUTO"),
+                               QStringLiteral("DISTRIBUICAO"),
+                               QString()};
     for (int i = 0; i < itens.size(); ++i)
         EXPECT_EQ(TipoItemMetaParaTexto(i), itens[i]) << i;
     EXPECT_EQ(TipoItemMetaParaTexto(-1), QString());
@@ -282,7 +287,8 @@ TEST_F(MetaAtacTest, TipoObrigatorio)
         EXPECT_EQ(f.QMeta->State(), dsInsert);
         EXPECT_EQ(f.QItem->FieldByName(QStringLiteral("itemcod")).AsInteger(), DistriA);
         EXPECT_EQ(Valor(QStringLiteral("select count(*) from meta")), QStringLiteral("0"));
-        Alvo(f, Fx::Vendedor, DistriA, {{QString::fromLatin1(c.tipo), Variant(QStringLiteral("P"))}});
+        Alvo(f, Fx::Vendedor, DistriA,
+             {{QString::fromLatin1(c.tipo), Variant(QStringLiteral("P"))}});
         Alvo(f, Fx::Vendedor, DistriA, {{QString::fromLatin1(c.valor), Variant(0.0)}});
     }
     f.tbGravar->Click();

@@ -20,8 +20,8 @@ using Fx = TFixtureVendas;
 inline constexpr int Vendedor2 = 11;       // active, client 21
 inline constexpr int VendedorInativo = 12; // parsit 'I'
 inline constexpr int Cliente2 = 21;
-inline constexpr int DistriA = 1;  // supplier 30: products 100 and 101
-inline constexpr int DistriB = 2;  // supplier 31: product 102
+inline constexpr int DistriA = 1;    // supplier 30: products 100 and 101
+inline constexpr int DistriB = 2;    // supplier 31: product 102
 inline constexpr int CategoriaA = 1; // products 100 and 101
 inline constexpr int CategoriaB = 2; // product 102
 
@@ -69,8 +69,8 @@ protected:
         TabelaSimplesTest::SetUp();
         RegistrarTelasForcaVendas();
         DefineEmpresaSessao(Fx::Empresa);
-        for (const char *sql : {"delete from metai", "delete from meta", "delete from nfi",
-                                "delete from nf"})
+        for (const char *sql :
+             {"delete from metai", "delete from meta", "delete from nfi", "delete from nf"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -87,10 +87,11 @@ protected:
                            const QDate &fim, const QList<std::tuple<int, int, double>> &alvos)
     {
         const int codigo =
-            RetornaValorSQL(QStringLiteral("insert into meta (metades, metasta, metadtini, "
-                                           "metadtfim, metagrupo, metaitem) values ('META GRAVADA', "
-                                           "'A', :0, :1, :2, :3) returning metacod"),
-                            VarArrayOf({Variant(inicio), Variant(fim), grupo, item}))
+            RetornaValorSQL(
+                QStringLiteral("insert into meta (metades, metasta, metadtini, "
+                               "metadtfim, metagrupo, metaitem) values ('META GRAVADA', "
+                               "'A', :0, :1, :2, :3) returning metacod"),
+                VarArrayOf({Variant(inicio), Variant(fim), grupo, item}))
                 .AsInteger();
         for (const auto &[g, i, v] : alvos)
             ExecutaSQL(QStringLiteral("insert into metai (metaimetacod, metaigrupocod, "
