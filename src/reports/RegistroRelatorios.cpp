@@ -6,6 +6,7 @@
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormLayEtiqZebra.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -58,6 +59,10 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
     RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
     RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
+
+    // Label layouts and label printing.
+    RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
+    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"), [] { MostrarForm(FormLayEtiqZebra); });
 }
 
 void RegistrarRelatoriosPrograma()
