@@ -17,6 +17,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -419,6 +420,8 @@ void TFormLayEtiqZebra::CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela,
     const char *nomes[] = {"DBGridDocqui", "DBGrid1", "DBGrid2"};
     const int indice = prefixo == QLatin1String("IT") ? 0 : (prefixo == QLatin1String("ICB") ? 1 : 2);
     d.Grade = GradeSomenteLeitura(aba, QString::fromLatin1(nomes[indice]), d.Fonte, grade);
+    for (int i = 0; i < d.Grade->Columns().Count(); ++i)
+        d.Grade->Columns()[i]->SetWidth(camposGrade[i] == d.CampoChave && orientacao ? 180 : 90);
 
     auto *v = new QVBoxLayout(aba);
     v->addWidget(d.Faixa);

@@ -6,6 +6,7 @@
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
@@ -63,6 +64,8 @@ void RegistrarTelasRelatorios()
     // Label layouts and label printing.
     RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
     RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"), [] { MostrarForm(FormLayEtiqZebra); });
+    RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
+    RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
 }
 
 void RegistrarRelatoriosPrograma()
