@@ -134,11 +134,13 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     bbPro->SetName(QStringLiteral("bbPro"));
     bbPro->SetCaption(ModoCodigoBarras);
     bbPro->SetTabStop(false);
+    bbPro->setMaximumWidth(60);
     bbseta = new TBitBtn(PanelProduto);
     bbseta->SetName(QStringLiteral("bbseta"));
     bbseta->SetCaption(QStringLiteral(">"));
     bbseta->SetHint(QStringLiteral("Muda o tipo de busca"));
     bbseta->SetTabStop(false);
+    bbseta->setMaximumWidth(30);
     EditEmbCod = EditOculto(PanelProduto, "EditEmbCod");
     EditProDes = EditOculto(PanelProduto, "EditProDes");
     EditEmbDes = EditOculto(PanelProduto, "EditEmbDes");

@@ -304,3 +304,42 @@ TEST_F(FormImprEtiqTest, ImprimeNaPortaMapeada)
     EXPECT_FALSE(enviado.contains("FEIJAO ETQ"));
     EXPECT_TRUE(f.Memo1->Lines().ToStringList().contains(QStringLiteral("Item: 9801")));
 }
+
+// The search modes: bbseta cycles "C.B.", "Pro.", "Ref."; each finds by its own column, with the
+// text bound ("Pro." takes digits only); what no mode finds opens the product list.
+TEST_F(FormImprEtiqTest, ModosDeBusca)
+{
+    TFormImprEtiq &f = Abre();
+    Layout(f, QString::number(LayoutImpressao));
+    const struct
+    {
+        int setas; // clicks on bbseta from "C.B."
+        const char *modo;
+        const char *texto;
+        const char *produto; // empty: not found, the product list opens (cancelled)
+    } casos[] = {
+        {0, "C.B.", "7890002", "9802"},   {0, "C.B.", "789000A1", ""},
+        {1, "Pro.", "9801", "9801"},      {2, "Ref.", "REF-FEIJAO", "9802"},
+        {2, "Ref.", "7890002", ""},       {3, "C.B.", "0789000A1", "9801"},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        f.bbPro->SetCaption(QStringLiteral("C.B."));
+        for (int i = 0; i < caso.setas; ++i)
+            f.bbseta->Click();
+        EXPECT_EQ(f.ModoBusca(), QString::fromLatin1(caso.modo));
+        if (!*caso.produto)
+            dialogs.AnswerForm("TFormL", mrCancel);
+        Produto(f, QString::fromLatin1(caso.texto));
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        if (*caso.produto) {
+            EXPECT_EQ(f.Editcodpro->Text(), QString::fromLatin1(caso.produto));
+            EXPECT_FALSE(f.EditEmbCod->Text().isEmpty());
+        } else {
+            EXPECT_TRUE(f.EditEmbCod->Text().isEmpty());
+            f.Editcodpro->Clear(); // kept, it would be searched again on leaving
+        }
+        f.EditLayEtiqCod->SetFocus(); // leaves the entry panel: the product is cleared
+        EXPECT_TRUE(f.Editcodpro->Text().isEmpty());
+    }
+}
