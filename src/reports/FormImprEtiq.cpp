@@ -71,7 +71,8 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
     AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("IMPRESSÃO DE ETIQUETAS ZEBRA [v19.11.25.01]"));
+    PanelTitulo =
+        CriaPainelTitulo(this, QStringLiteral("IMPRESSÃO DE ETIQUETAS ZEBRA [v19.11.25.01]"));
     AdicionaBarraTopo(PanelTitulo);
 
     // The list: in memory only, never applied.
@@ -150,8 +151,8 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     EditQtde->setMaximumWidth(80);
     rotuloQtde->setBuddy(EditQtde);
     TCompCtrl::Cria(EditQtde)->AceitarNumeros();
-    for (QWidget *w : QList<QWidget *>{rotuloProduto, Editcodpro, bbPro, bbseta, rotuloQtde,
-                                       EditQtde})
+    for (QWidget *w :
+         QList<QWidget *>{rotuloProduto, Editcodpro, bbPro, bbseta, rotuloQtde, EditQtde})
         linha->addWidget(w, w == Editcodpro ? 1 : 0);
     v->addWidget(PanelProduto);
 
@@ -165,7 +166,8 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
     const int larguras[] = {50, 100, 70, 289, 70};
     for (int i = 0; i < 5; ++i)
         DBGrid_ListaProdutos->Columns()[i]->SetWidth(larguras[i]);
-    DBGrid_ListaProdutos->SetOptions(DBGrid_ListaProdutos->Options() | dgRowSelect | dgAlwaysShowSelection);
+    DBGrid_ListaProdutos->SetOptions(DBGrid_ListaProdutos->Options() | dgRowSelect |
+                                     dgAlwaysShowSelection);
     v->addWidget(DBGrid_ListaProdutos, 1);
 
     GroupBoxComandos = new TGroupBox(QStringLiteral("Comandos da impressora"), c);
@@ -185,10 +187,9 @@ TFormImprEtiq::TFormImprEtiq(QWidget *parent) : TFormBase(parent)
             const bool presente =
                 QueryProd->FieldByName(QStringLiteral("presente")).AsString() == u'S';
             DBGrid_ListaProdutos->Canvas().Brush().SetColor(
-                (estado & gdSelected) && DBGrid_ListaProdutos->hasFocus() ? clHighlight
-                                                                          : clWindow);
-            DesenhaCelulaGrid(DBGrid_ListaProdutos, presente ? clGreen : clRed, rect, this,
-                              estado, coluna);
+                (estado & gdSelected) && DBGrid_ListaProdutos->hasFocus() ? clHighlight : clWindow);
+            DesenhaCelulaGrid(DBGrid_ListaProdutos, presente ? clGreen : clRed, rect, this, estado,
+                              coluna);
         }};
 
     tbImprimir->OnClick = {this, &TFormImprEtiq::tbImprimirClick};
@@ -248,13 +249,13 @@ void TFormImprEtiq::LeViewLayout()
 {
     bool numero = false;
     const int layout = EditLayEtiqCod->Text().trimmed().toInt(&numero);
-    viewLayout_ = numero ? RetornaValorSQL(QStringLiteral("select leview from layetiq where lecod "
-                                                          "=:0 and leempparcod =:1 "),
-                                           VarArrayOf({Variant(layout),
-                                                       Variant(Sessao.CodigoEmpresa)}))
-                               .AsString()
-                               .trimmed()
-                         : QString();
+    viewLayout_ =
+        numero ? RetornaValorSQL(QStringLiteral("select leview from layetiq where lecod "
+                                                "=:0 and leempparcod =:1 "),
+                                 VarArrayOf({Variant(layout), Variant(Sessao.CodigoEmpresa)}))
+                     .AsString()
+                     .trimmed()
+               : QString();
 }
 
 void TFormImprEtiq::EditLayEtiqCodExit(QObject *sender)
@@ -272,8 +273,7 @@ void TFormImprEtiq::EditLayEtiqCodExit(QObject *sender)
 
 void TFormImprEtiq::bbLayEtiqClick(QObject *)
 {
-    if (MostraListagem(nullptr, {EditLayEtiqCod}, true, true, true, SQLLayout(2),
-                       {EditLayEtiqDes}))
+    if (MostraListagem(nullptr, {EditLayEtiqCod}, true, true, true, SQLLayout(2), {EditLayEtiqDes}))
         LeViewLayout();
 }
 
@@ -333,8 +333,7 @@ void TFormImprEtiq::EditcodproExit(QObject *sender)
                                "procod from pro "
                                "join uve on procod = uveprocod and uvedispven = 'S' "
                                "join est on estprocod = procod and estempparcod = ") +
-                EmpresaSessao +
-                QStringLiteral(" and estdispven = 'S' where") + condicao +
+                EmpresaSessao + QStringLiteral(" and estdispven = 'S' where") + condicao +
                 QStringLiteral("limit 1"),
             parametro);
     if (!achado || achado->IsEmpty()) {
@@ -356,8 +355,8 @@ void TFormImprEtiq::EditcodproExit(QObject *sender)
                        "uvedes as \"Embalagem\",proref as \"Referência\",uvecodbar as "
                        "\"Código_Barras\" from pro join uve on procod = uveprocod and uvedispven "
                        "= 'S' join est on estprocod = uveprocod and estempparcod = ") +
-            EmpresaSessao +
-            QStringLiteral(" and estdispven = 'S' where procod = ") + QString::number(produto) +
+            EmpresaSessao + QStringLiteral(" and estdispven = 'S' where procod = ") +
+            QString::number(produto) +
             QStringLiteral(" and prodes like :0 order by \"Descrição\" "),
         {EditProDes, EditEmbDes});
 }
@@ -388,9 +387,9 @@ void TFormImprEtiq::bbProClick(QObject *)
 void TFormImprEtiq::bbsetaClick(QObject *)
 {
     const QString modo = ModoBusca();
-    bbPro->SetCaption(modo == ModoCodigoBarras ? ModoProduto
-                                               : (modo == ModoProduto ? ModoReferencia
-                                                                      : ModoCodigoBarras));
+    bbPro->SetCaption(modo == ModoCodigoBarras
+                          ? ModoProduto
+                          : (modo == ModoProduto ? ModoReferencia : ModoCodigoBarras));
 }
 
 void TFormImprEtiq::PanelProdutoEnter(QObject *)
@@ -433,14 +432,13 @@ void TFormImprEtiq::IncluiProduto()
     const int produto = Editcodpro->Text().trimmed().toInt();
     const int embalagem = EditEmbCod->Text().trimmed().toInt();
     // Whether the layout's view has the product; its name reaches the statement only resolved.
-    const QString presente =
-        viewLayout_.isEmpty()
-            ? QString()
-            : RetornaValorSQL(QStringLiteral("select 'S' as presente from ") +
-                                  ResolveViewEtiqueta(viewLayout_) +
-                                  QStringLiteral(" where procod =:0 limit 1"),
-                              Variant(produto))
-                  .AsString();
+    const QString presente = viewLayout_.isEmpty()
+                                 ? QString()
+                                 : RetornaValorSQL(QStringLiteral("select 'S' as presente from ") +
+                                                       ResolveViewEtiqueta(viewLayout_) +
+                                                       QStringLiteral(" where procod =:0 limit 1"),
+                                                   Variant(produto))
+                                       .AsString();
     if (QueryProd->Locate(QStringLiteral("procod;uvecod"),
                           VarArrayOf({Variant(produto), Variant(embalagem)})))
         QueryProd->Edit();
@@ -491,8 +489,7 @@ void TFormImprEtiq::tbImprimirClick(QObject *)
         return;
     }
     if (QueryProd->IsEmpty()) {
-        MostraMensagem(QStringLiteral("Informe os produtos que serão impressos."),
-                       MENS_INFORMACAO);
+        MostraMensagem(QStringLiteral("Informe os produtos que serão impressos."), MENS_INFORMACAO);
         Editcodpro->SetFocus();
         return;
     }

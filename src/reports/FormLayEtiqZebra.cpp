@@ -79,8 +79,8 @@ void ModeloLayEtiq::Configurar()
     SetNomeTabela(QStringLiteral("layetiq"));
     SetNomeSequencia(QStringLiteral("seq_layetiq"));
     SetCampoChave(QStringLiteral("lecod"));
-    SetNomesChave(VarArrayOf({Variant(QStringLiteral("lecod")),
-                              Variant(QStringLiteral("leempparcod"))}));
+    SetNomesChave(
+        VarArrayOf({Variant(QStringLiteral("lecod")), Variant(QStringLiteral("leempparcod"))}));
     SetCampoDescricao(QStringLiteral("ledes"));
     SetDescricaoRegistro(QStringLiteral("o Layout de Etiqueta"));
     SetSQLListagem(QStringLiteral("select lecod,ledes from layetiq order by lecod desc"));
@@ -145,10 +145,10 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     DBEditLeDes = NovoDBEdit(p, "DBEditLeDes", DsCadastro, "ledes", 254);
     DBEditLeView = NovoDBEdit(p, "DBEditLeView", DsCadastro, "leview", 254);
     DBEditLePorta = NovoDBEdit(p, "DBEditLePorta", DsCadastro, "leporta", 254);
-    cbModelo = NovaEscolha(p, QStringLiteral("cbModelo"),
-                           {QStringLiteral("Nenhum"), QStringLiteral("Ppla"),
-                            QStringLiteral("Pplb"), QStringLiteral("ZPLII"),
-                            QStringLiteral("Epl2")});
+    cbModelo =
+        NovaEscolha(p, QStringLiteral("cbModelo"),
+                    {QStringLiteral("Nenhum"), QStringLiteral("Ppla"), QStringLiteral("Pplb"),
+                     QStringLiteral("ZPLII"), QStringLiteral("Epl2")});
     TCompCtrl::Cria(cbModelo);
     DBEditLeColunas = NovoDBEdit(p, "DBEditLeColunas", DsCadastro, "lecolunas", 9, 90);
     DBEditLeDifColunas = NovoDBEdit(p, "DBEditLeDifColunas", DsCadastro, "le_dif_colunas", 9, 90);
@@ -204,15 +204,14 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     textos_.CampoOrientacao = QStringLiteral("itorientacao");
     textos_.CampoChave = QStringLiteral("itcampo");
     textos_.MensagemSemChave = QStringLiteral("Informe o campo.");
-    textos_.Entradas = {{EditITFonte, QStringLiteral("itfonte"), QStringLiteral("0")},
-                        {EditITMultiplicadorH, QStringLiteral("itmultiplicadorh"),
-                         QStringLiteral("0")},
-                        {EditITMultiplicadorV, QStringLiteral("itmultiplicadorv"),
-                         QStringLiteral("0")},
-                        {EditITHorizontal, QStringLiteral("ithorizontal"), QStringLiteral("0")},
-                        {EditITVertical, QStringLiteral("itvertical"), QStringLiteral("0")},
-                        {EditITSubFonte, QStringLiteral("itsubfonte"), QStringLiteral("0")},
-                        {EditITReverso, QStringLiteral("itimprimirreverso"), QStringLiteral("N")}};
+    textos_.Entradas = {
+        {EditITFonte, QStringLiteral("itfonte"), QStringLiteral("0")},
+        {EditITMultiplicadorH, QStringLiteral("itmultiplicadorh"), QStringLiteral("0")},
+        {EditITMultiplicadorV, QStringLiteral("itmultiplicadorv"), QStringLiteral("0")},
+        {EditITHorizontal, QStringLiteral("ithorizontal"), QStringLiteral("0")},
+        {EditITVertical, QStringLiteral("itvertical"), QStringLiteral("0")},
+        {EditITSubFonte, QStringLiteral("itsubfonte"), QStringLiteral("0")},
+        {EditITReverso, QStringLiteral("itimprimirreverso"), QStringLiteral("N")}};
     CriaDetalhe(textos_, QStringLiteral("layetiq_it"), QStringLiteral("IT"),
                 {QStringLiteral("Orientação"), QStringLiteral("Campo"), QStringLiteral("Fonte"),
                  QStringLiteral("Multiplicador H"), QStringLiteral("Multiplicador V"),
@@ -236,7 +235,8 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     EditICBHorizontal = NovaEntrada(gbCobBarras, QStringLiteral("EditICBHorizontal"), true);
     EditICBVertical = NovaEntrada(gbCobBarras, QStringLiteral("EditICBVertical"), true);
     EditICBAltura = NovaEntrada(gbCobBarras, QStringLiteral("EditICBAltura"), true);
-    EditICBExibeCodBarras = NovaEntrada(gbCobBarras, QStringLiteral("EditICBExibeCodBarras"), false);
+    EditICBExibeCodBarras =
+        NovaEntrada(gbCobBarras, QStringLiteral("EditICBExibeCodBarras"), false);
     EditICBExibeCodBarras->SetMaxLength(1);
     barras_.Faixa = gbCobBarras;
     barras_.Orientacao = cbICBOrientacao;
@@ -272,7 +272,8 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
     EditICXVertical = NovaEntrada(gbCaixas, QStringLiteral("EditICXVertical"), true);
     EditICXLargura = NovaEntrada(gbCaixas, QStringLiteral("EditICXLargura"), true);
     EditICXAltura = NovaEntrada(gbCaixas, QStringLiteral("EditICXAltura"), true);
-    EditICXEspessHorizontal = NovaEntrada(gbCaixas, QStringLiteral("EditICXEspessHorizontal"), true);
+    EditICXEspessHorizontal =
+        NovaEntrada(gbCaixas, QStringLiteral("EditICXEspessHorizontal"), true);
     EditICXEspessVertical = NovaEntrada(gbCaixas, QStringLiteral("EditICXEspessVertical"), true);
     EditICXNum = NovaEntrada(gbCaixas, QStringLiteral("EditICXNum"), true);
     caixas_.Faixa = gbCaixas;
@@ -289,9 +290,10 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
         {EditICXEspessHorizontal, QStringLiteral("icxespessurahorizontal"), QStringLiteral("0")},
         {EditICXEspessVertical, QStringLiteral("icxespessuravertical"), QStringLiteral("0")}};
     CriaDetalhe(caixas_, QStringLiteral("layetiq_icx"), QStringLiteral("ICX"),
-                {QStringLiteral("Horizontal"), QStringLiteral("Vertical"), QStringLiteral("Largura"),
-                 QStringLiteral("Altura"), QStringLiteral("Espess. Horizontal"),
-                 QStringLiteral("Espess. Vertical"), QStringLiteral("Número")},
+                {QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
+                 QStringLiteral("Largura"), QStringLiteral("Altura"),
+                 QStringLiteral("Espess. Horizontal"), QStringLiteral("Espess. Vertical"),
+                 QStringLiteral("Número")},
                 false);
     QueryICX = caixas_.Query;
     USICX = caixas_.Update;
@@ -350,8 +352,8 @@ void TFormLayEtiqZebra::CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela,
         // Texts: the view's field and the barcode type (254), the one-letter flags; the rest
         // are whole numbers.
         const bool longo = (orientacao && c == d.CampoChave) || c == QLatin1String("icbtipobarras");
-        const bool letra = c.endsWith(QLatin1String("reverso")) ||
-                           c.endsWith(QLatin1String("exibecodigo"));
+        const bool letra =
+            c.endsWith(QLatin1String("reverso")) || c.endsWith(QLatin1String("exibecodigo"));
         d.Query->AddField(c, longo || letra ? ftString : ftInteger, longo ? 254 : (letra ? 1 : 0));
     }
     if (orientacao)
@@ -418,7 +420,8 @@ void TFormLayEtiqZebra::CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela,
     for (int i = 0; i < camposGrade.size(); ++i)
         grade.append({camposGrade[i], titulos.value(i)});
     const char *nomes[] = {"DBGridDocqui", "DBGrid1", "DBGrid2"};
-    const int indice = prefixo == QLatin1String("IT") ? 0 : (prefixo == QLatin1String("ICB") ? 1 : 2);
+    const int indice =
+        prefixo == QLatin1String("IT") ? 0 : (prefixo == QLatin1String("ICB") ? 1 : 2);
     d.Grade = GradeSomenteLeitura(aba, QString::fromLatin1(nomes[indice]), d.Fonte, grade);
     for (int i = 0; i < d.Grade->Columns().Count(); ++i)
         d.Grade->Columns()[i]->SetWidth(camposGrade[i] == d.CampoChave && orientacao ? 180 : 90);
@@ -527,7 +530,8 @@ void TFormLayEtiqZebra::QueryCadastroAfterScroll(TDataSet &dataSet)
 
 void TFormLayEtiqZebra::QueryCadastroBeforePost(TDataSet &dataSet)
 {
-    dataSet.FieldByName(QStringLiteral("lemodelo")).SetAsInteger(std::max(cbModelo->ItemIndex(), 0));
+    dataSet.FieldByName(QStringLiteral("lemodelo"))
+        .SetAsInteger(std::max(cbModelo->ItemIndex(), 0));
     TFormBaseCadastro::QueryCadastroBeforePost(dataSet);
 }
 

@@ -1,7 +1,6 @@
 #include "reports/LookupsEstoque.h"
 
 #include "core/data/Sessao.h"
-#include "products/CamposCadastroProduto.h"
 
 TSQLLookupEvent ConsultaLivro()
 {

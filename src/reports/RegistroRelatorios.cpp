@@ -1,13 +1,13 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormImprEtiq.h"
+#include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
-#include "reports/FormImprEtiq.h"
-#include "reports/FormLayEtiqZebra.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -63,7 +63,8 @@ void RegistrarTelasRelatorios()
 
     // Label layouts and label printing.
     RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
-    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"), [] { MostrarForm(FormLayEtiqZebra); });
+    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"),
+                             [] { MostrarForm(FormLayEtiqZebra); });
     RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
     RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
 }

@@ -318,9 +318,9 @@ TEST_F(FormImprEtiqTest, ModosDeBusca)
         const char *texto;
         const char *produto; // empty: not found, the product list opens (cancelled)
     } casos[] = {
-        {0, "C.B.", "7890002", "9802"},   {0, "C.B.", "789000A1", ""},
-        {1, "Pro.", "9801", "9801"},      {2, "Ref.", "REF-FEIJAO", "9802"},
-        {2, "Ref.", "7890002", ""},       {3, "C.B.", "0789000A1", "9801"},
+        {0, "C.B.", "7890002", "9802"}, {0, "C.B.", "789000A1", ""},
+        {1, "Pro.", "9801", "9801"},    {2, "Ref.", "REF-FEIJAO", "9802"},
+        {2, "Ref.", "7890002", ""},     {3, "C.B.", "0789000A1", "9801"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(caso.texto);

@@ -50,7 +50,10 @@ protected:
         EncerraTelasTeste();
     }
 
-    TFormLayEtiqZebra &Abre() { return AbreTelaAtiva(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra); }
+    TFormLayEtiqZebra &Abre()
+    {
+        return AbreTelaAtiva(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
+    }
 
     static void Escreve(TEdit *edit, const QString &texto)
     {
@@ -90,19 +93,21 @@ protected:
 
     static QList<TEdit *> EditsTexto(TFormLayEtiqZebra &f)
     {
-        return {f.EditITFonte,    f.EditITMultiplicadorH, f.EditITMultiplicadorV, f.EditITHorizontal,
-                f.EditITVertical, f.EditITSubFonte,       f.EditITReverso};
+        return {f.EditITFonte,      f.EditITMultiplicadorH, f.EditITMultiplicadorV,
+                f.EditITHorizontal, f.EditITVertical,       f.EditITSubFonte,
+                f.EditITReverso};
     }
     static QList<TEdit *> EditsBarras(TFormLayEtiqZebra &f)
     {
-        return {f.EditICBTipo,     f.EditICBLargBarraLarga, f.EditICBLargBarraFina,
-                f.EditICBHorizontal, f.EditICBVertical,     f.EditICBAltura,
+        return {f.EditICBTipo,          f.EditICBLargBarraLarga, f.EditICBLargBarraFina,
+                f.EditICBHorizontal,    f.EditICBVertical,       f.EditICBAltura,
                 f.EditICBExibeCodBarras};
     }
     static QList<TEdit *> EditsCaixas(TFormLayEtiqZebra &f)
     {
-        return {f.EditICXHorizontal,       f.EditICXVertical,       f.EditICXLargura, f.EditICXAltura,
-                f.EditICXEspessHorizontal, f.EditICXEspessVertical, f.EditICXNum};
+        return {f.EditICXHorizontal, f.EditICXVertical,         f.EditICXLargura,
+                f.EditICXAltura,     f.EditICXEspessHorizontal, f.EditICXEspessVertical,
+                f.EditICXNum};
     }
 
     static QString Valor(const QString &sql, const Variant &params = Variant())
@@ -268,11 +273,10 @@ TEST_F(FormLayEtiqZebraTest, AlteracaoEExclusao)
     Clica(f.tbGravar);
     ASSERT_EQ(f.QueryCadastro->State(), dsBrowse);
     EXPECT_EQ(Detalhes(701), (QStringList{QStringLiteral("1|prodes|0|5|1|1|20|10|0|N"),
-                                          QStringLiteral("1|proean"),
-                                          QStringLiteral("1|1|100")}));
+                                          QStringLiteral("1|proean"), QStringLiteral("1|1|100")}));
 
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir o registro: PRATELEIRA?"),
-                     mrYes);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja excluir o registro: PRATELEIRA?"), mrYes);
     Clica(f.tbExcluir);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from layetiq where lecod = 701")),
@@ -368,6 +372,6 @@ TEST_F(FormLayEtiqZebraTest, GravacaoRecusadaMantemOsDetalhes)
     Clica(f.tbGravar);
     ASSERT_EQ(f.QueryCadastro->State(), dsBrowse);
     const int codigo = f.QueryCadastro->FieldByName(QStringLiteral("lecod")).AsInteger();
-    EXPECT_EQ(Detalhes(codigo), (QStringList{QStringLiteral("1|prodes|0|0|0|0|0|0|0|N"),
-                                             QString(), QStringLiteral("1|1|0|0|9999|0|0|0")}));
+    EXPECT_EQ(Detalhes(codigo), (QStringList{QStringLiteral("1|prodes|0|0|0|0|0|0|0|N"), QString(),
+                                             QStringLiteral("1|1|0|0|9999|0|0|0")}));
 }
