@@ -19,6 +19,7 @@
 #include "printing/RegistroImpressao.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/RegistroRelatorios.h"
+#include "reports/tests/EtiquetasTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,33 +78,23 @@ protected:
 
     TFormImprEtiq &Abre() { return AbreTelaAtiva(QStringLiteral("formimpretiq"), FormImprEtiq); }
 
-    static void Escreve(TEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->selectAll();
-        if (texto.isEmpty())
-            edit->Clear();
-        else
-            TypeText(edit, texto);
-    }
-
     // The layout typed and left for the product.
     static void Layout(TFormImprEtiq &f, const QString &codigo)
     {
-        Escreve(f.EditLayEtiqCod, codigo);
+        EscreveEdit(f.EditLayEtiqCod, codigo);
         f.Editcodpro->SetFocus();
     }
 
     // The product typed and left for the copies.
     static void Produto(TFormImprEtiq &f, const QString &texto)
     {
-        Escreve(f.Editcodpro, texto);
+        EscreveEdit(f.Editcodpro, texto);
         f.EditQtde->SetFocus();
     }
 
     static void Copias(TFormImprEtiq &f, const QString &copias)
     {
-        Escreve(f.EditQtde, copias);
+        EscreveEdit(f.EditQtde, copias);
         QTest::keyClick(f.EditQtde, Qt::Key_Return);
     }
 
@@ -192,7 +183,7 @@ TEST_F(FormImprEtiqTest, ListaDeProdutosComoUsuario)
     Produto(f, QStringLiteral("0789000A1"));
     ASSERT_FALSE(f.EditEmbCod->Text().isEmpty());
     f.EditEmbCod->SetText(QStringLiteral("98011")); // as found; the exit is what clears it
-    Escreve(f.Editcodpro, QString());
+    EscreveEdit(f.Editcodpro, QString());
     f.EditQtde->SetFocus();
     EXPECT_TRUE(f.EditEmbCod->Text().isEmpty());
     EXPECT_TRUE(f.EditProDes->Text().isEmpty());
@@ -261,7 +252,7 @@ TEST_F(FormImprEtiqTest, ImprimirEntregaAoMotor)
     Copias(f, QStringLiteral("3"));
     Produto(f, QStringLiteral("7890002"));
     Copias(f, QStringLiteral("1"));
-    Escreve(f.EditIntervalo, QStringLiteral("2"));
+    EscreveEdit(f.EditIntervalo, QStringLiteral("2"));
     f.Memo1->Lines().Add(QStringLiteral("impressão anterior"));
     Clica(f.tbImprimir);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

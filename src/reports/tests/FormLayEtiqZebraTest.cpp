@@ -16,6 +16,7 @@
 #include "platform/ui/PageControl.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/RegistroRelatorios.h"
+#include "reports/tests/EtiquetasTestSupport.h"
 
 namespace {
 
@@ -55,16 +56,6 @@ protected:
         return AbreTelaAtiva(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
     }
 
-    static void Escreve(TEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->selectAll();
-        if (texto.isEmpty())
-            edit->Clear();
-        else
-            TypeText(edit, texto);
-    }
-
     // The header as a user types it; the view is left (Tab) so that its columns load.
     void Cabecalho(TFormLayEtiqZebra &f, const QString &view, const QString &colunas)
     {
@@ -86,7 +77,7 @@ protected:
         if (campo)
             campo->SetItemIndex(campo->Items().IndexOf(nomeCampo));
         for (int i = 0; i < edits.size(); ++i)
-            Escreve(edits[i], valores.value(i));
+            EscreveEdit(edits[i], valores.value(i));
         edits.last()->SetFocus();
         QTest::keyClick(edits.last(), Qt::Key_Return);
     }
@@ -259,7 +250,7 @@ TEST_F(FormLayEtiqZebraTest, AlteracaoEExclusao)
     EXPECT_EQ(f.EditITFonte->Text(), QStringLiteral("2"));
     EXPECT_EQ(f.EditITHorizontal->Text(), QStringLiteral("20"));
     EXPECT_EQ(QApplication::focusWidget(), f.cbITOrientacao);
-    Escreve(f.EditITFonte, QStringLiteral("5"));
+    EscreveEdit(f.EditITFonte, QStringLiteral("5"));
     f.EditITReverso->SetFocus();
     QTest::keyClick(f.EditITReverso, Qt::Key_Return);
 
