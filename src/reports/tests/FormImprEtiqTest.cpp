@@ -16,6 +16,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/SpeedButton.h"
 #include "printing/RegistroImpressao.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/RegistroRelatorios.h"
@@ -333,4 +334,39 @@ TEST_F(FormImprEtiqTest, ModosDeBusca)
         f.EditLayEtiqCod->SetFocus(); // leaves the entry panel: the product is cleared
         EXPECT_TRUE(f.Editcodpro->Text().isEmpty());
     }
+}
+
+// The listings: the layout's list button chooses a layout of the company (its view read with
+// it); a product no mode finds opens the general product list, whose row fills the product and
+// its packaging.
+TEST_F(FormImprEtiqTest, ListagensDeLayoutEProduto)
+{
+    TFormImprEtiq &f = Abre();
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), Variant(LayoutImpressao)));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    f.bbLayEtiq->Click();
+    EXPECT_EQ(f.EditLayEtiqCod->Text(), QString::number(LayoutImpressao));
+    EXPECT_EQ(f.EditLayEtiqDes->Text(), QStringLiteral("PRATELEIRA ETQ"));
+    EXPECT_EQ(f.ViewLayout(), QStringLiteral("etq_impressao"));
+
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(1).FieldName(), Variant(98021)));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    Produto(f, QStringLiteral("NADA"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.Editcodpro->Text(), QStringLiteral("9802"));
+    EXPECT_EQ(f.EditEmbCod->Text(), QStringLiteral("98021"));
+    EXPECT_EQ(f.EditProDes->Text(), QStringLiteral("FEIJAO ETQ"));
+    EXPECT_EQ(f.EditEmbDes->Text(), QStringLiteral("PACOTE"));
+    Copias(f, QStringLiteral("2"));
+    EXPECT_EQ(Lista(f), QStringLiteral("9802/98021:2"));
 }

@@ -365,4 +365,51 @@ TEST_F(FormLayEtiqZebraTest, GravacaoRecusadaMantemOsDetalhes)
     const int codigo = f.QueryCadastro->FieldByName(QStringLiteral("lecod")).AsInteger();
     EXPECT_EQ(Detalhes(codigo), (QStringList{QStringLiteral("1|prodes|0|0|0|0|0|0|0|N"), QString(),
                                              QStringLiteral("1|1|0|0|9999|0|0|0")}));
+
+    // A delete the database refuses says so and leaves the layout whole.
+    for (const char *sql :
+         {"create or replace function etq_recusa_exclusao() returns trigger language plpgsql as "
+          "$$ begin raise exception 'Layout em uso'; end $$",
+          "create trigger etq_recusa_exclusao before delete on layetiq_it for each row execute "
+          "function etq_recusa_exclusao()"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir o registro: GONDOLA?"),
+                     mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Layout em uso"), mrOk);
+    Clica(f.tbExcluir);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ExecutaSQL(QStringLiteral("drop trigger etq_recusa_exclusao on layetiq_it"));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select count(*) from layetiq where lecod = :0"), Variant(codigo)),
+        QStringLiteral("1"));
+    EXPECT_EQ(Detalhes(codigo)[0], QStringLiteral("1|prodes|0|0|0|0|0|0|0|N"));
+}
+
+// The toolbar's search finds a layout by its description and shows it by its company and code,
+// with its details and the view's fields.
+TEST_F(FormLayEtiqZebraTest, BuscaPelaDescricao)
+{
+    for (const char *sql :
+         {"insert into layetiq (lecod, leempparcod, ledes, letipo, leview, lemodelo, leporta, "
+          "lecolunas, le_dif_colunas) values (711, 1, 'GONDOLA A', 0, 'etq_gondola', 4, 'LPT1', "
+          "1, 0), (712, 1, 'CAIXA B', 0, 'etq_caixa', 3, 'LPT2', 2, 300)",
+          "insert into layetiq_icx (icxempparcod, icxlecod, icxnum) values (1, 712, 1), "
+          "(1, 712, 2)"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormLayEtiqZebra &f = Abre();
+    dialogs.AnswerForm("TFormL2", [](TForm &form) {
+        auto &busca = dynamic_cast<TFormL2 &>(form);
+        EXPECT_EQ(busca.Consulta()->RecordCount(), 2);
+        EXPECT_TRUE(busca.Consulta()->Locate(QStringLiteral("lecod"), Variant(712)));
+        busca.DBGridBDblClick(busca.DBGridB);
+        return mrNone;
+    });
+    Clica(f.tbBuscar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.QueryCadastro->FieldByName(QStringLiteral("ledes")).AsString(),
+              QStringLiteral("CAIXA B"));
+    EXPECT_EQ(f.cbModelo->ItemIndex(), 3);
+    EXPECT_EQ(f.QueryICX->RecordCount(), 2);
+    EXPECT_EQ(f.cbICBCampo->Items().ToStringList(),
+              (QStringList{QStringLiteral("procod"), QStringLiteral("caixa_des")}));
 }
