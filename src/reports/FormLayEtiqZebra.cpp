@@ -661,6 +661,22 @@ void TFormLayEtiqZebra::Inclui(TDetalheLayEtiq &d)
     for (const TDetalheLayEtiq::TEntrada &e : d.Entradas)
         if (e.Edit->Text().trimmed().isEmpty())
             e.Edit->SetText(e.Padrao);
+    // Positions, sizes and codes are whole numbers (the key accepts a comma too).
+    QList<TEdit *> numeros;
+    for (const TDetalheLayEtiq::TEntrada &e : d.Entradas)
+        if (d.Query->FieldByName(e.Campo).DataType() == ftInteger)
+            numeros << e.Edit;
+    if (d.Numero)
+        numeros << d.Numero;
+    for (TEdit *e : numeros) {
+        bool inteiro = false;
+        e->Text().trimmed().toInt(&inteiro);
+        if (!inteiro) {
+            MostraMensagem(QStringLiteral("Valor inválido para o campo."), MENS_ADVERTENCIA);
+            e->SetFocus();
+            return;
+        }
+    }
 
     TQuery *q = d.Query;
     if (q->Locate(d.CampoChave, d.CampoView ? Variant(chave) : Variant(chave.toInt())))

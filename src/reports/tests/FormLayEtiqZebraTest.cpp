@@ -185,6 +185,13 @@ TEST_F(FormLayEtiqZebraTest, NovoLayoutComDetalhes)
     RespondeMensagem(dialogs, QStringLiteral("Informe o Número."), mrOk);
     Linha(nullptr, QString(), EditsCaixas(f), {QStringLiteral("5")});
     EXPECT_EQ(QApplication::focusWidget(), f.EditICXNum);
+    // A measure with a comma is no whole number: refused, nothing added.
+    RespondeMensagem(dialogs, QStringLiteral("Valor inválido para o campo."), mrOk);
+    Linha(nullptr, QString(), EditsCaixas(f),
+          {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("38,5"), QStringLiteral("250"),
+           QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")});
+    EXPECT_EQ(QApplication::focusWidget(), f.EditICXLargura);
+    EXPECT_EQ(f.QueryICX->RecordCount(), 0);
     Linha(nullptr, QString(), EditsCaixas(f),
           {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("380"), QStringLiteral("250"),
            QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")});
