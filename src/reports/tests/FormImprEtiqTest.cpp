@@ -19,8 +19,10 @@
 #include "platform/ui/SpeedButton.h"
 #include "printing/RegistroImpressao.h"
 #include "reports/FormImprEtiq.h"
+#include "reports/FormLayEtiqZebra.h"
 #include "reports/RegistroRelatorios.h"
 #include "reports/tests/EtiquetasTestSupport.h"
+#include "shell/MenuClassico.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -369,4 +371,20 @@ TEST_F(FormImprEtiqTest, ListagensDeLayoutEProduto)
     EXPECT_EQ(f.EditEmbDes->Text(), QStringLiteral("PACOTE"));
     Copias(f, QStringLiteral("2"));
     EXPECT_EQ(Lista(f), QStringLiteral("9802/98021:2"));
+}
+
+// The classic menu's items open the two label screens, one instance each.
+TEST_F(FormImprEtiqTest, ItensDoMenuClassico)
+{
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("ComProdImprEtiq")),
+                  TResultadoAbertura::Aberta);
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("CadLayEtiqZebra")),
+                  TResultadoAbertura::Aberta);
+    }
+    ASSERT_TRUE(FormImprEtiq);
+    ASSERT_TRUE(FormLayEtiqZebra);
+    EXPECT_TRUE(FormImprEtiq->Caption().startsWith(QStringLiteral("Impressão de Etiquetas Zebra")));
+    EXPECT_TRUE(FormLayEtiqZebra->Caption().startsWith(QStringLiteral("Layout de Etiqueta Zebra")));
+    delete FormLayEtiqZebra.data();
 }
