@@ -4,6 +4,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "printing/graphic/MapaGrafico.h"
 #include "printing/graphic/NotaGrafica.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ TDMMapa::TDMMapa(QObject *parent) : QObject(parent)
     RvSystemNFGalmeron.OnPrint = [this](TReportCanvas &canvas) { RvSystemNFGalmeronPrint(canvas); };
     RvSystemSarvinel.OnPrint = [this](TReportCanvas &canvas) { RvSystemSarvinelPrint(canvas); };
     RvSysMapa.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaPrint"));
-    RvSysMapa2.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa2Print"));
+    RvSysMapa2.OnPrint = [this](TReportCanvas &canvas) { RvSysMapa2Print(canvas); };
     RvSysMapa3.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa3Print"));
     RvSysMapa4.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa4Print"));
     RvSysMapaQuintaro.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaQuintaroPrint"));
@@ -75,6 +76,11 @@ void TDMMapa::RvSystemNFGalmeronPrint(TReportCanvas &canvas)
 void TDMMapa::RvSystemSarvinelPrint(TReportCanvas &canvas)
 {
     DesenhaNotas(canvas, 42);
+}
+
+void TDMMapa::RvSysMapa2Print(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGrafico2(), canvas).Executa();
 }
 
 bool TDMMapa::ExecutaNotaGrafica(TRvSystem &sistema)

@@ -25,8 +25,8 @@ extern QString SQLProdutosMapa;
 
 // The graphic print module, created at start-up and living until the program ends: one print
 // system per document, each drawing the whole document when executed. The own-form invoices
-// (layout codes 39, 41 and 42) read SQLNotasRave; the separation maps are not in this version
-// and say so when executed.
+// (layout codes 39, 41 and 42) read SQLNotasRave; the separation maps read CarregamentosMapa,
+// PedidosMapa and SQLProdutosMapa. The maps not in this version say so when executed.
 class TDMMapa : public QObject
 {
     Q_OBJECT
@@ -49,6 +49,9 @@ public:
     // Codes 41 and 42: every invoice once, each from a new page.
     void RvSystemNFGalmeronPrint(TReportCanvas &canvas);
     void RvSystemSarvinelPrint(TReportCanvas &canvas);
+    // The separation map by stock address over CarregamentosMapa, PedidosMapa and
+    // SQLProdutosMapa.
+    void RvSysMapa2Print(TReportCanvas &canvas);
 
     // Runs an invoice print system over SQLNotasRave (its output-options dialog first) and,
     // for codes 41 and 42, records the print state of the invoices drawn once the pages were

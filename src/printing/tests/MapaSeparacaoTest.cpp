@@ -928,8 +928,16 @@ TEST_F(ImprimeMapaSeparacaoTest, MapasGraficos)
     mapa->RvSysMapa2.OnPrint = std::get<0>(anteriores);
     mapa->RvSysMapa4.OnPrint = std::get<1>(anteriores);
     Restaura();
+    // code 6 draws the map by address with its own print system
+    previas = 0;
     Configura(false, false, false, 2, 6);
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: RvSysMapa2Print"));
+    ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+    EXPECT_EQ(previas, 1);
+    EXPECT_EQ(LinhasMP(55), 1);
+
+    Restaura();
+    Configura(false, false, false, 2, 7);
+    EsperaMensagem(QStringLiteral("Função ainda não disponível: RvSysMapa3Print"));
     ImprimeMapaSeparacao(QStringLiteral("55"), QString());
     EXPECT_EQ(LinhasMP(55), 0);
     TDMImpressao::MostraRelatorio = mostra;

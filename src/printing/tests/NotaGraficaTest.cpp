@@ -410,7 +410,6 @@ TEST_F(NotaGraficaTest, ModuloEMapasIndisponiveis)
         TRvSystem *Sistema;
         const char *Rotina;
     } mapas[] = {{&criado->RvSysMapa, "RvSysMapaPrint"},
-                 {&criado->RvSysMapa2, "RvSysMapa2Print"},
                  {&criado->RvSysMapa3, "RvSysMapa3Print"},
                  {&criado->RvSysMapa4, "RvSysMapa4Print"},
                  {&criado->RvSysMapaQuintaro, "RvSysMapaQuintaroPrint"}};
