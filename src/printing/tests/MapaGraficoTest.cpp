@@ -202,4 +202,23 @@ TEST_F(MapaGraficoTest, Mapa2VazioELista)
     EXPECT_EQ(previas_, 0);
 }
 
+// Lines past the page limit: the rule, the next page with its header and page number, the
+// lines going on; the totals over both pages.
+TEST_F(MapaGraficoTest, Mapa2QuebraDePagina)
+{
+    const QString pdf = Imprime(
+        ObtemDMMapa()->RvSysMapa2, QStringLiteral("7501"), QString(),
+        QStringLiteral("select 1.0 as qtde, 'UN' as proun, 'ITEM ' || g as prodes, g as procod, "
+                       "'' as proref, case when g <= 40 then 'A-01' else 'B-02' end as estend "
+                       "from generate_series(1, 80) g order by estend, g"),
+        QStringLiteral("paginas"));
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 2);
+    const QString segunda = PdfProbe::PageText(pdf, 2);
+    EXPECT_TRUE(segunda.contains(QStringLiteral("Pagina: 0002")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("MAPA DE SEPARAÇÃO - CARREGAMENTO: 7501")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("ITEM 80")));
+    EXPECT_TRUE(segunda.contains(QStringLiteral("80,00")));
+    EXPECT_FALSE(PdfProbe::PageText(pdf, 1).contains(QStringLiteral("ITEM 80")));
+}
+
 } // namespace
