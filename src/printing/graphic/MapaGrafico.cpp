@@ -40,9 +40,112 @@ QString Texto(TDataSet &conjunto, const char *campo)
 
 } // namespace
 
+namespace {
+
+TColunaMapaGrafico Coluna(const char *titulo, int larguraTitulo, double x, TValorMapaGrafico valor,
+                          int larguraValor)
+{
+    return {QString::fromUtf8(titulo), larguraTitulo, x, valor, larguraValor};
+}
+
+// What the four maps built after the map by address share: the header higher and the left
+// column at 0.7, the other title, routes at 5.0 and the vehicle texts at 7 and 13, the orders
+// and notes at 0.3 and no boxes or signatures.
+TQuadroMapaGrafico QuadroVariante()
+{
+    using V = TValorMapaGrafico;
+    TQuadroMapaGrafico q;
+    q.YInicio = 0.3;
+    q.X = 0.7;
+    q.Titulo = QStringLiteral("Mapa de separacao");
+    q.TituloCarregamento = QStringLiteral("Mapa de separacao - Carregamento: ");
+    q.XRotas = 5.0;
+    q.LarguraRotas = 52;
+    q.XPlaca = 7;
+    q.XMotorista = 13;
+    q.Colunas = {Coluna("Qtde", 12, 0.7, V::Qtde, 12), Coluna("Qtde. Sep.", 4, 2, V::Separada, 10),
+                 Coluna("UN", 4, 4, V::Unidade, 4), Coluna("Produto", 12, 4.9, V::Produto, 12),
+                 Coluna("Codigo", 12, 19, V::Codigo, 6)};
+    q.XRotulo = 0.3;
+    q.XValor = 5;
+    q.XPedidos = 0.3;
+    q.LarguraPedidos = 100;
+    q.CaixasEAssinaturas = false;
+    return q;
+}
+
+} // namespace
+
+TQuadroMapaGrafico QuadroMapaGrafico()
+{
+    using V = TValorMapaGrafico;
+    TQuadroMapaGrafico q = QuadroVariante();
+    q.TitulosNoCabecalho = true;
+    q.RotasVeiculos = false;
+    q.ColunaGrupo.clear();
+    q.LeFracionado = false;
+    // "Referência" stands over no value; "Embalagem" is drawn first, as it always was
+    q.Colunas = {Coluna("Qtde", 12, 0.7, V::Qtde, 12),
+                 Coluna("UN", 4, 2, V::Unidade, 4),
+                 Coluna("Produto", 12, 2.9, V::Produto, 12),
+                 Coluna("Embalagem", 12, 16.3, V::Embalagem, 12),
+                 Coluna("Referência", 12, 15, V::Nenhum, 0),
+                 Coluna("Codigo", 12, 19, V::Codigo, 6)};
+    q.Rodape = TRodapeMapaGrafico::QtdeItens;
+    return q;
+}
+
 TQuadroMapaGrafico QuadroMapaGrafico2()
 {
-    return TQuadroMapaGrafico();
+    using V = TValorMapaGrafico;
+    TQuadroMapaGrafico q;
+    q.Colunas = {Coluna("Codigo", 12, 0.9, V::Codigo, 6),
+                 Coluna("Referencia", 12, 3, V::Referencia, 6),
+                 Coluna("Qtde", 12, 5, V::Qtde, 12),
+                 Coluna("Qtde. Sep.", 4, 6, V::Separada, 10),
+                 Coluna("UN", 4, 8, V::Unidade, 4),
+                 Coluna("Produto", 12, 9, V::Produto, 12)};
+    return q;
+}
+
+TQuadroMapaGrafico QuadroMapaGrafico3()
+{
+    TQuadroMapaGrafico q = QuadroVariante();
+    q.LeFracionado = false;
+    q.LinhasTotais = 3;
+    q.ListaNumaLinha = true;
+    return q;
+}
+
+TQuadroMapaGrafico QuadroMapaGrafico4()
+{
+    TQuadroMapaGrafico q = QuadroVariante();
+    q.ColunaGrupo = QStringLiteral("pvcod");
+    q.CabecalhoPedido = true;
+    q.TextoTotalGrupo = QStringLiteral(" iten(s) do pedido - ");
+    q.PesoPorItem = true;
+    return q;
+}
+
+TQuadroMapaGrafico QuadroMapaGraficoQuintaro()
+{
+    using V = TValorMapaGrafico;
+    TQuadroMapaGrafico q = QuadroVariante();
+    q.TamanhoCabecalho = 12;
+    q.TamanhoLinha = 10;
+    q.XEmissao = 11.2;
+    q.RotuloEmissao = QStringLiteral("Emissao: ");
+    q.FormatoEmissao = QStringLiteral("dd/mm/yyyy hh:nn:ss");
+    q.DatasCarregamento = true;
+    q.XRotas = 5.5;
+    q.LarguraRotas = 55;
+    q.Colunas.insert(q.Colunas.end() - 1, Coluna("Referencia", 12, 15, V::Referencia, 6));
+    q.Observacao = true;
+    q.XRotulo = 0.7;
+    q.XValor = 6.4;
+    q.LarguraPedidos = 60;
+    q.LarguraListaPedidos = 70;
+    return q;
 }
 
 TMapaGrafico::TMapaGrafico(TQuadroMapaGrafico quadro, TReportCanvas &canvas)
@@ -74,26 +177,32 @@ void TMapaGrafico::Executa()
     // the lists first: a bad one draws nothing
     carregamentos_ = LeCodigosMapa(CarregamentosMapa);
     pedidos_ = LeCodigosMapa(PedidosMapa);
-    fracionado_ = RetornaValorSQL(QStringLiteral("select conf_usa_qtde_frac from conf where "
+    fracionado_ = quadro_.LeFracionado &&
+                  RetornaValorSQL(QStringLiteral("select conf_usa_qtde_frac from conf where "
                                                  "confempparcod=:0"),
                                   Variant(Sessao.CodigoEmpresa))
-                      .AsString() == QLatin1String("S");
-    emissao_ = FormatDateTime(QStringLiteral("dd/mm/yyyy"), DataHoraServidor());
+                          .AsString() == QLatin1String("S");
+    emissao_ = DataHoraServidor();
     pagina_ = 1;
     linhasGrupo_ = linhasMapa_ = 0;
     qtdeGrupo_ = qtdeMapa_ = 0;
     grupo_.clear();
 
     auto linhas = AbreConsultaSQL(SQLProdutosMapa);
+    const bool agrupa = !quadro_.ColunaGrupo.isEmpty();
     ImprimeCabecalhoMapaGrafico();
-    ImprimeRotasVeiculosMapaGrafico();
+    if (quadro_.RotasVeiculos)
+        ImprimeRotasVeiculosMapaGrafico();
     linhas->First();
-    if (!linhas->Eof())
-        grupo_ = linhas->FieldByName(quadro_.ColunaGrupo).AsString();
-    ImprimeCabecalhoGrupoMapaGrafico(grupo_);
+    if (agrupa) {
+        if (!linhas->Eof())
+            grupo_ = linhas->FieldByName(quadro_.ColunaGrupo).AsString();
+        ImprimeCabecalhoGrupoMapaGrafico(grupo_);
+    }
     for (; !linhas->Eof(); linhas->Next())
         ImprimeItemMapaGrafico(*linhas);
-    ImprimeTotalGrupoMapaGrafico();
+    if (agrupa)
+        ImprimeTotalGrupoMapaGrafico();
     ImprimeRodapeMapaGrafico();
 }
 
@@ -136,6 +245,32 @@ void TMapaGrafico::VerificaPagina()
         NovaPaginaMapaGrafico();
 }
 
+QString TMapaGrafico::DataHoraCarregamento(const QString &status) const
+{
+    QDateTime momento = emissao_;
+    // one loading only: with several, or with orders, the issue date-time stands for it
+    if (carregamentos_.size() == 1) {
+        auto historico = AbreConsultaSQL(
+            QStringLiteral("select carscarcod, carsdhi from cars where carscarempparcod = :0 and "
+                           "carscarcod = :1 and carscarsta = :2 order by carsdhi desc nulls last "
+                           "limit 1"),
+            VarArrayOf({Sessao.CodigoEmpresa, carregamentos_.front(), status}));
+        if (!historico->Eof() && historico->FieldByName(QStringLiteral("carscarcod")).AsInteger() > 0 &&
+            !historico->FieldByName(QStringLiteral("carsdhi")).IsNull())
+            momento = historico->FieldByName(QStringLiteral("carsdhi")).AsDateTime();
+    }
+    return FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), momento);
+}
+
+void TMapaGrafico::ImprimeTitulosColunas()
+{
+    const double t = quadro_.TamanhoLinha;
+    const auto &colunas = quadro_.Colunas;
+    for (size_t i = 0; i < colunas.size(); ++i)
+        ImprimeLinhaMapaGrafico(A(colunas[i].Titulo, colunas[i].LarguraTitulo), true,
+                                i + 1 == colunas.size(), t, colunas[i].X);
+}
+
 void TMapaGrafico::ImprimeCabecalhoMapaGrafico()
 {
     const double t = quadro_.TamanhoCabecalho;
@@ -147,15 +282,27 @@ void TMapaGrafico::ImprimeCabecalhoMapaGrafico()
     ImprimeLinhaMapaGrafico(
         A(QStringLiteral("Pagina: ") + FormatFloat(QStringLiteral("0000"), pagina_), 15), false,
         true, t, 17.8);
-    const QString titulo =
-        CarregamentosMapa.isEmpty()
-            ? QStringLiteral("MAPA DE SEPARAÇÃO")
-            : QStringLiteral("MAPA DE SEPARAÇÃO - CARREGAMENTO: ") + CarregamentosMapa;
+    const QString titulo = CarregamentosMapa.isEmpty()
+                               ? quadro_.Titulo
+                               : quadro_.TituloCarregamento + CarregamentosMapa;
     ImprimeLinhaMapaGrafico(A(titulo, 43), true, false, t, x);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Emissao:") + emissao_, 21) +
-                                ADireita(QStringLiteral("Usuario:") + Sessao.Login.toUpper(), 10),
-                            false, true, t, 13.2);
+    ImprimeLinhaMapaGrafico(
+        A(quadro_.RotuloEmissao + FormatDateTime(quadro_.FormatoEmissao, emissao_), 21) +
+            ADireita(QStringLiteral("Usuario:") + Sessao.Login.toUpper(), 10),
+        false, true, t, quadro_.XEmissao);
+    if (quadro_.DatasCarregamento) {
+        ImprimeLinhaMapaGrafico(
+            A(QStringLiteral("Data/hora Montagem:   ") + DataHoraCarregamento(QStringLiteral("MT")),
+              21),
+            false, true, t, x);
+        ImprimeLinhaMapaGrafico(A(QStringLiteral("Data/hora Mapeamento: ") +
+                                      DataHoraCarregamento(QStringLiteral("MP")),
+                                  21),
+                                false, true, t, x);
+    }
     TracaLinhaMapaGrafico(true, 0, 0);
+    if (quadro_.TitulosNoCabecalho)
+        ImprimeTitulosColunas();
 }
 
 void TMapaGrafico::ImprimeRotasVeiculosMapaGrafico()
@@ -176,8 +323,10 @@ void TMapaGrafico::ImprimeRotasVeiculosMapaGrafico()
                                       Texto(*rotas, "rotades") + QLatin1Char('/') +
                                       Texto(*rotas, "loccod") + QStringLiteral(" - ") +
                                       Texto(*rotas, "locdes"),
-                                  55),
-                                false, true, t, 5.5);
+                                  quadro_.LarguraRotas),
+                                false, true, t, quadro_.XRotas);
+    // every map restricts the vehicles to the current company: a loading of the same code of
+    // another company keeps its vehicle
     auto veiculos = AbreConsultaSQL(
         QStringLiteral("select distinct carveicod, veides, veimotcod, veiplaca, pardes from car "
                        "join pv on pvcarcod = carcod and pvempparcod = carempparcod left join "
@@ -191,54 +340,108 @@ void TMapaGrafico::ImprimeRotasVeiculosMapaGrafico()
                                   52),
                                 false, false, t, x);
         ImprimeLinhaMapaGrafico(A(QStringLiteral("placa: ") + Texto(*veiculos, "veiplaca"), 52),
-                                false, false, t, 10);
+                                false, false, t, quadro_.XPlaca);
         ImprimeLinhaMapaGrafico(A(QStringLiteral("Motorista : ") + Texto(*veiculos, "veimotcod") +
                                       QStringLiteral(" - ") + Texto(*veiculos, "pardes"),
                                   52),
-                                false, true, t, 14);
+                                false, true, t, quadro_.XMotorista);
     }
     TracaLinhaMapaGrafico(true, 0, 0);
 }
 
-void TMapaGrafico::ImprimeCabecalhoGrupoMapaGrafico(const QString &endereco)
+void TMapaGrafico::ImprimeCabecalhoPedido(const QString &pedido)
 {
     const double t = quadro_.TamanhoLinha;
-    const double x = quadro_.X;
+    QString cliente, representante;
+    bool numero = false;
+    const int codigo = pedido.toInt(&numero);
+    if (numero) {
+        auto dados = AbreConsultaSQL(
+            QStringLiteral("select pvcod, pvcliparcod, c.pardes as clides, pvparcod, r.parfan as "
+                           "rcafan from pv join par c on c.parcod = pvcliparcod left join par r "
+                           "on r.parcod = pvparcod where pvempparcod = :0 and pvcod = :1"),
+            VarArrayOf({Sessao.CodigoEmpresa, codigo}));
+        if (!dados->Eof()) {
+            cliente = Texto(*dados, "clides") + QStringLiteral(" - ") + Texto(*dados, "pvcliparcod");
+            representante = Texto(*dados, "rcafan") + QStringLiteral(" - ") + Texto(*dados, "pvparcod");
+        }
+    }
+    ImprimeLinhaMapaGrafico(A(QStringLiteral("Cliente: "), 12), true, false, t, quadro_.X);
+    ImprimeLinhaMapaGrafico(A(cliente, 12), false, false, t, 2);
+    ImprimeLinhaMapaGrafico(A(QStringLiteral("R.C.A.: "), 12), true, false, t, 10);
+    ImprimeLinhaMapaGrafico(A(representante, 12), false, false, t, 11.5);
+    ImprimeLinhaMapaGrafico(A(QStringLiteral("Pedido: "), 12), true, false, t, 17);
+    ImprimeLinhaMapaGrafico(A(pedido, 12), false, true, t, 19);
+}
+
+void TMapaGrafico::ImprimeCabecalhoGrupoMapaGrafico(const QString &grupo)
+{
+    const double t = quadro_.TamanhoLinha;
     VerificaPagina();
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Endereçamento:"), 12), true, false, t, x);
-    ImprimeLinhaMapaGrafico(A(endereco, 12), false, true, t, 4);
-    LinhaVazia(t);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Codigo"), 12), true, false, t, x);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Referencia"), 12), true, false, t, 3);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Qtde"), 12), true, false, t, 5);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Qtde. Sep."), 4), true, false, t, 6);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("UN"), 4), true, false, t, 8);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("Produto"), 12), true, true, t, 9);
+    if (quadro_.CabecalhoPedido) {
+        ImprimeCabecalhoPedido(grupo);
+    } else {
+        ImprimeLinhaMapaGrafico(A(QStringLiteral("Endereçamento:"), 12), true, false, t,
+                                quadro_.X);
+        ImprimeLinhaMapaGrafico(A(grupo, 12), false, true, t, 4);
+        LinhaVazia(t);
+    }
+    ImprimeTitulosColunas();
 }
 
 void TMapaGrafico::ImprimeItemMapaGrafico(TDataSet &linha)
 {
     const double t = quadro_.TamanhoLinha;
-    const double x = quadro_.X;
     VerificaPagina();
-    const QString grupo = linha.FieldByName(quadro_.ColunaGrupo).AsString();
-    if (grupo != grupo_) {
-        ImprimeTotalGrupoMapaGrafico();
-        grupo_ = grupo;
-        ImprimeCabecalhoGrupoMapaGrafico(grupo_);
+    if (!quadro_.ColunaGrupo.isEmpty()) {
+        const QString grupo = linha.FieldByName(quadro_.ColunaGrupo).AsString();
+        if (grupo != grupo_) {
+            ImprimeTotalGrupoMapaGrafico();
+            grupo_ = grupo;
+            ImprimeCabecalhoGrupoMapaGrafico(grupo_);
+        }
     }
     const double qtde = linha.FieldByName(QStringLiteral("qtde")).AsFloat();
-    const QString referencia = Texto(linha, "proref");
-    ImprimeLinhaMapaGrafico(A(FormatFloat(QStringLiteral("#0000"),
-                                          linha.FieldByName(QStringLiteral("procod")).AsFloat()),
-                              6),
-                            false, false, t, x);
-    ImprimeLinhaMapaGrafico(A(referencia.isEmpty() ? QStringLiteral(" ") : referencia, 6), false,
-                            false, t, 3);
-    ImprimeLinhaMapaGrafico(A(Quantidade(qtde), 12), false, false, t, 5);
-    ImprimeLinhaMapaGrafico(A(QStringLiteral("_______"), 10), true, false, t, 6);
-    ImprimeLinhaMapaGrafico(A(Texto(linha, "proun"), 4), false, false, t, 8);
-    ImprimeLinhaMapaGrafico(A(Texto(linha, "prodes"), 12), false, true, t, 9);
+    std::vector<const TColunaMapaGrafico *> valores;
+    for (const TColunaMapaGrafico &coluna : quadro_.Colunas)
+        if (coluna.Valor != TValorMapaGrafico::Nenhum)
+            valores.push_back(&coluna);
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const TColunaMapaGrafico &coluna = *valores[i];
+        QString texto;
+        bool negrito = false;
+        switch (coluna.Valor) {
+        case TValorMapaGrafico::Codigo:
+            texto = FormatFloat(QStringLiteral("#0000"),
+                                linha.FieldByName(QStringLiteral("procod")).AsFloat());
+            break;
+        case TValorMapaGrafico::Referencia:
+            texto = Texto(linha, "proref");
+            if (texto.isEmpty())
+                texto = QStringLiteral(" ");
+            break;
+        case TValorMapaGrafico::Qtde:
+            texto = Quantidade(qtde);
+            break;
+        case TValorMapaGrafico::Separada:
+            texto = QStringLiteral("_______");
+            negrito = true;
+            break;
+        case TValorMapaGrafico::Unidade:
+            texto = Texto(linha, "proun");
+            break;
+        case TValorMapaGrafico::Produto:
+            texto = Texto(linha, "prodes");
+            break;
+        case TValorMapaGrafico::Embalagem:
+            texto = Texto(linha, "embalagem");
+            break;
+        case TValorMapaGrafico::Nenhum:
+            break;
+        }
+        ImprimeLinhaMapaGrafico(A(texto, coluna.LarguraValor), negrito, i + 1 == valores.size(),
+                                t, coluna.X);
+    }
     ++linhasGrupo_;
     ++linhasMapa_;
     qtdeGrupo_ += qtde;
@@ -250,8 +453,7 @@ void TMapaGrafico::ImprimeTotalGrupoMapaGrafico()
     const double t = quadro_.TamanhoLinha;
     VerificaPagina();
     LinhaVazia(t);
-    ImprimeLinhaMapaGrafico(A(QString::number(linhasGrupo_) +
-                                  QStringLiteral(" iten(s) do endereço - ") +
+    ImprimeLinhaMapaGrafico(A(QString::number(linhasGrupo_) + quadro_.TextoTotalGrupo +
                                   FloatToStr(qtdeGrupo_) + QStringLiteral(" volume(s) "),
                               10),
                             false, true, t, quadro_.X);
@@ -262,19 +464,64 @@ void TMapaGrafico::ImprimeTotalGrupoMapaGrafico()
 
 void TMapaGrafico::ImprimeRodapeMapaGrafico()
 {
-    const double t = quadro_.TamanhoCabecalho;
-    const double x = quadro_.X;
-    const Variant parametros = Parametros();
     VerificaPagina();
+    if (quadro_.Rodape == TRodapeMapaGrafico::QtdeItens) {
+        ImprimeRodapeQtdeItens();
+        return;
+    }
+    const double t = quadro_.TamanhoCabecalho;
     LinhaVazia(t);
+    ImprimeTotais();
+    LinhaVazia(t);
+    ImprimePedidos();
+    LinhaVazia(t);
+    if (quadro_.CaixasEAssinaturas) {
+        const double x = quadro_.X;
+        ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas:______________"), false, true, t,
+                                x);
+        ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas devolvidas:______________"),
+                                false, true, t, x);
+        LinhaVazia(t);
+        LinhaVazia(t);
+        TracaLinhaMapaGrafico(false, 4, 10);
+        TracaLinhaMapaGrafico(false, 12, 18);
+        LinhaVazia(t);
+        LinhaVazia(t);
+        ImprimeLinhaMapaGrafico(QStringLiteral("Ass. Estoquista"), false, false, t, 6);
+        ImprimeLinhaMapaGrafico(QStringLiteral("Ass. Motorista"), false, true, t, 14);
+        LinhaVazia(t);
+    }
+    TracaLinhaMapaGrafico(true, 0, 0);
+}
+
+void TMapaGrafico::ImprimeTotais()
+{
+    const double t = quadro_.TamanhoCabecalho;
+    const Variant parametros = Parametros();
+    if (quadro_.Observacao && carregamentos_.size() == 1) {
+        const QString observacao =
+            RetornaValorSQL(QStringLiteral("select carobs from car where carempparcod = :0 and "
+                                           "carcod = :1"),
+                            VarArrayOf({Sessao.CodigoEmpresa, carregamentos_.front()}))
+                .AsString();
+        if (!observacao.isEmpty()) {
+            ImprimeLinhaMapaGrafico(ACorta(QStringLiteral("Observação: "), 50), true, false, t,
+                                    quadro_.XRotulo);
+            ImprimeLinhaMapaGrafico(ACorta(observacao, 250), false, true, t, quadro_.XValor);
+        }
+    }
+    const QString pesoItem = quadro_.PesoPorItem
+                                 ? QStringLiteral("cast(pviqtdeatecar * uvepesob as numeric(14,4))")
+                                 : QStringLiteral("pviqtdeatecar * uvepesob");
     const double peso =
-        RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtdeatecar * uvepesob), 0) from "
-                                       "pv join pvi on pvipvcod = pvcod and pvipvempparcod = "
-                                       "pvempparcod join opnf on opnfcod = pvopnfcod and opnfnat "
-                                       "= 'S' and opnfsta in ('GC','G') join uve on "
-                                       "uveestprocod = pviprocod and uvessegcod = pviuvessegcod "
-                                       "and uveestempparcod = pvempparcod where pvsta<>'EX' and "
-                                       "pvempparcod = :0 and ") +
+        RetornaValorSQL(QStringLiteral("select coalesce(sum(") + pesoItem +
+                            QStringLiteral("), 0) from pv join pvi on pvipvcod = pvcod and "
+                                           "pvipvempparcod = pvempparcod join opnf on opnfcod = "
+                                           "pvopnfcod and opnfnat = 'S' and opnfsta in "
+                                           "('GC','G') join uve on uveestprocod = pviprocod and "
+                                           "uvessegcod = pviuvessegcod and uveestempparcod = "
+                                           "pvempparcod where pvsta<>'EX' and pvempparcod = :0 "
+                                           "and ") +
                             Restricao(),
                         parametros)
             .AsFloat();
@@ -293,50 +540,63 @@ void TMapaGrafico::ImprimeRodapeMapaGrafico()
         {QStringLiteral("Qtde Pedidos:  "), contagem[0].AsString()},
         {QStringLiteral("Qtde Entregas:  "), contagem[1].AsString()},
     };
-    for (const auto &[rotulo, texto] : totais) {
-        ImprimeLinhaMapaGrafico(ACorta(rotulo, 50), true, false, t, x);
-        ImprimeLinhaMapaGrafico(ACorta(texto, 50), false, true, t, 7);
+    for (int i = 0; i < quadro_.LinhasTotais; ++i) {
+        ImprimeLinhaMapaGrafico(ACorta(totais[i].first, 50), true, false, t, quadro_.XRotulo);
+        ImprimeLinhaMapaGrafico(ACorta(totais[i].second, 50), false, true, t, quadro_.XValor);
     }
-    LinhaVazia(t);
+}
+
+void TMapaGrafico::ImprimePedidos()
+{
+    const double t = quadro_.TamanhoCabecalho;
+    const double x = quadro_.XPedidos;
     if (!PedidosMapa.isEmpty()) {
-        for (const QString &l :
-             QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa, 60, false, false))
+        for (const QString &l : QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa,
+                                                  quadro_.LarguraPedidos, false, false))
             ImprimeLinhaMapaGrafico(l, false, true, t, x);
+        return;
+    }
+    // every order of the loading, whatever its status, as the order count above
+    auto pedidos = AbreConsultaSQL(
+        QStringLiteral("select pvcod, pvobsmap from pv join opnf on opnfcod = pvopnfcod and "
+                       "opnfnat = 'S' and opnfsta in ('GC','G') where pvempparcod = :0 and ") +
+            Restricao() + QStringLiteral("order by pvcod"),
+        Parametros());
+    QStringList codigos;
+    for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
+        codigos << Texto(*pedidos, "pvcod");
+    const QString lista =
+        codigos.isEmpty() ? QString() : QLatin1Char(' ') + codigos.join(QStringLiteral(", "));
+    const QString rotulo = QStringLiteral("Pedidos constantes nessa carga: ");
+    if (quadro_.ListaNumaLinha) {
+        ImprimeLinhaMapaGrafico(ACorta(rotulo, 30), true, false, t, x);
+        ImprimeLinhaMapaGrafico(ACorta(lista, 200), false, true, t, 7);
     } else {
-        auto pedidos = AbreConsultaSQL(
-            QStringLiteral("select pvcod, pvobsmap from pv join opnf on opnfcod = pvopnfcod and "
-                           "opnfnat = 'S' and opnfsta in ('GC','G') where pvempparcod = :0 and ") +
-                Restricao() + QStringLiteral("order by pvcod"),
-            parametros);
-        QStringList codigos;
-        for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
-            codigos << Texto(*pedidos, "pvcod");
-        const QString lista =
-            codigos.isEmpty() ? QString() : QLatin1Char(' ') + codigos.join(QStringLiteral(", "));
-        for (const QString &l : QuebraTextoLinhas(
-                 QStringLiteral("Pedidos constantes nessa carga: ") + lista, 100, false, false))
+        for (const QString &l :
+             QuebraTextoLinhas(rotulo + lista, quadro_.LarguraListaPedidos, false, false))
             ImprimeLinhaMapaGrafico(l, false, true, t, x);
-        LinhaVazia(t);
-        for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
-            const QString obs = Texto(*pedidos, "pvobsmap");
-            if (!obs.isEmpty())
-                ImprimeLinhaMapaGrafico(QStringLiteral("Obs pedido ") + Texto(*pedidos, "pvcod") +
-                                            QStringLiteral(" :") + obs,
-                                        false, true, t, x);
-        }
     }
     LinhaVazia(t);
-    ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas:______________"), false, true, t, x);
-    ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas devolvidas:______________"), false,
-                            true, t, x);
-    LinhaVazia(t);
-    LinhaVazia(t);
-    TracaLinhaMapaGrafico(false, 4, 10);
-    TracaLinhaMapaGrafico(false, 12, 18);
-    LinhaVazia(t);
-    LinhaVazia(t);
-    ImprimeLinhaMapaGrafico(QStringLiteral("Ass. Estoquista"), false, false, t, 6);
-    ImprimeLinhaMapaGrafico(QStringLiteral("Ass. Motorista"), false, true, t, 14);
-    LinhaVazia(t);
+    for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
+        const QString obs = Texto(*pedidos, "pvobsmap");
+        if (!obs.isEmpty())
+            ImprimeLinhaMapaGrafico(QStringLiteral("Obs pedido ") + Texto(*pedidos, "pvcod") +
+                                        QStringLiteral(" :") + obs,
+                                    false, true, t, x);
+    }
+}
+
+void TMapaGrafico::ImprimeRodapeQtdeItens()
+{
+    const double t = quadro_.TamanhoCabecalho;
+    TracaLinhaMapaGrafico(true, 0, 0);
+    if (!PedidosMapa.isEmpty())
+        for (const QString &l : QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa,
+                                                  quadro_.LarguraPedidos, false, false))
+            ImprimeLinhaMapaGrafico(l, false, true, t, quadro_.XPedidos);
+    ImprimeLinhaMapaGrafico(ACorta(QStringLiteral("Qtde de Itens:  ") +
+                                       FormatFloat(QStringLiteral("#0000"), linhasMapa_),
+                                   20),
+                            false, true, t, quadro_.XPedidos);
     TracaLinhaMapaGrafico(true, 0, 0);
 }

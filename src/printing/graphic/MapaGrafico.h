@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -16,19 +17,87 @@ class TReportCanvas;
 // SQLProdutosMapa; the two lists are read as integers (LeCodigosMapa) before anything is drawn
 // and bound as arrays, never pasted into a statement.
 
+// What a column of a map's line shows under its title.
+enum class TValorMapaGrafico
+{
+    Nenhum,     // a title with nothing under it
+    Codigo,     // procod as "#0000"
+    Referencia, // proref, a single space when empty
+    Qtde,       // qtde, with two decimals when the map reads the fractional flag and it is on
+    Separada,   // the blank for the separated quantity, bold
+    Unidade,    // proun
+    Produto,    // prodes
+    Embalagem,  // embalagem
+};
+
+struct TColunaMapaGrafico
+{
+    QString Titulo;
+    int LarguraTitulo = 12;
+    double X = 0;
+    TValorMapaGrafico Valor = TValorMapaGrafico::Nenhum;
+    int LarguraValor = 12;
+};
+
+// How the map ends.
+enum class TRodapeMapaGrafico
+{
+    Totais,    // the totals, the order list with the notes, then the boxes and signatures if set
+    QtdeItens, // the order list as given and the line count only
+};
+
 struct TQuadroMapaGrafico
 {
-    // where the page header starts and the left column of the header, routes and lines
+    // page header: where it starts, the left column of header, routes, headings and lines
     double YInicio = 1.0;
     double X = 0.9;
     double TamanhoCabecalho = 10;
     double TamanhoLinha = 8;
-    // the column that groups the lines; empty: no groups
+    QString Titulo = QStringLiteral("MAPA DE SEPARAÇÃO");
+    QString TituloCarregamento = QStringLiteral("MAPA DE SEPARAÇÃO - CARREGAMENTO: ");
+    double XEmissao = 13.2;
+    QString RotuloEmissao = QStringLiteral("Emissao:");
+    QString FormatoEmissao = QStringLiteral("dd/mm/yyyy");
+    // the loading's latest assembly ('MT') and mapping ('MP') under the title
+    bool DatasCarregamento = false;
+    // the column titles in the page header (maps without groups)
+    bool TitulosNoCabecalho = false;
+
+    // routes and vehicles
+    bool RotasVeiculos = true;
+    double XRotas = 5.5;
+    int LarguraRotas = 55;
+    double XPlaca = 10;
+    double XMotorista = 14;
+
+    // lines: the grouping column (empty: no groups), the group heading and footer
     QString ColunaGrupo = QStringLiteral("estend");
+    bool CabecalhoPedido = false; // the order's client and seller instead of the address
+    QString TextoTotalGrupo = QStringLiteral(" iten(s) do endereço - ");
+    bool LeFracionado = true;
+    std::vector<TColunaMapaGrafico> Colunas;
+
+    // footer
+    TRodapeMapaGrafico Rodape = TRodapeMapaGrafico::Totais;
+    bool Observacao = false; // the loading's observation (one loading only)
+    double XRotulo = 0.9;
+    double XValor = 7;
+    int LinhasTotais = 5;  // 3: items, volumes and weight only
+    bool PesoPorItem = false; // each item's weight cast to numeric(14,4) before the sum
+    double XPedidos = 0.9;    // the order lists and notes
+    int LarguraPedidos = 60;  // "Pedidos: " + PedidosMapa, broken
+    int LarguraListaPedidos = 100; // "Pedidos constantes nessa carga: " + list, broken
+    bool ListaNumaLinha = false;   // the list cut at 200 on the label's line
+    bool CaixasEAssinaturas = true;
 };
 
-// The map by stock address (print system RvSysMapa2).
+// The five maps (print systems RvSysMapa, RvSysMapa2, RvSysMapa3, RvSysMapa4,
+// RvSysMapaQuintaro).
+TQuadroMapaGrafico QuadroMapaGrafico();
 TQuadroMapaGrafico QuadroMapaGrafico2();
+TQuadroMapaGrafico QuadroMapaGrafico3();
+TQuadroMapaGrafico QuadroMapaGrafico4();
+TQuadroMapaGrafico QuadroMapaGraficoQuintaro();
 
 // One run of a map. The steps are members and share the position, page and counters.
 class TMapaGrafico
@@ -46,7 +115,7 @@ public:
     void NovaPaginaMapaGrafico();
     void ImprimeCabecalhoMapaGrafico();
     void ImprimeRotasVeiculosMapaGrafico();
-    void ImprimeCabecalhoGrupoMapaGrafico(const QString &endereco);
+    void ImprimeCabecalhoGrupoMapaGrafico(const QString &grupo);
     void ImprimeItemMapaGrafico(TDataSet &linha);
     void ImprimeTotalGrupoMapaGrafico();
     void ImprimeRodapeMapaGrafico();
@@ -62,13 +131,21 @@ private:
     // one empty line of the current font
     void LinhaVazia(double tamanho);
     void VerificaPagina();
+    void ImprimeTitulosColunas();
+    void ImprimeCabecalhoPedido(const QString &pedido);
+    // The latest history row of that status of the only loading; the issue date-time when
+    // there is none (or not exactly one loading).
+    QString DataHoraCarregamento(const QString &status) const;
+    void ImprimeTotais();
+    void ImprimePedidos();
+    void ImprimeRodapeQtdeItens();
 
     TQuadroMapaGrafico quadro_;
     TReportCanvas &canvas_;
     std::vector<int> carregamentos_;
     std::vector<int> pedidos_;
     bool fracionado_ = false;
-    QString emissao_;
+    QDateTime emissao_;
     double y_ = 0;
     int pagina_ = 1;
     QString grupo_;
