@@ -84,12 +84,13 @@ TQuadroMapaGrafico QuadroMapaGrafico()
     q.RotasVeiculos = false;
     q.ColunaGrupo.clear();
     q.LeFracionado = false;
-    // "Referência" stands over no value; "Embalagem" is drawn first, as it always was
+    // "Referência" stands over no value and runs into "Embalagem": drawn before it, so that
+    // the title of the packaging (a column with values) stays whole
     q.Colunas = {Coluna("Qtde", 12, 0.7, V::Qtde, 12),
                  Coluna("UN", 4, 2, V::Unidade, 4),
                  Coluna("Produto", 12, 2.9, V::Produto, 12),
-                 Coluna("Embalagem", 12, 16.3, V::Embalagem, 12),
                  Coluna("Referência", 12, 15, V::Nenhum, 0),
+                 Coluna("Embalagem", 12, 16.3, V::Embalagem, 12),
                  Coluna("Codigo", 12, 19, V::Codigo, 6)};
     q.Rodape = TRodapeMapaGrafico::QtdeItens;
     return q;

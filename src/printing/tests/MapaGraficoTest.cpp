@@ -10,8 +10,11 @@
 #include "platform/rtl/Exceptions.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "testsupport/CaminhosTeste.h"
 #include "testsupport/PdfProbe.h"
+#include "testsupport/SaidaTextoTeste.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,13 +42,39 @@ const char *const DadosMapaGrafico[] = {
     "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivlven, pvivltab) select 1, v.pv, 1, 1, "
     "uvecod, uveun, uvemult, v.q, v.q, v.q, 50, 50 from (values (75011, 4), (75013, 9)) v(pv, q) "
     "join uve_base on uveprocod = 1 and uvetipo = 'P'",
+    "update car set carobs = 'CONFERIR LACRE' where carcod = 7501 and carempparcod = 1",
+    // loading 7502: forty orders, assembled (its 'MT' history row), not mapped
+    "insert into car (carcod, carempparcod, carsta, carveicod, carcadhorario) values (7502, 1, "
+    "'MT', 1, timestamp '2026-12-14 07:30:00')",
+    "insert into cars (carscarcod, carscarempparcod, carscarsta, carsdhi, carsobs) values (7502, "
+    "1, 'MT', timestamp '2026-12-14 07:31:05', 'Carregamento montado.')",
+    "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, pvplpgcod, "
+    "pvtccod, pvcarcod, pvcanal, pvcadhorario, pvvltotalatecar) select 1, g, 'MT', 'APROVADO', "
+    "1, 30, 2, 2, 7502, 'TA', timestamp '2026-12-13 16:45:00', 10 from generate_series(750201, "
+    "750240) g",
 };
 
-// The product lines as the dispatcher's SELECT gives them, ordered by address.
+// The product lines as the dispatcher's SELECTs give them, ordered by address, with the columns
+// every map reads (the packaging of the map without groups, the order of the map by order).
 const char *const LinhasDuasEnderecos =
-    "select * from (values (2.4, 'CX', 'ARROZ TIPO 1', 1, 'AR1', 'A-01'), (3.0, 'FD', "
-    "'FEIJAO', 2, '', 'A-01'), (1.0, 'UN', 'OLEO', 3, 'OL', 'B-02')) as v(qtde, proun, prodes, "
-    "procod, proref, estend) order by estend, prodes";
+    "select * from (values (2.4, 'CX', 'ARROZ TIPO 1', 1, 'AR1', 'A-01', 'CAIXA 12X1', 75011), "
+    "(3.0, 'FD', 'FEIJAO', 2, '', 'A-01', 'FARDO 10X1', 75012), (1.0, 'UN', 'OLEO', 3, 'OL', "
+    "'B-02', 'UNIDADE', 75011)) as v(qtde, proun, prodes, procod, proref, estend, embalagem, "
+    "pvcod) order by estend, prodes";
+
+// A map by address whose first address fills page 1: n lines of A-01, then one of B-02.
+QString LinhasAteOFimDaPagina(int n)
+{
+    return QStringLiteral("select 1.0 as qtde, 'UN' as proun, 'ITEM ' || g as prodes, g as "
+                          "procod, '' as proref, case when g <= %1 then 'A-01' else 'B-02' end "
+                          "as estend from generate_series(1, %2) g order by estend, g")
+        .arg(n)
+        .arg(n + 1);
+}
+
+const char *const LinhasVazias =
+    "select 1.0 as qtde, '' as proun, '' as prodes, 1 as procod, '' as proref, '' as estend, '' "
+    "as embalagem, 0 as pvcod where false";
 
 class MapaGraficoTest : public FormsTest
 {
@@ -104,6 +133,13 @@ protected:
         return {};
     }
 
+    static QString Golden(const QString &nome, int pagina)
+    {
+        return QDir(CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden")))
+            .filePath(QStringLiteral("mapagrafico-%1-p%2.png").arg(nome).arg(pagina));
+    }
+
+    TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};
     QTemporaryDir pasta_;
     QString pdf_;
     int previas_ = 0;
@@ -183,8 +219,7 @@ TEST_F(MapaGraficoTest, Mapa2VazioELista)
     TDMMapa *mapa = ObtemDMMapa();
     const QString pdf =
         Imprime(mapa->RvSysMapa2, QStringLiteral("7501"), QString(),
-                QStringLiteral("select 1.0 as qtde, '' as proun, '' as prodes, 1 as procod, '' as "
-                               "proref, '' as estend where false"),
+                QString::fromLatin1(LinhasVazias),
                 QStringLiteral("vazio"));
     const QString texto = PdfProbe::Text(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Endereçamento:")));
@@ -219,6 +254,222 @@ TEST_F(MapaGraficoTest, Mapa2QuebraDePagina)
     EXPECT_TRUE(segunda.contains(QStringLiteral("ITEM 80")));
     EXPECT_TRUE(segunda.contains(QStringLiteral("80,00")));
     EXPECT_FALSE(PdfProbe::PageText(pdf, 1).contains(QStringLiteral("ITEM 80")));
+}
+
+// Each map against its golden pages, over the cases that change its layout.
+TEST_F(MapaGraficoTest, PaginasComoAsGolden)
+{
+    TDMMapa *mapa = ObtemDMMapa();
+    const QString linhas = QString::fromLatin1(LinhasDuasEnderecos);
+    const struct
+    {
+        const char *Nome;
+        TRvSystem *Sistema;
+        const char *Carregamentos;
+        const char *Pedidos;
+        QString Linhas;
+        bool Fracionado;
+        int Paginas;
+    } casos[] = {
+        {"mapa2-carregamento", &mapa->RvSysMapa2, "7501", "", linhas, true, 1},
+        // the address footer ends page 1; page 2: header, the next address heading, the line
+        {"mapa2-quebra-endereco", &mapa->RvSysMapa2, "7501", "", LinhasAteOFimDaPagina(66), false,
+         2},
+        // a map of orders whose only order is cancelled: no route, the vehicle on the label's line
+        {"mapa2-sem-rota", &mapa->RvSysMapa2, "", "75013", linhas, false, 1},
+        {"mapa2-vazio", &mapa->RvSysMapa2, "7501", "", QString::fromLatin1(LinhasVazias), false,
+         1},
+        {"mapa-sem-pedidos", &mapa->RvSysMapa, "7501", "", linhas, true, 1},
+        {"mapa-com-pedidos", &mapa->RvSysMapa, "7501", "75011,75012", linhas, false, 1},
+        {"mapa3-lista-longa", &mapa->RvSysMapa3, "7502", "", linhas, true, 1},
+        {"mapa4-pedidos-alternados", &mapa->RvSysMapa4, "7501", "", linhas, true, 1},
+        {"quintaro-observacao", &mapa->RvSysMapaQuintaro, "7501", "", linhas, true, 1},
+        {"quintaro-montado", &mapa->RvSysMapaQuintaro, "7502", "", linhas, false, 1},
+        {"quintaro-dois-carregamentos", &mapa->RvSysMapaQuintaro, "7501,7502", "", linhas, false,
+         1},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const QString nome = QString::fromLatin1(caso.Nome);
+        Fracionado(caso.Fracionado);
+        const QString pdf =
+            Imprime(*caso.Sistema, QString::fromLatin1(caso.Carregamentos),
+                    QString::fromLatin1(caso.Pedidos), caso.Linhas, nome);
+        ASSERT_EQ(PdfProbe::PageCount(pdf), caso.Paginas);
+        for (int pagina = 1; pagina <= caso.Paginas; ++pagina) {
+            const QString diferenca =
+                PdfProbe::CompareWithGolden(pdf, pagina, Golden(nome, pagina));
+            EXPECT_TRUE(diferenca.isEmpty()) << pagina << ": " << diferenca.toStdString();
+        }
+        PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("mapagrafico-") + nome);
+    }
+}
+
+// An address change at the bottom of a page: the footer stays on page 1, page 2 starts with
+// the header, then the heading of the next address and its line.
+TEST_F(MapaGraficoTest, Mapa2EnderecoNoFimDaPagina)
+{
+    const QString pdf = Imprime(ObtemDMMapa()->RvSysMapa2, QStringLiteral("7501"), QString(),
+                                LinhasAteOFimDaPagina(66), QStringLiteral("fim-da-pagina"));
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 2);
+    EXPECT_TRUE(PdfProbe::PageText(pdf, 1).contains(
+        QStringLiteral("66 iten(s) do endereço - 66 volume(s)")));
+    const QString segunda = PdfProbe::PageText(pdf, 2);
+    const qsizetype pagina = segunda.indexOf(QStringLiteral("Pagina: 0002"));
+    const qsizetype endereco = segunda.indexOf(QStringLiteral("B-02"));
+    const qsizetype linha = segunda.indexOf(QStringLiteral("ITEM 67"));
+    EXPECT_GE(pagina, 0);
+    EXPECT_LT(pagina, endereco);
+    EXPECT_LT(endereco, linha);
+    EXPECT_TRUE(segunda.contains(QStringLiteral("1 iten(s) do endereço - 1 volume(s)")));
+}
+
+// What each of the four other maps shows and leaves out.
+TEST_F(MapaGraficoTest, VariantesDoMapa)
+{
+    TDMMapa *mapa = ObtemDMMapa();
+    const struct
+    {
+        const char *Caso;
+        TRvSystem *Sistema;
+        const char *Carregamentos;
+        const char *Pedidos;
+        bool Fracionado;
+        QStringList Presentes;
+        QStringList Ausentes;
+    } casos[] = {
+        {"sem grupos",
+         &mapa->RvSysMapa,
+         "7501",
+         "",
+         true,
+         {"Mapa de separacao - Carregamento: 7501", "Referência", "Embalagem", "CAIXA 12X1",
+          "Qtde de Itens:", "0003"},
+         {"Rota(s)", "Endereçamento", "Pedidos", "Refer?cia", "2,40", "Itens na carga"}},
+        {"sem grupos com pedidos",
+         &mapa->RvSysMapa,
+         "7501",
+         "75011,75012",
+         false,
+         {"Pedidos: 75011,75012", "Qtde de Itens:", "0003"},
+         {"Obs pedido"}},
+        {"por endereço",
+         &mapa->RvSysMapa3,
+         "7502",
+         "",
+         true,
+         {"Mapa de separacao - Carregamento: 7502", "Endereçamento:", "Peso Bruto na carga:",
+          "Pedidos constantes nessa carga", "750201, 750202", "2 iten(s) do endereço - 5,4"},
+         {"Pedidos constantes nessa carga:", "Qtde Pedidos:", "Qtde Entregas:", "2,40", "750240",
+          "Qtde. de caixas",
+          "Ass. Estoquista"}},
+        {"por pedido",
+         &mapa->RvSysMapa4,
+         "7501",
+         "",
+         true,
+         {"Cliente:", "R.C.A.:", "Pedido:", "2,40", "1 iten(s) do pedido - 2,4 volume(s)",
+          "1 iten(s) do pedido - 3 volume(s)", "Qtde Entregas:", "Obs pedido 75011 :CARGA FRAGIL"},
+         {"Endereçamento:", "Qtde. de caixas"}},
+        {"letras grandes",
+         &mapa->RvSysMapaQuintaro,
+         "7501",
+         "",
+         true,
+         {"Emissao: 15/12/2026 08:15:42", "Montagem:", "Mapeamento:", "Observação:",
+          "CONFERIR LACRE", "Referencia", "2,40"},
+         {"14/12/2026"}},
+        {"letras grandes montado",
+         &mapa->RvSysMapaQuintaro,
+         "7502",
+         "",
+         false,
+         {"14/12/2026 07:31:05"},
+         {"Observação:"}},
+        {"letras grandes dois carregamentos",
+         &mapa->RvSysMapaQuintaro,
+         "7501,7502",
+         "",
+         false,
+         {"Mapa de separacao - Carregamento: 7501,7502", "Montagem:"},
+         {"14/12/2026", "CONFERIR LACRE"}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Caso);
+        Fracionado(caso.Fracionado);
+        const QString texto = PdfProbe::Text(
+            Imprime(*caso.Sistema, QString::fromLatin1(caso.Carregamentos),
+                    QString::fromLatin1(caso.Pedidos), QString::fromLatin1(LinhasDuasEnderecos),
+                    QStringLiteral("variante")));
+        for (const QString &esperado : caso.Presentes)
+            EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString();
+        for (const QString &ausente : caso.Ausentes)
+            EXPECT_FALSE(texto.contains(ausente)) << ausente.toStdString();
+    }
+    // the map by order: a heading at each change of order
+    const QString porPedido = PdfProbe::Text(
+        Imprime(mapa->RvSysMapa4, QStringLiteral("7501"), QString(),
+                QString::fromLatin1(LinhasDuasEnderecos), QStringLiteral("por-pedido")));
+    EXPECT_EQ(porPedido.count(QStringLiteral("Cliente:")), 3);
+    EXPECT_EQ(porPedido.count(QStringLiteral("iten(s) do pedido")), 3);
+}
+
+// The header of the four other maps: 0.7 cm higher than the map by address and at x 0.7 cm.
+TEST_F(MapaGraficoTest, PosicoesDasVariantes)
+{
+    TDMMapa *mapa = ObtemDMMapa();
+    const double cm = 72 / 2.54;
+    const double tolerancia = 0.5 * PdfProbe::PointsPerMm;
+    const QString linhas = QString::fromLatin1(LinhasDuasEnderecos);
+    const double yMapa2 =
+        Palavra(Imprime(mapa->RvSysMapa2, QStringLiteral("7501"), QString(), linhas,
+                        QStringLiteral("y2")),
+                1, QStringLiteral("Pagina:"))
+            .YMin;
+    const struct
+    {
+        TRvSystem *Sistema;
+        bool MesmoTamanho;
+    } casos[] = {{&mapa->RvSysMapa, true},
+                 {&mapa->RvSysMapa3, true},
+                 {&mapa->RvSysMapa4, true},
+                 {&mapa->RvSysMapaQuintaro, false}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.Sistema == &mapa->RvSysMapa ? "RvSysMapa" : "outro");
+        const QString pdf =
+            Imprime(*caso.Sistema, QStringLiteral("7501"), QString(), linhas, QStringLiteral("v"));
+        EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Mapa")).XMin, 0.7 * cm, tolerancia);
+        EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Pagina:")).XMin, 17.8 * cm, tolerancia);
+        if (caso.MesmoTamanho) {
+            EXPECT_NEAR(yMapa2 - Palavra(pdf, 1, QStringLiteral("Pagina:")).YMin, 0.7 * cm,
+                        tolerancia);
+        }
+    }
+}
+
+// Every map: another company's loading of the same code adds nothing (its vehicle, orders,
+// notes), and a loading list that is not made of codes raises before anything is shown.
+TEST_F(MapaGraficoTest, OutraEmpresaEListaInvalida)
+{
+    TDMMapa *mapa = ObtemDMMapa();
+    for (TRvSystem *sistema : {&mapa->RvSysMapa, &mapa->RvSysMapa2, &mapa->RvSysMapa3,
+                               &mapa->RvSysMapa4, &mapa->RvSysMapaQuintaro}) {
+        SCOPED_TRACE(sistema->OnPrint ? "mapa" : "");
+        const QString texto = PdfProbe::Text(Imprime(*sistema, QStringLiteral("7501"), QString(),
+                                                     QString::fromLatin1(LinhasDuasEnderecos),
+                                                     QStringLiteral("empresas")));
+        for (const char *ausente : {"UTILITARIO", "75031", "DA FILIAL"})
+            EXPECT_FALSE(texto.contains(QString::fromLatin1(ausente))) << ausente;
+        if (sistema != &mapa->RvSysMapa) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("TRUCK BAU 14T")));
+        }
+
+        previas_ = 0;
+        EXPECT_THROW(Imprime(*sistema, QStringLiteral("12;drop"), QString(),
+                             QString::fromLatin1(LinhasDuasEnderecos), QStringLiteral("lista")),
+                     Exception);
+        EXPECT_EQ(previas_, 0);
+    }
 }
 
 } // namespace
