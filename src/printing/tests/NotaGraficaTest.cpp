@@ -392,8 +392,9 @@ TEST_F(NotaGraficaTest, EstadoDeImpressao)
     }
 }
 
-// The module at start-up, its print systems and the maps that this version does not draw.
-TEST_F(NotaGraficaTest, ModuloEMapasIndisponiveis)
+// The module at start-up and its print systems: every map draws (here an empty one of
+// orders) into its preview.
+TEST_F(NotaGraficaTest, ModuloEMapasDesenham)
 {
     RegistrarDataModulesImpressao();
     QObject dono;
@@ -405,26 +406,18 @@ TEST_F(NotaGraficaTest, ModuloEMapasIndisponiveis)
     ASSERT_NE(criado, nullptr);
     EXPECT_EQ(DMMapa.data(), criado);
     EXPECT_EQ(criado->RvSystemNF.Title, QStringLiteral("ReportPrinter Report"));
-    const struct
-    {
-        TRvSystem *Sistema;
-        const char *Rotina;
-    } mapas[] = {{&criado->RvSysMapa, "RvSysMapaPrint"},
-                 {&criado->RvSysMapa3, "RvSysMapa3Print"},
-                 {&criado->RvSysMapa4, "RvSysMapa4Print"},
-                 {&criado->RvSysMapaQuintaro, "RvSysMapaQuintaroPrint"}};
-    for (const auto &mapa : mapas) {
-        mapa.Sistema->AllowSetup = false;
-        mapa.Sistema->ShowPreview = [](const TReportDocument &) {
-            ADD_FAILURE() << "um mapa mostrado";
-        };
-        try {
-            mapa.Sistema->Execute();
-            ADD_FAILURE() << mapa.Rotina;
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: ") +
-                                       QString::fromLatin1(mapa.Rotina));
-        }
+    CarregamentosMapa.clear();
+    PedidosMapa = QStringLiteral("1");
+    SQLProdutosMapa = QStringLiteral("select 1.0 as qtde, '' as proun, '' as prodes, 1 as "
+                                     "procod, '' as proref, '' as estend, '' as embalagem, 1 as "
+                                     "pvcod where false");
+    for (TRvSystem *mapa : {&criado->RvSysMapa, &criado->RvSysMapa2, &criado->RvSysMapa3,
+                            &criado->RvSysMapa4, &criado->RvSysMapaQuintaro}) {
+        int previas = 0;
+        mapa->AllowSetup = false;
+        mapa->ShowPreview = [&previas](const TReportDocument &) { ++previas; };
+        EXPECT_TRUE(mapa->Execute());
+        EXPECT_EQ(previas, 1);
     }
 }
 
