@@ -8,7 +8,14 @@
 #include "core/printing/DMImpressao.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ToolBar.h"
+#include "printing/RegistroImpressao.h"
 #include "printing/graphic/DMMapa.h"
+#include "registrations/DMVen.h"
+#include "shell/RegistroTelas.h"
+#include "transport/loadings/FormCarNf.h"
 #include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/PdfProbe.h"
@@ -52,6 +59,19 @@ const char *const DadosMapaGrafico[] = {
     "pvtccod, pvcarcod, pvcanal, pvcadhorario, pvvltotalatecar) select 1, g, 'MT', 'APROVADO', "
     "1, 30, 2, 2, 7502, 'TA', timestamp '2026-12-13 16:45:00', 10 from generate_series(750201, "
     "750240) g",
+    // loading 7503, invoiced: two standing invoices (product 1 twice, product 2 without a brand)
+    // and a cancelled one (product 3)
+    "insert into car (carcod, carempparcod, carsta, carveicod, carcadhorario) values (7503, 1, "
+    "'FT', 1, timestamp '2026-12-14 08:00:00')",
+    "update pro set promarcascod = null where procod = 2",
+    "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvc, "
+    "nfpesob, nfvol, nfpvcarcod) values (97531, 1, 30, 7531, '1', 'FT', 1, 100, 10, 1, 7503), "
+    "(97532, 1, 30, 7532, '1', 'FT', 1, 100, 10, 1, 7503), (97533, 1, 30, 7533, '1', 'EX', 1, "
+    "100, 10, 1, 7503)",
+    "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfipuveun, nfiqtde, "
+    "nfippcod) select v.nf, v.seq, v.pro, uvecod, uveun, uveun, v.q, 75012 from (values (97531, 1, 1, "
+    "3), (97531, 2, 2, 2), (97532, 1, 1, 1), (97533, 1, 3, 9)) v(nf, seq, pro, q) join uve_base "
+    "on uveprocod = v.pro and uvetipo = 'P'",
 };
 
 // The product lines as the dispatcher's SELECTs give them, ordered by address, with the columns
@@ -470,6 +490,53 @@ TEST_F(MapaGraficoTest, OutraEmpresaEListaInvalida)
                      Exception);
         EXPECT_EQ(previas_, 0);
     }
+}
+
+// The invoice-loading screen with map layout 5: the map without groups over the standing
+// invoice items of the loading (a product without a brand too), in the preview; nothing marked.
+TEST_F(MapaGraficoTest, MapaDaTelaDeNotas)
+{
+    RegistrarTelasImpressao();
+    Sessao.Login = LoginSuporte;
+    ExecutaSQL(QStringLiteral("update conf set confmapcarlay = 5 where confempparcod = 1"));
+    TFormCarNf *tela = nullptr;
+    {
+        TEscopoAberturaTela escopo(QStringLiteral("formcarnf"));
+        tela = MostrarForm(FormCarNf);
+    }
+    ASSERT_NE(tela, nullptr);
+    TQuery &car = *ObtemDMVen()->QueryCar;
+    car.Close();
+    car.Params().SetValues(VarArrayOf({7503, EmpresaDemo}));
+    car.Open();
+    ASSERT_TRUE(tela->tbImprimir->Enabled());
+    pdf_ = pasta_.filePath(QStringLiteral("notas.pdf"));
+    tela->tbImprimir->Click();
+    delete tela;
+    ExecutaSQL(QStringLiteral("update conf set confmapcarlay = 0 where confempparcod = 1"));
+
+    ASSERT_EQ(previas_, 1);
+    const QString texto = PdfProbe::Text(pdf_);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Mapa de separacao - Carregamento: 7503")));
+    // two lines (the footer's count too), the cancelled invoice's product absent
+    EXPECT_TRUE(texto.contains(QStringLiteral("0001")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("0002")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("0003")));
+    EXPECT_EQ(CarregamentosMapa, QStringLiteral("7503"));
+    EXPECT_TRUE(PedidosMapa.isEmpty());
+    auto linhas = AbreConsultaSQL(SQLProdutosMapa);
+    QStringList lidas;
+    for (linhas->First(); !linhas->Eof(); linhas->Next())
+        lidas << linhas->FieldByName(QStringLiteral("procod")).AsString() + QLatin1Char(':') +
+                     linhas->FieldByName(QStringLiteral("qtde")).AsString();
+    lidas.sort();
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("1:4"), QStringLiteral("2:2")}));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select carsta || (select count(*) from cars where "
+                                             "carscarcod = 7503) from car where carcod = 7503 "
+                                             "and carempparcod = 1"))
+                  .AsString(),
+              QStringLiteral("FT0"));
+    PdfProbe::SaveArtefact(pdf_, 1, QStringLiteral("mapagrafico-tela-notas"));
 }
 
 } // namespace
