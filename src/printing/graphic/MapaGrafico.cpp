@@ -100,12 +100,10 @@ TQuadroMapaGrafico QuadroMapaGrafico2()
 {
     using V = TValorMapaGrafico;
     TQuadroMapaGrafico q;
-    q.Colunas = {Coluna("Codigo", 12, 0.9, V::Codigo, 6),
-                 Coluna("Referencia", 12, 3, V::Referencia, 6),
-                 Coluna("Qtde", 12, 5, V::Qtde, 12),
-                 Coluna("Qtde. Sep.", 4, 6, V::Separada, 10),
-                 Coluna("UN", 4, 8, V::Unidade, 4),
-                 Coluna("Produto", 12, 9, V::Produto, 12)};
+    q.Colunas = {
+        Coluna("Codigo", 12, 0.9, V::Codigo, 6), Coluna("Referencia", 12, 3, V::Referencia, 6),
+        Coluna("Qtde", 12, 5, V::Qtde, 12),      Coluna("Qtde. Sep.", 4, 6, V::Separada, 10),
+        Coluna("UN", 4, 8, V::Unidade, 4),       Coluna("Produto", 12, 9, V::Produto, 12)};
     return q;
 }
 
@@ -256,7 +254,8 @@ QString TMapaGrafico::DataHoraCarregamento(const QString &status) const
                            "carscarcod = :1 and carscarsta = :2 order by carsdhi desc nulls last "
                            "limit 1"),
             VarArrayOf({Sessao.CodigoEmpresa, carregamentos_.front(), status}));
-        if (!historico->Eof() && historico->FieldByName(QStringLiteral("carscarcod")).AsInteger() > 0 &&
+        if (!historico->Eof() &&
+            historico->FieldByName(QStringLiteral("carscarcod")).AsInteger() > 0 &&
             !historico->FieldByName(QStringLiteral("carsdhi")).IsNull())
             momento = historico->FieldByName(QStringLiteral("carsdhi")).AsDateTime();
     }
@@ -296,10 +295,10 @@ void TMapaGrafico::ImprimeCabecalhoMapaGrafico()
             A(QStringLiteral("Data/hora Montagem:   ") + DataHoraCarregamento(QStringLiteral("MT")),
               21),
             false, true, t, x);
-        ImprimeLinhaMapaGrafico(A(QStringLiteral("Data/hora Mapeamento: ") +
-                                      DataHoraCarregamento(QStringLiteral("MP")),
-                                  21),
-                                false, true, t, x);
+        ImprimeLinhaMapaGrafico(
+            A(QStringLiteral("Data/hora Mapeamento: ") + DataHoraCarregamento(QStringLiteral("MP")),
+              21),
+            false, true, t, x);
     }
     TracaLinhaMapaGrafico(true, 0, 0);
     if (quadro_.TitulosNoCabecalho)
@@ -363,8 +362,10 @@ void TMapaGrafico::ImprimeCabecalhoPedido(const QString &pedido)
                            "on r.parcod = pvparcod where pvempparcod = :0 and pvcod = :1"),
             VarArrayOf({Sessao.CodigoEmpresa, codigo}));
         if (!dados->Eof()) {
-            cliente = Texto(*dados, "clides") + QStringLiteral(" - ") + Texto(*dados, "pvcliparcod");
-            representante = Texto(*dados, "rcafan") + QStringLiteral(" - ") + Texto(*dados, "pvparcod");
+            cliente =
+                Texto(*dados, "clides") + QStringLiteral(" - ") + Texto(*dados, "pvcliparcod");
+            representante =
+                Texto(*dados, "rcafan") + QStringLiteral(" - ") + Texto(*dados, "pvparcod");
         }
     }
     ImprimeLinhaMapaGrafico(A(QStringLiteral("Cliente: "), 12), true, false, t, quadro_.X);
@@ -382,8 +383,7 @@ void TMapaGrafico::ImprimeCabecalhoGrupoMapaGrafico(const QString &grupo)
     if (quadro_.CabecalhoPedido) {
         ImprimeCabecalhoPedido(grupo);
     } else {
-        ImprimeLinhaMapaGrafico(A(QStringLiteral("Endereçamento:"), 12), true, false, t,
-                                quadro_.X);
+        ImprimeLinhaMapaGrafico(A(QStringLiteral("Endereçamento:"), 12), true, false, t, quadro_.X);
         ImprimeLinhaMapaGrafico(A(grupo, 12), false, true, t, 4);
         LinhaVazia(t);
     }
@@ -440,8 +440,8 @@ void TMapaGrafico::ImprimeItemMapaGrafico(TDataSet &linha)
         case TValorMapaGrafico::Nenhum:
             break;
         }
-        ImprimeLinhaMapaGrafico(A(texto, coluna.LarguraValor), negrito, i + 1 == valores.size(),
-                                t, coluna.X);
+        ImprimeLinhaMapaGrafico(A(texto, coluna.LarguraValor), negrito, i + 1 == valores.size(), t,
+                                coluna.X);
     }
     ++linhasGrupo_;
     ++linhasMapa_;
@@ -480,8 +480,8 @@ void TMapaGrafico::ImprimeRodapeMapaGrafico()
         const double x = quadro_.X;
         ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas:______________"), false, true, t,
                                 x);
-        ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas devolvidas:______________"),
-                                false, true, t, x);
+        ImprimeLinhaMapaGrafico(QStringLiteral("Qtde. de caixas devolvidas:______________"), false,
+                                true, t, x);
         LinhaVazia(t);
         LinhaVazia(t);
         TracaLinhaMapaGrafico(false, 4, 10);
@@ -552,9 +552,7 @@ void TMapaGrafico::ImprimePedidos()
     const double t = quadro_.TamanhoCabecalho;
     const double x = quadro_.XPedidos;
     if (!PedidosMapa.isEmpty()) {
-        for (const QString &l : QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa,
-                                                  quadro_.LarguraPedidos, false, false))
-            ImprimeLinhaMapaGrafico(l, false, true, t, x);
+        ImprimePedidosDados();
         return;
     }
     // every order of the loading, whatever its status, as the order count above
@@ -587,14 +585,19 @@ void TMapaGrafico::ImprimePedidos()
     }
 }
 
+void TMapaGrafico::ImprimePedidosDados()
+{
+    for (const QString &l : QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa,
+                                              quadro_.LarguraPedidos, false, false))
+        ImprimeLinhaMapaGrafico(l, false, true, quadro_.TamanhoCabecalho, quadro_.XPedidos);
+}
+
 void TMapaGrafico::ImprimeRodapeQtdeItens()
 {
     const double t = quadro_.TamanhoCabecalho;
     TracaLinhaMapaGrafico(true, 0, 0);
     if (!PedidosMapa.isEmpty())
-        for (const QString &l : QuebraTextoLinhas(QStringLiteral("Pedidos: ") + PedidosMapa,
-                                                  quadro_.LarguraPedidos, false, false))
-            ImprimeLinhaMapaGrafico(l, false, true, t, quadro_.XPedidos);
+        ImprimePedidosDados();
     ImprimeLinhaMapaGrafico(ACorta(QStringLiteral("Qtde de Itens:  ") +
                                        FormatFloat(QStringLiteral("#0000"), linhasMapa_),
                                    20),

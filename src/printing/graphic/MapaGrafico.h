@@ -18,8 +18,7 @@ class TReportCanvas;
 // and bound as arrays, never pasted into a statement.
 
 // What a column of a map's line shows under its title.
-enum class TValorMapaGrafico
-{
+enum class TValorMapaGrafico {
     Nenhum,     // a title with nothing under it
     Codigo,     // procod as "#0000"
     Referencia, // proref, a single space when empty
@@ -40,8 +39,7 @@ struct TColunaMapaGrafico
 };
 
 // How the map ends.
-enum class TRodapeMapaGrafico
-{
+enum class TRodapeMapaGrafico {
     Totais,    // the totals, the order list with the notes, then the boxes and signatures if set
     QtdeItens, // the order list as given and the line count only
 };
@@ -82,10 +80,10 @@ struct TQuadroMapaGrafico
     bool Observacao = false; // the loading's observation (one loading only)
     double XRotulo = 0.9;
     double XValor = 7;
-    int LinhasTotais = 5;  // 3: items, volumes and weight only
-    bool PesoPorItem = false; // each item's weight cast to numeric(14,4) before the sum
-    double XPedidos = 0.9;    // the order lists and notes
-    int LarguraPedidos = 60;  // "Pedidos: " + PedidosMapa, broken
+    int LinhasTotais = 5;          // 3: items, volumes and weight only
+    bool PesoPorItem = false;      // each item's weight cast to numeric(14,4) before the sum
+    double XPedidos = 0.9;         // the order lists and notes
+    int LarguraPedidos = 60;       // "Pedidos: " + PedidosMapa, broken
     int LarguraListaPedidos = 100; // "Pedidos constantes nessa carga: " + list, broken
     bool ListaNumaLinha = false;   // the list cut at 200 on the label's line
     bool CaixasEAssinaturas = true;
@@ -137,7 +135,10 @@ private:
     // there is none (or not exactly one loading).
     QString DataHoraCarregamento(const QString &status) const;
     void ImprimeTotais();
+    // the order lists and notes: PedidosMapa when given, else the orders of the map
     void ImprimePedidos();
+    // "Pedidos: " + PedidosMapa, broken into lines
+    void ImprimePedidosDados();
     void ImprimeRodapeQtdeItens();
 
     TQuadroMapaGrafico quadro_;

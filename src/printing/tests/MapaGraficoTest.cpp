@@ -5,21 +5,21 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "core/printing/DMImpressao.h"
+#include "platform/db/TQuery.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
-#include "core/forms/PrivilegiosTela.h"
-#include "platform/db/TQuery.h"
 #include "platform/ui/ToolBar.h"
 #include "printing/RegistroImpressao.h"
 #include "printing/graphic/DMMapa.h"
+#include "printing/tests/DadosDemoImpressao.h"
 #include "registrations/DMVen.h"
 #include "shell/RegistroTelas.h"
-#include "transport/loadings/FormCarNf.h"
-#include "printing/tests/DadosDemoImpressao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
+#include "transport/loadings/FormCarNf.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -69,7 +69,8 @@ const char *const DadosMapaGrafico[] = {
     "(97532, 1, 30, 7532, '1', 'FT', 1, 100, 10, 1, 7503), (97533, 1, 30, 7533, '1', 'EX', 1, "
     "100, 10, 1, 7503)",
     "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuveun, nfipuveun, nfiqtde, "
-    "nfippcod) select v.nf, v.seq, v.pro, uvecod, uveun, uveun, v.q, 75012 from (values (97531, 1, 1, "
+    "nfippcod) select v.nf, v.seq, v.pro, uvecod, uveun, uveun, v.q, 75012 from (values (97531, 1, "
+    "1, "
     "3), (97531, 2, 2, 2), (97532, 1, 1, 1), (97533, 1, 3, 9)) v(nf, seq, pro, q) join uve_base "
     "on uveprocod = v.pro and uvetipo = 'P'",
 };
@@ -144,6 +145,15 @@ protected:
         return pdf_;
     }
 
+    // One line of advance of the map's font at that size, in centimetres.
+    static double AlturaLinha(double tamanho)
+    {
+        TReportCanvas canvas;
+        canvas.SetUnits(TReportUnits::Centimetre);
+        canvas.SetFont(QStringLiteral("verdana"), tamanho);
+        return canvas.LineHeight();
+    }
+
     static PdfProbe::Word Palavra(const QString &pdf, int pagina, const QString &texto)
     {
         for (const PdfProbe::Word &w : PdfProbe::Words(pdf, pagina))
@@ -215,6 +225,10 @@ TEST_F(MapaGraficoTest, Mapa2PosicoesDoCabecalho)
     EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Rota(s)/Localidade(s):")).XMin, 0.9 * cm,
                 tolerancia);
     EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Endereçamento:")).XMin, 0.9 * cm, tolerancia);
+    // the company on the line after the first rule, at 1.0 cm plus one line
+    const PdfProbe::Word empresa = Palavra(pdf, 1, QStringLiteral("DISTRIBUIDORA"));
+    EXPECT_NEAR(empresa.XMin, 0.9 * cm, tolerancia);
+    EXPECT_NEAR(empresa.YMin, (1.0 + AlturaLinha(10)) * cm, tolerancia);
 }
 
 // A map of orders: the title without a loading, the given list in the footer and no notes;
@@ -237,10 +251,8 @@ TEST_F(MapaGraficoTest, Mapa2DePedidos)
 TEST_F(MapaGraficoTest, Mapa2VazioELista)
 {
     TDMMapa *mapa = ObtemDMMapa();
-    const QString pdf =
-        Imprime(mapa->RvSysMapa2, QStringLiteral("7501"), QString(),
-                QString::fromLatin1(LinhasVazias),
-                QStringLiteral("vazio"));
+    const QString pdf = Imprime(mapa->RvSysMapa2, QStringLiteral("7501"), QString(),
+                                QString::fromLatin1(LinhasVazias), QStringLiteral("vazio"));
     const QString texto = PdfProbe::Text(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Endereçamento:")));
     EXPECT_TRUE(texto.contains(QStringLiteral("0 iten(s) do endereço - 0 volume(s)")));
@@ -297,8 +309,7 @@ TEST_F(MapaGraficoTest, PaginasComoAsGolden)
          2},
         // a map of orders whose only order is cancelled: no route, the vehicle on the label's line
         {"mapa2-sem-rota", &mapa->RvSysMapa2, "", "75013", linhas, false, 1},
-        {"mapa2-vazio", &mapa->RvSysMapa2, "7501", "", QString::fromLatin1(LinhasVazias), false,
-         1},
+        {"mapa2-vazio", &mapa->RvSysMapa2, "7501", "", QString::fromLatin1(LinhasVazias), false, 1},
         {"mapa-sem-pedidos", &mapa->RvSysMapa, "7501", "", linhas, true, 1},
         {"mapa-com-pedidos", &mapa->RvSysMapa, "7501", "75011,75012", linhas, false, 1},
         {"mapa3-lista-longa", &mapa->RvSysMapa3, "7502", "", linhas, true, 1},
@@ -312,9 +323,8 @@ TEST_F(MapaGraficoTest, PaginasComoAsGolden)
         SCOPED_TRACE(caso.Nome);
         const QString nome = QString::fromLatin1(caso.Nome);
         Fracionado(caso.Fracionado);
-        const QString pdf =
-            Imprime(*caso.Sistema, QString::fromLatin1(caso.Carregamentos),
-                    QString::fromLatin1(caso.Pedidos), caso.Linhas, nome);
+        const QString pdf = Imprime(*caso.Sistema, QString::fromLatin1(caso.Carregamentos),
+                                    QString::fromLatin1(caso.Pedidos), caso.Linhas, nome);
         ASSERT_EQ(PdfProbe::PageCount(pdf), caso.Paginas);
         for (int pagina = 1; pagina <= caso.Paginas; ++pagina) {
             const QString diferenca =
@@ -381,8 +391,7 @@ TEST_F(MapaGraficoTest, VariantesDoMapa)
          {"Mapa de separacao - Carregamento: 7502", "Endereçamento:", "Peso Bruto na carga:",
           "Pedidos constantes nessa carga", "750201, 750202", "2 iten(s) do endereço - 5,4"},
          {"Pedidos constantes nessa carga:", "Qtde Pedidos:", "Qtde Entregas:", "2,40", "750240",
-          "Qtde. de caixas",
-          "Ass. Estoquista"}},
+          "Qtde. de caixas", "Ass. Estoquista"}},
         {"por pedido",
          &mapa->RvSysMapa4,
          "7501",
@@ -396,8 +405,8 @@ TEST_F(MapaGraficoTest, VariantesDoMapa)
          "7501",
          "",
          true,
-         {"Emissao: 15/12/2026 08:15:42", "Montagem:", "Mapeamento:", "Observação:",
-          "CONFERIR LACRE", "Referencia", "2,40"},
+         {"Emissao: 15/12/2026 08:15:42",
+          "Montagem:", "Mapeamento:", "Observação:", "CONFERIR LACRE", "Referencia", "2,40"},
          {"14/12/2026"}},
         {"letras grandes montado",
          &mapa->RvSysMapaQuintaro,
@@ -434,36 +443,30 @@ TEST_F(MapaGraficoTest, VariantesDoMapa)
     EXPECT_EQ(porPedido.count(QStringLiteral("iten(s) do pedido")), 3);
 }
 
-// The header of the four other maps: 0.7 cm higher than the map by address and at x 0.7 cm.
+// The header of the four other maps: at x 0.7 cm, the company's line at 0.3 cm plus one line.
 TEST_F(MapaGraficoTest, PosicoesDasVariantes)
 {
     TDMMapa *mapa = ObtemDMMapa();
     const double cm = 72 / 2.54;
     const double tolerancia = 0.5 * PdfProbe::PointsPerMm;
-    const QString linhas = QString::fromLatin1(LinhasDuasEnderecos);
-    const double yMapa2 =
-        Palavra(Imprime(mapa->RvSysMapa2, QStringLiteral("7501"), QString(), linhas,
-                        QStringLiteral("y2")),
-                1, QStringLiteral("Pagina:"))
-            .YMin;
     const struct
     {
+        const char *Nome;
         TRvSystem *Sistema;
-        bool MesmoTamanho;
-    } casos[] = {{&mapa->RvSysMapa, true},
-                 {&mapa->RvSysMapa3, true},
-                 {&mapa->RvSysMapa4, true},
-                 {&mapa->RvSysMapaQuintaro, false}};
+        double Tamanho;
+    } casos[] = {{"RvSysMapa", &mapa->RvSysMapa, 10},
+                 {"RvSysMapa3", &mapa->RvSysMapa3, 10},
+                 {"RvSysMapa4", &mapa->RvSysMapa4, 10},
+                 {"RvSysMapaQuintaro", &mapa->RvSysMapaQuintaro, 12}};
     for (const auto &caso : casos) {
-        SCOPED_TRACE(caso.Sistema == &mapa->RvSysMapa ? "RvSysMapa" : "outro");
-        const QString pdf =
-            Imprime(*caso.Sistema, QStringLiteral("7501"), QString(), linhas, QStringLiteral("v"));
+        SCOPED_TRACE(caso.Nome);
+        const QString pdf = Imprime(*caso.Sistema, QStringLiteral("7501"), QString(),
+                                    QString::fromLatin1(LinhasDuasEnderecos), QStringLiteral("v"));
+        const PdfProbe::Word empresa = Palavra(pdf, 1, QStringLiteral("DISTRIBUIDORA"));
+        EXPECT_NEAR(empresa.XMin, 0.7 * cm, tolerancia);
+        EXPECT_NEAR(empresa.YMin, (0.3 + AlturaLinha(caso.Tamanho)) * cm, tolerancia);
         EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Mapa")).XMin, 0.7 * cm, tolerancia);
         EXPECT_NEAR(Palavra(pdf, 1, QStringLiteral("Pagina:")).XMin, 17.8 * cm, tolerancia);
-        if (caso.MesmoTamanho) {
-            EXPECT_NEAR(yMapa2 - Palavra(pdf, 1, QStringLiteral("Pagina:")).YMin, 0.7 * cm,
-                        tolerancia);
-        }
     }
 }
 
