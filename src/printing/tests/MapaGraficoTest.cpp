@@ -14,19 +14,20 @@
 #include "printing/RegistroImpressao.h"
 #include "printing/graphic/DMMapa.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "printing/tests/PaginasGraficasTeste.h"
 #include "registrations/DMVen.h"
 #include "shell/RegistroTelas.h"
-#include "testsupport/CaminhosTeste.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "transport/loadings/FormCarNf.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using paginas_graficas::Palavra;
 
 // Loading 7501 of the demo company (the demo truck): orders 75011 (with a map note), 75012 and
 // a cancelled 75013. The branch (company 3) has a loading of the same code on a vehicle of its
@@ -148,25 +149,12 @@ protected:
     // One line of advance of the map's font at that size, in centimetres.
     static double AlturaLinha(double tamanho)
     {
-        TReportCanvas canvas;
-        canvas.SetUnits(TReportUnits::Centimetre);
-        canvas.SetFont(QStringLiteral("verdana"), tamanho);
-        return canvas.LineHeight();
-    }
-
-    static PdfProbe::Word Palavra(const QString &pdf, int pagina, const QString &texto)
-    {
-        for (const PdfProbe::Word &w : PdfProbe::Words(pdf, pagina))
-            if (w.Text == texto)
-                return w;
-        ADD_FAILURE() << "sem a palavra " << texto.toStdString();
-        return {};
+        return paginas_graficas::AlturaLinha(tamanho, TReportUnits::Centimetre);
     }
 
     static QString Golden(const QString &nome, int pagina)
     {
-        return QDir(CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden")))
-            .filePath(QStringLiteral("mapagrafico-%1-p%2.png").arg(nome).arg(pagina));
+        return paginas_graficas::Golden(QStringLiteral("mapagrafico"), nome, pagina);
     }
 
     TRelogioServidorFixo relogio_{QDateTime(QDate(2026, 12, 15), QTime(8, 15, 42))};

@@ -19,6 +19,7 @@
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "printing/tests/PaginasGraficasTeste.h"
 #include "shell/Inicializacao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/DemoTestSupport.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using paginas_graficas::Palavra;
 
 // Layouts 39, 41 and 42 on operations of their own; invoices 8101 … 8121.
 const char *const DadosNotaGrafica[] = {
@@ -150,27 +153,13 @@ protected:
 
     static QString Golden(const QString &nome, int pagina)
     {
-        return QDir(CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden")))
-            .filePath(QStringLiteral("notagrafica-%1-p%2.png").arg(nome).arg(pagina));
+        return paginas_graficas::Golden(QStringLiteral("notagrafica"), nome, pagina);
     }
 
     // One line of advance of the form's font, in points.
     static double AlturaLinha(double tamanho)
     {
-        TReportCanvas canvas;
-        canvas.SetUnits(TReportUnits::Point);
-        canvas.SetFont(QStringLiteral("verdana"), tamanho);
-        return canvas.LineHeight();
-    }
-
-    // The first word of the page that is `texto`.
-    static PdfProbe::Word Palavra(const QString &pdf, int pagina, const QString &texto)
-    {
-        for (const PdfProbe::Word &w : PdfProbe::Words(pdf, pagina))
-            if (w.Text == texto)
-                return w;
-        ADD_FAILURE() << "sem a palavra " << texto.toStdString();
-        return {};
+        return paginas_graficas::AlturaLinha(tamanho, TReportUnits::Point);
     }
 
     static QString Status(int numero)
