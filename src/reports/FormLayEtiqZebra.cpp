@@ -213,6 +213,7 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
         {EditITSubFonte, QStringLiteral("itsubfonte"), QStringLiteral("0")},
         {EditITReverso, QStringLiteral("itimprimirreverso"), QStringLiteral("N")}};
     CriaDetalhe(textos_, QStringLiteral("layetiq_it"), QStringLiteral("IT"),
+                QStringLiteral("DBGridDocqui"),
                 {QStringLiteral("Orientação"), QStringLiteral("Campo"), QStringLiteral("Fonte"),
                  QStringLiteral("Multiplicador H"), QStringLiteral("Multiplicador V"),
                  QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
@@ -254,12 +255,12 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
         {EditICBVertical, QStringLiteral("icbvertical"), QStringLiteral("0")},
         {EditICBAltura, QStringLiteral("icbalturacodbarras"), QStringLiteral("0")},
         {EditICBExibeCodBarras, QStringLiteral("icbexibecodigo"), QStringLiteral("S")}};
-    CriaDetalhe(barras_, QStringLiteral("layetiq_icb"), QStringLiteral("ICB"),
-                {QStringLiteral("Orientação"), QStringLiteral("Campo"),
-                 QStringLiteral("Tipo Codigo"), QStringLiteral("Barra Larga"),
-                 QStringLiteral("Barra Fina"), QStringLiteral("Horizontal"),
-                 QStringLiteral("Vertical"), QStringLiteral("Altura"), QStringLiteral("Exibe Cod")},
-                true);
+    CriaDetalhe(
+        barras_, QStringLiteral("layetiq_icb"), QStringLiteral("ICB"), QStringLiteral("DBGrid1"),
+        {QStringLiteral("Orientação"), QStringLiteral("Campo"), QStringLiteral("Tipo Codigo"),
+         QStringLiteral("Barra Larga"), QStringLiteral("Barra Fina"), QStringLiteral("Horizontal"),
+         QStringLiteral("Vertical"), QStringLiteral("Altura"), QStringLiteral("Exibe Cod")},
+        true);
     QueryICB = barras_.Query;
     USICB = barras_.Update;
     DsICB = barras_.Fonte;
@@ -289,12 +290,12 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
         {EditICXAltura, QStringLiteral("icxaltura"), QStringLiteral("0")},
         {EditICXEspessHorizontal, QStringLiteral("icxespessurahorizontal"), QStringLiteral("0")},
         {EditICXEspessVertical, QStringLiteral("icxespessuravertical"), QStringLiteral("0")}};
-    CriaDetalhe(caixas_, QStringLiteral("layetiq_icx"), QStringLiteral("ICX"),
-                {QStringLiteral("Horizontal"), QStringLiteral("Vertical"),
-                 QStringLiteral("Largura"), QStringLiteral("Altura"),
-                 QStringLiteral("Espess. Horizontal"), QStringLiteral("Espess. Vertical"),
-                 QStringLiteral("Número")},
-                false);
+    CriaDetalhe(
+        caixas_, QStringLiteral("layetiq_icx"), QStringLiteral("ICX"), QStringLiteral("DBGrid2"),
+        {QStringLiteral("Horizontal"), QStringLiteral("Vertical"), QStringLiteral("Largura"),
+         QStringLiteral("Altura"), QStringLiteral("Espess. Horizontal"),
+         QStringLiteral("Espess. Vertical"), QStringLiteral("Número")},
+        false);
     QueryICX = caixas_.Query;
     USICX = caixas_.Update;
     DsICX = caixas_.Fonte;
@@ -331,8 +332,8 @@ TFormLayEtiqZebra::TFormLayEtiqZebra(QWidget *parent) : TFormBaseCadastro(parent
 TFormLayEtiqZebra::~TFormLayEtiqZebra() = default;
 
 void TFormLayEtiqZebra::CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela,
-                                    const QString &prefixo, const QStringList &titulos,
-                                    bool orientacao)
+                                    const QString &prefixo, const QString &nomeGrade,
+                                    const QStringList &titulos, bool orientacao)
 {
     QWidget *aba = d.Faixa->parentWidget();
     d.Query = new TQuery(&dbvux(), this);
@@ -406,23 +407,14 @@ void TFormLayEtiqZebra::CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela,
     }
     d.Faixa->SetEnabled(false);
 
+    // The grid shows the columns after company and layout, the orientation by its caption.
+    QStringList camposGrade = colunas.mid(2);
+    if (orientacao)
+        camposGrade[0] = QStringLiteral("ori_des");
     QList<QPair<QString, QString>> grade;
-    const QStringList camposGrade = [&] {
-        QStringList c;
-        if (orientacao)
-            c << QStringLiteral("ori_des") << d.CampoChave;
-        for (const TDetalheLayEtiq::TEntrada &e : d.Entradas)
-            c << e.Campo;
-        if (!orientacao)
-            c << d.CampoChave;
-        return c;
-    }();
     for (int i = 0; i < camposGrade.size(); ++i)
         grade.append({camposGrade[i], titulos.value(i)});
-    const char *nomes[] = {"DBGridDocqui", "DBGrid1", "DBGrid2"};
-    const int indice =
-        prefixo == QLatin1String("IT") ? 0 : (prefixo == QLatin1String("ICB") ? 1 : 2);
-    d.Grade = GradeSomenteLeitura(aba, QString::fromLatin1(nomes[indice]), d.Fonte, grade);
+    d.Grade = GradeSomenteLeitura(aba, nomeGrade, d.Fonte, grade);
     for (int i = 0; i < d.Grade->Columns().Count(); ++i)
         d.Grade->Columns()[i]->SetWidth(camposGrade[i] == d.CampoChave && orientacao ? 180 : 90);
 

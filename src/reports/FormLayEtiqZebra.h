@@ -118,8 +118,9 @@ public:
     void gbCaixasExit(QObject *sender);
 
 private:
+    // The list's query (QueryXX, USXX, DsXX for prefix XX), strip layout and grid.
     void CriaDetalhe(TDetalheLayEtiq &d, const QString &tabela, const QString &prefixo,
-                     const QStringList &colunas, bool orientacao);
+                     const QString &nomeGrade, const QStringList &titulos, bool orientacao);
     void Inclui(TDetalheLayEtiq &d);
     void EscolheLinha(TDetalheLayEtiq &d);
     void LimpaFaixa(TDetalheLayEtiq &d);
