@@ -6,8 +6,9 @@
 // - the goal's item rows loaded by the screen (every representative crossed with every
 //   distribution, left-joined to the targets) and every cell read, against the same statement
 //   with the same values bare through libpq;
-// - the indicators of one item (a representative and a distribution, the month before, the
-//   quarter and the six months' bases) opened and read, against the same statement bare.
+// - the indicators of one item (the representative and distribution that sold most in the month
+//   before the goal; the month before, the quarter and the six months' bases) opened and read,
+//   against the same statement bare.
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_metas"), dropped and created again
 // once; ORVALEK_BENCH_NOTAS makes a smaller year.
 //     scripts/pg-local run build/bench/salesforce/salesforce_metas_bench
@@ -34,6 +35,7 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct TAnoMetas
     PGconn *Conn = nullptr;
     int Meta = 0;
     QDate Inicio, Fim;
+    // The representative and distribution that sold most in the month before the goal.
+    int Representante = 0, Distribuicao = 0;
 };
 
 TAnoMetas &Ano()
@@ -92,6 +96,15 @@ TAnoMetas &Ano()
         a.Inicio = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 0)), Qt::ISODate);
         a.Fim = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 1)), Qt::ISODate);
         PQclear(r);
+        r = ExecutaComandoNua(
+            a.Conn, "select fat_rca_cod, forn_distri_cod from sd.vw_fat join forn on fat_forn_cod "
+                    "= forparcod, meta where fat_emp_cod = 1 and fat_nf_dtemi >= metadtini - "
+                    "interval '1 month' and fat_nf_dtemi < metadtfim - interval '1 month' + "
+                    "interval '1 day' "
+                    "group by 1, 2 order by count(*) desc limit 1");
+        a.Representante = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+        a.Distribuicao = QByteArray(PQgetvalue(r, 0, 1)).toInt();
+        PQclear(r);
         return a;
     }();
     return ano;
@@ -102,8 +115,8 @@ struct TNua
 {
     QByteArray Texto;
     std::vector<QByteArray> Valores;
-    // Run bare on the connection, every cell read.
-    void Le(PGconn *conn) const
+    // Run bare on the connection, every cell read; the rows.
+    int Le(PGconn *conn) const
     {
         std::vector<const char *> p;
         for (const QByteArray &v : Valores)
@@ -111,6 +124,7 @@ struct TNua
         TSelecaoNua s;
         s.Executa(conn, Texto.constData(), p);
         benchmark::DoNotOptimize(s.Caracteres);
+        return s.Linhas;
     }
 };
 
@@ -149,7 +163,7 @@ void BM_ItensRCADistribuicao(benchmark::State &state)
                 tela.QItem->SetFiltered(false);
                 benchmark::DoNotOptimize(LeCelulasQuery(tela.QItem));
             },
-            [&] { nua.Le(ano.Conn); });
+            [&] { benchmark::DoNotOptimize(nua.Le(ano.Conn)); });
     rodadas.Registra(state);
 }
 BENCHMARK(BM_ItensRCADistribuicao)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
@@ -159,8 +173,8 @@ void BM_IndicadoresItem(benchmark::State &state)
     TAnoMetas &ano = Ano();
     TIndicadoresMeta ind;
     ind.Tipo = TipoDistribuicao;
-    ind.Representante = PrimeiroRepresentante;
-    ind.Distribuicao = 1;
+    ind.Representante = ano.Representante;
+    ind.Distribuicao = ano.Distribuicao;
     ind.Empresa = 1;
     ind.TipoItem = TipoItemMetaParaTexto(timDistribuicao);
     ind.Inicio = ano.Inicio;
@@ -170,6 +184,10 @@ void BM_IndicadoresItem(benchmark::State &state)
     const TNua nua = Nua(ind.SQL(), q.Params());
     q.Open();
     state.counters["linhas"] = double(q.RecordCount());
+    state.counters["linhas_nua"] = double(nua.Le(ano.Conn));
+    std::fprintf(stderr, "representante %d, distribuicao %d, %s a %s\n", ind.Representante,
+                 ind.Distribuicao, qPrintable(ind.Inicio.toString(Qt::ISODate)),
+                 qPrintable(ind.Fim.toString(Qt::ISODate)));
     TRodadasAlternadas rodadas("tela", "nua");
     for (auto _ : state)
         rodadas.Rodada(
@@ -179,7 +197,7 @@ void BM_IndicadoresItem(benchmark::State &state)
                 q.Open();
                 benchmark::DoNotOptimize(LeCelulasQuery(&q));
             },
-            [&] { nua.Le(ano.Conn); });
+            [&] { benchmark::DoNotOptimize(nua.Le(ano.Conn)); });
     rodadas.Registra(state);
 }
 BENCHMARK(BM_IndicadoresItem)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();

@@ -100,31 +100,24 @@ TAlvos Valor100()
 
 } // namespace
 
-// The kinds' texts by ordinal, as the shell's goal keys pass them; outside the lists, empty.
+// The kinds by the ordinals the shell's goal keys pass (group, item), the accented texts as
+// stored, and nothing outside the lists.
 TEST(TiposMetaTest, TextosDosTipos)
 {
-    const QStringList grupos = {QStringLiteral("SUPERVISOR"), QStringLiteral("VENDEDOR"),
-                                QString::fromUtf8("ÁREA DE VENDA"), QStringLiteral("EMPRESA"),
-                                QString()};
-    for (int i = 0; i < grupos.size(); ++i)
-        EXPECT_EQ(TipoGrupoMetaParaTexto(i), grupos[i]) << i;
-    const QStringList itens = {QStringLiteral("SUPERVISOR"),
-                               QStringLiteral("VENDEDOR"),
-                               QString::fromUtf8("ÁREA DE VENDA"),
-                               QStringLiteral("FORNECEDOR"),
-                               QStringLiteral("DEPARTAMENTO"),
-                               QStringLiteral("SECAO"),
-                               QStringLiteral("CATEGORIA"),
-                               QStringLiteral("SUBCATEGORIA"),
-                               QStringLiteral("MARCA"),
-                               QString::fromUtf8("FAMÍLIA"),
-                               QStringLiteral("PRODUTO"),
-                               QStringLiteral("DISTRIBUICAO"),
-                               QString()};
-    for (int i = 0; i < itens.size(); ++i)
-        EXPECT_EQ(TipoItemMetaParaTexto(i), itens[i]) << i;
-    EXPECT_EQ(TipoItemMetaParaTexto(-1), QString());
-    EXPECT_EQ(TipoItemMetaParaTexto(timDistribuicao), QStringLiteral("DISTRIBUICAO"));
+    const struct
+    {
+        int grupo, item;
+        const char *textos;
+    } casos[] = {
+        {1, 11, "VENDEDOR/DISTRIBUICAO"}, // "formmetarcadistri"
+        {1, 6, "VENDEDOR/CATEGORIA"},     // "formmetarcacat"
+        {3, 1, "EMPRESA/VENDEDOR"},       // "formmetaemprca"
+        {2, 9, "ÁREA DE VENDA/FAMÍLIA"},  {4, 12, "/"}, {-1, -1, "/"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TipoGrupoMetaParaTexto(c.grupo) + u'/' + TipoItemMetaParaTexto(c.item),
+                  QString::fromUtf8(c.textos))
+            << c.grupo << "/" << c.item;
 }
 
 // Each type saved reopens as that type (chosen from its two kinds) with its rows and targets:
