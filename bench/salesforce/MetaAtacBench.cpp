@@ -1,8 +1,9 @@
 // The goals and campaigns screen on a distributor's year (GeraAnoDistribuidor: 300
-// representatives, 200 suppliers spread here over 20 distributions, 200,000 invoices of ten
-// items), with every client holding the price book in every company, one alternative
-// representative per client, and a "RCA / Distribuição" goal with a target on every
-// representative and distribution. Two measures, each side alternating round by round (medians):
+// representatives, 200 suppliers spread here over 20 distributions and made each product's
+// principal supplier in every company, 200,000 invoices of ten items), with every client holding
+// the price book in every company, one alternative representative per client, and a "RCA /
+// Distribuição" goal with a target on every representative and distribution. Two measures, each
+// side alternating round by round (medians):
 // - the goal's item rows loaded by the screen (every representative crossed with every
 //   distribution, left-joined to the targets) and every cell read, against the same statement
 //   with the same values bare through libpq;
@@ -69,6 +70,12 @@ TAnoMetas &Ano()
                  "from generate_series(1, " +
                      d + ") g",
                  "update forn set forn_distri_cod = 1 + forparcod % " + d,
+                 // Every product a principal supplier in every company, sold there.
+                 "with f as (select forparcod, row_number() over (order by forparcod) - 1 as i, "
+                 "count(*) over () as n from forn) insert into fpe (fpeempparcod, fpeprocod, "
+                 "fpeforparcod, fpetipo) select empparcod, procod, forparcod, 'P' from emp, pro, "
+                 "f where f.i = pro.procod % f.n on conflict do nothing",
+                 "update est set estdispven = 'S' where estdispven is null",
                  // The invoice items as the invoice writers stamp them.
                  "update nfi set nficadhorario = nf.nfcadhorario from nf where nf.nfcod = "
                  "nfi.nfinfcod",
@@ -97,11 +104,13 @@ TAnoMetas &Ano()
         a.Fim = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 1)), Qt::ISODate);
         PQclear(r);
         r = ExecutaComandoNua(
-            a.Conn, "select fat_rca_cod, forn_distri_cod from sd.vw_fat join forn on fat_forn_cod "
-                    "= forparcod, meta where fat_emp_cod = 1 and fat_nf_dtemi >= metadtini - "
-                    "interval '1 month' and fat_nf_dtemi < metadtfim - interval '1 month' + "
-                    "interval '1 day' "
-                    "group by 1, 2 order by count(*) desc limit 1");
+            a.Conn,
+            "select fat_rca_cod, forn_distri_cod from sd.vw_fat join forn on fat_forn_cod "
+            "= forparcod, meta where fat_emp_cod = 1 and fat_rca_cod is not null and fat_nf_sta <> "
+            "'EX' and fat_opnftipo_cod = 'VE' and fat_nf_dtemi >= metadtini - "
+            "interval '1 month' and fat_nf_dtemi < metadtfim - interval '1 month' + "
+            "interval '1 day' "
+            "group by 1, 2 order by count(*) desc limit 1");
         a.Representante = QByteArray(PQgetvalue(r, 0, 0)).toInt();
         a.Distribuicao = QByteArray(PQgetvalue(r, 0, 1)).toInt();
         PQclear(r);

@@ -4,6 +4,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString VendasTodas = QStringLiteral("('VE','VI','VV','BV','DC','TR')");
@@ -117,6 +119,13 @@ QString TIndicadoresMeta::SQL() const
                       QStringLiteral("sum(fat_vl)")) +
            QStringLiteral(" b on b.aprcod = v.aprcod");
     sql += QStringLiteral(" order by v.aprdes");
+    // Every parameter's type is written in the statement: the server plans it alike whatever
+    // types the client sends.
+    static const QRegularExpression datas(QStringLiteral(":(ini[136]?|fim1?|fimdia)\\b"));
+    static const QRegularExpression inteiros(QStringLiteral(":(emp|rca|distri|cat)\\b"));
+    sql.replace(datas, QStringLiteral("cast(:\\1 as date)"));
+    sql.replace(inteiros, QStringLiteral("cast(:\\1 as integer)"));
+    sql.replace(QStringLiteral(":item"), QStringLiteral("cast(:item as varchar)"));
     return sql;
 }
 
