@@ -98,6 +98,10 @@ TAnoMetas &Ano()
         a.Conn = PQconnectdb(("dbname=" + banco).constData());
         if (PQstatus(a.Conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(a.Conn));
+        // The session as the program's connection sets it (no JIT compiling of the plans).
+        for (const char *sql :
+             {"SET DateStyle TO 'ISO, YMD'", "SET IntervalStyle TO 'postgres'", "SET jit = off"})
+            Executa(a.Conn, sql);
         PGresult *r = ExecutaComandoNua(a.Conn, "select metadtini, metadtfim from meta");
         a.Meta = 1;
         a.Inicio = QDate::fromString(QString::fromLatin1(PQgetvalue(r, 0, 0)), Qt::ISODate);
@@ -169,8 +173,12 @@ void BM_ItensRCADistribuicao(benchmark::State &state)
             state,
             [&] {
                 tela.CarregaItens(true);
+                // Every row read: the group's filter off, without the row's indicators.
+                const auto rolagem = tela.QItem->AfterScroll;
+                tela.QItem->AfterScroll = nullptr;
                 tela.QItem->SetFiltered(false);
                 benchmark::DoNotOptimize(LeCelulasQuery(tela.QItem));
+                tela.QItem->AfterScroll = rolagem;
             },
             [&] { benchmark::DoNotOptimize(nua.Le(ano.Conn)); });
     rodadas.Registra(state);

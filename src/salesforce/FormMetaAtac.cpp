@@ -537,9 +537,18 @@ void TFormMetaAtac::FiltraItens()
     const int grupo = QGrupo->Active() && !QGrupo->IsEmpty()
                           ? QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger()
                           : 0;
-    QItem->SetFilter(QStringLiteral("grupocod = ") + QString::number(grupo));
-    QItem->SetFiltered(true);
-    QItem->First();
+    // The rows' scrolls meanwhile do not read the indicators: they are read once, at the end.
+    const bool carregando = carregando_;
+    carregando_ = true;
+    try {
+        QItem->SetFilter(QStringLiteral("grupocod = ") + QString::number(grupo));
+        QItem->SetFiltered(true);
+        QItem->First();
+    } catch (...) {
+        carregando_ = carregando;
+        throw;
+    }
+    carregando_ = carregando;
     if (!carregando_)
         AtualizaIndicadores();
 }
