@@ -3,6 +3,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
+#include "crm/visitas/AgendamentoVisitas.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -90,6 +91,7 @@ protected:
             "'P'), "
             "(5, 21, '2026-03-02 08:00', '2026-03-20 09:00', null, 11, null, null, null), "
             "(6, 22, '2026-03-03 08:00', '2026-03-21 09:00', null, 10, null, null, 'N')"));
+        ExecutaSQL(QStringLiteral("select setval('seq_visitas', 100)"));
     }
 
     void SetUp() override
@@ -343,4 +345,47 @@ TEST_F(ConsultaVisitasTest, ChavesDeOrdem)
         f.CrescenteClientes = i % 2 == 0;
         EXPECT_NO_THROW(Clientes()) << i;
     }
+}
+
+// Scheduling: a pending visit is rescheduled in place, the others get one; a refusal on one
+// client leaves none of them written.
+TEST_F(ConsultaVisitasTest, AgendamentoTudoOuNada)
+{
+    auto linhas = [] {
+        return Esperado("select visitas_cliparcod || ':' || visitas_cod_vendedor || ':' || "
+                        "visitas_tipo || ':' || visitas_nat || ':' || visitas_obs || ':' || "
+                        "to_char(visitas_data_agendamento, 'YYYY-MM-DD HH24:MI') from visitas "
+                        "where visitas_data_realizacao is null order by visitas_cliparcod");
+    };
+    const QString antes = linhas();
+    TAgendamentoVisitas a;
+    a.Data = QDateTime(QDate(2026, 5, 4), QTime(14, 25));
+    a.Vendedor = 11;
+    a.Usuario = 10;
+    a.Observacao = QStringLiteral("LEVAR CATÁLOGO");
+    a.Natureza = QStringLiteral("E");
+    // 99 is no client: the third insert is refused and the first two go with it.
+    EXPECT_THROW(a.Agenda({21, 23, 99}), Exception);
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(linhas(), antes);
+
+    const int total = RetornaValorSQL(QStringLiteral("select count(*) from visitas")).AsInteger();
+    a.Agenda({21, 23});
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from visitas")).AsInteger(),
+              total + 1);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select visitas_cliparcod || ':' || "
+                                             "visitas_cod_vendedor || ':' || visitas_tipo || ':' "
+                                             "|| visitas_nat || ':' || visitas_obs || ':' || "
+                                             "to_char(visitas_data_agendamento, 'YYYY-MM-DD "
+                                             "HH24:MI') from visitas where visitas_cod = 5"))
+                  .AsString(),
+              QStringLiteral("21:11:N:E:LEVAR CATÁLOGO:2026-05-04 14:25"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select visitas_funparcod from visitas where "
+                                             "visitas_cliparcod = 23"))
+                  .AsInteger(),
+              10);
+    ExecutaSQL(QStringLiteral("delete from visitas where visitas_cliparcod = 23"));
+    ExecutaSQL(QStringLiteral("update visitas set visitas_data_agendamento = '2026-03-20 09:00', "
+                              "visitas_cod_vendedor = 11, visitas_obs = null, visitas_tipo = "
+                              "null, visitas_nat = null where visitas_cod = 5"));
 }
