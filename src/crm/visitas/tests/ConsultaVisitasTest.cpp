@@ -4,6 +4,7 @@
 #include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
 #include "crm/visitas/AgendamentoVisitas.h"
+#include "crm/visitas/ReagendamentoVisitas.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -388,4 +389,23 @@ TEST_F(ConsultaVisitasTest, AgendamentoTudoOuNada)
     ExecutaSQL(QStringLiteral("update visitas set visitas_data_agendamento = '2026-03-20 09:00', "
                               "visitas_cod_vendedor = 11, visitas_obs = null, visitas_tipo = "
                               "null, visitas_nat = null where visitas_cod = 5"));
+}
+
+// Rescheduling moves only the date (with its time) of pending visits; a performed one stays.
+TEST_F(ConsultaVisitasTest, ReagendamentoSoPendentes)
+{
+    auto linhas = [] {
+        return Esperado(
+            "select visitas_cod || ':' || visitas_cod_vendedor || ':' || "
+            "coalesce(visitas_tipo, '-') || ':' || to_char(visitas_data_agendamento, "
+            "'YYYY-MM-DD HH24:MI') from visitas where visitas_cod in (1, 2) order by 1");
+    };
+    EXPECT_EQ(linhas(), QStringLiteral("1:10:N:2026-04-10 09:00 2:10:R:2026-02-05 09:00"));
+    TReagendamentoVisitas r;
+    r.Data = QDateTime(QDate(2026, 6, 1), QTime(7, 45));
+    EXPECT_EQ(r.Reagenda({1, 2}), 1);
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(linhas(), QStringLiteral("1:10:N:2026-06-01 07:45 2:10:R:2026-02-05 09:00"));
+    ExecutaSQL(QStringLiteral("update visitas set visitas_data_agendamento = '2026-04-10 09:00' "
+                              "where visitas_cod = 1"));
 }
