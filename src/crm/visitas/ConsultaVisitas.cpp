@@ -217,10 +217,14 @@ const char *const VisitasEAtrasos =
     "as devedores on cliparcod = "
     "docdevparcod ";
 
-// The outer conditions: the accumulated value and, for the visit list, the performed visits.
-QString CondicoesExternas(const TFiltrosVisitas &f, TSQLParametrizado &sql, bool qtdeVisitas)
+// The outer conditions: the pending-only condition of the rescheduling list, the accumulated
+// value and, for the visit list, the performed visits.
+QString CondicoesExternas(const TFiltrosVisitas &f, TSQLParametrizado &sql, bool qtdeVisitas,
+                          bool soPendentes = false)
 {
     QStringList c;
+    if (soPendentes)
+        c << QStringLiteral("visitas_data_realizacao is null");
     const QString valor = Comparacao(
         sql, QStringLiteral("cast(case when vt is null then 0 else vt end as numeric(14,4))"),
         f.ItemValor, f.Valor1, f.Valor2, "valor");
@@ -253,9 +257,25 @@ QStringList TConsultaVisitas::ChavesOrdemClientes()
 void TConsultaVisitas::MontaSQLVisitas(const TFiltrosVisitas &f, int empresa,
                                        TSQLParametrizado &sql)
 {
+    MontaSQL(f, empresa, sql, false);
+}
+
+void TConsultaVisitas::MontaSQLReagendamento(const TFiltrosVisitas &f, int empresa,
+                                             TSQLParametrizado &sql)
+{
+    MontaSQL(f, empresa, sql, true);
+}
+
+void TConsultaVisitas::MontaSQL(const TFiltrosVisitas &f, int empresa, TSQLParametrizado &sql,
+                                bool reagendamento)
+{
     sql.Limpa();
-    QString texto = QStringLiteral(
-        "select Cast(visitas_data_agendamento as date),visitas_cod,cast(case when "
+    // The rescheduling list: pending visits only, the seller being the one who scheduled.
+    const int situacao = reagendamento ? 0 : f.Situacao;
+    QString texto = reagendamento ? QStringLiteral("select cast('' as char(1)) as \"check\",")
+                                  : QStringLiteral("select ");
+    texto += QStringLiteral(
+        "Cast(visitas_data_agendamento as date),visitas_cod,cast(case when "
         "visitas_tipo='N' then 'Normal' when visitas_tipo='R' then 'Retorno' when "
         "visitas_tipo='P' then 'Pós Venda'  else '' end as varchar(15)) as Tipo "
         ",visitas_cod_vendedor,visitas_data_realizacao,visitas_cod_vendedor_realizou,"
@@ -276,9 +296,9 @@ void TConsultaVisitas::MontaSQLVisitas(const TFiltrosVisitas &f, int empresa,
     texto += QStringLiteral("join visitas on ");
     if (!Vazio(f.VendedorVisita)) {
         const QString vend = Codigo(sql, "vend", f.VendedorVisita);
-        if (f.Situacao == 0)
+        if (situacao == 0)
             texto += QStringLiteral("visitas_cod_vendedor = ") + vend + QStringLiteral(" and ");
-        else if (f.Situacao == 1)
+        else if (situacao == 1)
             texto +=
                 QStringLiteral("visitas_cod_vendedor_realizou = ") + vend + QStringLiteral(" and ");
         else
@@ -296,9 +316,9 @@ void TConsultaVisitas::MontaSQLVisitas(const TFiltrosVisitas &f, int empresa,
                           sql.Parametro(QStringLiteral("visitaini"), f.VisitaInicial),
                           sql.Parametro(QStringLiteral("visitafim"), f.VisitaFinal));
     }
-    if (f.Situacao == 0)
+    if (situacao == 0 && !reagendamento)
         texto += QStringLiteral("and (visitas_data_realizacao is null) ");
-    else if (f.Situacao == 1)
+    else if (situacao == 1)
         texto += QStringLiteral("and (visitas_data_realizacao is not null) ");
     static const char *const tipos[] = {nullptr, "N", "R", "P"};
     if (f.Tipo > 0 && f.Tipo < 4)
@@ -308,7 +328,7 @@ void TConsultaVisitas::MontaSQLVisitas(const TFiltrosVisitas &f, int empresa,
     texto += QStringLiteral("left join pv on visitas_cod_pedido=pvcod and (pvcliparcod=cliparcod) "
                             "and pvempparcod = ") +
              sql.Parametro(QStringLiteral("empresa"), empresa) + QLatin1Char(' ');
-    texto += CondicoesExternas(f, sql, true);
+    texto += CondicoesExternas(f, sql, !reagendamento, reagendamento);
     texto += Ordem(OrdemVisitas, f.OrdemVisitas, f.CrescenteVisitas);
     texto += Limite(f, sql);
     sql.Add(texto);

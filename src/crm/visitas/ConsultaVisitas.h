@@ -79,9 +79,17 @@ public:
     // row is read in the company's orders only.
     static void MontaSQLVisitas(const TFiltrosVisitas &filtros, int empresa,
                                 TSQLParametrizado &sql);
+    // The rescheduling list: the visit list with the leading marking column "check", pending
+    // visits only; the visit's seller filters by who scheduled it; no count of performed visits.
+    static void MontaSQLReagendamento(const TFiltrosVisitas &filtros, int empresa,
+                                      TSQLParametrizado &sql);
     // The selected clients with the marking column "chk" (the scheduling page's grid).
     static void MontaSQLClientes(const TFiltrosVisitas &filtros, TSQLParametrizado &sql);
 
     // One pass over an open visit list (columns of MontaSQLVisitas).
     static TTotaisVisitas Totaliza(TDataSet &visitas);
+
+private:
+    static void MontaSQL(const TFiltrosVisitas &filtros, int empresa, TSQLParametrizado &sql,
+                         bool reagendamento);
 };

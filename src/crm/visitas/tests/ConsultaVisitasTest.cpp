@@ -3,12 +3,14 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
+#include "../../../core/tests/EstacaoTestSupport.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ReagendamentoVisitas.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
 
@@ -125,6 +127,15 @@ protected:
         TSQLParametrizado sql;
         TConsultaVisitas::MontaSQLVisitas(f, F::Empresa, sql);
         return Codigos(*Abre(sql), "visitas_cod");
+    }
+
+    QString Reagendaveis()
+    {
+        TSQLParametrizado sql;
+        TConsultaVisitas::MontaSQLReagendamento(f, F::Empresa, sql);
+        auto q = Abre(sql);
+        EXPECT_EQ(q->Fields(0).FieldName(), QStringLiteral("check"));
+        return Codigos(*q, "visitas_cod");
     }
 
     QString Clientes()
@@ -408,4 +419,110 @@ TEST_F(ConsultaVisitasTest, ReagendamentoSoPendentes)
     EXPECT_EQ(linhas(), QStringLiteral("1:10:N:2026-06-01 07:45 2:10:R:2026-02-05 09:00"));
     ExecutaSQL(QStringLiteral("update visitas set visitas_data_agendamento = '2026-04-10 09:00' "
                               "where visitas_cod = 1"));
+}
+
+// The rescheduling list: pending visits only, whatever the situation chosen; the visit's
+// seller narrows it to the visits he scheduled; the value joins the pending condition.
+TEST_F(ConsultaVisitasTest, ListaDeReagendamento)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TFiltrosVisitas &)> ajuste;
+        const char *visitas; // hand-written
+    };
+    const Caso casos[] = {
+        {"sem filtro: as pendentes", [](TFiltrosVisitas &) {},
+         "select visitas_cod from visitas where visitas_data_realizacao is null order by 1"},
+        {"situação e quantidade de visitas não contam",
+         [](TFiltrosVisitas &x) {
+             x.Situacao = 1;
+             x.QtdeVisitas = QStringLiteral("7");
+         },
+         "select visitas_cod from visitas where visitas_data_realizacao is null order by 1"},
+        {"vendedor: quem agendou",
+         [](TFiltrosVisitas &x) { x.VendedorVisita = QStringLiteral("11"); },
+         "select visitas_cod from visitas where visitas_data_realizacao is null and "
+         "visitas_cod_vendedor = 11 order by 1"},
+        {"valor com a condição das pendentes",
+         [](TFiltrosVisitas &x) { x.Valor1 = QStringLiteral("100"); },
+         "select visitas_cod from visitas v where visitas_data_realizacao is null and (select "
+         "coalesce(sum(nfvc), 0) from nf join opnf on opnfcod = nfopnfcod and opnftopnfcod = 'VE' "
+         "and opnfnat = 'S' where nfparcod = v.visitas_cliparcod and nfsta <> 'EX') >= 100 "
+         "order by 1"},
+        {"tipo Normal", [](TFiltrosVisitas &x) { x.Tipo = 1; },
+         "select visitas_cod from visitas where visitas_data_realizacao is null and "
+         "visitas_tipo = 'N' order by 1"},
+        {"clientes sem visita em aberto: nada",
+         [](TFiltrosVisitas &x) { x.SemVisitaEmAberto = true; }, "select 1 where false"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        f = TFiltrosVisitas();
+        f.OrdemVisitas = 0;
+        c.ajuste(f);
+        EXPECT_EQ(Reagendaveis(), Esperado(c.visitas));
+    }
+}
+
+// A visit performed by another station after the list was read is not moved.
+TEST_F(ConsultaVisitasTest, ReagendamentoDeVisitaRealizadaPorOutraEstacao)
+{
+    EXPECT_EQ(Reagendaveis(), QStringLiteral("1 5 6"));
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.Execute(QStringLiteral("update visitas set visitas_data_realizacao = now(), "
+                                 "visitas_cod_vendedor_realizou = 11 where visitas_cod = 6"));
+    TReagendamentoVisitas r;
+    r.Data = QDateTime(QDate(2026, 7, 1), QTime(8, 0));
+    EXPECT_EQ(r.Reagenda({5, 6}), 1);
+    EXPECT_EQ(Esperado("select visitas_cod || ':' || to_char(visitas_data_agendamento, "
+                       "'YYYY-MM-DD HH24:MI') from visitas where visitas_cod in (5, 6) order by 1"),
+              QStringLiteral("5:2026-07-01 08:00 6:2026-03-21 09:00"));
+    outra.Execute(QStringLiteral("update visitas set visitas_data_realizacao = null, "
+                                 "visitas_cod_vendedor_realizou = null where visitas_cod = 6"));
+    ExecutaSQL(QStringLiteral("update visitas set visitas_data_agendamento = '2026-03-20 09:00' "
+                              "where visitas_cod = 5"));
+}
+
+namespace {
+
+constexpr int BarreiraAgendamento = 33601;
+
+// One station of the two-station scheduling test: schedules client 23 when released.
+TEST(ConsultaVisitasEstacao, Agenda)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    estacoes_teste::ConectaEstacao(banco);
+    TAgendamentoVisitas a;
+    a.Data = QDateTime(QDate(2026, 8, 3), QTime(9, 0));
+    a.Vendedor = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_VENDEDOR");
+    a.Usuario = a.Vendedor;
+    a.Natureza = QStringLiteral("I");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraAgendamento);
+    QString resultado = QStringLiteral("agendou");
+    try {
+        a.Agenda({23});
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+} // namespace
+
+// Two stations scheduling the same client at once: both succeed and the client ends with one
+// pending visit, carrying the seller of whichever wrote last.
+TEST_F(ConsultaVisitasTest, AgendamentoSimultaneoDeUmCliente)
+{
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("ConsultaVisitasEstacao.Agenda"), BarreiraAgendamento,
+        {{{QStringLiteral("ORVALEK_ESTACAO_VENDEDOR"), QStringLiteral("10")}},
+         {{QStringLiteral("ORVALEK_ESTACAO_VENDEDOR"), QStringLiteral("11")}}});
+    EXPECT_EQ(resultados, (QStringList{QStringLiteral("agendou"), QStringLiteral("agendou")}));
+    EXPECT_EQ(Esperado("select count(*) from visitas where visitas_cliparcod = 23 and "
+                       "visitas_data_realizacao is null"),
+              QStringLiteral("1"));
+    ExecutaSQL(QStringLiteral("delete from visitas where visitas_cliparcod = 23"));
 }
