@@ -6,6 +6,8 @@
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
+#include "crm/visitas/FrmManVisitas.h"
+#include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
@@ -22,4 +24,11 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formmensagem"), FormMensagem);
     // Also the main screen's "Acessar Caixa de Entrada".
     RegistraItemMenuClassico(QStringLiteral("UtilMensagem"), [] { MostrarForm(FormMensagem); });
+
+    // Client visits.
+    RegistraTela(QStringLiteral("frmmanvisitas"), FrmManVisitas);
+    RegistraItemMenuClassico(QStringLiteral("ApoioManVisitas"), [] { MostrarForm(FrmManVisitas); });
+    RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
+    RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
+                             [] { MostrarForm(FrmReagVisitas); });
 }
