@@ -389,6 +389,7 @@ QGridLayout *TFormVisitasBase::CriaPainelAgendamento(QWidget *pai, const QString
     TLayoutFiltros l(pai, grade);
     DtVisita = l.Data(0, 0, "DtVisita", "Data de Agendamento");
     DtVisita->SetFormat(QStringLiteral("dddd  dd/MM/yyyy"));
+    DtVisita->setMinimumWidth(200);
     botao = new TButton(captionBotao, pai);
     botao->SetName(nomeBotao);
     botao->SetHint(QStringLiteral("Se já possuir visita em aberto o sistema reagendará"));
@@ -460,6 +461,15 @@ void TFormVisitasBase::FormCreate(QObject *)
     Lookup(EditAV, EditAVDes, bbAV, true);
     Lookup(EditRCAExt, EditRCAExtDes, bbRCAExt, true);
     Lookup(EditVend, EditVendDes, bbVend, true);
+    // The focused filter edit stands out (the code edits' look-ups do it for theirs).
+    for (TEdit *edit : TabSheetFiltro->findChildren<TEdit *>()) {
+        if (edit->isReadOnly())
+            continue;
+        if (!edit->OnEnter)
+            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
+        if (!edit->OnExit)
+            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    }
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *data : {DtiUC, DtfUC, DtiV, DtfV, DtVisita})
         if (data)
