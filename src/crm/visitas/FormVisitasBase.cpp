@@ -6,6 +6,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormAguarde.h"
+#include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
@@ -102,6 +103,15 @@ TEdit *SegundoValor(QWidget *pai, QGridLayout *grade, int linha, int coluna, con
     return edit;
 }
 
+// A box of the "Filtro" page with its grid.
+TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout *&grade)
+{
+    auto *caixa = new TGroupBox(QString::fromUtf8(titulo), pai);
+    caixa->SetName(QString::fromLatin1(nome));
+    grade = new QGridLayout(caixa);
+    return caixa;
+}
+
 } // namespace
 
 TFormVisitasBase::TFormVisitasBase(bool marcaVisitas, QWidget *parent) : TForm(parent)
@@ -153,9 +163,8 @@ void TFormVisitasBase::MontaTela()
 
 void TFormVisitasBase::MontaFiltroCliente(QWidget *pai)
 {
-    GroupBoxCliente = new TGroupBox(QStringLiteral("Cliente"), pai);
-    GroupBoxCliente->SetName(QStringLiteral("GroupBoxCliente"));
-    auto *grade = new QGridLayout(GroupBoxCliente);
+    QGridLayout *grade = nullptr;
+    GroupBoxCliente = Caixa(pai, "Cliente", "GroupBoxCliente", grade);
     TLayoutFiltros l(GroupBoxCliente, grade);
     l.Codigo(0, 0, "Localidade", "EditLoc", EditLoc, "EditLocDes", EditLocDes, "bbLoc", bbLoc);
     l.Codigo(0, 4, "Área de Venda", "EditAV", EditAV, "EditAVDes", EditAVDes, "bbAV", bbAV);
@@ -192,9 +201,8 @@ void TFormVisitasBase::MontaFiltroCliente(QWidget *pai)
 
 void TFormVisitasBase::MontaFiltroCompras(QWidget *pai)
 {
-    GroupBoxCompras = new TGroupBox(QStringLiteral("Acumulado de Compras"), pai);
-    GroupBoxCompras->SetName(QStringLiteral("GroupBoxCompras"));
-    auto *grade = new QGridLayout(GroupBoxCompras);
+    QGridLayout *grade = nullptr;
+    GroupBoxCompras = Caixa(pai, "Acumulado de Compras", "GroupBoxCompras", grade);
     TLayoutFiltros l(GroupBoxCompras, grade);
     DtiUC = l.Data(0, 0, "DtiUC", "Data da última Compra");
     DtfUC = l.Data(0, 2, "DtfUC", "até");
@@ -213,9 +221,8 @@ void TFormVisitasBase::MontaFiltroCompras(QWidget *pai)
 
 void TFormVisitasBase::MontaFiltroVisita(QWidget *pai)
 {
-    GroupBoxVisita = new TGroupBox(QStringLiteral("Visita"), pai);
-    GroupBoxVisita->SetName(QStringLiteral("GroupBoxVisita"));
-    auto *grade = new QGridLayout(GroupBoxVisita);
+    QGridLayout *grade = nullptr;
+    GroupBoxVisita = Caixa(pai, "Visita", "GroupBoxVisita", grade);
     TLayoutFiltros l(GroupBoxVisita, grade);
     ComboData = l.Combo(0, 0, "ComboData", "",
                         {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Agendamento"),
@@ -244,14 +251,7 @@ void TFormVisitasBase::MontaPaginaVisitas(bool marcaVisitas)
 {
     TabSheetVisitas = PageControl1->AddPage(QStringLiteral("Visitas"));
     TabSheetVisitas->SetName(QStringLiteral("TabSheetVisitas"));
-    QVisitas = new TQuery(&dbvux(), this);
-    QVisitas->setObjectName(QStringLiteral("QVisitas"));
-    QVisitas->SetCachedUpdates(true);
-    QVisitas->BeforeInsert = [](TDataSet &) { Abort(); };
-    QVisitas->BeforeDelete = [](TDataSet &) { Abort(); };
-    DsVisitas = new TDataSource(this);
-    DsVisitas->setObjectName(QStringLiteral("DsVisitas"));
-    DsVisitas->SetDataSet(QVisitas);
+    CriaListaDocumentos(this, "QVisitas", "DsVisitas", QVisitas, DsVisitas);
     DsVisitas->SetAutoEdit(false);
 
     auto *layout = new QVBoxLayout(TabSheetVisitas);
@@ -375,6 +375,25 @@ QList<int> TFormVisitasBase::CodigosMarcados(TQuery &lista, const QString &marca
             codigos << lista.FieldByName(campo).AsInteger();
     lista.First();
     return codigos;
+}
+
+bool TFormVisitasBase::GravaMarcados(TQuery &lista, const QString &marca, const QString &campo,
+                                     TButton *botao,
+                                     const std::function<void(const QList<int> &)> &grava)
+{
+    const QList<int> codigos = CodigosMarcados(lista, marca, campo);
+    if (codigos.isEmpty()) {
+        MostraMensagem(QStringLiteral("Marque algum cliente."), MENS_ADVERTENCIA);
+        return false;
+    }
+    botao->SetEnabled(false);
+    repaint();
+    bool gravou = false;
+    GravaMostrandoFalha([&] {
+        grava(codigos);
+        gravou = true;
+    });
+    return gravou;
 }
 
 void TFormVisitasBase::TituloDesmarcado(TDBGrid *grade)

@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 class TButton;
@@ -156,6 +157,11 @@ protected:
     static void TituloGradeMarcada(TGridCustomizado *marcacao, TColumn *coluna);
     // The codes of the marked rows (`marca` "X") in list order.
     static QList<int> CodigosMarcados(TQuery &lista, const QString &marca, const QString &campo);
+    // The action on the marked rows (`marca` "X", the codes of `campo` in list order): none
+    // marked, "Marque algum cliente." and nothing else; otherwise the button disabled and
+    // `grava` run, a failure shown. True when it was written.
+    bool GravaMarcados(TQuery &lista, const QString &marca, const QString &campo, TButton *botao,
+                       const std::function<void(const QList<int> &)> &grava);
     // The marking column's title back to unmarked (" ") for a list just read.
     static void TituloDesmarcado(TDBGrid *grade);
     // The action panel: "Data de Agendamento" (`DtVisita`, "dddd  dd/MM/yyyy") and the button

@@ -2,8 +2,6 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
-#include "core/forms/FormMens.h"
-#include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "crm/visitas/AgendamentoVisitas.h"
@@ -56,14 +54,7 @@ TFrmManVisitas::TFrmManVisitas(QWidget *parent) : TFormVisitasBase(false, parent
     // Scheduling.
     TabSheetLancamento = PageControl1->AddPage(QStringLiteral("Lançamento de Visitas"));
     TabSheetLancamento->SetName(QStringLiteral("TabSheetLancamento"));
-    QCliSV = new TQuery(&dbvux(), this);
-    QCliSV->setObjectName(QStringLiteral("QCliSV"));
-    QCliSV->SetCachedUpdates(true);
-    QCliSV->BeforeInsert = [](TDataSet &) { Abort(); };
-    QCliSV->BeforeDelete = [](TDataSet &) { Abort(); };
-    DsCliSV = new TDataSource(this);
-    DsCliSV->setObjectName(QStringLiteral("DsCliSV"));
-    DsCliSV->SetDataSet(QCliSV);
+    CriaListaDocumentos(this, "QCliSV", "DsCliSV", QCliSV, DsCliSV);
     DsCliSV->SetAutoEdit(false);
     auto *layout = new QVBoxLayout(TabSheetLancamento);
     DBGridCli = CriaGrade(TabSheetLancamento, QStringLiteral("DBGridCli"), DsCliSV,
@@ -149,12 +140,6 @@ void TFrmManVisitas::HabilitaPainel()
 
 void TFrmManVisitas::BtnIncluirClick(QObject *)
 {
-    const QList<int> clientes =
-        CodigosMarcados(*QCliSV, QStringLiteral("chk"), QStringLiteral("cliparcod"));
-    if (clientes.isEmpty()) {
-        MostraMensagem(QStringLiteral("Marque algum cliente."), MENS_ADVERTENCIA);
-        return;
-    }
     TAgendamentoVisitas agendamento;
     agendamento.Data = DtVisita->DateTime();
     agendamento.Usuario = Sessao.CodigoUsuario;
@@ -163,16 +148,10 @@ void TFrmManVisitas::BtnIncluirClick(QObject *)
                                : CodigoFiltroConsulta(EditVendAg->Text());
     agendamento.Observacao = MemoObsVi->Text();
     agendamento.Natureza = ComboNat->ItemIndex() == 1 ? QStringLiteral("E") : QStringLiteral("I");
-    BtnIncluir->SetEnabled(false);
     ComboNat->SetEnabled(false);
-    repaint();
-    bool agendou = false;
-    GravaMostrandoFalha([&] {
-        agendamento.Agenda(clientes);
-        agendou = true;
-    });
     // A failure keeps the list and its marks; a success reads it again.
-    if (agendou)
+    if (GravaMarcados(*QCliSV, QStringLiteral("chk"), QStringLiteral("cliparcod"), BtnIncluir,
+                      [&agendamento](const QList<int> &clientes) { agendamento.Agenda(clientes); }))
         AbreClientes();
     else
         HabilitaPainel();

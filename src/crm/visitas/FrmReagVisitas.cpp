@@ -1,8 +1,6 @@
 #include "crm/visitas/FrmReagVisitas.h"
 
 #include "core/data/Sessao.h"
-#include "core/forms/FormMens.h"
-#include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "crm/visitas/ReagendamentoVisitas.h"
 #include "platform/db/TQuery.h"
@@ -65,23 +63,13 @@ void TFrmReagVisitas::DBGridVisitasDblClick(QObject *)
 
 void TFrmReagVisitas::BtnReagendarClick(QObject *)
 {
-    const QList<int> visitas =
-        CodigosMarcados(*QVisitas, QStringLiteral("check"), QStringLiteral("visitas_cod"));
-    if (visitas.isEmpty()) {
-        MostraMensagem(QStringLiteral("Marque algum cliente."), MENS_ADVERTENCIA);
-        return;
-    }
     TReagendamentoVisitas reagendamento;
     reagendamento.Data = DtVisita->DateTime();
-    BtnReagendar->SetEnabled(false);
-    repaint();
-    bool reagendou = false;
-    GravaMostrandoFalha([&] {
-        reagendamento.Reagenda(visitas);
-        reagendou = true;
-    });
     // The list read again with the same statement (the marks go; the totals stay as they were).
-    if (reagendou) {
+    if (GravaMarcados(*QVisitas, QStringLiteral("check"), QStringLiteral("visitas_cod"),
+                      BtnReagendar, [&reagendamento](const QList<int> &visitas) {
+                          reagendamento.Reagenda(visitas);
+                      })) {
         AbreLista(*QVisitas, sqlVisitas_);
         TituloDesmarcado(DBGridVisitas);
     }

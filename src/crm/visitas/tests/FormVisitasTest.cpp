@@ -25,6 +25,8 @@
 
 #include <QApplication>
 
+#include <stdexcept>
+
 namespace {
 
 // The visit screens driven as a user would, over the visits' fixture; every visit written is
@@ -90,6 +92,16 @@ protected:
                         "order by visitas_cliparcod");
     }
 
+    // The screen opened by its key, as the menu does, and made the active window.
+    template <class T> T &Abre(const char *chave, QPointer<T> &tela)
+    {
+        EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(chave)), TResultadoAbertura::Aberta);
+        if (!tela)
+            throw std::runtime_error("tela não aberta");
+        QApplication::setActiveWindow(tela);
+        return *tela;
+    }
+
     QStringList mensagens;
 };
 
@@ -101,10 +113,7 @@ protected:
 TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
 {
     TScriptedDialogs dialogs;
-    ASSERT_EQ(AbreChaveMenu(QStringLiteral("frmmanvisitas")), TResultadoAbertura::Aberta);
-    ASSERT_TRUE(FrmManVisitas);
-    TFrmManVisitas &f = *FrmManVisitas;
-    QApplication::setActiveWindow(&f);
+    TFrmManVisitas &f = Abre("frmmanvisitas", FrmManVisitas);
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Manutenção de visitas - [ANA]")));
     EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetFiltro);
     EXPECT_EQ(f.ComboSit->Items().Strings(f.ComboSit->ItemIndex()), QStringLiteral("Todas"));
@@ -212,8 +221,7 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
 TEST_F(FormVisitasTest, AgendamentoRecusadoNaoGravaNenhum)
 {
     TScriptedDialogs dialogs;
-    ASSERT_EQ(AbreChaveMenu(QStringLiteral("frmmanvisitas")), TResultadoAbertura::Aberta);
-    TFrmManVisitas &f = *FrmManVisitas;
+    TFrmManVisitas &f = Abre("frmmanvisitas", FrmManVisitas);
     f.ComboOrdem->SetItemIndex(1);
     f.tbSelecionar->Click();
     f.DBGridCli->OnTitleClick(f.DBGridCli->Columns().Items(0));
@@ -239,10 +247,7 @@ TEST_F(FormVisitasTest, AgendamentoRecusadoNaoGravaNenhum)
 TEST_F(FormVisitasTest, ReagendamentoDeVisitasComoUsuario)
 {
     TScriptedDialogs dialogs;
-    ASSERT_EQ(AbreChaveMenu(QStringLiteral("frmreagvisitas")), TResultadoAbertura::Aberta);
-    ASSERT_TRUE(FrmReagVisitas);
-    TFrmReagVisitas &f = *FrmReagVisitas;
-    QApplication::setActiveWindow(&f);
+    TFrmReagVisitas &f = Abre("frmreagvisitas", FrmReagVisitas);
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Reagendamento de visitas")));
     EXPECT_FALSE(f.ComboSit->isVisibleTo(&f));
     EXPECT_FALSE(f.EditVisita->isVisibleTo(&f));
