@@ -90,17 +90,36 @@ TComboBox *Sentido(TLayoutFiltros &l, int linha, int coluna, const char *nome)
     return l.Combo(linha, coluna, nome, "", {QStringLiteral("Cresc."), QStringLiteral("Decre.")});
 }
 
-// The second value of a comparison and its label "e".
-TEdit *SegundoValor(QWidget *pai, QGridLayout *grade, int linha, int coluna, const char *nome,
-                    TLabel *&rotulo)
+// A comparison: the combo (">=", "<", "Entre :") and the first value, then the second value
+// with its label "e", both shown only for "Entre :".
+void CampoComparacao(TLayoutFiltros &l, QWidget *pai, QGridLayout *grade, int linha, int coluna,
+                     const char *rotulo, const char *nomeCombo, const char *nome1,
+                     const char *nome2, TComboBox *&combo, TEdit *&valor1, TEdit *&valor2,
+                     TLabel *&e)
 {
-    rotulo = new TLabel(QStringLiteral("e"), pai);
-    auto *edit = new TEdit(pai);
-    edit->SetName(QString::fromLatin1(nome));
-    rotulo->setBuddy(edit);
-    grade->addWidget(rotulo, linha, coluna);
-    grade->addWidget(edit, linha, coluna + 1);
-    return edit;
+    combo = l.Combo(linha, coluna, nomeCombo, rotulo, Comparacoes);
+    valor1 = new TEdit(pai);
+    valor1->SetName(QString::fromLatin1(nome1));
+    grade->addWidget(valor1, linha, coluna + 2);
+    e = new TLabel(QStringLiteral("e"), pai);
+    valor2 = new TEdit(pai);
+    valor2->SetName(QString::fromLatin1(nome2));
+    e->setBuddy(valor2);
+    grade->addWidget(e, linha, coluna + 3);
+    grade->addWidget(valor2, linha, coluna + 4);
+    LigaComparacao(combo, valor2, e);
+}
+
+// A period: its two dates ("até" before the second) and "Qualquer Data", checked.
+TCheckBox *Periodo(TLayoutFiltros &l, int linha, int coluna, const char *rotulo,
+                   const char *nomeInicio, const char *nomeFim, const char *nomeCheck,
+                   TDateTimePicker *&inicio, TDateTimePicker *&fim)
+{
+    inicio = l.Data(linha, coluna, nomeInicio, rotulo);
+    fim = l.Data(linha, coluna + 2, nomeFim, "até");
+    TCheckBox *qualquer = l.Check(linha, coluna + 4, nomeCheck, "Qualquer Data");
+    qualquer->SetChecked(true);
+    return qualquer;
 }
 
 // A box of the "Filtro" page with its grid.
@@ -183,12 +202,9 @@ void TFormVisitasBase::MontaFiltroCliente(QWidget *pai)
     l.Codigo(4, 0, "Grupo", "EditCGCod", EditCGCod, "EditCGDes", EditCGDes, "bbCG", bbCG);
     l.Codigo(4, 4, "Cliente", "EditCli", EditCli, "EditCliDes", EditCliDes, "bbCli", bbCli);
     CheckCliSemVisita = l.Check(5, 0, "CheckCliSemVisita", "Clientes sem visita em aberto");
-    ComboFlagQtde = l.Combo(5, 4, "ComboFlagQtde", "Qtde de Animais", Comparacoes);
-    EditQtdeAnimais = new TEdit(GroupBoxCliente);
-    EditQtdeAnimais->SetName(QStringLiteral("EditQtdeAnimais"));
-    grade->addWidget(EditQtdeAnimais, 5, 6);
-    EditQtdeAnimais2 =
-        SegundoValor(GroupBoxCliente, grade, 5, 7, "EditQtdeAnimais2", LabelEAnimais);
+    CampoComparacao(l, GroupBoxCliente, grade, 5, 4, "Qtde de Animais", "ComboFlagQtde",
+                    "EditQtdeAnimais", "EditQtdeAnimais2", ComboFlagQtde, EditQtdeAnimais,
+                    EditQtdeAnimais2, LabelEAnimais);
     ComboOrdem = l.Combo(6, 0, "ComboOrdem", "Ordenar", TConsultaVisitas::ChavesOrdemClientes());
     ComboOrdem->SetItemIndex(2); // "Razão"
     ComboCresc = Sentido(l, 6, 2, "ComboCresc");
@@ -196,7 +212,6 @@ void TFormVisitasBase::MontaFiltroCliente(QWidget *pai)
     SoDigitos(EditQtdeAnimais);
     SoDigitos(EditQtdeAnimais2);
     SoDigitos(EditNumRegistros);
-    LigaComparacao(ComboFlagQtde, EditQtdeAnimais2, LabelEAnimais);
 }
 
 void TFormVisitasBase::MontaFiltroCompras(QWidget *pai)
@@ -204,19 +219,13 @@ void TFormVisitasBase::MontaFiltroCompras(QWidget *pai)
     QGridLayout *grade = nullptr;
     GroupBoxCompras = Caixa(pai, "Acumulado de Compras", "GroupBoxCompras", grade);
     TLayoutFiltros l(GroupBoxCompras, grade);
-    DtiUC = l.Data(0, 0, "DtiUC", "Data da última Compra");
-    DtfUC = l.Data(0, 2, "DtfUC", "até");
-    CheckQdataUC = l.Check(0, 4, "CheckQdataUC", "Qualquer Data");
-    CheckQdataUC->SetChecked(true);
-    ComboFlagV = l.Combo(1, 0, "ComboFlagV", "Valor Acumulado", Comparacoes);
-    Edit1 = new TEdit(GroupBoxCompras);
-    Edit1->SetName(QStringLiteral("Edit1"));
-    grade->addWidget(Edit1, 1, 2);
-    Edit2 = SegundoValor(GroupBoxCompras, grade, 1, 3, "Edit2", LabelEValor);
+    CheckQdataUC = Periodo(l, 0, 0, "Data da última Compra", "DtiUC", "DtfUC", "CheckQdataUC",
+                           DtiUC, DtfUC);
+    CampoComparacao(l, GroupBoxCompras, grade, 1, 0, "Valor Acumulado", "ComboFlagV", "Edit1",
+                    "Edit2", ComboFlagV, Edit1, Edit2, LabelEValor);
     grade->setColumnStretch(6, 1);
     SoDecimal(Edit1);
     SoDecimal(Edit2);
-    LigaComparacao(ComboFlagV, Edit2, LabelEValor);
 }
 
 void TFormVisitasBase::MontaFiltroVisita(QWidget *pai)
@@ -227,10 +236,8 @@ void TFormVisitasBase::MontaFiltroVisita(QWidget *pai)
     ComboData = l.Combo(0, 0, "ComboData", "",
                         {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Agendamento"),
                          QStringLiteral("Dt. Realização")});
-    DtiV = l.Data(0, 2, "DtiV", "Período");
-    DtfV = l.Data(0, 4, "DtfV", "até");
-    CheckQdataVisita = l.Check(0, 6, "CheckQdataVisita", "Qualquer Data");
-    CheckQdataVisita->SetChecked(true);
+    CheckQdataVisita =
+        Periodo(l, 0, 2, "Período", "DtiV", "DtfV", "CheckQdataVisita", DtiV, DtfV);
     ComboSit = l.Combo(1, 0, "ComboSit", "Situação",
                        {QStringLiteral("Pendentes"), QStringLiteral("Realizadas"),
                         QStringLiteral("Todas")});
