@@ -136,7 +136,7 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
 TFormVisitasBase::TFormVisitasBase(bool marcaVisitas, QWidget *parent) : TForm(parent)
 {
     SetKeyPreview(true);
-    resize(1180, 720);
+    resize(1180, 680);
     MontaTela();
     MontaPaginaVisitas(marcaVisitas);
     OnCreate = {this, &TFormVisitasBase::FormCreate};
