@@ -18,4 +18,7 @@ struct TAgendamentoVisitas
     QString Natureza; // "I" or "E"
 
     void Agenda(const QList<int> &clientes) const;
+
+    // The statement run for each client: client, date, seller, text, nature, user (:0 … :5).
+    static QString Instrucao();
 };

@@ -361,6 +361,21 @@ TTotaisVisitas TConsultaVisitas::Totaliza(TDataSet &visitas)
     QSet<int> prospects;
     QSet<int> compraram;
     QSet<int> pedidos;
+    // One pass without what the list does when a row becomes current (the screen reads the
+    // visit's text then) and without telling the controls.
+    const auto rolagem = visitas.AfterScroll;
+    visitas.AfterScroll = nullptr;
+    visitas.DisableControls();
+    struct TRestaura
+    {
+        TDataSet &d;
+        decltype(TDataSet::AfterScroll) rolagem;
+        ~TRestaura()
+        {
+            d.EnableControls();
+            d.AfterScroll = rolagem;
+        }
+    } restaura{visitas, rolagem};
     for (visitas.First(); !visitas.Eof(); visitas.Next()) {
         ++t.Selecionadas;
         if (visitas.FieldByName(QStringLiteral("visitas_data_realizacao")).IsNull())
@@ -389,6 +404,5 @@ TTotaisVisitas TConsultaVisitas::Totaliza(TDataSet &visitas)
     t.Prospects = int(prospects.size());
     t.ClientesCompraram = int(compraram.size());
     t.Pedidos = int(pedidos.size());
-    visitas.First();
     return t;
 }

@@ -86,7 +86,8 @@ public:
     // The selected clients with the marking column "chk" (the scheduling page's grid).
     static void MontaSQLClientes(const TFiltrosVisitas &filtros, TSQLParametrizado &sql);
 
-    // One pass over an open visit list (columns of MontaSQLVisitas).
+    // One pass over an open visit list (columns of MontaSQLVisitas), without its scroll handler
+    // and its controls; the list is left past its last row.
     static TTotaisVisitas Totaliza(TDataSet &visitas);
 
 private:

@@ -377,10 +377,12 @@ QList<int> TFormVisitasBase::CodigosMarcados(TQuery &lista, const QString &marca
     QList<int> codigos;
     if (!lista.Active())
         return codigos;
+    lista.DisableControls();
     for (lista.First(); !lista.Eof(); lista.Next())
         if (lista.FieldByName(marca).AsString().trimmed() == QLatin1String("X"))
             codigos << lista.FieldByName(campo).AsInteger();
     lista.First();
+    lista.EnableControls();
     return codigos;
 }
 
@@ -625,6 +627,7 @@ void TFormVisitasBase::tbSelecionarClick(QObject *)
     MontaSQLVisitas(f, sqlVisitas_);
     AbreLista(*QVisitas, sqlVisitas_);
     totais_ = TConsultaVisitas::Totaliza(*QVisitas);
+    QVisitas->First();
     MostraTotais();
     AposSelecionar(f);
     PageControl1->SetActivePage(TabSheetVisitas);

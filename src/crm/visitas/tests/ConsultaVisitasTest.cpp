@@ -184,13 +184,19 @@ TEST_F(ConsultaVisitasTest, TextoDigitadoEValorNaoSQL)
     EXPECT_NO_THROW(Abre(sql));
 }
 
-// Totals: each client and order once; orders "EX", "NC", "RJ", "RE" left out of the orders.
+// Totals: each client and order once; orders "EX", "NC", "RJ", "RE" left out of the orders; the
+// list's scroll handler (the screen reads the visit's text there) not run row by row.
 TEST_F(ConsultaVisitasTest, Totais)
 {
     TSQLParametrizado sql;
     TConsultaVisitas::MontaSQLVisitas(f, F::Empresa, sql);
     auto q = Abre(sql);
+    int rolagens = 0;
+    q->AfterScroll = [&rolagens](TDataSet &) { ++rolagens; };
     const TTotaisVisitas t = TConsultaVisitas::Totaliza(*q);
+    EXPECT_EQ(rolagens, 0);
+    q->First();
+    EXPECT_EQ(rolagens, 1);
     EXPECT_EQ(t.Selecionadas, 6);
     EXPECT_EQ(t.Pendentes, 3);
     EXPECT_EQ(t.Realizadas, 3);
