@@ -92,6 +92,9 @@ size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
 void BM_SelecionarVisitas(benchmark::State &state)
 {
     TAnoBench &ano = AnoComVisitas();
+    // The bare session as the program's (TDatabase turns JIT off): otherwise the floor pays the
+    // server's JIT compilation of this large statement on every round.
+    Executa(ano.Conn, "set jit = off");
     TFrmManVisitas tela;
     const TFiltrosVisitas filtros = tela.FiltrosDaTela();
     TSQLParametrizado visitas, clientes;
