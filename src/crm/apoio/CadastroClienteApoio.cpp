@@ -68,7 +68,7 @@ QString UfMunicipio(int muncod)
         .AsString();
 }
 
-// Each row of a cached dataset in turn (the current row kept).
+// Each row of a cached dataset in turn.
 template <class F> void ParaCadaLinha(TDataSet &d, F &&f)
 {
     if (!d.Active() || d.IsEmpty())
@@ -114,14 +114,13 @@ void NovoClienteApoio(TDataSet &cli, int parcod)
 bool ClienteJaCadastradoApoio(const QString &documento, const QString &produtor,
                               const QString &inscricao, int parcod)
 {
-    return !RetornaValorSQL(
+    return RetornaValorSQL(
                 QStringLiteral("select parcod from par where coalesce(parcnpjcpf,'')=:0 and "
                                "parcnpjcpf is distinct from '*' and "
                                "coalesce(par_inscr_produtor,'')=:1 and coalesce(parierg,'')=:2 "
                                "and parcod<>:3 limit 1"),
                 VarArrayOf({documento, produtor, inscricao, parcod}))
-                .AsString()
-                .isEmpty();
+                .AsInteger() != 0;
 }
 
 void VerificaClienteApoio(TDataSet &par, TDataSet &cli, const QString &documentoAnterior,
@@ -210,7 +209,7 @@ void PreparaClienteApoio(TDataSource *dsCli, int parmuncod, int beneficio, int s
     if (representante.AsInteger() > 0) {
         if (representantePedido > 0)
             representante.SetAsInteger(representantePedido);
-    } else {
+    } else if (usuario > 0) {
         representante.SetAsInteger(usuario);
     }
     MontaSQLGravacao(dsCli, QStringLiteral("cli"), QStringLiteral("cliparcod"));

@@ -63,7 +63,8 @@ int CodigoNovoParceiroApoio();
 // The client row before it is posted: a locality from his municipality's state when none, the
 // fiscal benefit (`beneficio`, 0 for none) and satisfaction (`satisfacao`, -1 for none) chosen,
 // and the principal representative: a client with one takes the order's (`representantePedido`)
-// when the order has one and keeps his own otherwise; a client without one takes `usuario`.
+// when the order has one and keeps his own otherwise; a client without one takes `usuario`, the
+// logged user when he is a representative (0 otherwise: the key allows only representatives).
 // Then the write statements are built.
 void PreparaClienteApoio(TDataSource *dsCli, int parmuncod, int beneficio, int satisfacao,
                          int representantePedido, int usuario);

@@ -126,6 +126,15 @@ int CodigoItem(TComboBox *c)
     return c->ItemIndex() < 0 ? 0 : c->Text().trimmed().section(QLatin1Char(' '), 0, 0).toInt();
 }
 
+// The combo on the item whose leading code is `codigo` (none found: no item).
+void PosicionaCodigo(TComboBox *c, int codigo)
+{
+    c->SetItemIndex(-1);
+    for (int i = 0; i < c->Items().Count(); ++i)
+        if (c->Items()[i].trimmed().section(QLatin1Char(' '), 0, 0).toInt() == codigo)
+            c->SetItemIndex(i);
+}
+
 // A combo filled with " " and each row's code (4) and description (60), as AlinhaTexto gives.
 void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
 {
@@ -135,9 +144,9 @@ void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
     q.SQL().SetText(sql);
     q.Open();
     for (; !q.Eof(); q.Next())
-        c->Items().Add(AlinhaTexto(q.Fields(0).AsString(), larguraCodigo, QLatin1Char('E'), true) +
+        c->Items().Add(AlinhaTexto(q.Fields(0).AsString(), larguraCodigo, QLatin1Char('e'), true) +
                        QStringLiteral("  ") +
-                       AlinhaTexto(q.Fields(1).AsString(), 60, QLatin1Char('E'), true));
+                       AlinhaTexto(q.Fields(1).AsString(), 60, QLatin1Char('e'), true));
     q.Close();
 }
 
@@ -172,7 +181,11 @@ TFrmApoio::TFrmApoio(QWidget *parent)
     SetWindowState(wsMaximized);
 }
 
-TFrmApoio::~TFrmApoio() = default;
+TFrmApoio::~TFrmApoio()
+{
+    // The client's datasets go with the form: their last state changes update nothing.
+    DsPar->OnStateChange = nullptr;
+}
 
 TDBEdit *TFrmApoio::Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
                           int largura)
@@ -257,8 +270,8 @@ void TFrmApoio::CriaDados()
                           "select clitctccod,tcdes from clitc join tc on tccod=clitctccod where "
                           "clitccliparcod=:0 order by clitcseq");
     QueryCliRCA = Consulta(this, "QueryCliRCA",
-                           "select cliracaparcod,pardes from clirca join par on "
-                           "parcod=cliracaparcod where clircacliparcod=:0 order by pardes");
+                           "select clircarcaparcod,pardes from clirca join par on "
+                           "parcod=clircarcaparcod where clircacliparcod=:0 order by pardes");
     QueryCliPCred = Consulta(this, "QueryCliPCred",
                              "select * from clipcred where clipcredcliparcod=:0");
     // The visits, comments and history of the client (opened by their own pages).
@@ -816,7 +829,7 @@ void TFrmApoio::FormShow(QObject *sender)
     if (codigoRCA > 0) {
         AgenteRepresentante = true;
         GrupoCriterioAgente = rca.IsArray() ? rca[1].AsInteger() : 0;
-        LocalizaCodigoCombo(ComboVendedor, QString::number(codigoRCA));
+        PosicionaCodigo(ComboVendedor, codigoRCA);
     }
     for (TPageControl *p : {PageControlPV, PageControlCLI, PageControlMemos})
         p->SetActivePageIndex(0);
@@ -935,7 +948,8 @@ void TFrmApoio::tbAlterarClick(QObject *)
 
 void TFrmApoio::tbGravarClick(QObject *)
 {
-    if (!Editando() && ClienteEditando())
+    // The attendance's order, visit and memos are saved with it later; today the client.
+    if (ClienteEditando())
         GravaCliente();
 }
 
@@ -1041,7 +1055,7 @@ void TFrmApoio::LigaCliente()
                                      d, QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger());
                              }};
     QueryCli->BeforePost = {this, [this](TDataSet &d) { QueryCliBeforePost(d); }};
-    DsPar->OnStateChange = [this](QObject *) { AtualizaEstadoCliente(); };
+    DsPar->OnStateChange = {this, [this](QObject *) { AtualizaEstadoCliente(); }};
     QueryCliR->OnNewRecord = {this, [this](TDataSet &d) {
                                   d.FieldByName(QStringLiteral("clircliparcod"))
                                       .SetAsInteger(ClienteAtual());
@@ -1154,13 +1168,11 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
                          .AsInteger()
                    : 0;
     const bool temCliente = ClienteAtual() > 0;
-    LocalizaCodigoCombo(ComboBen,
-                        temCliente ? QueryCli->FieldByName(QStringLiteral("clibeneficio")).AsString()
-                                   : QString());
-    if (temCliente && !QueryCli->FieldByName(QStringLiteral("clibeneficio")).IsNull()) {
-    } else {
-        ComboBen->SetItemIndex(temCliente ? 0 : -1);
-    }
+    // The blank item for a client without a benefit; none without a client.
+    if (temCliente)
+        PosicionaCodigo(ComboBen, QueryCli->FieldByName(QStringLiteral("clibeneficio")).AsInteger());
+    else
+        ComboBen->SetItemIndex(-1);
     Combosatis->SetItemIndex(
         temCliente && !QueryCli->FieldByName(QStringLiteral("cli_satisfacao")).IsNull()
             ? QueryCli->FieldByName(QStringLiteral("cli_satisfacao")).AsInteger()
@@ -1283,7 +1295,7 @@ void TFrmApoio::QueryCliBeforePost(TDataSet &)
                         QueryPV->Active() && !QueryPV->IsEmpty()
                             ? QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger()
                             : 0,
-                        Sessao.CodigoUsuario);
+                        AgenteRepresentante ? Sessao.CodigoUsuario : 0);
 }
 
 void TFrmApoio::QueryParBeforePost(TDataSet &par)
@@ -1401,8 +1413,9 @@ void TFrmApoio::DBEditCNPJCPFExit(QObject *)
     if (!ClienteEditando())
         return;
     TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-    const QString doc = SomenteNumeros(documento.AsString());
-    const QString texto = documento.AsString().trimmed();
+    // The text typed, whether or not the edit has written it to the field yet.
+    const QString texto = DBEditCNPJCPF->Text().trimmed();
+    const QString doc = SomenteNumeros(texto);
     if (texto.isEmpty() || texto == QLatin1String("*") || texto == DocumentoAnterior)
         return;
     if (VerificaDocumentoExistente(doc))

@@ -142,7 +142,7 @@ public:
 
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;
-    // With no order in edit and the client in edit: the client saved alone.
+    // The client in edit saved alone (GravaCliente).
     void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender) override;
