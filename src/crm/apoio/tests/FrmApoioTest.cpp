@@ -391,7 +391,7 @@ TEST_F(FrmApoioTest, ProspectDocumentoEDuplicados)
          "Informe a data de nascimento."},
         {"prospect sem documento", 1, "", "", true, ""},
         {"prospect com CPF", 1, "52998224725", "", true, ""},
-        {"asterisco na area 2", 2, "*", "ISENTO", false, ""},
+        {"asterisco na area 2", 2, "*", "ISENTO", true, ""},
         {"mesmo CNPJ, outra inscricao", 2, "11222333000181", "ISENTO", false, ""},
         {"mesmo CNPJ e inscricao", 2, "11222333000181", "110042490114", false,
          "Cliente já cadastrado!"},
@@ -424,7 +424,10 @@ TEST_F(FrmApoioTest, ProspectDocumentoEDuplicados)
             Poe(p, "parcep", QStringLiteral("01001-000"));
         }
         const QString mensagem = Grava(f, *caso.Esperado != 0);
-        EXPECT_TRUE(mensagem.endsWith(QString::fromUtf8(caso.Esperado))) << caso.Nome;
+        if (*caso.Esperado)
+            EXPECT_TRUE(mensagem.endsWith(QString::fromUtf8(caso.Esperado))) << caso.Nome;
+        else
+            EXPECT_TRUE(mensagem.isEmpty()) << caso.Nome << " / " << mensagem.toStdString();
         EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par where pardes = :0"),
                            QStringLiteral("CLIENTE ") + QString::fromUtf8(caso.Nome)),
                   *caso.Esperado ? 0 : 1)
@@ -498,6 +501,7 @@ TEST_F(FrmApoioTest, ClienteEmEdicaoPorOutroUsuario)
 // taken and released with the save, and the client memo changed is written.
 TEST_F(FrmApoioTest, AlteracaoMantemRepresentanteEMemos)
 {
+    ExecutaSQL(QStringLiteral("update cli set cli_av_codigo = 1 where cliparcod = 8200"));
     TFrmApoio &f = Abre();
     Clica(f.tbNovo);
     f.AbreCliente(8200);
@@ -518,9 +522,14 @@ TEST_F(FrmApoioTest, AlteracaoMantemRepresentanteEMemos)
 
 // ---- Two stations registering one CPF ----
 
+// One workstation of the race, run by it as a child process on the parent's database: a new
+// person with the race's CPF past its checks waits at the barrier, then saves and prints "OK" or
+// the message shown.
 class FrmApoioEstacao : public FrmApoioTest
 {
 protected:
+    static void SetUpTestSuite() {}
+
     void SetUp() override
     {
         const QByteArray banco = estacoes_teste::BancoEstacao();
@@ -531,6 +540,14 @@ protected:
         RegistrarTelasCRM();
         DefineEmpresaSessao(Empresa);
         Sessao.CodigoUsuario = Agente;
+    }
+
+    // The parent's rows stay for the other station and the parent's checks.
+    void TearDown() override
+    {
+        if (FrmApoio)
+            delete FrmApoio.data();
+        EncerraTelasTeste();
     }
 };
 
@@ -553,6 +570,8 @@ TEST_F(FrmApoioEstacao, Estacao)
     estacoes_teste::InformaResultado(mensagem.isEmpty() ? QStringLiteral("OK") : mensagem);
 }
 
+// Two stations registering one CPF at once, both past the checks: one party is written, the
+// other station is refused with "Cliente já cadastrado!".
 TEST_F(FrmApoioTest, DuasEstacoesMesmoCPF)
 {
     const QStringList resultados = estacoes_teste::RodaEstacoes(
@@ -601,6 +620,7 @@ TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
     GuardaImagemTela(f, QStringLiteral("FrmApoio-Cadastro"));
     f.PageControlCLI->SetActivePage(f.TabSheetEnderecos);
     Digita(f.DBEditRuaEnt, QStringLiteral("RUA DA ENTREGA"));
+    f.DBEditBaiEnt->SetFocus();
     f.bbCopiaEntrega->Click();
     EXPECT_EQ(f.QueryCli->FieldByName(QStringLiteral("cliruacob")).AsString(),
               QStringLiteral("RUA DA ENTREGA"));
@@ -630,7 +650,6 @@ TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
               Contagem(QStringLiteral("select last_value from seq_cliban")));
     EXPECT_EQ(Texto(QStringLiteral("select cliruacob from cli where cliparcod = :0"), codigo),
               QStringLiteral("RUA DA ENTREGA"));
-    dialogs.AnswerForm("TFormMens", mrNo);
 }
 
 } // namespace apoio_teste
