@@ -11,7 +11,9 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/CriadorLookupGrid.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
@@ -529,6 +531,7 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
         ref->setMaximumHeight(60);
         Poe(g, 2, 1, "Referência", ref, 2);
         copia = CriaBotaoPV(pai, L(nomeCopia), L(textoCopia));
+        copia->setMaximumWidth(QWIDGETSIZE_MAX);
         g->addWidget(copia, 5, 3);
     };
     QGridLayout *ge = grupo(GroupBoxEntrega, "GroupBoxEntrega", "Endereço de Entrega");
@@ -755,6 +758,13 @@ void TFrmApoio::LigaLookups()
         lookups_.insert(codigo, l);
         tipoLookup_.insert(codigo, qual);
     }
+    // The bank code of the bank references; Enter moves on to the next column in both grids.
+    TCriadorLookupGrid::Create(DBGridCliBan)
+        ->AdicionarColuna(DBGridCliBan->Columns()[0], {},
+                          [this](QObject *, int, int tipo, QString &sql) {
+                              sql = MontaSQLBusca(TLookupApoio::Banco, tipo);
+                          });
+    DBGridCliR->OnKeyPress = [this](QObject *, QChar &k) { AvancaColunaGrid(DBGridCliR, k); };
     // The agenda's city filters come from their list buttons only.
     for (const auto &[codigo, des, uf, botao] :
          std::initializer_list<std::tuple<TEdit *, TEdit *, TEdit *, TBitBtn *>>{
@@ -991,6 +1001,10 @@ void TFrmApoio::DsPVStateChange(QObject *)
     bbSimular->SetEnabled(!editando);
     DBEdit46->SetReadOnly(QueryPV->State() == dsEdit);
     AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
+    // The order's search, print and deletion come with the order entry: until then they stay
+    // off rather than do nothing.
+    for (TToolButton *b : {tbBuscar, tbImprimir, tbExcluir})
+        b->SetEnabled(false);
     AtualizaEstadoCliente();
 }
 
@@ -1240,6 +1254,14 @@ void TFrmApoio::QueryParAfterInsert(TDataSet &d)
         q->Open();
     }
     CarregaMemosCliente(0);
+    // Nothing of the client shown before stays beside the new one.
+    for (TEdit *e : {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes,
+                     EditMunCobUF, EditRADes, EditLocDes, EditAreaDes, EditGrupoDes, EditLimDisp,
+                     EditDiasSemCompra})
+        e->Clear();
+    ComboBen->SetItemIndex(0);
+    Combosatis->SetItemIndex(-1);
+    LivroCliente = 0;
     PageControlCLI->SetActivePage(TabSheetCadastro);
     FocaControle(DBEditCNPJCPF);
 }

@@ -16,7 +16,7 @@ TFrmApoioViewCad::TFrmApoioViewCad(QWidget *parent, TDataSource *fonte) : TForm(
     SetCaption(QStringLiteral("Cadastros Já Existentes"));
     SetPosition(poMainFormCenter);
     SetKeyPreview(true);
-    resize(760, 260);
+    resize(980, 260);
     auto *v = new QVBoxLayout(this);
     DBGrid1 = CriaGradeLeitura(this, QStringLiteral("DBGrid1"), fonte);
     AdicionaColunas(*DBGrid1, {{"parcnpjcpf", "C.N.P.J./C.P.F."},
