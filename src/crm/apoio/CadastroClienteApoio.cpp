@@ -179,6 +179,17 @@ void VerificaClienteApoio(TDataSet &par, TDataSet &cli, const QString &documento
         Recusa("Informe a data de nascimento.", Campo(cli, "clidnasc"));
 }
 
+bool ClienteComPendenciaApoio(int cliente)
+{
+    return RetornaValorSQL(
+               QStringLiteral("select count(*) from doc join tc on doctccod=tccod where "
+                              "docdevparcod=:0 and doctipo in ('CRC','CRO') and docsta in "
+                              "('AC','AN','DD','DR','EP','LA','NE','PT','RE') and "
+                              "cast(now() as date)-cast(docdvenc as date) > 0"),
+               cliente)
+               .AsInteger() > 0;
+}
+
 int CodigoNovoParceiroApoio()
 {
     return int(AcrescentaDigitosVerificadores(

@@ -57,6 +57,10 @@ bool ClienteJaCadastradoApoio(const QString &documento, const QString &produtor,
 void VerificaClienteApoio(TDataSet &par, TDataSet &cli, const QString &documentoAnterior,
                           int empresa);
 
+// Among the client's open titles (his statement's: receivable documents of kinds "CRC" and "CRO"
+// still open) one is overdue.
+bool ClienteComPendenciaApoio(int cliente);
+
 // A new party's code: "seq_par" followed by two check digits.
 int CodigoNovoParceiroApoio();
 

@@ -20,6 +20,7 @@
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
+#include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -57,49 +58,44 @@
 QPointer<TFrmApoio> FrmApoio;
 
 namespace {
-namespace apoio {
-
-QString L(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+namespace tela {
 
 TQuery *Consulta(QObject *dono, const char *nome, const char *sql = nullptr)
 {
     auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(L(nome));
+    q->setObjectName(apoio::L(nome));
     if (sql)
-        q->SQL().SetText(L(sql));
+        q->SQL().SetText(apoio::L(sql));
     return q;
 }
 
 TComboBox *Combo(QWidget *pai, const char *nome, std::initializer_list<const char *> itens)
 {
     auto *c = new TComboBox(pai);
-    c->SetName(L(nome));
+    c->SetName(apoio::L(nome));
     c->SetStyle(csDropDownList);
     for (const char *i : itens)
-        c->Items().Add(L(i));
+        c->Items().Add(apoio::L(i));
     return c;
 }
 
 TMemo *Memo(QWidget *pai, const char *nome)
 {
     auto *m = new TMemo(pai);
-    m->SetName(L(nome));
+    m->SetName(apoio::L(nome));
     return m;
 }
 
 TEdit *Exibe(QWidget *pai, const char *nome)
 {
-    return CriaExibicao(pai, L(nome));
+    return CriaExibicao(pai, apoio::L(nome));
 }
 
 // A caption over a control in a grid of pairs.
 void Poe(QGridLayout *g, int linha, int coluna, const char *rotulo, QWidget *w, int colunas = 1)
 {
     if (rotulo)
-        g->addWidget(new TLabel(L(rotulo), w->parentWidget()), linha * 2, coluna, 1, colunas);
+        g->addWidget(new TLabel(apoio::L(rotulo), w->parentWidget()), linha * 2, coluna, 1, colunas);
     g->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
 }
 
@@ -113,28 +109,13 @@ QWidget *LinhaCodigo(QWidget *pai, QWidget *codigo, TBitBtn *&botao, const char 
     codigo->setParent(caixa);
     codigo->setMaximumWidth(90);
     h->addWidget(codigo);
-    botao = CriaBotaoPV(caixa, L(nomeBotao));
+    botao = CriaBotaoPV(caixa, apoio::L(nomeBotao));
     h->addWidget(botao);
     for (TEdit *d : descricoes) {
         d->setParent(caixa);
         h->addWidget(d, 1);
     }
     return caixa;
-}
-
-// The code at the start of a combo item ("12    description"), 0 for the blank item.
-int CodigoItem(TComboBox *c)
-{
-    return c->ItemIndex() < 0 ? 0 : c->Text().trimmed().section(QLatin1Char(' '), 0, 0).toInt();
-}
-
-// The combo on the item whose leading code is `codigo` (none found: no item).
-void PosicionaCodigo(TComboBox *c, int codigo)
-{
-    c->SetItemIndex(-1);
-    for (int i = 0; i < c->Items().Count(); ++i)
-        if (c->Items()[i].trimmed().section(QLatin1Char(' '), 0, 0).toInt() == codigo)
-            c->SetItemIndex(i);
 }
 
 // A combo filled with " " and each row's code (4) and description (60), as AlinhaTexto gives.
@@ -152,10 +133,9 @@ void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
     q.Close();
 }
 
-} // namespace apoio
+} // namespace tela
 } // namespace
 
-using namespace apoio;
 
 void AbreFrmApoio(const QString &perfil)
 {
@@ -192,24 +172,24 @@ TFrmApoio::~TFrmApoio()
 TDBEdit *TFrmApoio::Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
                           int largura)
 {
-    return CriaCampoPV(pai, L(nome), fonte, L(campo), largura);
+    return CriaCampoPV(pai, apoio::L(nome), fonte, apoio::L(campo), largura);
 }
 
 void TFrmApoio::CriaDados()
 {
-    CriaDadosPedido(L("select * from pv where pvcod=:0  and pvempparcod=:1 and pvsta<>'EX'"),
-                    QString(), L("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+    CriaDadosPedido(apoio::L("select * from pv where pvcod=:0  and pvempparcod=:1 and pvsta<>'EX'"),
+                    QString(), apoio::L("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
     CriaFonteItensPedido();
 
-    QueryPar = Consulta(this, "QueryPar", "select * from par where parcod = :0");
+    QueryPar = tela::Consulta(this, "QueryPar", "select * from par where parcod = :0");
     QueryPar->AddField(QStringLiteral("parcod"), ftInteger)
         .SetDisplayFormat(QStringLiteral("00000000"));
     QueryPar->AddField(QStringLiteral("parcnpjcpf"), ftString, 18)
-        .SetDisplayLabel(L("C.N.P.J./C.P.F."));
+        .SetDisplayLabel(apoio::L("C.N.P.J./C.P.F."));
     QueryPar->AddField(QStringLiteral("parmuncod"), ftInteger)
-        .SetDisplayLabel(L("Cidade"))
+        .SetDisplayLabel(apoio::L("Cidade"))
         .SetRequired(true);
     QueryPar->AddField(QStringLiteral("parcep"), ftString, 9)
         .SetEditMask(QStringLiteral("99999\\-999;1;_"));
@@ -220,10 +200,10 @@ void TFrmApoio::CriaDados()
     DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
     DsPar->SetAutoEdit(false);
 
-    QueryCli = Consulta(this, "QueryCli", "select * from cli where cliparcod = :0");
+    QueryCli = tela::Consulta(this, "QueryCli", "select * from cli where cliparcod = :0");
     // The memos have their own statements.
     for (const char *memo : {"clirefent", "clirefcob", "clibloqobs", "cliobs"})
-        QueryCli->AddField(L(memo), ftMemo).SetReadOnly(true);
+        QueryCli->AddField(apoio::L(memo), ftMemo).SetReadOnly(true);
     QueryCli->AddField(QStringLiteral("cliusuparcodalterando"), ftInteger).SetReadOnly(true);
     QueryCli->SetCachedUpdates(true);
     UsCli = new TUpdateSQL(this);
@@ -232,67 +212,67 @@ void TFrmApoio::CriaDados()
     DsCli = CriaFonteCadastro(this, QStringLiteral("DsCli"), QueryCli);
     DsCli->SetAutoEdit(false);
 
-    QueryCliR = Consulta(this, "QueryCliR", "select * from clir where clircliparcod = :0");
+    QueryCliR = tela::Consulta(this, "QueryCliR", "select * from clir where clircliparcod = :0");
     QueryCliR->SetCachedUpdates(true);
     UsCliR = new TUpdateSQL(this);
     UsCliR->setObjectName(QStringLiteral("UsCliR"));
     const char *colunasR = "clircliparcod,clircod,clirtipo,clircontato,clirfone,clircel,cliremail";
     UsCliR->InsertSQL().SetText(
-        L("insert into clir (%1) values (:clircliparcod,:clircod,:clirtipo,:clircontato,:clirfone,"
+        apoio::L("insert into clir (%1) values (:clircliparcod,:clircod,:clirtipo,:clircontato,:clirfone,"
           ":clircel,:cliremail)")
-            .arg(L(colunasR)));
+            .arg(apoio::L(colunasR)));
     UsCliR->ModifySQL().SetText(
-        L("update clir set clirtipo=:clirtipo,clircontato=:clircontato,clirfone=:clirfone,"
+        apoio::L("update clir set clirtipo=:clirtipo,clircontato=:clircontato,clirfone=:clirfone,"
           "clircel=:clircel,cliremail=:cliremail where clircliparcod=:OLD_clircliparcod and "
           "clircod=:OLD_clircod"));
     UsCliR->DeleteSQL().SetText(
-        L("delete from clir where clircliparcod=:OLD_clircliparcod and clircod=:OLD_clircod"));
+        apoio::L("delete from clir where clircliparcod=:OLD_clircliparcod and clircod=:OLD_clircod"));
     QueryCliR->SetUpdateObject(UsCliR);
     DsCliR = CriaFonteCadastro(this, QStringLiteral("DsCliR"), QueryCliR);
 
-    QueryCliBan = Consulta(this, "QueryCliBan", "select * from cliban where clibancliparcod = :0");
+    QueryCliBan = tela::Consulta(this, "QueryCliBan", "select * from cliban where clibancliparcod = :0");
     QueryCliBan->AddCalcField(QStringLiteral("CliBanDes"), ftString, 60)
         .SetDisplayLabel(QStringLiteral("Banco"));
     QueryCliBan->SetCachedUpdates(true);
     UsCliBan = new TUpdateSQL(this);
     UsCliBan->setObjectName(QStringLiteral("UsCliBan"));
     UsCliBan->InsertSQL().SetText(
-        L("insert into cliban (clibanid,clibancliparcod,clibanbancod,clibanag,clibancc,"
+        apoio::L("insert into cliban (clibanid,clibancliparcod,clibanbancod,clibanag,clibancc,"
           "clibanfone,clibancontato,clibanobs) values (:clibanid,:clibancliparcod,:clibanbancod,"
           ":clibanag,:clibancc,:clibanfone,:clibancontato,:clibanobs)"));
     UsCliBan->ModifySQL().SetText(
-        L("update cliban set clibanbancod=:clibanbancod,clibanag=:clibanag,clibancc=:clibancc,"
+        apoio::L("update cliban set clibanbancod=:clibanbancod,clibanag=:clibanag,clibancc=:clibancc,"
           "clibanfone=:clibanfone,clibancontato=:clibancontato,clibanobs=:clibanobs where "
           "clibanid=:OLD_clibanid"));
-    UsCliBan->DeleteSQL().SetText(L("delete from cliban where clibanid=:OLD_clibanid"));
+    UsCliBan->DeleteSQL().SetText(apoio::L("delete from cliban where clibanid=:OLD_clibanid"));
     QueryCliBan->SetUpdateObject(UsCliBan);
     DsCliBan = CriaFonteCadastro(this, QStringLiteral("DsCliBan"), QueryCliBan);
 
-    QueryCliTC = Consulta(this, "QueryCliTC",
+    QueryCliTC = tela::Consulta(this, "QueryCliTC",
                           "select clitctccod,tcdes from clitc join tc on tccod=clitctccod where "
                           "clitccliparcod=:0 order by clitcseq");
-    QueryCliRCA = Consulta(this, "QueryCliRCA",
+    QueryCliRCA = tela::Consulta(this, "QueryCliRCA",
                            "select clircarcaparcod,pardes from clirca join par on "
                            "parcod=clircarcaparcod where clircacliparcod=:0 order by pardes");
-    QueryCliPCred = Consulta(this, "QueryCliPCred",
+    QueryCliPCred = tela::Consulta(this, "QueryCliPCred",
                              "select * from clipcred where clipcredcliparcod=:0");
     // The visits, comments and history of the client (opened by their own pages).
-    QueryVisita = Consulta(this, "QueryVisita");
-    QVisitas = Consulta(this, "QVisitas");
-    QProspect = Consulta(this, "QProspect");
-    QComentario = Consulta(this, "QComentario");
-    QComentarios = Consulta(this, "QComentarios");
-    QDados = Consulta(this, "QDados");
-    QiPV = Consulta(this, "QiPV");
-    QiPVI = Consulta(this, "QiPVI");
-    QHistPV = Consulta(this, "QHistPV");
-    QHistPVI = Consulta(this, "QHistPVI");
-    QueryCliComp = Consulta(this, "QueryCliComp");
-    QueryExt = Consulta(this, "QueryExt");
-    QueryNF = Consulta(this, "QueryNF");
-    QueryNFI = Consulta(this, "QueryNFI");
+    QueryVisita = tela::Consulta(this, "QueryVisita");
+    QVisitas = tela::Consulta(this, "QVisitas");
+    QProspect = tela::Consulta(this, "QProspect");
+    QComentario = tela::Consulta(this, "QComentario");
+    QComentarios = tela::Consulta(this, "QComentarios");
+    QDados = tela::Consulta(this, "QDados");
+    QiPV = tela::Consulta(this, "QiPV");
+    QiPVI = tela::Consulta(this, "QiPVI");
+    QHistPV = tela::Consulta(this, "QHistPV");
+    QHistPVI = tela::Consulta(this, "QHistPVI");
+    QueryCliComp = tela::Consulta(this, "QueryCliComp");
+    QueryExt = tela::Consulta(this, "QueryExt");
+    QueryNF = tela::Consulta(this, "QueryNF");
+    QueryNFI = tela::Consulta(this, "QueryNFI");
 
-    Qcpf = Consulta(this, "Qcpf",
+    Qcpf = tela::Consulta(this, "Qcpf",
                     "select parcnpjcpf,parierg,par_inscr_produtor,pardes,parfan,parcod from par "
                     "where parcnpjcpf=:0");
     DsQcpf = new TDataSource(this);
@@ -316,16 +296,16 @@ void TFrmApoio::MontaTela()
     tbSair = BotaoBarra("tbSair", "&Sair");
 
     StatusBar1->Panels()[0].SetWidth(450);
-    StatusBar1->Panels()[0].SetText(L("Qtde Itens: "));
+    StatusBar1->Panels()[0].SetText(apoio::L("Qtde Itens: "));
     StatusBar1->Panels()[1].SetWidth(100);
     StatusBar1->Panels()[2].SetWidth(50);
-    StatusBar1->Panels()[2].SetText(L("PESO TOTAL: "));
+    StatusBar1->Panels()[2].SetText(apoio::L("PESO TOTAL: "));
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
     GroupBox1 = new TGroupBox(c);
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
-    GroupBox1->SetCaption(L("Atendimento"));
+    GroupBox1->SetCaption(apoio::L("Atendimento"));
     v->addWidget(GroupBox1, 1);
     auto *vg = new QVBoxLayout(GroupBox1);
     CriaPaginasPedido(GroupBox1);
@@ -343,8 +323,8 @@ void TFrmApoio::MontaTela()
     PageControlCLI->SetName(QStringLiteral("PageControlCLI"));
     auto pagina = [this](const char *nome, const char *titulo) {
         auto *p = new TTabSheet(PageControlCLI);
-        p->SetName(L(nome));
-        p->SetCaption(L(titulo));
+        p->SetName(apoio::L(nome));
+        p->SetCaption(apoio::L(titulo));
         return p;
     };
     TabSheetCadastro = pagina("TabSheetCadastro", "Cadastro");
@@ -355,11 +335,11 @@ void TFrmApoio::MontaTela()
     TabSheetVisitasCli = pagina("TabSheetVisitasCli", "Visitas");
     hc->addWidget(PageControlCLI, 1);
     ToolBar2 = CriaBarraBotoes(TabSheetCli, QStringLiteral("ToolBar2"));
-    tbclinovo = AdicionaBotao(ToolBar2, QStringLiteral("tbclinovo"), L("&Novo"), L("Novo cliente"), 0);
-    tbclialterar = AdicionaBotao(ToolBar2, QStringLiteral("tbclialterar"), L("&Alterar"),
-                                 L("Alterar o cliente"), 1);
-    tbclibuscar = AdicionaBotao(ToolBar2, QStringLiteral("tbclibuscar"), L("&Buscar"),
-                                L("Buscar cliente"), 4);
+    tbclinovo = AdicionaBotao(ToolBar2, QStringLiteral("tbclinovo"), apoio::L("&Novo"), apoio::L("Novo cliente"), 0);
+    tbclialterar = AdicionaBotao(ToolBar2, QStringLiteral("tbclialterar"), apoio::L("&Alterar"),
+                                 apoio::L("Alterar o cliente"), 1);
+    tbclibuscar = AdicionaBotao(ToolBar2, QStringLiteral("tbclibuscar"), apoio::L("&Buscar"),
+                                apoio::L("Buscar cliente"), 4);
     hc->addWidget(ToolBar2);
     MontaCadastro(TabSheetCadastro);
     MontaEnderecos(TabSheetEnderecos);
@@ -373,108 +353,108 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     auto *v = new QVBoxLayout(p);
     PanelCodCli = new TPanel(p);
     PanelCodCli->SetName(QStringLiteral("PanelCodCli"));
-    PanelCodCli->SetCaption(L(" Código => "));
+    PanelCodCli->SetCaption(apoio::L(" Código => "));
     v->addWidget(PanelCodCli);
     auto *g = new QGridLayout;
     v->addLayout(g);
     DBEditCNPJCPF = Campo(p, "DBEditCNPJCPF", DsPar, "parcnpjcpf", 170);
     DBEditParierg = Campo(p, "DBEditParierg", DsPar, "parierg");
     DBEditProdutor = Campo(p, "DBEditProdutor", DsPar, "par_inscr_produtor");
-    Poe(g, 0, 0, "C.N.P.J./C.P.F.", DBEditCNPJCPF);
-    Poe(g, 0, 1, "Insc. Estadual", DBEditParierg);
-    Poe(g, 0, 2, "Insc. Produtor Rural", DBEditProdutor);
+    tela::Poe(g, 0, 0, "C.N.P.J./C.P.F.", DBEditCNPJCPF);
+    tela::Poe(g, 0, 1, "Insc. Estadual", DBEditParierg);
+    tela::Poe(g, 0, 2, "Insc. Produtor Rural", DBEditProdutor);
     DBEditDNasc = Campo(p, "DBEditDNasc", DsCli, "clidnasc");
-    Poe(g, 0, 3, "Dt. Nascimento", DBEditDNasc);
+    tela::Poe(g, 0, 3, "Dt. Nascimento", DBEditDNasc);
     DBEditPardes = Campo(p, "DBEditPardes", DsPar, "pardes");
     DBEditParfan = Campo(p, "DBEditParfan", DsPar, "parfan");
-    Poe(g, 1, 0, "Razão Social / Nome", DBEditPardes, 2);
-    Poe(g, 1, 2, "Fantasia", DBEditParfan, 2);
+    tela::Poe(g, 1, 0, "Razão Social / Nome", DBEditPardes, 2);
+    tela::Poe(g, 1, 2, "Fantasia", DBEditParfan, 2);
     DBEditParrua = Campo(p, "DBEditParrua", DsPar, "parrua");
     DBEditParbai = Campo(p, "DBEditParbai", DsPar, "parbai");
     DBEditParcep = Campo(p, "DBEditParcep", DsPar, "parcep");
-    Poe(g, 2, 0, "Rua / Fazenda", DBEditParrua, 2);
-    Poe(g, 2, 2, "Bairro", DBEditParbai);
-    Poe(g, 2, 3, "C.E.P.", DBEditParcep);
+    tela::Poe(g, 2, 0, "Rua / Fazenda", DBEditParrua, 2);
+    tela::Poe(g, 2, 2, "Bairro", DBEditParbai);
+    tela::Poe(g, 2, 3, "C.E.P.", DBEditParcep);
     DBEdit8 = Campo(p, "DBEdit8", DsPar, "parmuncod");
-    EditMunDes = Exibe(p, "EditMunDes");
-    EditMunUF = Exibe(p, "EditMunUF");
+    EditMunDes = tela::Exibe(p, "EditMunDes");
+    EditMunUF = tela::Exibe(p, "EditMunUF");
     EditMunUF->setMaximumWidth(40);
-    Poe(g, 3, 0, "Cidade", LinhaCodigo(p, DBEdit8, bbMun, "bbMun", {EditMunDes, EditMunUF}), 2);
+    tela::Poe(g, 3, 0, "Cidade", tela::LinhaCodigo(p, DBEdit8, bbMun, "bbMun", {EditMunDes, EditMunUF}), 2);
     DBEditParfone = Campo(p, "DBEditParfone", DsPar, "parfone");
     DBEditParfax = Campo(p, "DBEditParfax", DsPar, "parfax");
     DBEditParcel = Campo(p, "DBEditParcel", DsPar, "parcel");
-    Poe(g, 3, 2, "Fone", DBEditParfone);
-    Poe(g, 3, 3, "Fax", DBEditParfax);
-    Poe(g, 4, 0, "Celular", DBEditParcel);
+    tela::Poe(g, 3, 2, "Fone", DBEditParfone);
+    tela::Poe(g, 3, 3, "Fax", DBEditParfax);
+    tela::Poe(g, 4, 0, "Celular", DBEditParcel);
     DBEditParemail = Campo(p, "DBEditParemail", DsPar, "paremail");
     DBEditParwww = Campo(p, "DBEditParwww", DsPar, "parwww");
-    Poe(g, 4, 1, "e-mail", DBEditParemail);
-    Poe(g, 4, 2, "www", DBEditParwww);
+    tela::Poe(g, 4, 1, "e-mail", DBEditParemail);
+    tela::Poe(g, 4, 2, "www", DBEditParwww);
     DBEditContato = Campo(p, "DBEditContato", DsCli, "clicontato");
-    Poe(g, 4, 3, "Contato", DBEditContato);
+    tela::Poe(g, 4, 3, "Contato", DBEditContato);
     DBEdit2 = Campo(p, "DBEdit2", DsCli, "cliracod");
-    EditRADes = Exibe(p, "EditRADes");
-    Poe(g, 5, 0, "Ramo de Atividade", LinhaCodigo(p, DBEdit2, bbRA, "bbRA", {EditRADes}), 2);
+    EditRADes = tela::Exibe(p, "EditRADes");
+    tela::Poe(g, 5, 0, "Ramo de Atividade", tela::LinhaCodigo(p, DBEdit2, bbRA, "bbRA", {EditRADes}), 2);
     DBEditOutraAtividade = Campo(p, "DBEditOutraAtividade", DsCli, "cli_outra_atividade");
-    Poe(g, 5, 2, "Outra Atividade", DBEditOutraAtividade);
+    tela::Poe(g, 5, 2, "Outra Atividade", DBEditOutraAtividade);
     DBEditHoraEnt = Campo(p, "DBEditHoraEnt", DsCli, "clihoraent");
-    Poe(g, 5, 3, "Horário de Entrega", DBEditHoraEnt);
+    tela::Poe(g, 5, 3, "Horário de Entrega", DBEditHoraEnt);
     DBEdit36 = Campo(p, "DBEdit36", DsCli, "cliloccod");
-    EditLocDes = Exibe(p, "EditLocDes");
-    Poe(g, 6, 0, "Localidade", LinhaCodigo(p, DBEdit36, bbLoc, "bbLoc", {EditLocDes}), 2);
+    EditLocDes = tela::Exibe(p, "EditLocDes");
+    tela::Poe(g, 6, 0, "Localidade", tela::LinhaCodigo(p, DBEdit36, bbLoc, "bbLoc", {EditLocDes}), 2);
     DBEditCabecas = Campo(p, "DBEditCabecas", DsCli, "cli_cabecas_gado");
-    Label23 = new TLabel(L("Qtde. de Funcionarios"), p);
+    Label23 = new TLabel(apoio::L("Qtde. de Funcionarios"), p);
     Label23->SetName(QStringLiteral("Label23"));
     g->addWidget(Label23, 12, 2);
     g->addWidget(DBEditCabecas, 13, 2);
-    EditLimDisp = Exibe(p, "EditLimDisp");
-    Poe(g, 6, 3, "Limite Disponível", EditLimDisp);
+    EditLimDisp = tela::Exibe(p, "EditLimDisp");
+    tela::Poe(g, 6, 3, "Limite Disponível", EditLimDisp);
     DBEditArea = Campo(p, "DBEditArea", DsCli, "cli_av_codigo", 60);
     DBEditArea->SetReadOnly(true);
-    EditAreaDes = Exibe(p, "EditAreaDes");
+    EditAreaDes = tela::Exibe(p, "EditAreaDes");
     DBEditGrupo = Campo(p, "DBEditGrupo", DsCli, "cli_cg_codigo", 60);
     DBEditGrupo->SetReadOnly(true);
-    EditGrupoDes = Exibe(p, "EditGrupoDes");
+    EditGrupoDes = tela::Exibe(p, "EditGrupoDes");
     auto *area = new QWidget(p);
     auto *ha = new QHBoxLayout(area);
     ha->setContentsMargins(0, 0, 0, 0);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEditArea, EditAreaDes})
         ha->addWidget(w);
-    Poe(g, 7, 0, "Área de Venda", area, 2);
+    tela::Poe(g, 7, 0, "Área de Venda", area, 2);
     auto *grupo = new QWidget(p);
     auto *hg = new QHBoxLayout(grupo);
     hg->setContentsMargins(0, 0, 0, 0);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEditGrupo, EditGrupoDes})
         hg->addWidget(w);
-    Poe(g, 7, 2, "Grupo", grupo, 2);
+    tela::Poe(g, 7, 2, "Grupo", grupo, 2);
 
     // The attendance's own data at the bottom of the page.
     auto *b = new QGridLayout;
     v->addLayout(b);
-    ComboAtend = Combo(p, "ComboAtend", {"Ativo", "Passivo"});
-    ComboBen = Combo(p, "ComboBen", {});
-    ComboStatus = Combo(p, "ComboStatus", {"Reagendar", "Realizada", "Tentativa"});
-    Combosatis = Combo(p, "Combosatis",
+    ComboAtend = tela::Combo(p, "ComboAtend", {"Ativo", "Passivo"});
+    ComboBen = tela::Combo(p, "ComboBen", {});
+    ComboStatus = tela::Combo(p, "ComboStatus", {"Reagendar", "Realizada", "Tentativa"});
+    Combosatis = tela::Combo(p, "Combosatis",
                        {"Muito insatisfeito", "Insatisfeito", "Satisfeito", "Muito satisfeito"});
-    EditDiasSemCompra = Exibe(p, "EditDiasSemCompra");
-    ComboCA = Combo(p, "ComboCA", {});
-    Poe(b, 0, 0, "Tipo de Atendimento", ComboAtend);
-    Poe(b, 0, 1, "Benefício Fiscal", ComboBen);
-    Poe(b, 0, 2, "Status da Visita", ComboStatus);
-    Poe(b, 0, 3, "Nível de satisfação", Combosatis);
-    Poe(b, 0, 4, "Dias sem comprar", EditDiasSemCompra);
-    Poe(b, 0, 5, "Canal Atendimento", ComboCA);
+    EditDiasSemCompra = tela::Exibe(p, "EditDiasSemCompra");
+    ComboCA = tela::Combo(p, "ComboCA", {});
+    tela::Poe(b, 0, 0, "Tipo de Atendimento", ComboAtend);
+    tela::Poe(b, 0, 1, "Benefício Fiscal", ComboBen);
+    tela::Poe(b, 0, 2, "Status da Visita", ComboStatus);
+    tela::Poe(b, 0, 3, "Nível de satisfação", Combosatis);
+    tela::Poe(b, 0, 4, "Dias sem comprar", EditDiasSemCompra);
+    tela::Poe(b, 0, 5, "Canal Atendimento", ComboCA);
     PageControlMemos = new TPageControl(p);
     PageControlMemos->SetName(QStringLiteral("PageControlMemos"));
     auto memo = [this](const char *titulo) {
         auto *t = new TTabSheet(PageControlMemos);
-        t->SetCaption(L(titulo));
+        t->SetCaption(apoio::L(titulo));
         return t;
     };
     TTabSheet *tv = memo("Observações desta visita");
-    (new QVBoxLayout(tv))->addWidget(MemoObsVisita = Memo(tv, "MemoObsVisita"));
+    (new QVBoxLayout(tv))->addWidget(MemoObsVisita = tela::Memo(tv, "MemoObsVisita"));
     TTabSheet *to = memo("Observações do Cadastro do Cliente");
-    (new QVBoxLayout(to))->addWidget(MemoCliObs = Memo(to, "MemoCliObs"));
+    (new QVBoxLayout(to))->addWidget(MemoCliObs = tela::Memo(to, "MemoCliObs"));
     TTabSheet *tc = memo("Comentários desta Visita");
     auto *gc = new QGridLayout(tc);
     LabelcDe = new TLabel(QString(), tc);
@@ -483,8 +463,8 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     LabelrDe->SetName(QStringLiteral("LabelrDe"));
     gc->addWidget(LabelcDe, 0, 0);
     gc->addWidget(LabelrDe, 0, 1);
-    gc->addWidget(MemoComentario = Memo(tc, "MemoComentario"), 1, 0);
-    gc->addWidget(MemoResposta = Memo(tc, "MemoResposta"), 1, 1);
+    gc->addWidget(MemoComentario = tela::Memo(tc, "MemoComentario"), 1, 0);
+    gc->addWidget(MemoResposta = tela::Memo(tc, "MemoResposta"), 1, 1);
     v->addWidget(PageControlMemos, 1);
 }
 
@@ -493,8 +473,8 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
     auto *v = new QVBoxLayout(p);
     auto grupo = [&](TGroupBox *&gb, const char *nome, const char *titulo) {
         gb = new TGroupBox(p);
-        gb->SetName(L(nome));
-        gb->SetCaption(L(titulo));
+        gb->SetName(apoio::L(nome));
+        gb->SetCaption(apoio::L(titulo));
         v->addWidget(gb);
         return new QGridLayout(gb);
     };
@@ -506,31 +486,31 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
                         Endereco e, TBitBtn *&bbMunX, const char *nomeBb, TEdit *&des, TEdit *&uf,
                         TMemo *&ref, const char *nomeRef, TBitBtn *&copia, const char *nomeCopia,
                         const char *textoCopia) {
-        const QString s = L(sufixo);
+        const QString s = apoio::L(sufixo);
         auto campo = [&](const char *prefixo, const char *coluna) {
-            return CriaCampoPV(pai, L(prefixo) + s, DsCli, L(coluna) + s.toLower());
+            return CriaCampoPV(pai, apoio::L(prefixo) + s, DsCli, apoio::L(coluna) + s.toLower());
         };
         e.Rua = campo("DBEditRua", "clirua");
         e.Bai = campo("DBEditBai", "clibai");
         e.Cep = campo("DBEditCep", "clicep");
-        e.Mun = CriaCampoPV(pai, L(nomeMun), DsCli, L("climuncod") + s.toLower());
+        e.Mun = CriaCampoPV(pai, apoio::L(nomeMun), DsCli, apoio::L("climuncod") + s.toLower());
         e.Fone = campo("DBEditFone", "clifone");
         e.Fax = campo("DBEditFax", "clifax");
         e.Cont = campo("DBEditCont", "clicont");
-        des = CriaExibicao(pai, L("EditMun") + s + L("Des"));
-        uf = CriaExibicao(pai, L("EditMun") + s + L("UF"));
+        des = CriaExibicao(pai, apoio::L("EditMun") + s + apoio::L("Des"));
+        uf = CriaExibicao(pai, apoio::L("EditMun") + s + apoio::L("UF"));
         uf->setMaximumWidth(40);
-        Poe(g, 0, 0, "Rua", e.Rua, 2);
-        Poe(g, 0, 2, "Bairro", e.Bai);
-        Poe(g, 0, 3, "C.E.P.", e.Cep);
-        Poe(g, 1, 0, "Cidade", LinhaCodigo(pai, e.Mun, bbMunX, nomeBb, {des, uf}), 2);
-        Poe(g, 1, 2, "Fone", e.Fone);
-        Poe(g, 1, 3, "Fax", e.Fax);
-        Poe(g, 2, 0, "Contato", e.Cont);
-        ref = Memo(pai, nomeRef);
+        tela::Poe(g, 0, 0, "Rua", e.Rua, 2);
+        tela::Poe(g, 0, 2, "Bairro", e.Bai);
+        tela::Poe(g, 0, 3, "C.E.P.", e.Cep);
+        tela::Poe(g, 1, 0, "Cidade", tela::LinhaCodigo(pai, e.Mun, bbMunX, nomeBb, {des, uf}), 2);
+        tela::Poe(g, 1, 2, "Fone", e.Fone);
+        tela::Poe(g, 1, 3, "Fax", e.Fax);
+        tela::Poe(g, 2, 0, "Contato", e.Cont);
+        ref = tela::Memo(pai, nomeRef);
         ref->setMaximumHeight(60);
-        Poe(g, 2, 1, "Referência", ref, 2);
-        copia = CriaBotaoPV(pai, L(nomeCopia), L(textoCopia));
+        tela::Poe(g, 2, 1, "Referência", ref, 2);
+        copia = CriaBotaoPV(pai, apoio::L(nomeCopia), apoio::L(textoCopia));
         copia->setMaximumWidth(QWIDGETSIZE_MAX);
         g->addWidget(copia, 5, 3);
     };
@@ -546,8 +526,8 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
               DBEditContCob},
              bbMunCob, "bbMunCob", EditMunCobDes, EditMunCobUF, MemoRefCob, "MemoRefCob",
              bbCopiaEntrega, "bbCopiaEntrega", "Copiar Endereço de Entrega");
-    v->addWidget(new TLabel(L("Observações do Bloqueio"), p));
-    MemoBloqObs = Memo(p, "MemoBloqObs");
+    v->addWidget(new TLabel(apoio::L("Observações do Bloqueio"), p));
+    MemoBloqObs = tela::Memo(p, "MemoBloqObs");
     MemoBloqObs->SetReadOnly(true);
     v->addWidget(MemoBloqObs);
 }
@@ -555,7 +535,7 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
 void TFrmApoio::MontaReferencias(QWidget *p)
 {
     auto *v = new QVBoxLayout(p);
-    v->addWidget(new TLabel(L("Comerciais / Pessoais"), p));
+    v->addWidget(new TLabel(apoio::L("Comerciais / Pessoais"), p));
     DBGridCliR = new TDBGrid(p);
     DBGridCliR->SetName(QStringLiteral("DBGridCliR"));
     DBGridCliR->SetDataSource(DsCliR);
@@ -565,7 +545,7 @@ void TFrmApoio::MontaReferencias(QWidget *p)
                                   {"clircel", "Celular"},
                                   {"cliremail", "e-mail"}});
     v->addWidget(DBGridCliR, 1);
-    v->addWidget(new TLabel(L("Bancárias"), p));
+    v->addWidget(new TLabel(apoio::L("Bancárias"), p));
     DBGridCliBan = new TDBGrid(p);
     DBGridCliBan->SetName(QStringLiteral("DBGridCliBan"));
     DBGridCliBan->SetDataSource(DsCliBan);
@@ -585,18 +565,18 @@ void TFrmApoio::MontaPedido(QWidget *p)
     v->addLayout(topo);
     PanelCodigo = CriaPainelCodigo(p);
     topo->addWidget(PanelCodigo);
-    topo->addWidget(new TLabel(L("Situação"), p));
-    ComboSit = Combo(p, "ComboSit", {});
+    topo->addWidget(new TLabel(apoio::L("Situação"), p));
+    ComboSit = tela::Combo(p, "ComboSit", {});
     topo->addWidget(ComboSit);
     PanelLegenda = new TPanel(p);
     PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
     auto *hl = new QHBoxLayout(PanelLegenda);
-    hl->addWidget(new TLabel(L("Status dos Pedidos"), PanelLegenda));
+    hl->addWidget(new TLabel(apoio::L("Status dos Pedidos"), PanelLegenda));
     for (const auto &[texto, cor] : std::initializer_list<std::pair<const char *, TColor>>{
              {"Orçamento", clBlue}, {"Pendente", clRed}, {"Crédito Analisado", clBlack},
              {"Aprovado", clGreen}}) {
         auto *painel = new TPanel(PanelLegenda);
-        painel->SetCaption(L(texto));
+        painel->SetCaption(apoio::L(texto));
         painel->SetColor(cor);
         hl->addWidget(painel);
     }
@@ -608,8 +588,8 @@ void TFrmApoio::MontaPedido(QWidget *p)
                      const char *campo, TBitBtn *&b, const char *nomeB, TEdit *&d,
                      const char *nomeD) {
         e = Campo(p, nome, DsPV, campo);
-        d = Exibe(p, nomeD);
-        Poe(g, l, col, rotulo, LinhaCodigo(p, e, b, nomeB, {d}));
+        d = tela::Exibe(p, nomeD);
+        tela::Poe(g, l, col, rotulo, tela::LinhaCodigo(p, e, b, nomeB, {d}));
     };
     linha(0, 0, "R.C.A.", DBEdit46, "DBEdit46", "pvparcod", bbRCA, "bbRCA", EditRCADes,
           "EditRCADes");
@@ -621,12 +601,12 @@ void TFrmApoio::MontaPedido(QWidget *p)
           "EditTCDes");
     linha(2, 0, "Plano de Pagamento", DBEdit43, "DBEdit43", "pvppcod", bbPP, "bbPP", EditPPDes,
           "EditPPDes");
-    bbSimular = CriaBotaoPV(p, QStringLiteral("bbSimular"), L("Simular"));
+    bbSimular = CriaBotaoPV(p, QStringLiteral("bbSimular"), apoio::L("Simular"));
     g->addWidget(bbSimular, 5, 1);
 
     GroupBox19 = new TGroupBox(p);
     GroupBox19->SetName(QStringLiteral("GroupBox19"));
-    GroupBox19->SetCaption(L("Itens do Pedido"));
+    GroupBox19->SetCaption(apoio::L("Itens do Pedido"));
     auto *hi = new QHBoxLayout(GroupBox19);
     bbPro = new TSpeedButton(GroupBox19);
     bbPro->SetName(QStringLiteral("bbPro"));
@@ -635,7 +615,7 @@ void TFrmApoio::MontaPedido(QWidget *p)
     Editcodpro = new TEdit(GroupBox19);
     Editcodpro->SetName(QStringLiteral("Editcodpro"));
     hi->addWidget(Editcodpro);
-    EditProDes = Exibe(GroupBox19, "EditProDes");
+    EditProDes = tela::Exibe(GroupBox19, "EditProDes");
     hi->addWidget(EditProDes, 1);
     EditQtde = new TEdit(GroupBox19);
     EditQtde->SetName(QStringLiteral("EditQtde"));
@@ -648,13 +628,13 @@ void TFrmApoio::MontaPedido(QWidget *p)
     v->addWidget(DBGrid7, 1);
     auto *hb = new QHBoxLayout;
     v->addLayout(hb);
-    MemoObsPed = Memo(p, "MemoObsPed");
+    MemoObsPed = tela::Memo(p, "MemoObsPed");
     MemoObsPed->setMaximumHeight(70);
     hb->addWidget(MemoObsPed, 1);
     Panel16 = new TPanel(p);
     Panel16->SetName(QStringLiteral("Panel16"));
     hb->addWidget(Panel16);
-    MemoCortes = Memo(p, "MemoCortes");
+    MemoCortes = tela::Memo(p, "MemoCortes");
     MemoCortes->SetVisible(false);
     v->addWidget(MemoCortes);
 }
@@ -670,42 +650,42 @@ void TFrmApoio::MontaVisitas()
     QGridLayout *g = filtros(TabSheet1);
     auto data = [](QWidget *p, const char *nome) {
         auto *d = new TDateTimePicker(p);
-        d->SetName(L(nome));
+        d->SetName(apoio::L(nome));
         return d;
     };
     Dti = data(TabSheet1, "Dti");
     Dtf = data(TabSheet1, "Dtf");
-    Poe(g, 0, 0, "Período", Dti);
-    Poe(g, 0, 1, "até", Dtf);
-    ComboVendedor = Combo(TabSheet1, "ComboVendedor", {});
-    Poe(g, 0, 2, "Vendedor", ComboVendedor, 2);
+    tela::Poe(g, 0, 0, "Período", Dti);
+    tela::Poe(g, 0, 1, "até", Dtf);
+    ComboVendedor = tela::Combo(TabSheet1, "ComboVendedor", {});
+    tela::Poe(g, 0, 2, "Vendedor", ComboVendedor, 2);
     auto codigo = [](QWidget *p, const char *nome) {
         auto *e = new TEdit(p);
-        e->SetName(L(nome));
+        e->SetName(apoio::L(nome));
         return e;
     };
     EditFAVCod = codigo(TabSheet1, "EditFAVCod");
-    EditFAVDes = Exibe(TabSheet1, "EditFAVDes");
-    Poe(g, 1, 0, "Área de Venda", LinhaCodigo(TabSheet1, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}),
+    EditFAVDes = tela::Exibe(TabSheet1, "EditFAVDes");
+    tela::Poe(g, 1, 0, "Área de Venda", tela::LinhaCodigo(TabSheet1, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}),
         2);
     EditFCGCod = codigo(TabSheet1, "EditFCGCod");
-    EditFCGDes = Exibe(TabSheet1, "EditFCGDes");
-    Poe(g, 1, 2, "Grupo", LinhaCodigo(TabSheet1, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
+    EditFCGDes = tela::Exibe(TabSheet1, "EditFCGDes");
+    tela::Poe(g, 1, 2, "Grupo", tela::LinhaCodigo(TabSheet1, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
     Edit15 = codigo(TabSheet1, "Edit15");
-    Edit15Des = Exibe(TabSheet1, "Edit15Des");
-    Edit15UF = Exibe(TabSheet1, "Edit15UF");
-    Poe(g, 2, 0, "Cidade", LinhaCodigo(TabSheet1, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}),
+    Edit15Des = tela::Exibe(TabSheet1, "Edit15Des");
+    Edit15UF = tela::Exibe(TabSheet1, "Edit15UF");
+    tela::Poe(g, 2, 0, "Cidade", tela::LinhaCodigo(TabSheet1, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}),
         2);
     QGridLayout *gp = filtros(TabSheet14);
     DateTimePicker1 = data(TabSheet14, "DateTimePicker1");
     DateTimePicker2 = data(TabSheet14, "DateTimePicker2");
-    Poe(gp, 0, 0, "Período", DateTimePicker1);
-    Poe(gp, 0, 1, "até", DateTimePicker2);
+    tela::Poe(gp, 0, 0, "Período", DateTimePicker1);
+    tela::Poe(gp, 0, 1, "até", DateTimePicker2);
     Edit12 = codigo(TabSheet14, "Edit12");
-    Edit12Des = Exibe(TabSheet14, "Edit12Des");
-    Edit12UF = Exibe(TabSheet14, "Edit12UF");
-    Poe(gp, 1, 0, "Cidade",
-        LinhaCodigo(TabSheet14, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 2);
+    Edit12Des = tela::Exibe(TabSheet14, "Edit12Des");
+    Edit12UF = tela::Exibe(TabSheet14, "Edit12UF");
+    tela::Poe(gp, 1, 0, "Cidade",
+        tela::LinhaCodigo(TabSheet14, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 2);
 }
 
 // ---- Lookups ----
@@ -788,12 +768,12 @@ void TFrmApoio::FormCreate(QObject *sender)
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *d : {Dti, Dtf, DateTimePicker1, DateTimePicker2})
         d->SetDateTime(agora);
-    PreencheComboCodigo(ComboBen, L("select ben_id,ben_des from beneficios order by ben_id"), 4);
-    PreencheComboCodigo(
+    tela::PreencheComboCodigo(ComboBen, apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
+    tela::PreencheComboCodigo(
         ComboCA,
-        L("select ca_cod,ca_des from canal_atendimento where ca_ativo = 'S' order by ca_cod"), 4);
-    PreencheComboCodigo(ComboVendedor,
-                        L("Select rcaparcod,pardes from rca join par on rcaparcod=parcod and "
+        apoio::L("select ca_cod,ca_des from canal_atendimento where ca_ativo = 'S' order by ca_cod"), 4);
+    tela::PreencheComboCodigo(ComboVendedor,
+                        apoio::L("Select rcaparcod,pardes from rca join par on rcaparcod=parcod and "
                           "parsit<>'I' order by pardes"),
                         10);
     ComboVendedor->SetItemIndex(0);
@@ -802,18 +782,18 @@ void TFrmApoio::FormCreate(QObject *sender)
     const int empresa = Sessao.CodigoEmpresa;
     // No rca row for the agent: no category discount.
     DescontoCategoriaAgente =
-        RetornaValorSQL(L("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"),
+        RetornaValorSQL(apoio::L("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"),
                         usuario)
             .AsFloat();
     Label23->SetCaption(
-        RetornaValorSQL(L("select conf_usa_clicabecas_gado from conf where confempparcod =:0"),
+        RetornaValorSQL(apoio::L("select conf_usa_clicabecas_gado from conf where confempparcod =:0"),
                         empresa)
                     .AsString() == QLatin1String("S")
-            ? L("Qtde. de animais")
-            : L("Qtde. de Funcionarios"));
+            ? apoio::L("Qtde. de animais")
+            : apoio::L("Qtde. de Funcionarios"));
     MostraStatusPedido = true;
     LayoutListaProdutos =
-        RetornaValorSQL(L("select conf_lay_col_disp_pvi from conf where confempparcod=:0"),
+        RetornaValorSQL(apoio::L("select conf_lay_col_disp_pvi from conf where confempparcod=:0"),
                         empresa)
             .AsInteger();
     FormataQtdeGradePV(*DBGrid7);
@@ -833,13 +813,13 @@ void TFrmApoio::FormShow(QObject *sender)
     DefinePerfilStatus(PerfilStatus);
     AgenteRepresentante = false;
     GrupoCriterioAgente = 0;
-    const Variant rca = RetornaValorSQL(L("select rcaparcod,rca_cva_id from rca where rcaparcod=:0"),
+    const Variant rca = RetornaValorSQL(apoio::L("select rcaparcod,rca_cva_id from rca where rcaparcod=:0"),
                                         Sessao.CodigoUsuario);
     const int codigoRCA = rca.IsArray() ? rca[0].AsInteger() : rca.AsInteger();
     if (codigoRCA > 0) {
         AgenteRepresentante = true;
         GrupoCriterioAgente = rca.IsArray() ? rca[1].AsInteger() : 0;
-        PosicionaCodigo(ComboVendedor, codigoRCA);
+        apoio::PosicionaCodigo(ComboVendedor, codigoRCA);
     }
     for (TPageControl *p : {PageControlPV, PageControlCLI, PageControlMemos})
         p->SetActivePageIndex(0);
@@ -849,11 +829,11 @@ void TFrmApoio::FormShow(QObject *sender)
 QStringList TFrmApoio::StatusDoPerfil(const QString &perfil)
 {
     if (perfil == QLatin1String("OR"))
-        return {L("NC - Orçamento"), L("AP - Aceito Pendente")};
+        return {apoio::L("NC - Orçamento"), apoio::L("AP - Aceito Pendente")};
     if (perfil == QLatin1String("AC"))
-        return {L("AP - Aceito Pendente"), L("CA - Crédito Analisado")};
+        return {apoio::L("AP - Aceito Pendente"), apoio::L("CA - Crédito Analisado")};
     if (perfil == QLatin1String("AP"))
-        return {L("CA - Crédito Analisado"), L("AA - Aceito Aprovado")};
+        return {apoio::L("CA - Crédito Analisado"), apoio::L("AA - Aceito Aprovado")};
     return {};
 }
 
@@ -902,7 +882,7 @@ void TFrmApoio::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     if (PageControlPV->ActivePage() != TabSheetCli) {
         if (!pedidoEditando)
             Close();
-        else if (MostraMensagem(L("DESEJA CANCELAR ALTERAÇÕES NESTE PEDIDO?"),
+        else if (MostraMensagem(apoio::L("DESEJA CANCELAR ALTERAÇÕES NESTE PEDIDO?"),
                                 MENS_CONFIRMACAO) == mrYes)
             QueryPV->Cancel();
         return;
@@ -914,14 +894,14 @@ void TFrmApoio::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     if (!ClienteEditando()) {
         if (!pedidoEditando)
             Close();
-        else if (MostraMensagem(L("DESEJA CANCELAR ALTERAÇÕES DESTE ATENDIMENTO?"),
+        else if (MostraMensagem(apoio::L("DESEJA CANCELAR ALTERAÇÕES DESTE ATENDIMENTO?"),
                                 MENS_CONFIRMACAO) == mrYes) {
             VisitaAtual = 0;
             QueryPV->Cancel();
         }
         return;
     }
-    if (MostraMensagem(L("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), MENS_CONFIRMACAO) == mrYes)
+    if (MostraMensagem(apoio::L("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), MENS_CONFIRMACAO) == mrYes)
         QueryPar->Cancel();
 }
 
@@ -1030,434 +1010,3 @@ void TFrmApoio::AtualizaEstadoCliente()
     Combosatis->setEnabled(QueryPar->EmEdicao());
 }
 
-// ---- The client ----
-
-bool TFrmApoio::ClienteEditando() const
-{
-    return QueryPar->EmEdicao();
-}
-
-int TFrmApoio::ClienteAtual() const
-{
-    return QueryCli->Active() && !QueryCli->IsEmpty()
-               ? QueryCli->FieldByName(QStringLiteral("cliparcod")).AsInteger()
-               : 0;
-}
-
-void TFrmApoio::AbreCliente(int parcod)
-{
-    QueryPar->Close();
-    QueryPar->Params()[0].SetAsInteger(parcod);
-    QueryPar->Open();
-}
-
-void TFrmApoio::LigaCliente()
-{
-    tbclinovo->OnClick = {this, &TFrmApoio::tbclinovoClick};
-    tbclialterar->OnClick = {this, &TFrmApoio::tbclialterarClick};
-    tbclibuscar->OnClick = {this, &TFrmApoio::tbclibuscarClick};
-    bbCopiaEntrega->OnClick = {this, &TFrmApoio::bbCopiaEntregaClick};
-    bbCopiaCadastro->OnClick = {this, &TFrmApoio::bbCopiaCadastroClick};
-    QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
-    QueryPar->OnNewRecord = {this, [this](TDataSet &d) { QueryParNewRecord(d); }};
-    QueryPar->AfterInsert = {this, [this](TDataSet &d) { QueryParAfterInsert(d); }};
-    QueryPar->AfterEdit = {this, [this](TDataSet &d) { QueryParAfterEdit(d); }};
-    QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    QueryCli->OnNewRecord = {this, [this](TDataSet &d) {
-                                 NovoClienteApoio(
-                                     d, QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger());
-                             }};
-    QueryCli->BeforePost = {this, [this](TDataSet &d) { QueryCliBeforePost(d); }};
-    DsPar->OnStateChange = {this, [this](QObject *) { AtualizaEstadoCliente(); }};
-    QueryCliR->OnNewRecord = {this, [this](TDataSet &d) {
-                                  d.FieldByName(QStringLiteral("clircliparcod"))
-                                      .SetAsInteger(ClienteAtual());
-                                  d.FieldByName(QStringLiteral("clircod")).SetAsInteger(0);
-                              }};
-    QueryCliBan->OnNewRecord = {this, [this](TDataSet &d) {
-                                    d.FieldByName(QStringLiteral("clibanid")).SetAsInteger(0);
-                                    d.FieldByName(QStringLiteral("clibancliparcod"))
-                                        .SetAsInteger(ClienteAtual());
-                                }};
-    // Rows are added and deleted only while the client is edited.
-    for (TQuery *q : {QueryCliR, QueryCliBan}) {
-        q->BeforeInsert = {this, [this](TDataSet &) {
-                               if (!ClienteEditando())
-                                   Abort();
-                           }};
-    }
-    QueryCliR->BeforeDelete = {this, [this](TDataSet &) {
-                                   if (!ClienteEditando() ||
-                                       MostraMensagem(L("Tem certeza que deseja excluir?\r\nA "
-                                                        "Referência Comercial selecionada."),
-                                                      MENS_CONFIRMACAO) != mrYes)
-                                       Abort();
-                               }};
-    QueryCliBan->BeforeDelete = {this, [this](TDataSet &) {
-                                     if (!ClienteEditando() ||
-                                         MostraMensagem(L("Tem certeza que deseja excluir?\r\nA "
-                                                          "Referência Bancária selecionada."),
-                                                        MENS_CONFIRMACAO) != mrYes)
-                                         Abort();
-                                 }};
-    QueryCliR->BeforePost = {this, [](TDataSet &d) {
-                                 for (const auto &[campo, texto] :
-                                      std::initializer_list<std::pair<const char *, const char *>>{
-                                          {"clirtipo", "Informe o tipo da referência comercial."},
-                                          {"clircontato",
-                                           "Informe o contato da referência comercial."},
-                                          {"clirfone",
-                                           "Informe o telefone da referência comercial."}})
-                                     if (d.FieldByName(L(campo)).AsString().trimmed().isEmpty()) {
-                                         MostraMensagem(L(texto), MENS_ADVERTENCIA);
-                                         Abort();
-                                     }
-                             }};
-    QueryCliBan->BeforePost = {this, [](TDataSet &d) {
-                                   if (d.FieldByName(QStringLiteral("clibanbancod")).AsInteger() <=
-                                       0) {
-                                       MostraMensagem(L("Informe o código do banco."),
-                                                      MENS_ADVERTENCIA);
-                                       Abort();
-                                   }
-                               }};
-    QueryCliBan->OnCalcFields = {this, [](TDataSet &d) {
-                                     const int banco =
-                                         d.FieldByName(QStringLiteral("clibanbancod")).AsInteger();
-                                     d.FieldByName(QStringLiteral("CliBanDes"))
-                                         .SetAsString(
-                                             banco > 0 ? RetornaValorSQL(L("select bandes from ban "
-                                                                           "where bancod=:0"),
-                                                                         banco)
-                                                             .AsString()
-                                                       : QString());
-                                 }};
-    DBEditCNPJCPF->OnEnter = {this, &TFrmApoio::DBEditCNPJCPFEnter};
-    DBEditCNPJCPF->OnExit = {this, &TFrmApoio::DBEditCNPJCPFExit};
-    for (TMemo *m : {MemoCliObs, MemoRefEnt, MemoRefCob, MemoObsVisita, MemoObsPed})
-        m->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
-}
-
-void TFrmApoio::QueryParAfterScroll(TDataSet &par)
-{
-    AplicaMascaraCPFCNPJ(par.FieldByName(QStringLiteral("parcnpjcpf")));
-    const int parcod = par.IsEmpty() ? 0 : par.FieldByName(QStringLiteral("parcod")).AsInteger();
-    PanelCodCli->SetCaption(L(" Código => ") +
-                            (parcod > 0 ? QStringLiteral("%1").arg(parcod, 8, 10, QLatin1Char('0'))
-                                        : QString()));
-    if (QueryCli->EmEdicao())
-        return;
-    QueryCli->Close();
-    QueryCli->Params()[0].SetAsInteger(parcod);
-    QueryCli->Open();
-    CarregaMemosCliente(parcod);
-    CarregaControlesSQL(
-        L("Select (Select mundes from mun where muncod=parmuncod),(Select munufsigla from mun "
-          "where muncod=parmuncod),(select mundes from mun where muncod=climuncodent),(select "
-          "munufsigla from mun where muncod=climuncodent),(select mundes from mun where "
-          "muncod=climuncodcob),(select munufsigla from mun where muncod=climuncodcob),(select "
-          "rades from ra where racod=cliracod),(select locdes from loc where loccod=cliloccod),"
-          "(select av_descricao from area_venda where av_codigo=cli_av_codigo),(select "
-          "cg_descricao from cliente_grupo where cg_codigo=cli_cg_codigo) From par join cli on "
-          "cliparcod = :0 and cliparcod=parcod"),
-        parcod > 0 ? Variant(parcod) : Variant(QString()),
-        {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF,
-         EditRADes, EditLocDes, EditAreaDes, EditGrupoDes});
-    for (TQuery *q : {QueryCliBan, QueryCliPCred, QueryCliR, QueryCliTC, QueryCliRCA}) {
-        q->Close();
-        q->Params()[0].SetAsInteger(parcod);
-        q->Open();
-    }
-    const int empresa = Sessao.CodigoEmpresa;
-    EditLimDisp->SetText(
-        parcod > 0 ? FormatFloat(QStringLiteral("#,##0.00"),
-                                 RetornaValorSQL(L("select f_calc_clilimdisp(:0,:1)"),
-                                                 VarArrayOf({empresa, parcod}))
-                                     .AsFloat())
-                   : QString());
-    LivroCliente =
-        parcod > 0 ? RetornaValorSQL(L("select f_livro_do_cliente(:0,:1)"),
-                                     VarArrayOf({parcod, empresa}))
-                         .AsInteger()
-                   : 0;
-    const bool temCliente = ClienteAtual() > 0;
-    // The blank item for a client without a benefit; none without a client.
-    if (temCliente)
-        PosicionaCodigo(ComboBen, QueryCli->FieldByName(QStringLiteral("clibeneficio")).AsInteger());
-    else
-        ComboBen->SetItemIndex(-1);
-    Combosatis->SetItemIndex(
-        temCliente && !QueryCli->FieldByName(QStringLiteral("cli_satisfacao")).IsNull()
-            ? QueryCli->FieldByName(QStringLiteral("cli_satisfacao")).AsInteger()
-            : -1);
-    MostraDiasSemComprar(parcod);
-}
-
-void TFrmApoio::CarregaMemosCliente(int parcod)
-{
-    const Variant memos =
-        RetornaValorSQL(L("Select clirefent,clirefcob,clibloqobs,cliobs from cli where cliparcod "
-                          "= :0"),
-                        parcod);
-    auto texto = [&](int i) { return memos.IsArray() ? memos[i].AsString() : QString(); };
-    CliRefEntCarregada = texto(0);
-    CliRefCobCarregada = texto(1);
-    CliBloqObsCarregada = texto(2);
-    CliObsCarregada = texto(3);
-    MemoRefEnt->SetText(CliRefEntCarregada);
-    MemoRefCob->SetText(CliRefCobCarregada);
-    MemoBloqObs->SetText(CliBloqObsCarregada);
-    MemoCliObs->SetText(CliObsCarregada);
-}
-
-void TFrmApoio::MostraDiasSemComprar(int parcod)
-{
-    const int empresa = Sessao.CodigoEmpresa;
-    if (parcod <= 0 ||
-        RetornaValorSQL(L("select count(pvcod) from pv where pvcliparcod=:0 and pvempparcod=:1 "
-                          "and (pvsta not in('EX','NC','RJ'))"),
-                        VarArrayOf({parcod, empresa}))
-                .AsInteger() <= 0) {
-        EditDiasSemCompra->Clear();
-        return;
-    }
-    const QDateTime ultima =
-        RetornaValorSQL(L("select max(pvdlanc) from pv where pvcliparcod=:0 and pvempparcod =:1"),
-                        VarArrayOf({parcod, empresa}))
-            .AsDateTime();
-    EditDiasSemCompra->SetText(QString::number(ultima.date().daysTo(DataHoraServidor().date())));
-}
-
-void TFrmApoio::tbclinovoClick(QObject *)
-{
-    QueryPar->Insert();
-}
-
-void TFrmApoio::QueryParNewRecord(TDataSet &d)
-{
-    NovoParceiroApoio(d);
-}
-
-void TFrmApoio::QueryParAfterInsert(TDataSet &d)
-{
-    parInserido_ = true;
-    d.FieldByName(QStringLiteral("parcnpjcpf")).SetEditMask(QString());
-    DocumentoAnterior.clear();
-    QueryCli->Close();
-    QueryCli->Params()[0].SetAsInteger(0);
-    QueryCli->Open();
-    QueryCli->Insert();
-    for (TQuery *q : {QueryCliR, QueryCliBan}) {
-        q->Close();
-        q->Params()[0].SetAsInteger(0);
-        q->Open();
-    }
-    CarregaMemosCliente(0);
-    // Nothing of the client shown before stays beside the new one.
-    for (TEdit *e : {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes,
-                     EditMunCobUF, EditRADes, EditLocDes, EditAreaDes, EditGrupoDes, EditLimDisp,
-                     EditDiasSemCompra})
-        e->Clear();
-    ComboBen->SetItemIndex(0);
-    Combosatis->SetItemIndex(-1);
-    LivroCliente = 0;
-    PageControlCLI->SetActivePage(TabSheetCadastro);
-    FocaControle(DBEditCNPJCPF);
-}
-
-void TFrmApoio::tbclialterarClick(QObject *)
-{
-    const int cliente = ClienteAtual();
-    if (cliente <= 0)
-        return;
-    const int usuario = Sessao.CodigoUsuario;
-    if (ClienteEmEdicao(cliente))
-        return;
-    if (!MarcaRegistroEmEdicao(true, QStringLiteral("cliente"), cliente, usuario)) {
-        ClienteEmEdicao(cliente);
-        return;
-    }
-    QueryPar->Edit();
-}
-
-void TFrmApoio::QueryParAfterEdit(TDataSet &d)
-{
-    parInserido_ = false;
-    DocumentoAnterior = d.FieldByName(QStringLiteral("parcnpjcpf")).AsString();
-    if (QueryCli->Active() && !QueryCli->IsEmpty())
-        QueryCli->Edit();
-    // A valid document stays as it is while the client is altered.
-    DBEditCNPJCPF->SetReadOnly(ValidaCPFCNPJ(DocumentoAnterior, QLatin1Char('A')));
-}
-
-void TFrmApoio::QueryParAfterCancel(TDataSet &d)
-{
-    if (QueryCli->EmEdicao())
-        QueryCli->Cancel();
-    for (TQuery *q : {QueryCliR, QueryCliBan}) {
-        if (q->EmEdicao())
-            q->Cancel();
-        if (q->Active())
-            q->CancelUpdates();
-    }
-    QueryCli->CancelUpdates();
-    QueryPar->CancelUpdates();
-    const int parcod = d.IsEmpty() ? 0 : d.FieldByName(QStringLiteral("parcod")).AsInteger();
-    if (parcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), parcod, Sessao.CodigoUsuario);
-    DBEditCNPJCPF->SetReadOnly(false);
-    QueryParAfterScroll(d);
-}
-
-void TFrmApoio::QueryCliBeforePost(TDataSet &)
-{
-    PreparaClienteApoio(DsCli, QueryPar->FieldByName(QStringLiteral("parmuncod")).AsInteger(),
-                        CodigoItem(ComboBen), Combosatis->ItemIndex(),
-                        QueryPV->Active() && !QueryPV->IsEmpty()
-                            ? QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger()
-                            : 0,
-                        AgenteRepresentante ? Sessao.CodigoUsuario : 0);
-}
-
-void TFrmApoio::QueryParBeforePost(TDataSet &par)
-{
-    try {
-        VerificaClienteApoio(par, *QueryCli, DocumentoAnterior, Sessao.CodigoEmpresa);
-        for (TQuery *q : {QueryCliR, QueryCliBan, QueryCli})
-            if (q->EmEdicao())
-                q->Post();
-        const QDateTime agora = DataHoraServidor();
-        par.FieldByName(QStringLiteral("pardua")).SetAsDateTime(agora);
-        if (par.FieldByName(QStringLiteral("parcod")).AsInteger() <= 0) {
-            par.FieldByName(QStringLiteral("pardcad")).SetAsDateTime(agora);
-            par.FieldByName(QStringLiteral("parcod")).SetAsInteger(CodigoNovoParceiroApoio());
-        }
-        MontaSQLGravacao(DsPar, QStringLiteral("par"), QStringLiteral("parcod"));
-    } catch (const TExcecaoDataSet &e) {
-        if (TField *f = e.Campo())
-            for (TDBEdit *edit : findChildren<TDBEdit *>())
-                if (edit->DataSource() && edit->DataSource()->DataSet() == f->DataSet() &&
-                    edit->DataField().compare(f->FieldName(), Qt::CaseInsensitive) == 0) {
-                    for (int i = 0; i < PageControlCLI->PageCount(); ++i)
-                        if (PageControlCLI->Pages(i)->isAncestorOf(edit))
-                            PageControlCLI->SetActivePageIndex(i);
-                    FocaControle(edit);
-                }
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        Abort();
-    }
-}
-
-std::vector<TMemoClienteApoio> TFrmApoio::MemosCliente()
-{
-    return {{"cliobs", MemoCliObs->Text(), &CliObsCarregada},
-            {"clirefent", MemoRefEnt->Text(), &CliRefEntCarregada},
-            {"clirefcob", MemoRefCob->Text(), &CliRefCobCarregada}};
-}
-
-bool TFrmApoio::GravaCliente()
-{
-    try {
-        QueryPar->Post();
-    } catch (const EAbort &) {
-        return false;
-    }
-    const bool inserido = parInserido_;
-    try {
-        TEscopoTransacao transacao(this);
-        GravaClienteApoio(DadosCliente(), inserido, Sessao.CodigoUsuario, MemosCliente());
-        transacao.Confirmar();
-    } catch (const Exception &e) {
-        // Nothing written: the client goes back into edit with what was typed.
-        QueryPar->Edit();
-        if (QueryCli->Active() && !QueryCli->IsEmpty() && !QueryCli->EmEdicao())
-            QueryCli->Edit();
-        MostraFalhaGravacao(e, PageControlCLI);
-        return false;
-    }
-    ConfirmaClienteApoio(DadosCliente());
-    parInserido_ = false;
-    const int parcod = QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger();
-    AbreCliente(parcod);
-    return true;
-}
-
-void TFrmApoio::tbclibuscarClick(QObject *)
-{
-    if (!PesquisaRegistro(
-            L("select parcod,parcnpjcpf, pardes as Razao, parfan as Fantasia, parfone,mundes as "
-              "Municipio, munufsigla as UF from cli join par on cliparcod=parcod and parsit<>'I' "
-              "left join mun on climuncodent=muncod WHERE pardes like :0 order by pardes"),
-            DsPar, &QueryPar->FieldByName(QStringLiteral("parcnpjcpf")), true))
-        return;
-    const int cliente = ClienteAtual();
-    if (cliente <= 0)
-        return;
-    if (RetornaValorSQL(L("select count(*) from doc where docdevparcod=:0 and doctipo in "
-                          "('CRC','CRO') and docsta not in ('BA','RN','EX') and docdvenc < "
-                          "current_date"),
-                        cliente)
-            .AsInteger() > 0)
-        MostraMensagem(L("Este cliente possui pendência financeira."), MENS_ADVERTENCIA);
-}
-
-void TFrmApoio::bbCopiaEntregaClick(QObject *)
-{
-    if (!ClienteEditando())
-        return;
-    for (const char *s : {"rua", "bai", "cep", "muncod", "fone", "fax"})
-        QueryCli->FieldByName(L("cli") + L(s) + L("cob"))
-            .SetValue(QueryCli->FieldByName(L("cli") + L(s) + L("ent")).Value());
-    EditMunCobDes->SetText(EditMunEntDes->Text());
-    EditMunCobUF->SetText(EditMunEntUF->Text());
-}
-
-void TFrmApoio::bbCopiaCadastroClick(QObject *)
-{
-    if (!ClienteEditando())
-        return;
-    for (const char *s : {"rua", "bai", "cep", "muncod", "fone", "fax"})
-        QueryCli->FieldByName(L("cli") + L(s) + L("ent"))
-            .SetValue(QueryPar->FieldByName(L("par") + L(s)).Value());
-    EditMunEntDes->SetText(EditMunDes->Text());
-    EditMunEntUF->SetText(EditMunUF->Text());
-}
-
-void TFrmApoio::DBEditCNPJCPFEnter(QObject *)
-{
-    if (ClienteEditando())
-        QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).SetEditMask(QString());
-}
-
-void TFrmApoio::DBEditCNPJCPFExit(QObject *)
-{
-    if (!ClienteEditando())
-        return;
-    TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-    // The text typed, whether or not the edit has written it to the field yet.
-    const QString texto = DBEditCNPJCPF->Text().trimmed();
-    const QString doc = SomenteNumeros(texto);
-    if (texto.isEmpty() || texto == QLatin1String("*") || texto == DocumentoAnterior)
-        return;
-    if (VerificaDocumentoExistente(doc))
-        return;
-    documento.SetEditMask(doc.size() <= 11 ? MascaraCPF : MascaraCNPJ);
-}
-
-bool TFrmApoio::VerificaDocumentoExistente(const QString &documento)
-{
-    Qcpf->Close();
-    Qcpf->Params()[0].SetAsString(documento);
-    Qcpf->Open();
-    int escolhido = 0;
-    if (!Qcpf->IsEmpty())
-        escolhido = TFrmApoioViewCad::Escolha(DsQcpf);
-    Qcpf->Close();
-    if (escolhido <= 0)
-        return false;
-    QueryPar->Cancel();
-    CriaClienteDoParceiroApoio(escolhido);
-    AbreCliente(escolhido);
-    return true;
-}

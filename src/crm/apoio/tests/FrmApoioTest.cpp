@@ -86,7 +86,8 @@ protected:
     static void Limpa()
     {
         for (const char *sql :
-             {"delete from clir", "delete from cliban", "delete from cli",
+             {"delete from doc where docempparcod = 8100", "delete from tc where tccod = 8001",
+              "delete from clir", "delete from cliban", "delete from cli",
               "delete from usu where usulogin in ('ana', 'jose')", "delete from rca",
               "delete from cr where crcod = 8001", "delete from conf where confempparcod = 8100",
               "delete from emp where empparcod = 8100", "delete from lpclp where lpclplpcod = 1",
@@ -588,12 +589,16 @@ TEST_F(FrmApoioTest, DuasEstacoesMesmoCPF)
 
 // ---- As a user ----
 
-// "Apoio Orçamento" opened, a client searched, then a new client typed with two references and
+// "Apoio Orçamento" opened, a client searched (an overdue title of his warned), then a new client typed with two references and
 // a bank reference and saved: the references numbered 1 and 2, the bank reference keyed from
 // "seq_cliban".
 TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
 {
     ExecutaSQL(QStringLiteral("insert into ban (bancod, bandes) values (8001, 'BANCO TESTE')"));
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes) values (8001, 'BOLETO')"));
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, docdevparcod, doctipo, docsta, "
+                              "docdvenc, doctccod, docv) values (8100, 8200, 'CRC', 'LA', now() - "
+                              "interval '10 days', 8001, 100)"));
     TFrmApoio &f = Abre("venpvapoioor");
     QApplication::setActiveWindow(&f);
     Clica(f.tbNovo);
@@ -604,6 +609,7 @@ TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
         QApplication::sendEvent(d.DBGridB, &enter);
         return mrNone;
     });
+    RespondeMensagem(dialogs, QStringLiteral("Este cliente possui pendência financeira."), mrOk);
     Clica(f.tbclibuscar);
     EXPECT_EQ(f.ClienteAtual(), 8200);
     EXPECT_EQ(f.EditMunDes->Text(), QStringLiteral("SAO PAULO"));
