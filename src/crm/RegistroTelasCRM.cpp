@@ -28,7 +28,10 @@ void RegistrarTelasCRM()
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
         std::type_index(typeid(TFrmApoio)));
-    RegistraItemMenuClassico(QStringLiteral("venpvapoioor"), [] { AbreFrmApoio(QStringLiteral("OR")); });
-    RegistraItemMenuClassico(QStringLiteral("VenPvApoioAC"), [] { AbreFrmApoio(QStringLiteral("AC")); });
-    RegistraItemMenuClassico(QStringLiteral("venpvapoioap"), [] { AbreFrmApoio(QStringLiteral("AP")); });
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioor"),
+                             [] { AbreFrmApoio(QStringLiteral("OR")); });
+    RegistraItemMenuClassico(QStringLiteral("VenPvApoioAC"),
+                             [] { AbreFrmApoio(QStringLiteral("AC")); });
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
+                             [] { AbreFrmApoio(QStringLiteral("AP")); });
 }

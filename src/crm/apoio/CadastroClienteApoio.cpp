@@ -63,8 +63,7 @@ void VerificaEndereco(const TDataSet &d, std::initializer_list<const char *> cam
 
 QString UfMunicipio(int muncod)
 {
-    return RetornaValorSQL(QStringLiteral("select munufsigla from mun where muncod = :0"),
-                           muncod)
+    return RetornaValorSQL(QStringLiteral("select munufsigla from mun where muncod = :0"), muncod)
         .AsString();
 }
 
@@ -98,13 +97,13 @@ void NovoParceiroApoio(TDataSet &par)
 void NovoClienteApoio(TDataSet &cli, int parcod)
 {
     Campo(cli, "cliparcod").SetAsInteger(parcod);
-    for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"clista", "M"},
-             {"clicontricms", "N"},
-             {"clibloq", "N"},
-             {"clibloqauto", "S"},
-             {"clientsab", "S"},
-             {"cli_aceita_visita", "S"}})
+    for (const auto &[campo, valor] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"clista", "M"},
+                                                                      {"clicontricms", "N"},
+                                                                      {"clibloq", "N"},
+                                                                      {"clibloqauto", "S"},
+                                                                      {"clientsab", "S"},
+                                                                      {"cli_aceita_visita", "S"}})
         Campo(cli, campo).SetAsString(QString::fromLatin1(valor));
     Campo(cli, "clilim").SetAsFloat(0);
     for (const char *campo : {"clilpcod", "cli_av_codigo", "cli_cg_codigo"})
@@ -115,12 +114,12 @@ bool ClienteJaCadastradoApoio(const QString &documento, const QString &produtor,
                               const QString &inscricao, int parcod)
 {
     return RetornaValorSQL(
-                QStringLiteral("select parcod from par where coalesce(parcnpjcpf,'')=:0 and "
-                               "parcnpjcpf is distinct from '*' and "
-                               "coalesce(par_inscr_produtor,'')=:1 and coalesce(parierg,'')=:2 "
-                               "and parcod<>:3 limit 1"),
-                VarArrayOf({documento, produtor, inscricao, parcod}))
-                .AsInteger() != 0;
+               QStringLiteral("select parcod from par where coalesce(parcnpjcpf,'')=:0 and "
+                              "parcnpjcpf is distinct from '*' and "
+                              "coalesce(par_inscr_produtor,'')=:1 and coalesce(parierg,'')=:2 "
+                              "and parcod<>:3 limit 1"),
+               VarArrayOf({documento, produtor, inscricao, parcod}))
+               .AsInteger() != 0;
 }
 
 void VerificaClienteApoio(TDataSet &par, TDataSet &cli, const QString &documentoAnterior,
@@ -250,8 +249,8 @@ void GravaClienteApoio(const TDadosClienteApoio &d, bool parInserido, int usuari
         RetornaValorSQL(QStringLiteral("select 1 from pg_advisory_xact_lock(hashtext("
                                        "'par.parcnpjcpf'), hashtext(:0))"),
                         Variant(doc));
-        if (ClienteJaCadastradoApoio(doc, Texto(par, "par_inscr_produtor"),
-                                     Texto(par, "parierg"), Inteiro(par, "parcod")))
+        if (ClienteJaCadastradoApoio(doc, Texto(par, "par_inscr_produtor"), Texto(par, "parierg"),
+                                     Inteiro(par, "parcod")))
             throw TExcecaoDataSet(QStringLiteral("Cliente já cadastrado!"), true,
                                   &Campo(par, "parcnpjcpf"));
     }

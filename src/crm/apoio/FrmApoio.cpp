@@ -69,6 +69,20 @@ TQuery *Consulta(QObject *dono, const char *nome, const char *sql = nullptr)
     return q;
 }
 
+// A cached query of the client ("QueryX") with its update object ("UsX") and data source ("DsX").
+TQuery *Cacheada(QObject *dono, const char *nome, const char *sql, TUpdateSQL *&us,
+                 TDataSource *&ds)
+{
+    TQuery *q = Consulta(dono, nome, sql);
+    q->SetCachedUpdates(true);
+    const QString tabela = QString::fromLatin1(nome).mid(5);
+    us = new TUpdateSQL(dono);
+    us->setObjectName(QStringLiteral("Us") + tabela);
+    q->SetUpdateObject(us);
+    ds = CriaFonteCadastro(dono, QStringLiteral("Ds") + tabela, q);
+    return q;
+}
+
 TComboBox *Combo(QWidget *pai, const char *nome, std::initializer_list<const char *> itens)
 {
     auto *c = new TComboBox(pai);
@@ -95,7 +109,8 @@ TEdit *Exibe(QWidget *pai, const char *nome)
 void Poe(QGridLayout *g, int linha, int coluna, const char *rotulo, QWidget *w, int colunas = 1)
 {
     if (rotulo)
-        g->addWidget(new TLabel(apoio::L(rotulo), w->parentWidget()), linha * 2, coluna, 1, colunas);
+        g->addWidget(new TLabel(apoio::L(rotulo), w->parentWidget()), linha * 2, coluna, 1,
+                     colunas);
     g->addWidget(w, linha * 2 + 1, coluna, 1, colunas);
 }
 
@@ -135,7 +150,6 @@ void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
 
 } // namespace tela
 } // namespace
-
 
 void AbreFrmApoio(const QString &perfil)
 {
@@ -178,12 +192,14 @@ TDBEdit *TFrmApoio::Campo(QWidget *pai, const char *nome, TDataSource *fonte, co
 void TFrmApoio::CriaDados()
 {
     CriaDadosPedido(apoio::L("select * from pv where pvcod=:0  and pvempparcod=:1 and pvsta<>'EX'"),
-                    QString(), apoio::L("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+                    QString(),
+                    apoio::L("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
     CriaFonteItensPedido();
 
-    QueryPar = tela::Consulta(this, "QueryPar", "select * from par where parcod = :0");
+    QueryPar =
+        tela::Cacheada(this, "QueryPar", "select * from par where parcod = :0", UsPar, DsPar);
     QueryPar->AddField(QStringLiteral("parcod"), ftInteger)
         .SetDisplayFormat(QStringLiteral("00000000"));
     QueryPar->AddField(QStringLiteral("parcnpjcpf"), ftString, 18)
@@ -193,69 +209,52 @@ void TFrmApoio::CriaDados()
         .SetRequired(true);
     QueryPar->AddField(QStringLiteral("parcep"), ftString, 9)
         .SetEditMask(QStringLiteral("99999\\-999;1;_"));
-    QueryPar->SetCachedUpdates(true);
-    UsPar = new TUpdateSQL(this);
-    UsPar->setObjectName(QStringLiteral("UsPar"));
-    QueryPar->SetUpdateObject(UsPar);
-    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
     DsPar->SetAutoEdit(false);
 
-    QueryCli = tela::Consulta(this, "QueryCli", "select * from cli where cliparcod = :0");
+    QueryCli =
+        tela::Cacheada(this, "QueryCli", "select * from cli where cliparcod = :0", UsCli, DsCli);
     // The memos have their own statements.
     for (const char *memo : {"clirefent", "clirefcob", "clibloqobs", "cliobs"})
         QueryCli->AddField(apoio::L(memo), ftMemo).SetReadOnly(true);
     QueryCli->AddField(QStringLiteral("cliusuparcodalterando"), ftInteger).SetReadOnly(true);
-    QueryCli->SetCachedUpdates(true);
-    UsCli = new TUpdateSQL(this);
-    UsCli->setObjectName(QStringLiteral("UsCli"));
-    QueryCli->SetUpdateObject(UsCli);
-    DsCli = CriaFonteCadastro(this, QStringLiteral("DsCli"), QueryCli);
     DsCli->SetAutoEdit(false);
 
-    QueryCliR = tela::Consulta(this, "QueryCliR", "select * from clir where clircliparcod = :0");
-    QueryCliR->SetCachedUpdates(true);
-    UsCliR = new TUpdateSQL(this);
-    UsCliR->setObjectName(QStringLiteral("UsCliR"));
-    const char *colunasR = "clircliparcod,clircod,clirtipo,clircontato,clirfone,clircel,cliremail";
+    QueryCliR = tela::Cacheada(this, "QueryCliR", "select * from clir where clircliparcod = :0",
+                               UsCliR, DsCliR);
     UsCliR->InsertSQL().SetText(
-        apoio::L("insert into clir (%1) values (:clircliparcod,:clircod,:clirtipo,:clircontato,:clirfone,"
-          ":clircel,:cliremail)")
-            .arg(apoio::L(colunasR)));
+        apoio::L("insert into clir (clircliparcod,clircod,clirtipo,clircontato,clirfone,clircel,"
+                 "cliremail) values (:clircliparcod,:clircod,:clirtipo,:clircontato,:clirfone,"
+                 ":clircel,:cliremail)"));
     UsCliR->ModifySQL().SetText(
         apoio::L("update clir set clirtipo=:clirtipo,clircontato=:clircontato,clirfone=:clirfone,"
-          "clircel=:clircel,cliremail=:cliremail where clircliparcod=:OLD_clircliparcod and "
-          "clircod=:OLD_clircod"));
-    UsCliR->DeleteSQL().SetText(
-        apoio::L("delete from clir where clircliparcod=:OLD_clircliparcod and clircod=:OLD_clircod"));
-    QueryCliR->SetUpdateObject(UsCliR);
-    DsCliR = CriaFonteCadastro(this, QStringLiteral("DsCliR"), QueryCliR);
+                 "clircel=:clircel,cliremail=:cliremail where clircliparcod=:OLD_clircliparcod and "
+                 "clircod=:OLD_clircod"));
+    UsCliR->DeleteSQL().SetText(apoio::L(
+        "delete from clir where clircliparcod=:OLD_clircliparcod and clircod=:OLD_clircod"));
 
-    QueryCliBan = tela::Consulta(this, "QueryCliBan", "select * from cliban where clibancliparcod = :0");
+    QueryCliBan = tela::Cacheada(
+        this, "QueryCliBan", "select * from cliban where clibancliparcod = :0", UsCliBan, DsCliBan);
     QueryCliBan->AddCalcField(QStringLiteral("CliBanDes"), ftString, 60)
         .SetDisplayLabel(QStringLiteral("Banco"));
-    QueryCliBan->SetCachedUpdates(true);
-    UsCliBan = new TUpdateSQL(this);
-    UsCliBan->setObjectName(QStringLiteral("UsCliBan"));
-    UsCliBan->InsertSQL().SetText(
-        apoio::L("insert into cliban (clibanid,clibancliparcod,clibanbancod,clibanag,clibancc,"
-          "clibanfone,clibancontato,clibanobs) values (:clibanid,:clibancliparcod,:clibanbancod,"
-          ":clibanag,:clibancc,:clibanfone,:clibancontato,:clibanobs)"));
-    UsCliBan->ModifySQL().SetText(
-        apoio::L("update cliban set clibanbancod=:clibanbancod,clibanag=:clibanag,clibancc=:clibancc,"
-          "clibanfone=:clibanfone,clibancontato=:clibancontato,clibanobs=:clibanobs where "
-          "clibanid=:OLD_clibanid"));
+    UsCliBan->InsertSQL().SetText(apoio::L(
+        "insert into cliban (clibanid,clibancliparcod,clibanbancod,clibanag,clibancc,"
+        "clibanfone,clibancontato,clibanobs) values (:clibanid,:clibancliparcod,:clibanbancod,"
+        ":clibanag,:clibancc,:clibanfone,:clibancontato,:clibanobs)"));
+    UsCliBan->ModifySQL().SetText(apoio::L(
+        "update cliban set clibanbancod=:clibanbancod,clibanag=:clibanag,clibancc=:clibancc,"
+        "clibanfone=:clibanfone,clibancontato=:clibancontato,clibanobs=:clibanobs where "
+        "clibanid=:OLD_clibanid"));
     UsCliBan->DeleteSQL().SetText(apoio::L("delete from cliban where clibanid=:OLD_clibanid"));
-    QueryCliBan->SetUpdateObject(UsCliBan);
-    DsCliBan = CriaFonteCadastro(this, QStringLiteral("DsCliBan"), QueryCliBan);
 
-    QueryCliTC = tela::Consulta(this, "QueryCliTC",
-                          "select clitctccod,tcdes from clitc join tc on tccod=clitctccod where "
-                          "clitccliparcod=:0 order by clitcseq");
+    QueryCliTC =
+        tela::Consulta(this, "QueryCliTC",
+                       "select clitctccod,tcdes from clitc join tc on tccod=clitctccod where "
+                       "clitccliparcod=:0 order by clitcseq");
     QueryCliRCA = tela::Consulta(this, "QueryCliRCA",
-                           "select clircarcaparcod,pardes from clirca join par on "
-                           "parcod=clircarcaparcod where clircacliparcod=:0 order by pardes");
-    QueryCliPCred = tela::Consulta(this, "QueryCliPCred",
-                             "select * from clipcred where clipcredcliparcod=:0");
+                                 "select clircarcaparcod,pardes from clirca join par on "
+                                 "parcod=clircarcaparcod where clircacliparcod=:0 order by pardes");
+    QueryCliPCred =
+        tela::Consulta(this, "QueryCliPCred", "select * from clipcred where clipcredcliparcod=:0");
     // The visits, comments and history of the client (opened by their own pages).
     QueryVisita = tela::Consulta(this, "QueryVisita");
     QVisitas = tela::Consulta(this, "QVisitas");
@@ -272,9 +271,10 @@ void TFrmApoio::CriaDados()
     QueryNF = tela::Consulta(this, "QueryNF");
     QueryNFI = tela::Consulta(this, "QueryNFI");
 
-    Qcpf = tela::Consulta(this, "Qcpf",
-                    "select parcnpjcpf,parierg,par_inscr_produtor,pardes,parfan,parcod from par "
-                    "where parcnpjcpf=:0");
+    Qcpf =
+        tela::Consulta(this, "Qcpf",
+                       "select parcnpjcpf,parierg,par_inscr_produtor,pardes,parfan,parcod from par "
+                       "where parcnpjcpf=:0");
     DsQcpf = new TDataSource(this);
     DsQcpf->setObjectName(QStringLiteral("DsQcpf"));
     DsQcpf->SetDataSet(Qcpf);
@@ -335,7 +335,8 @@ void TFrmApoio::MontaTela()
     TabSheetVisitasCli = pagina("TabSheetVisitasCli", "Visitas");
     hc->addWidget(PageControlCLI, 1);
     ToolBar2 = CriaBarraBotoes(TabSheetCli, QStringLiteral("ToolBar2"));
-    tbclinovo = AdicionaBotao(ToolBar2, QStringLiteral("tbclinovo"), apoio::L("&Novo"), apoio::L("Novo cliente"), 0);
+    tbclinovo = AdicionaBotao(ToolBar2, QStringLiteral("tbclinovo"), apoio::L("&Novo"),
+                              apoio::L("Novo cliente"), 0);
     tbclialterar = AdicionaBotao(ToolBar2, QStringLiteral("tbclialterar"), apoio::L("&Alterar"),
                                  apoio::L("Alterar o cliente"), 1);
     tbclibuscar = AdicionaBotao(ToolBar2, QStringLiteral("tbclibuscar"), apoio::L("&Buscar"),
@@ -379,7 +380,8 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     EditMunDes = tela::Exibe(p, "EditMunDes");
     EditMunUF = tela::Exibe(p, "EditMunUF");
     EditMunUF->setMaximumWidth(40);
-    tela::Poe(g, 3, 0, "Cidade", tela::LinhaCodigo(p, DBEdit8, bbMun, "bbMun", {EditMunDes, EditMunUF}), 2);
+    tela::Poe(g, 3, 0, "Cidade",
+              tela::LinhaCodigo(p, DBEdit8, bbMun, "bbMun", {EditMunDes, EditMunUF}), 2);
     DBEditParfone = Campo(p, "DBEditParfone", DsPar, "parfone");
     DBEditParfax = Campo(p, "DBEditParfax", DsPar, "parfax");
     DBEditParcel = Campo(p, "DBEditParcel", DsPar, "parcel");
@@ -394,14 +396,16 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     tela::Poe(g, 4, 3, "Contato", DBEditContato);
     DBEdit2 = Campo(p, "DBEdit2", DsCli, "cliracod");
     EditRADes = tela::Exibe(p, "EditRADes");
-    tela::Poe(g, 5, 0, "Ramo de Atividade", tela::LinhaCodigo(p, DBEdit2, bbRA, "bbRA", {EditRADes}), 2);
+    tela::Poe(g, 5, 0, "Ramo de Atividade",
+              tela::LinhaCodigo(p, DBEdit2, bbRA, "bbRA", {EditRADes}), 2);
     DBEditOutraAtividade = Campo(p, "DBEditOutraAtividade", DsCli, "cli_outra_atividade");
     tela::Poe(g, 5, 2, "Outra Atividade", DBEditOutraAtividade);
     DBEditHoraEnt = Campo(p, "DBEditHoraEnt", DsCli, "clihoraent");
     tela::Poe(g, 5, 3, "Horário de Entrega", DBEditHoraEnt);
     DBEdit36 = Campo(p, "DBEdit36", DsCli, "cliloccod");
     EditLocDes = tela::Exibe(p, "EditLocDes");
-    tela::Poe(g, 6, 0, "Localidade", tela::LinhaCodigo(p, DBEdit36, bbLoc, "bbLoc", {EditLocDes}), 2);
+    tela::Poe(g, 6, 0, "Localidade", tela::LinhaCodigo(p, DBEdit36, bbLoc, "bbLoc", {EditLocDes}),
+              2);
     DBEditCabecas = Campo(p, "DBEditCabecas", DsCli, "cli_cabecas_gado");
     Label23 = new TLabel(apoio::L("Qtde. de Funcionarios"), p);
     Label23->SetName(QStringLiteral("Label23"));
@@ -434,8 +438,8 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     ComboAtend = tela::Combo(p, "ComboAtend", {"Ativo", "Passivo"});
     ComboBen = tela::Combo(p, "ComboBen", {});
     ComboStatus = tela::Combo(p, "ComboStatus", {"Reagendar", "Realizada", "Tentativa"});
-    Combosatis = tela::Combo(p, "Combosatis",
-                       {"Muito insatisfeito", "Insatisfeito", "Satisfeito", "Muito satisfeito"});
+    Combosatis = tela::Combo(
+        p, "Combosatis", {"Muito insatisfeito", "Insatisfeito", "Satisfeito", "Muito satisfeito"});
     EditDiasSemCompra = tela::Exibe(p, "EditDiasSemCompra");
     ComboCA = tela::Combo(p, "ComboCA", {});
     tela::Poe(b, 0, 0, "Tipo de Atendimento", ComboAtend);
@@ -572,9 +576,11 @@ void TFrmApoio::MontaPedido(QWidget *p)
     PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
     auto *hl = new QHBoxLayout(PanelLegenda);
     hl->addWidget(new TLabel(apoio::L("Status dos Pedidos"), PanelLegenda));
-    for (const auto &[texto, cor] : std::initializer_list<std::pair<const char *, TColor>>{
-             {"Orçamento", clBlue}, {"Pendente", clRed}, {"Crédito Analisado", clBlack},
-             {"Aprovado", clGreen}}) {
+    for (const auto &[texto, cor] :
+         std::initializer_list<std::pair<const char *, TColor>>{{"Orçamento", clBlue},
+                                                                {"Pendente", clRed},
+                                                                {"Crédito Analisado", clBlack},
+                                                                {"Aprovado", clGreen}}) {
         auto *painel = new TPanel(PanelLegenda);
         painel->SetCaption(apoio::L(texto));
         painel->SetColor(cor);
@@ -593,8 +599,8 @@ void TFrmApoio::MontaPedido(QWidget *p)
     };
     linha(0, 0, "R.C.A.", DBEdit46, "DBEdit46", "pvparcod", bbRCA, "bbRCA", EditRCADes,
           "EditRCADes");
-    linha(0, 1, "R.C.A. Alternativo", DBEdit53, "DBEdit53", "pvrcaaltparcod", bbRCAAlt,
-          "bbRCAAlt", EditRCAAltDes, "EditRCAAltDes");
+    linha(0, 1, "R.C.A. Alternativo", DBEdit53, "DBEdit53", "pvrcaaltparcod", bbRCAAlt, "bbRCAAlt",
+          EditRCAAltDes, "EditRCAAltDes");
     linha(1, 0, "Operação", DBEdit48, "DBEdit48", "pvopnfcod", bbOpnf, "bbOpnf", EditOpnfDes,
           "EditOpnfDes");
     linha(1, 1, "Tipo de Cobrança", DBEdit44, "DBEdit44", "pvtccod", bbTC, "bbTC", EditTCDes,
@@ -666,16 +672,17 @@ void TFrmApoio::MontaVisitas()
     };
     EditFAVCod = codigo(TabSheet1, "EditFAVCod");
     EditFAVDes = tela::Exibe(TabSheet1, "EditFAVDes");
-    tela::Poe(g, 1, 0, "Área de Venda", tela::LinhaCodigo(TabSheet1, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}),
-        2);
+    tela::Poe(g, 1, 0, "Área de Venda",
+              tela::LinhaCodigo(TabSheet1, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}), 2);
     EditFCGCod = codigo(TabSheet1, "EditFCGCod");
     EditFCGDes = tela::Exibe(TabSheet1, "EditFCGDes");
-    tela::Poe(g, 1, 2, "Grupo", tela::LinhaCodigo(TabSheet1, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
+    tela::Poe(g, 1, 2, "Grupo",
+              tela::LinhaCodigo(TabSheet1, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
     Edit15 = codigo(TabSheet1, "Edit15");
     Edit15Des = tela::Exibe(TabSheet1, "Edit15Des");
     Edit15UF = tela::Exibe(TabSheet1, "Edit15UF");
-    tela::Poe(g, 2, 0, "Cidade", tela::LinhaCodigo(TabSheet1, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}),
-        2);
+    tela::Poe(g, 2, 0, "Cidade",
+              tela::LinhaCodigo(TabSheet1, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}), 2);
     QGridLayout *gp = filtros(TabSheet14);
     DateTimePicker1 = data(TabSheet14, "DateTimePicker1");
     DateTimePicker2 = data(TabSheet14, "DateTimePicker2");
@@ -685,7 +692,7 @@ void TFrmApoio::MontaVisitas()
     Edit12Des = tela::Exibe(TabSheet14, "Edit12Des");
     Edit12UF = tela::Exibe(TabSheet14, "Edit12UF");
     tela::Poe(gp, 1, 0, "Cidade",
-        tela::LinhaCodigo(TabSheet14, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 2);
+              tela::LinhaCodigo(TabSheet14, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 2);
 }
 
 // ---- Lookups ----
@@ -730,11 +737,9 @@ void TFrmApoio::LigaLookups()
         };
     for (const auto &[codigo, descricoes, botao, lookup] : lista) {
         const TLookupApoio qual = lookup;
-        TCriadorLookup *l =
-            TCriadorLookup::Create(codigo, descricoes, botao, [this, qual](QObject *, int tipo,
-                                                                           QString &sql) {
-                sql = MontaSQLBusca(qual, tipo);
-            });
+        TCriadorLookup *l = TCriadorLookup::Create(
+            codigo, descricoes, botao,
+            [this, qual](QObject *, int tipo, QString &sql) { sql = MontaSQLBusca(qual, tipo); });
         lookups_.insert(codigo, l);
         tipoLookup_.insert(codigo, qual);
     }
@@ -768,26 +773,31 @@ void TFrmApoio::FormCreate(QObject *sender)
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *d : {Dti, Dtf, DateTimePicker1, DateTimePicker2})
         d->SetDateTime(agora);
-    tela::PreencheComboCodigo(ComboBen, apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
+    tela::PreencheComboCodigo(ComboBen,
+                              apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
     tela::PreencheComboCodigo(
         ComboCA,
-        apoio::L("select ca_cod,ca_des from canal_atendimento where ca_ativo = 'S' order by ca_cod"), 4);
-    tela::PreencheComboCodigo(ComboVendedor,
-                        apoio::L("Select rcaparcod,pardes from rca join par on rcaparcod=parcod and "
-                          "parsit<>'I' order by pardes"),
-                        10);
+        apoio::L(
+            "select ca_cod,ca_des from canal_atendimento where ca_ativo = 'S' order by ca_cod"),
+        4);
+    tela::PreencheComboCodigo(
+        ComboVendedor,
+        apoio::L("Select rcaparcod,pardes from rca join par on rcaparcod=parcod and "
+                 "parsit<>'I' order by pardes"),
+        10);
     ComboVendedor->SetItemIndex(0);
     VisitaAtual = 0;
     const int usuario = Sessao.CodigoUsuario;
     const int empresa = Sessao.CodigoEmpresa;
     // No rca row for the agent: no category discount.
     DescontoCategoriaAgente =
-        RetornaValorSQL(apoio::L("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"),
-                        usuario)
+        RetornaValorSQL(
+            apoio::L("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0"),
+            usuario)
             .AsFloat();
     Label23->SetCaption(
-        RetornaValorSQL(apoio::L("select conf_usa_clicabecas_gado from conf where confempparcod =:0"),
-                        empresa)
+        RetornaValorSQL(
+            apoio::L("select conf_usa_clicabecas_gado from conf where confempparcod =:0"), empresa)
                     .AsString() == QLatin1String("S")
             ? apoio::L("Qtde. de animais")
             : apoio::L("Qtde. de Funcionarios"));
@@ -813,8 +823,8 @@ void TFrmApoio::FormShow(QObject *sender)
     DefinePerfilStatus(PerfilStatus);
     AgenteRepresentante = false;
     GrupoCriterioAgente = 0;
-    const Variant rca = RetornaValorSQL(apoio::L("select rcaparcod,rca_cva_id from rca where rcaparcod=:0"),
-                                        Sessao.CodigoUsuario);
+    const Variant rca = RetornaValorSQL(
+        apoio::L("select rcaparcod,rca_cva_id from rca where rcaparcod=:0"), Sessao.CodigoUsuario);
     const int codigoRCA = rca.IsArray() ? rca[0].AsInteger() : rca.AsInteger();
     if (codigoRCA > 0) {
         AgenteRepresentante = true;
@@ -860,8 +870,8 @@ void TFrmApoio::FormClose(QObject *sender, TCloseAction &action)
     FechaFormularioDataSet(this, QueryPV);
     if (ClienteEditando())
         QueryPar->Cancel();
-    for (TQuery *q : {QueryPVI, QueryPar, QueryCli, QueryCliR, QueryCliBan, QueryCliTC,
-                      QueryCliRCA, QueryCliPCred})
+    for (TQuery *q : {QueryPVI, QueryPar, QueryCli, QueryCliR, QueryCliBan, QueryCliTC, QueryCliRCA,
+                      QueryCliPCred})
         q->Close();
     TFormBase::FormClose(sender, action);
 }
@@ -901,7 +911,8 @@ void TFrmApoio::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         }
         return;
     }
-    if (MostraMensagem(apoio::L("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), MENS_CONFIRMACAO) == mrYes)
+    if (MostraMensagem(apoio::L("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), MENS_CONFIRMACAO) ==
+        mrYes)
         QueryPar->Cancel();
 }
 
@@ -943,13 +954,9 @@ void TFrmApoio::tbGravarClick(QObject *)
         GravaCliente();
 }
 
-void TFrmApoio::tbExcluirClick(QObject *)
-{
-}
+void TFrmApoio::tbExcluirClick(QObject *) {}
 
-void TFrmApoio::tbBuscarClick(QObject *)
-{
-}
+void TFrmApoio::tbBuscarClick(QObject *) {}
 
 void TFrmApoio::QueryPVAfterScroll(TDataSet &d)
 {
@@ -971,8 +978,8 @@ void TFrmApoio::DsPVStateChange(QObject *)
     GroupBox19->setEnabled(editando);
     for (TEdit *e : {Editcodpro, EditQtde, Edit10})
         e->SetColor(editando ? clWindow : clBtnFace);
-    for (QWidget *w : std::initializer_list<QWidget *>{ComboSit, bbPP, bbOpnf, bbPro, bbTC,
-                                                       bbRCAAlt, ComboCA})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ComboSit, bbPP, bbOpnf, bbPro, bbTC, bbRCAAlt, ComboCA})
         w->setEnabled(editando);
     for (TMemo *m : {MemoObsPed, MemoObsVisita})
         m->SetReadOnly(!editando);
@@ -1009,4 +1016,3 @@ void TFrmApoio::AtualizaEstadoCliente()
         m->SetReadOnly(!cliente);
     Combosatis->setEnabled(QueryPar->EmEdicao());
 }
-

@@ -85,9 +85,9 @@ public:
     TPanel *PanelCodCli;
     // "Cadastro".
     TDBEdit *DBEditCNPJCPF, *DBEditParierg, *DBEditProdutor, *DBEditPardes, *DBEditParfan,
-        *DBEditParrua, *DBEditParbai, *DBEditParcep, *DBEditParfone, *DBEditParfax,
-        *DBEditParcel, *DBEditParemail, *DBEditParwww, *DBEditContato, *DBEditDNasc,
-        *DBEditHoraEnt, *DBEditCabecas, *DBEditOutraAtividade;
+        *DBEditParrua, *DBEditParbai, *DBEditParcep, *DBEditParfone, *DBEditParfax, *DBEditParcel,
+        *DBEditParemail, *DBEditParwww, *DBEditContato, *DBEditDNasc, *DBEditHoraEnt,
+        *DBEditCabecas, *DBEditOutraAtividade;
     TDBEdit *DBEdit8, *DBEdit2, *DBEdit36, *DBEditArea, *DBEditGrupo;
     TBitBtn *bbMun, *bbRA, *bbLoc;
     TEdit *EditMunDes, *EditMunUF, *EditRADes, *EditLocDes, *EditAreaDes, *EditGrupoDes,

@@ -1,7 +1,6 @@
 // The client registration pages of the customer-service screen ("Cadastro", "Endereços",
 // "Referências"): the client shown, new and altered, the document field and its dialog, the
 // references and the client's save.
-#include "crm/apoio/FrmApoio.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
@@ -22,6 +21,7 @@
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
+#include "crm/apoio/FrmApoio.h"
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
 #include "platform/db/TDataSource.h"
@@ -90,22 +90,22 @@ void TFrmApoio::LigaCliente()
     QueryPar->AfterEdit = {this, [this](TDataSet &d) { QueryParAfterEdit(d); }};
     QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
     QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    QueryCli->OnNewRecord = {this, [this](TDataSet &d) {
-                                 NovoClienteApoio(
-                                     d, QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger());
-                             }};
+    QueryCli->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            NovoClienteApoio(d, QueryPar->FieldByName(QStringLiteral("parcod")).AsInteger());
+        }};
     QueryCli->BeforePost = {this, [this](TDataSet &d) { QueryCliBeforePost(d); }};
     DsPar->OnStateChange = {this, [this](QObject *) { AtualizaEstadoCliente(); }};
-    QueryCliR->OnNewRecord = {this, [this](TDataSet &d) {
-                                  d.FieldByName(QStringLiteral("clircliparcod"))
-                                      .SetAsInteger(ClienteAtual());
-                                  d.FieldByName(QStringLiteral("clircod")).SetAsInteger(0);
-                              }};
-    QueryCliBan->OnNewRecord = {this, [this](TDataSet &d) {
-                                    d.FieldByName(QStringLiteral("clibanid")).SetAsInteger(0);
-                                    d.FieldByName(QStringLiteral("clibancliparcod"))
-                                        .SetAsInteger(ClienteAtual());
-                                }};
+    QueryCliR->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            d.FieldByName(QStringLiteral("clircliparcod")).SetAsInteger(ClienteAtual());
+            d.FieldByName(QStringLiteral("clircod")).SetAsInteger(0);
+        }};
+    QueryCliBan->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            d.FieldByName(QStringLiteral("clibanid")).SetAsInteger(0);
+            d.FieldByName(QStringLiteral("clibancliparcod")).SetAsInteger(ClienteAtual());
+        }};
     // Rows are added and deleted only while the client is edited.
     for (TQuery *q : {QueryCliR, QueryCliBan}) {
         q->BeforeInsert = {this, [this](TDataSet &) {
@@ -113,52 +113,51 @@ void TFrmApoio::LigaCliente()
                                    Abort();
                            }};
     }
-    QueryCliR->BeforeDelete = {this, [this](TDataSet &) {
-                                   if (!ClienteEditando() ||
-                                       MostraMensagem(apoio::L("Tem certeza que deseja excluir?\r\nA "
-                                                        "Referência Comercial selecionada."),
-                                                      MENS_CONFIRMACAO) != mrYes)
-                                       Abort();
-                               }};
-    QueryCliBan->BeforeDelete = {this, [this](TDataSet &) {
-                                     if (!ClienteEditando() ||
-                                         MostraMensagem(apoio::L("Tem certeza que deseja excluir?\r\nA "
-                                                          "Referência Bancária selecionada."),
-                                                        MENS_CONFIRMACAO) != mrYes)
-                                         Abort();
-                                 }};
-    QueryCliR->BeforePost = {this, [](TDataSet &d) {
-                                 for (const auto &[campo, texto] :
-                                      std::initializer_list<std::pair<const char *, const char *>>{
-                                          {"clirtipo", "Informe o tipo da referência comercial."},
-                                          {"clircontato",
-                                           "Informe o contato da referência comercial."},
-                                          {"clirfone",
-                                           "Informe o telefone da referência comercial."}})
-                                     if (d.FieldByName(apoio::L(campo)).AsString().trimmed().isEmpty()) {
-                                         MostraMensagem(apoio::L(texto), MENS_ADVERTENCIA);
-                                         Abort();
-                                     }
-                             }};
-    QueryCliBan->BeforePost = {this, [](TDataSet &d) {
-                                   if (d.FieldByName(QStringLiteral("clibanbancod")).AsInteger() <=
-                                       0) {
-                                       MostraMensagem(apoio::L("Informe o código do banco."),
-                                                      MENS_ADVERTENCIA);
-                                       Abort();
-                                   }
-                               }};
-    QueryCliBan->OnCalcFields = {this, [](TDataSet &d) {
-                                     const int banco =
-                                         d.FieldByName(QStringLiteral("clibanbancod")).AsInteger();
-                                     d.FieldByName(QStringLiteral("CliBanDes"))
-                                         .SetAsString(
-                                             banco > 0 ? RetornaValorSQL(apoio::L("select bandes from ban "
-                                                                           "where bancod=:0"),
-                                                                         banco)
-                                                             .AsString()
-                                                       : QString());
-                                 }};
+    QueryCliR->BeforeDelete = {
+        this, [this](TDataSet &) {
+            if (!ClienteEditando() ||
+                MostraMensagem(apoio::L("Tem certeza que deseja excluir?\r\nA "
+                                        "Referência Comercial selecionada."),
+                               MENS_CONFIRMACAO) != mrYes)
+                Abort();
+        }};
+    QueryCliBan->BeforeDelete = {
+        this, [this](TDataSet &) {
+            if (!ClienteEditando() ||
+                MostraMensagem(apoio::L("Tem certeza que deseja excluir?\r\nA "
+                                        "Referência Bancária selecionada."),
+                               MENS_CONFIRMACAO) != mrYes)
+                Abort();
+        }};
+    QueryCliR->BeforePost = {
+        this, [](TDataSet &d) {
+            for (const auto &[campo, texto] :
+                 std::initializer_list<std::pair<const char *, const char *>>{
+                     {"clirtipo", "Informe o tipo da referência comercial."},
+                     {"clircontato", "Informe o contato da referência comercial."},
+                     {"clirfone", "Informe o telefone da referência comercial."}})
+                if (d.FieldByName(apoio::L(campo)).AsString().trimmed().isEmpty()) {
+                    MostraMensagem(apoio::L(texto), MENS_ADVERTENCIA);
+                    Abort();
+                }
+        }};
+    QueryCliBan->BeforePost = {
+        this, [](TDataSet &d) {
+            if (d.FieldByName(QStringLiteral("clibanbancod")).AsInteger() <= 0) {
+                MostraMensagem(apoio::L("Informe o código do banco."), MENS_ADVERTENCIA);
+                Abort();
+            }
+        }};
+    QueryCliBan->OnCalcFields = {
+        this, [](TDataSet &d) {
+            const int banco = d.FieldByName(QStringLiteral("clibanbancod")).AsInteger();
+            d.FieldByName(QStringLiteral("CliBanDes"))
+                .SetAsString(banco > 0 ? RetornaValorSQL(apoio::L("select bandes from ban "
+                                                                  "where bancod=:0"),
+                                                         banco)
+                                             .AsString()
+                                       : QString());
+        }};
     DBEditCNPJCPF->OnEnter = {this, &TFrmApoio::DBEditCNPJCPFEnter};
     DBEditCNPJCPF->OnExit = {this, &TFrmApoio::DBEditCNPJCPFExit};
     for (TMemo *m : {MemoCliObs, MemoRefEnt, MemoRefCob, MemoObsVisita, MemoObsPed})
@@ -169,9 +168,9 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
 {
     AplicaMascaraCPFCNPJ(par.FieldByName(QStringLiteral("parcnpjcpf")));
     const int parcod = par.IsEmpty() ? 0 : par.FieldByName(QStringLiteral("parcod")).AsInteger();
-    PanelCodCli->SetCaption(apoio::L(" Código => ") +
-                            (parcod > 0 ? QStringLiteral("%1").arg(parcod, 8, 10, QLatin1Char('0'))
-                                        : QString()));
+    PanelCodCli->SetCaption(
+        apoio::L(" Código => ") +
+        (parcod > 0 ? QStringLiteral("%1").arg(parcod, 8, 10, QLatin1Char('0')) : QString()));
     if (QueryCli->EmEdicao())
         return;
     QueryCli->Close();
@@ -179,17 +178,18 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
     QueryCli->Open();
     CarregaMemosCliente(parcod);
     CarregaControlesSQL(
-        apoio::L("Select (Select mundes from mun where muncod=parmuncod),(Select munufsigla from mun "
-          "where muncod=parmuncod),(select mundes from mun where muncod=climuncodent),(select "
-          "munufsigla from mun where muncod=climuncodent),(select mundes from mun where "
-          "muncod=climuncodcob),(select munufsigla from mun where muncod=climuncodcob),(select "
-          "rades from ra where racod=cliracod),(select locdes from loc where loccod=cliloccod),"
-          "(select av_descricao from area_venda where av_codigo=cli_av_codigo),(select "
-          "cg_descricao from cliente_grupo where cg_codigo=cli_cg_codigo) From par join cli on "
-          "cliparcod = :0 and cliparcod=parcod"),
+        apoio::L(
+            "Select (Select mundes from mun where muncod=parmuncod),(Select munufsigla from mun "
+            "where muncod=parmuncod),(select mundes from mun where muncod=climuncodent),(select "
+            "munufsigla from mun where muncod=climuncodent),(select mundes from mun where "
+            "muncod=climuncodcob),(select munufsigla from mun where muncod=climuncodcob),(select "
+            "rades from ra where racod=cliracod),(select locdes from loc where loccod=cliloccod),"
+            "(select av_descricao from area_venda where av_codigo=cli_av_codigo),(select "
+            "cg_descricao from cliente_grupo where cg_codigo=cli_cg_codigo) From par join cli on "
+            "cliparcod = :0 and cliparcod=parcod"),
         parcod > 0 ? Variant(parcod) : Variant(QString()),
-        {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF,
-         EditRADes, EditLocDes, EditAreaDes, EditGrupoDes});
+        {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF, EditRADes,
+         EditLocDes, EditAreaDes, EditGrupoDes});
     for (TQuery *q : {QueryCliBan, QueryCliPCred, QueryCliR, QueryCliTC, QueryCliRCA}) {
         q->Close();
         q->Params()[0].SetAsInteger(parcod);
@@ -202,15 +202,15 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
                                                  VarArrayOf({empresa, parcod}))
                                      .AsFloat())
                    : QString());
-    LivroCliente =
-        parcod > 0 ? RetornaValorSQL(apoio::L("select f_livro_do_cliente(:0,:1)"),
-                                     VarArrayOf({parcod, empresa}))
-                         .AsInteger()
-                   : 0;
+    LivroCliente = parcod > 0 ? RetornaValorSQL(apoio::L("select f_livro_do_cliente(:0,:1)"),
+                                                VarArrayOf({parcod, empresa}))
+                                    .AsInteger()
+                              : 0;
     const bool temCliente = ClienteAtual() > 0;
     // The blank item for a client without a benefit; none without a client.
     if (temCliente)
-        apoio::PosicionaCodigo(ComboBen, QueryCli->FieldByName(QStringLiteral("clibeneficio")).AsInteger());
+        apoio::PosicionaCodigo(ComboBen,
+                               QueryCli->FieldByName(QStringLiteral("clibeneficio")).AsInteger());
     else
         ComboBen->SetItemIndex(-1);
     Combosatis->SetItemIndex(
@@ -222,10 +222,10 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
 
 void TFrmApoio::CarregaMemosCliente(int parcod)
 {
-    const Variant memos =
-        RetornaValorSQL(apoio::L("Select clirefent,clirefcob,clibloqobs,cliobs from cli where cliparcod "
-                          "= :0"),
-                        parcod);
+    const Variant memos = RetornaValorSQL(
+        apoio::L("Select clirefent,clirefcob,clibloqobs,cliobs from cli where cliparcod "
+                 "= :0"),
+        parcod);
     auto texto = [&](int i) { return memos.IsArray() ? memos[i].AsString() : QString(); };
     CliRefEntCarregada = texto(0);
     CliRefCobCarregada = texto(1);
@@ -241,16 +241,18 @@ void TFrmApoio::MostraDiasSemComprar(int parcod)
 {
     const int empresa = Sessao.CodigoEmpresa;
     if (parcod <= 0 ||
-        RetornaValorSQL(apoio::L("select count(pvcod) from pv where pvcliparcod=:0 and pvempparcod=:1 "
-                          "and (pvsta not in('EX','NC','RJ'))"),
-                        VarArrayOf({parcod, empresa}))
+        RetornaValorSQL(
+            apoio::L("select count(pvcod) from pv where pvcliparcod=:0 and pvempparcod=:1 "
+                     "and (pvsta not in('EX','NC','RJ'))"),
+            VarArrayOf({parcod, empresa}))
                 .AsInteger() <= 0) {
         EditDiasSemCompra->Clear();
         return;
     }
     const QDateTime ultima =
-        RetornaValorSQL(apoio::L("select max(pvdlanc) from pv where pvcliparcod=:0 and pvempparcod =:1"),
-                        VarArrayOf({parcod, empresa}))
+        RetornaValorSQL(
+            apoio::L("select max(pvdlanc) from pv where pvcliparcod=:0 and pvempparcod =:1"),
+            VarArrayOf({parcod, empresa}))
             .AsDateTime();
     EditDiasSemCompra->SetText(QString::number(ultima.date().daysTo(DataHoraServidor().date())));
 }
@@ -281,9 +283,9 @@ void TFrmApoio::QueryParAfterInsert(TDataSet &d)
     }
     CarregaMemosCliente(0);
     // Nothing of the client shown before stays beside the new one.
-    for (TEdit *e : {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes,
-                     EditMunCobUF, EditRADes, EditLocDes, EditAreaDes, EditGrupoDes, EditLimDisp,
-                     EditDiasSemCompra})
+    for (TEdit *e :
+         {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF,
+          EditRADes, EditLocDes, EditAreaDes, EditGrupoDes, EditLimDisp, EditDiasSemCompra})
         e->Clear();
     ComboBen->SetItemIndex(0);
     Combosatis->SetItemIndex(-1);
@@ -412,9 +414,10 @@ bool TFrmApoio::GravaCliente()
 void TFrmApoio::tbclibuscarClick(QObject *)
 {
     if (!PesquisaRegistro(
-            apoio::L("select parcod,parcnpjcpf, pardes as Razao, parfan as Fantasia, parfone,mundes as "
-              "Municipio, munufsigla as UF from cli join par on cliparcod=parcod and parsit<>'I' "
-              "left join mun on climuncodent=muncod WHERE pardes like :0 order by pardes"),
+            apoio::L(
+                "select parcod,parcnpjcpf, pardes as Razao, parfan as Fantasia, parfone,mundes as "
+                "Municipio, munufsigla as UF from cli join par on cliparcod=parcod and parsit<>'I' "
+                "left join mun on climuncodent=muncod WHERE pardes like :0 order by pardes"),
             DsPar, &QueryPar->FieldByName(QStringLiteral("parcnpjcpf")), true))
         return;
     const int cliente = ClienteAtual();
@@ -430,7 +433,8 @@ void TFrmApoio::bbCopiaEntregaClick(QObject *)
         return;
     for (const char *s : {"rua", "bai", "cep", "muncod", "fone", "fax"})
         QueryCli->FieldByName(apoio::L("cli") + apoio::L(s) + apoio::L("cob"))
-            .SetValue(QueryCli->FieldByName(apoio::L("cli") + apoio::L(s) + apoio::L("ent")).Value());
+            .SetValue(
+                QueryCli->FieldByName(apoio::L("cli") + apoio::L(s) + apoio::L("ent")).Value());
     EditMunCobDes->SetText(EditMunEntDes->Text());
     EditMunCobUF->SetText(EditMunEntUF->Text());
 }

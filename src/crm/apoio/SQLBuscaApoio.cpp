@@ -31,8 +31,7 @@ QString Registro(int tipo, const char *tabela, const char *codigo, const char *d
 
 QString Operacao(int tipo, const TContextoLookupApoio &c)
 {
-    const QString descricao =
-        QStringLiteral("cast(opnfdes||' - '||opnfsta as varchar(254))");
+    const QString descricao = QStringLiteral("cast(opnfdes||' - '||opnfsta as varchar(254))");
     QString condicoes = QStringLiteral(" and opnfsta in") + c.StatusOperacao +
                         QStringLiteral(" and opnfnat='S' and opnfsit <> 'I' and ((opnftopnfcod in "
                                        "('BO','VE','SR','OU')) or (opnfcod=302))");
@@ -84,8 +83,7 @@ QString SQLBuscaApoio(TLookupApoio lookup, int tipo, const TContextoLookupApoio 
                          : QStringLiteral("select clitctccod,tcdes as Descrição from clitc join "
                                           "tc on clitctccod=tccod and tccom='S' where "
                                           "clitccliparcod=") +
-                               cliente +
-                               QStringLiteral(" and tcdes like :0 order by clitcseq");
+                               cliente + QStringLiteral(" and tcdes like :0 order by clitcseq");
     case TLookupApoio::Plano: {
         // The sales plans of the client's book whose average term is within his own (a client
         // without a term takes only plans without one).

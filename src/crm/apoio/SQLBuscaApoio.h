@@ -26,9 +26,9 @@ enum class TLookupApoio {
 
 struct TContextoLookupApoio
 {
-    int Cliente = 0;           // the client shown
-    int Livro = 0;             // his price book (f_livro_do_cliente)
-    QString StatusOperacao;    // the "opnfsta in" list (MontaListaOpnfStaPV)
+    int Cliente = 0;            // the client shown
+    int Livro = 0;              // his price book (f_livro_do_cliente)
+    QString StatusOperacao;     // the "opnfsta in" list (MontaListaOpnfStaPV)
     bool Representante = false; // the agent is a sales representative
 };
 

@@ -1,10 +1,10 @@
+#include "crm/apoio/FrmApoio.h"
 #include "../../../registrations/tests/CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/listings/FormL2.h"
 #include "core/tests/EstacaoTestSupport.h"
 #include "core/validation/Documentos.h"
 #include "crm/RegistroTelasCRM.h"
-#include "crm/apoio/FrmApoio.h"
 #include "crm/apoio/FrmApoioViewCad.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -85,18 +85,26 @@ protected:
 
     static void Limpa()
     {
-        for (const char *sql :
-             {"delete from doc where docempparcod = 8100", "delete from tc where tccod = 8001",
-              "delete from clir", "delete from cliban", "delete from cli",
-              "delete from usu where usulogin in ('ana', 'jose')", "delete from rca",
-              "delete from cr where crcod = 8001", "delete from conf where confempparcod = 8100",
-              "delete from emp where empparcod = 8100", "delete from lpclp where lpclplpcod = 1",
-              "delete from plpg where plpgcod >= 8000",
-              "delete from opnf where opnfcod in (213, 223, 8102, 8103)",
-              "delete from ban where bancod = 8001", "delete from area_venda",
-              "delete from cliente_grupo", "delete from lp where lpcod = 1",
-              "delete from ra where racod = 8001", "delete from par where parcod >= 1000",
-              "delete from mun where muncod >= 9900001"})
+        for (const char *sql : {"delete from doc where docempparcod = 8100",
+                                "delete from tc where tccod = 8001",
+                                "delete from clir",
+                                "delete from cliban",
+                                "delete from cli",
+                                "delete from usu where usulogin in ('ana', 'jose')",
+                                "delete from rca",
+                                "delete from cr where crcod = 8001",
+                                "delete from conf where confempparcod = 8100",
+                                "delete from emp where empparcod = 8100",
+                                "delete from lpclp where lpclplpcod = 1",
+                                "delete from plpg where plpgcod >= 8000",
+                                "delete from opnf where opnfcod in (213, 223, 8102, 8103)",
+                                "delete from ban where bancod = 8001",
+                                "delete from area_venda",
+                                "delete from cliente_grupo",
+                                "delete from lp where lpcod = 1",
+                                "delete from ra where racod = 8001",
+                                "delete from par where parcod >= 1000",
+                                "delete from mun where muncod >= 9900001"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -140,6 +148,16 @@ protected:
         ASSERT_EQ(f.QueryCli->State(), dsInsert);
     }
 
+    // A new attendance of the client 8200 (as the agenda or the order brings him).
+    TFrmApoio &AtendeCliente8200()
+    {
+        TFrmApoio &f = Abre();
+        Clica(f.tbNovo);
+        f.AbreCliente(8200);
+        f.DsPVStateChange(f.DsPV);
+        return f;
+    }
+
     // tbGravar; the refusal shown (with `recusa`; without, no message may show).
     QString Grava(TFrmApoio &f, bool recusa = true)
     {
@@ -169,7 +187,8 @@ TEST_F(FrmApoioTest, PerfilDeStatusPorItemDeMenu)
         QStringList Status;
     };
     const Caso casos[] = {
-        {"venpvapoioor", {QStringLiteral("NC - Orçamento"), QStringLiteral("AP - Aceito Pendente")}},
+        {"venpvapoioor",
+         {QStringLiteral("NC - Orçamento"), QStringLiteral("AP - Aceito Pendente")}},
         {"VenPvApoioAC",
          {QStringLiteral("AP - Aceito Pendente"), QStringLiteral("CA - Crédito Analisado")}},
         {"venpvapoioap",
@@ -343,7 +362,8 @@ TEST_F(FrmApoioTest, RecusasDoClienteEmOrdem)
          }},
         {"INFORME A RAZÃO SOCIAL OU NOME DO CLIENTE!",
          [&] { Poe(p, "pardes", QStringLiteral("MERCADO NOVO LTDA")); }},
-        {"INFORME O TELEFONE DO CLIENTE!", [&] { Poe(p, "parfone", QStringLiteral("3133334444")); }},
+        {"INFORME O TELEFONE DO CLIENTE!",
+         [&] { Poe(p, "parfone", QStringLiteral("3133334444")); }},
     };
     Poe(p, "parcnpjcpf", QStringLiteral("123"));
     for (const Passo &passo : passos) {
@@ -351,8 +371,7 @@ TEST_F(FrmApoioTest, RecusasDoClienteEmOrdem)
         EXPECT_TRUE(mensagem.endsWith(QString::fromUtf8(passo.Esperado)))
             << passo.Esperado << " / " << mensagem.toStdString();
         EXPECT_EQ(f.QueryPar->State(), dsInsert) << passo.Esperado;
-        EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par where parcod >= 100000")),
-                  0)
+        EXPECT_EQ(Contagem(QStringLiteral("select count(*) from par where parcod >= 100000")), 0)
             << passo.Esperado;
         passo.Completa();
     }
@@ -481,11 +500,9 @@ TEST_F(FrmApoioTest, DocumentoExistenteEscolhidoNoDialogo)
 // A client marked by another user cannot be altered; his mark is left alone.
 TEST_F(FrmApoioTest, ClienteEmEdicaoPorOutroUsuario)
 {
-    ExecutaSQL(QStringLiteral("update cli set cliusuparcodalterando = 8400 where cliparcod = 8200"));
-    TFrmApoio &f = Abre();
-    Clica(f.tbNovo);
-    f.AbreCliente(8200);
-    f.DsPVStateChange(f.DsPV);
+    ExecutaSQL(
+        QStringLiteral("update cli set cliusuparcodalterando = 8400 where cliparcod = 8200"));
+    TFrmApoio &f = AtendeCliente8200();
     ASSERT_TRUE(f.tbclialterar->isEnabled());
     RespondeMensagem(dialogs,
                      QStringLiteral("Este cliente não pode ser alterado pois já está sendo pelo "
@@ -503,10 +520,7 @@ TEST_F(FrmApoioTest, ClienteEmEdicaoPorOutroUsuario)
 TEST_F(FrmApoioTest, AlteracaoMantemRepresentanteEMemos)
 {
     ExecutaSQL(QStringLiteral("update cli set cli_av_codigo = 1 where cliparcod = 8200"));
-    TFrmApoio &f = Abre();
-    Clica(f.tbNovo);
-    f.AbreCliente(8200);
-    f.DsPVStateChange(f.DsPV);
+    TFrmApoio &f = AtendeCliente8200();
     Clica(f.tbclialterar);
     ASSERT_TRUE(f.ClienteEditando());
     EXPECT_EQ(Contagem(QStringLiteral("select cliusuparcodalterando from cli where cliparcod = "
@@ -589,9 +603,9 @@ TEST_F(FrmApoioTest, DuasEstacoesMesmoCPF)
 
 // ---- As a user ----
 
-// "Apoio Orçamento" opened, a client searched (an overdue title of his warned), then a new client typed with two references and
-// a bank reference and saved: the references numbered 1 and 2, the bank reference keyed from
-// "seq_cliban".
+// "Apoio Orçamento" opened, a client searched (an overdue title of his warned), then a new client
+// typed with two references and a bank reference and saved: the references numbered 1 and 2, the
+// bank reference keyed from "seq_cliban".
 TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
 {
     ExecutaSQL(QStringLiteral("insert into ban (bancod, bandes) values (8001, 'BANCO TESTE')"));
@@ -651,9 +665,9 @@ TEST_F(FrmApoioTest, AtendimentoComNovoClienteComoUsuario)
                                    "clircod) from clir where clircliparcod = :0"),
                     codigo),
               QStringLiteral("1PEDRO,2MARIA"));
-    EXPECT_EQ(Contagem(QStringLiteral("select clibanid from cliban where clibancliparcod = :0"),
-                       codigo),
-              Contagem(QStringLiteral("select last_value from seq_cliban")));
+    EXPECT_EQ(
+        Contagem(QStringLiteral("select clibanid from cliban where clibancliparcod = :0"), codigo),
+        Contagem(QStringLiteral("select last_value from seq_cliban")));
     EXPECT_EQ(Texto(QStringLiteral("select cliruacob from cli where cliparcod = :0"), codigo),
               QStringLiteral("RUA DA ENTREGA"));
 }
