@@ -28,6 +28,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
@@ -239,21 +240,19 @@ void TFrmApoio::CarregaMemosCliente(int parcod)
 
 void TFrmApoio::MostraDiasSemComprar(int parcod)
 {
-    const int empresa = Sessao.CodigoEmpresa;
-    if (parcod <= 0 ||
-        RetornaValorSQL(
-            apoio::L("select count(pvcod) from pv where pvcliparcod=:0 and pvempparcod=:1 "
-                     "and (pvsta not in('EX','NC','RJ'))"),
-            VarArrayOf({parcod, empresa}))
-                .AsInteger() <= 0) {
+    // The last purchase among the same live orders that decide whether there is one: a deleted
+    // order, a quotation or a rejected one is no purchase.
+    const QDateTime ultima =
+        parcod > 0 ? RetornaValorSQL(apoio::L("select max(pvdlanc) from pv where pvcliparcod=:0 "
+                                              "and pvempparcod=:1 and (pvsta not in "
+                                              "('EX','NC','RJ'))"),
+                                     VarArrayOf({parcod, Sessao.CodigoEmpresa}))
+                         .AsDateTime()
+                   : QDateTime();
+    if (!ultima.isValid() || ultima.date() <= DataNula().date()) {
         EditDiasSemCompra->Clear();
         return;
     }
-    const QDateTime ultima =
-        RetornaValorSQL(
-            apoio::L("select max(pvdlanc) from pv where pvcliparcod=:0 and pvempparcod =:1"),
-            VarArrayOf({parcod, empresa}))
-            .AsDateTime();
     EditDiasSemCompra->SetText(QString::number(ultima.date().daysTo(DataHoraServidor().date())));
 }
 

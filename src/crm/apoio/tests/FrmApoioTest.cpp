@@ -310,6 +310,73 @@ TEST_F(FrmApoioTest, EscNasReferencias)
     EXPECT_FALSE(f.Editando());
 }
 
+// The state table: which controls the order's and the client's states enable.
+TEST_F(FrmApoioTest, EstadosDosControles)
+{
+    TFrmApoio &f = Abre();
+    struct Estado
+    {
+        const char *Nome;
+        bool ItemLinha, Situacao, Atendimento, Simular, ClienteNovo, ClienteBusca, Municipio,
+            Satisfacao;
+    };
+    auto confere = [&f](const Estado &e) {
+        EXPECT_EQ(f.GroupBox19->isEnabled(), e.ItemLinha) << e.Nome;
+        EXPECT_EQ(f.ComboSit->isEnabled(), e.Situacao) << e.Nome;
+        EXPECT_EQ(f.ComboAtend->isEnabled(), e.Atendimento) << e.Nome;
+        EXPECT_EQ(f.bbRCA->isEnabled(), e.Atendimento) << e.Nome;
+        EXPECT_EQ(f.bbSimular->isEnabled(), e.Simular) << e.Nome;
+        EXPECT_EQ(f.tbclinovo->isEnabled(), e.ClienteNovo) << e.Nome;
+        EXPECT_EQ(f.tbclibuscar->isEnabled(), e.ClienteBusca) << e.Nome;
+        EXPECT_EQ(f.bbMun->isEnabled(), e.Municipio) << e.Nome;
+        EXPECT_EQ(f.Combosatis->isEnabled(), e.Satisfacao) << e.Nome;
+        EXPECT_EQ(f.MemoCliObs->isReadOnly(), !e.Municipio) << e.Nome;
+    };
+    confere({"consulta", false, false, false, true, false, false, false, false});
+    EXPECT_FALSE(f.tbBuscar->isEnabled()); // the order search comes with the order entry
+    Clica(f.tbNovo);
+    confere({"pedido novo", true, true, true, false, true, true, false, false});
+    Clica(f.tbclinovo);
+    confere({"cliente novo", true, true, true, false, false, false, true, true});
+}
+
+// Esc on the order's tab asks about the order; closing while an order is typed asks whether to
+// save, and "Não" gives the order up and closes.
+TEST_F(FrmApoioTest, EscNoPedidoEFechamento)
+{
+    TFrmApoio &f = Abre();
+    Clica(f.tbNovo);
+    f.PageControlPV->SetActivePage(f.TabSheetPV);
+    RespondeMensagem(dialogs, QStringLiteral("DESEJA CANCELAR ALTERAÇÕES NESTE PEDIDO?"), mrNo);
+    int tecla = VK_ESCAPE;
+    f.FormKeyDown(&f, tecla, {});
+    EXPECT_TRUE(f.Editando());
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    f.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FrmApoio.isNull() || !FrmApoio->isVisible());
+}
+
+// The client shown: his descriptions, available limit and days without buying (from his last
+// live order of the company; none without one).
+TEST_F(FrmApoioTest, ClienteMostrado)
+{
+    TFrmApoio &f = Abre();
+    f.AbreCliente(8200);
+    EXPECT_EQ(f.EditDiasSemCompra->Text(), QString());
+    EXPECT_EQ(f.PanelCodCli->Caption(), QStringLiteral(" Código => 00008200"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvdlanc) "
+                              "values (8100, 990001, 8200, 'AA', now() - interval '5 days'), "
+                              "(8100, 990002, 8200, 'EX', now())"));
+    f.AbreCliente(8200);
+    EXPECT_EQ(f.EditDiasSemCompra->Text(), QStringLiteral("5"));
+    EXPECT_EQ(f.EditMunDes->Text(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(f.EditAreaDes->Text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(f.EditGrupoDes->Text(), QStringLiteral("GERAL"));
+    EXPECT_EQ(f.ComboBen->ItemIndex(), 0); // no benefit: the blank item
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod in (990001, 990002)"));
+}
+
 // ---- The client registration ----
 
 // A registered client (area 2) is refused with each check's text, in order, until complete;
