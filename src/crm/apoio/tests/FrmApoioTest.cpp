@@ -602,6 +602,41 @@ TEST_F(FrmApoioTest, AlteracaoMantemRepresentanteEMemos)
               QStringLiteral("1144445555/8600/PAGA EM DIA/0"));
 }
 
+// A write refused inside the save (a bank reference whose bank does not exist) leaves nothing
+// written and the client in edit with what was typed; corrected, the next save writes him once.
+TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
+{
+    ExecutaSQL(QStringLiteral("insert into ban (bancod, bandes) values (8001, 'BANCO TESTE')"));
+    TFrmApoio &f = Abre();
+    NovoCliente(f);
+    Poe(f.QueryPar, "pardes", QStringLiteral("CLIENTE COM BANCO"));
+    Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
+    Poe(f.QueryPar, "parmuncod", MunSP);
+    f.QueryCliR->Append();
+    Poe(f.QueryCliR, "clirtipo", QStringLiteral("P"));
+    Poe(f.QueryCliR, "clircontato", QStringLiteral("PEDRO"));
+    Poe(f.QueryCliR, "clirfone", QStringLiteral("1120000000"));
+    f.QueryCliR->Post();
+    f.QueryCliBan->Append();
+    Poe(f.QueryCliBan, "clibanbancod", 8999);
+    f.QueryCliBan->Post();
+    EXPECT_FALSE(Grava(f).isEmpty());
+    EXPECT_TRUE(f.ClienteEditando());
+    EXPECT_EQ(f.QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
+              QStringLiteral("CLIENTE COM BANCO"));
+    const QString escrito =
+        QStringLiteral("select (select count(*) from par where pardes = 'CLIENTE "
+                       "COM BANCO') || '/' || (select count(*) from clir) || "
+                       "'/' || (select count(*) from cliban)");
+    EXPECT_EQ(Texto(escrito), QStringLiteral("0/0/0"));
+    f.QueryCliBan->Edit();
+    Poe(f.QueryCliBan, "clibanbancod", 8001);
+    f.QueryCliBan->Post();
+    EXPECT_EQ(Grava(f, false), QString());
+    EXPECT_EQ(Texto(escrito), QStringLiteral("1/1/1"));
+    EXPECT_EQ(Contagem(QStringLiteral("select clircod from clir")), 1);
+}
+
 // ---- Two stations registering one CPF ----
 
 // One workstation of the race, run by it as a child process on the parent's database: a new
