@@ -93,6 +93,9 @@ protected:
                                 "delete from usu where usulogin in ('ana', 'jose')",
                                 "delete from rca",
                                 "delete from cr where crcod = 8001",
+                                "delete from loc where loccod = 8001",
+                                "delete from rota where rotacod = 8001",
+                                "delete from prac where praccod = 8001",
                                 "delete from conf where confempparcod = 8100",
                                 "delete from emp where empparcod = 8100",
                                 "delete from lpclp where lpclplpcod = 1",
@@ -603,10 +606,16 @@ TEST_F(FrmApoioTest, AlteracaoMantemRepresentanteEMemos)
 }
 
 // A write refused inside the save (a bank reference whose bank does not exist) leaves nothing
-// written and the client in edit with what was typed; corrected, the next save writes him once.
+// written and the client in edit with what was typed; corrected, the next save writes him once,
+// his locality taken from his municipality's state.
 TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
 {
-    ExecutaSQL(QStringLiteral("insert into ban (bancod, bandes) values (8001, 'BANCO TESTE')"));
+    for (const char *sql :
+         {"insert into ban (bancod, bandes) values (8001, 'BANCO TESTE')",
+          "insert into prac values (8001, 'CENTRO')", "insert into rota values (8001, 'ROTA A')",
+          "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, "
+          "loclpcod) values (8001, 'SAO PAULO', 8001, 9900002, 8001, 1)"})
+        ExecutaSQL(QString::fromUtf8(sql));
     TFrmApoio &f = Abre();
     NovoCliente(f);
     Poe(f.QueryPar, "pardes", QStringLiteral("CLIENTE COM BANCO"));
@@ -635,6 +644,9 @@ TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
     EXPECT_EQ(Grava(f, false), QString());
     EXPECT_EQ(Texto(escrito), QStringLiteral("1/1/1"));
     EXPECT_EQ(Contagem(QStringLiteral("select clircod from clir")), 1);
+    EXPECT_EQ(Contagem(QStringLiteral("select cliloccod from cli join par on parcod = cliparcod "
+                                      "where pardes = 'CLIENTE COM BANCO'")),
+              8001);
 }
 
 // ---- Two stations registering one CPF ----
