@@ -167,7 +167,7 @@ TFrmApoio::TFrmApoio(QWidget *parent)
     : TFormPedidoVenda(parent, QStringLiteral("FrmApoio"), QStringLiteral("Apoio - Feldor Gestão"))
 {
     SetPosition(poMainFormCenter);
-    resize(1100, 720);
+    resize(1000, 660);
     CriaDados();
     MontaTela();
     LigaLookups();
