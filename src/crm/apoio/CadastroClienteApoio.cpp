@@ -258,7 +258,9 @@ void GravaClienteApoio(const TDadosClienteApoio &d, bool parInserido, int usuari
         par.ApplyUpdates();
     const int codigo = Inteiro(par, "parcod");
     TQuery &cli = *d.Cli;
-    if (parInserido && cli.Active() && !cli.IsEmpty()) {
+    // A new party's client row takes its code (also when an earlier attempt was refused after
+    // the row had been prepared).
+    if (cli.Active() && !cli.IsEmpty() && (parInserido || Inteiro(cli, "cliparcod") != codigo)) {
         cli.Edit();
         Campo(cli, "cliparcod").SetAsInteger(codigo);
         Campo(cli, "cliparcodm").SetAsInteger(codigo);

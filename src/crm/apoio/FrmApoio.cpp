@@ -713,7 +713,7 @@ QString TFrmApoio::MontaSQLBusca(TLookupApoio lookup, int tipo) const
     return SQLBuscaApoio(lookup, tipo, ContextoLookup());
 }
 
-TCriadorLookup *TFrmApoio::Lookup(TLookupApoio, QWidget *codigo) const
+TCriadorLookup *TFrmApoio::Lookup(QWidget *codigo) const
 {
     return lookups_.value(codigo);
 }
@@ -741,7 +741,6 @@ void TFrmApoio::LigaLookups()
             codigo, descricoes, botao,
             [this, qual](QObject *, int tipo, QString &sql) { sql = MontaSQLBusca(qual, tipo); });
         lookups_.insert(codigo, l);
-        tipoLookup_.insert(codigo, qual);
     }
     // The bank code of the bank references; Enter moves on to the next column in both grids.
     TCriadorLookupGrid::Create(DBGridCliBan)
@@ -760,7 +759,6 @@ void TFrmApoio::LigaLookups()
                 sql = MontaSQLBusca(TLookupApoio::Municipio, tipo);
             });
         lookups_.insert(codigo, l);
-        tipoLookup_.insert(codigo, TLookupApoio::Municipio);
     }
 }
 

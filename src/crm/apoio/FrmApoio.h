@@ -130,7 +130,8 @@ public:
     // ---- Lookups ----
     TContextoLookupApoio ContextoLookup() const;
     QString MontaSQLBusca(TLookupApoio lookup, int tipo) const;
-    TCriadorLookup *Lookup(TLookupApoio lookup, QWidget *codigo) const;
+    // The lookup of a code edit (null for another control).
+    TCriadorLookup *Lookup(QWidget *codigo) const;
 
     // ---- Events ----
     void FormCreate(QObject *sender) override;
@@ -194,7 +195,6 @@ private:
     TDBEdit *Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
                    int largura = 0);
     QHash<QWidget *, TCriadorLookup *> lookups_;
-    QHash<QWidget *, TLookupApoio> tipoLookup_;
     bool parInserido_ = false;
 };
 

@@ -362,16 +362,7 @@ void TFrmApoio::QueryParBeforePost(TDataSet &par)
         }
         MontaSQLGravacao(DsPar, QStringLiteral("par"), QStringLiteral("parcod"));
     } catch (const TExcecaoDataSet &e) {
-        if (TField *f = e.Campo())
-            for (TDBEdit *edit : findChildren<TDBEdit *>())
-                if (edit->DataSource() && edit->DataSource()->DataSet() == f->DataSet() &&
-                    edit->DataField().compare(f->FieldName(), Qt::CaseInsensitive) == 0) {
-                    for (int i = 0; i < PageControlCLI->PageCount(); ++i)
-                        if (PageControlCLI->Pages(i)->isAncestorOf(edit))
-                            PageControlCLI->SetActivePageIndex(i);
-                    FocaControle(edit);
-                }
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraFalhaGravacao(e, PageControlCLI);
         Abort();
     }
 }
@@ -396,8 +387,10 @@ bool TFrmApoio::GravaCliente()
         GravaClienteApoio(DadosCliente(), inserido, Sessao.CodigoUsuario, MemosCliente());
         transacao.Confirmar();
     } catch (const Exception &e) {
-        // Nothing written: the client goes back into edit with what was typed.
+        // Nothing written: the client goes back into edit with what was typed (still new when
+        // he was).
         QueryPar->Edit();
+        parInserido_ = inserido;
         if (QueryCli->Active() && !QueryCli->IsEmpty() && !QueryCli->EmEdicao())
             QueryCli->Edit();
         MostraFalhaGravacao(e, PageControlCLI);

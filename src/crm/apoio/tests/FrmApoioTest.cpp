@@ -649,6 +649,34 @@ TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
               8001);
 }
 
+// Another station writes the same person between the checks and the save: the save is refused
+// under the document's lock; the agent types another CPF and the next save writes the party and
+// his client row under the new code.
+TEST_F(FrmApoioTest, RecusaNaGravacaoESegundaTentativa)
+{
+    TFrmApoio &f = Abre();
+    NovoCliente(f);
+    Poe(f.QueryPar, "pardes", QStringLiteral("PESSOA NOVA"));
+    Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
+    Poe(f.QueryPar, "parmuncod", MunSP);
+    Poe(f.QueryPar, "parcnpjcpf", QStringLiteral("52998224725"));
+    f.QueryPar->AfterPost = [](TDataSet &) {
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (8230, "
+                                  "'OUTRA ESTACAO', '52998224725')"));
+    };
+    EXPECT_TRUE(Grava(f).endsWith(QStringLiteral("Cliente já cadastrado!")));
+    EXPECT_TRUE(f.ClienteEditando());
+    f.QueryPar->AfterPost = nullptr;
+    Poe(f.QueryPar, "parcnpjcpf", QStringLiteral("11144477735"));
+    EXPECT_EQ(Grava(f, false), QString());
+    const int codigo = f.ClienteAtual();
+    ASSERT_GT(codigo, 100000);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws('/', parcnpjcpf, cliparcodm) from par join "
+                                   "cli on cliparcod = parcod where parcod = :0"),
+                    codigo),
+              QStringLiteral("11144477735/") + QString::number(codigo));
+}
+
 // ---- Two stations registering one CPF ----
 
 // One workstation of the race, run by it as a child process on the parent's database: a new
