@@ -677,6 +677,36 @@ TEST_F(FrmApoioTest, RecusaNaGravacaoESegundaTentativa)
               QStringLiteral("11144477735/") + QString::number(codigo));
 }
 
+// The document field: a valid document stays read-only while the client is altered; a new
+// client's document is typed without a mask and gets the CPF or CNPJ mask by its digits when
+// left ("*" none, and no duplicate look-up).
+TEST_F(FrmApoioTest, CampoDoDocumento)
+{
+    TFrmApoio &f = AtendeCliente8200();
+    Clica(f.tbclialterar);
+    ASSERT_TRUE(f.ClienteEditando());
+    EXPECT_TRUE(f.DBEditCNPJCPF->ReadOnly());
+    RespondeMensagem(dialogs, QStringLiteral("DESEJA CANCELAR ALTERAÇÃO DESTE CLIENTE?"), mrYes);
+    int tecla = VK_ESCAPE;
+    f.FormKeyDown(&f, tecla, {});
+    EXPECT_EQ(Contagem(QStringLiteral("select coalesce(cliusuparcodalterando, 0) from cli where "
+                                      "cliparcod = 8200")),
+              0);
+    Clica(f.tbclinovo);
+    EXPECT_FALSE(f.DBEditCNPJCPF->ReadOnly());
+    TField &documento = f.QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
+    const std::pair<const char *, QString> casos[] = {
+        {"52998224725", MascaraCPF}, {"11444777000161", MascaraCNPJ}, {"*", QString()}};
+    for (const auto &[texto, mascara] : casos) {
+        f.DBEditCNPJCPF->SetFocus();
+        f.DBEditCNPJCPFEnter(f.DBEditCNPJCPF);
+        EXPECT_TRUE(documento.EditMask().isEmpty()) << texto;
+        f.DBEditCNPJCPF->SetText(QString::fromLatin1(texto));
+        f.DBEditCNPJCPFExit(f.DBEditCNPJCPF);
+        EXPECT_EQ(documento.EditMask(), mascara) << texto;
+    }
+}
+
 // ---- Two stations registering one CPF ----
 
 // One workstation of the race, run by it as a child process on the parent's database: a new
