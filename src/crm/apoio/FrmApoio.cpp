@@ -539,27 +539,29 @@ void TFrmApoio::MontaEnderecos(QWidget *p)
 void TFrmApoio::MontaReferencias(QWidget *p)
 {
     auto *v = new QVBoxLayout(p);
-    v->addWidget(new TLabel(apoio::L("Comerciais / Pessoais"), p));
-    DBGridCliR = new TDBGrid(p);
-    DBGridCliR->SetName(QStringLiteral("DBGridCliR"));
-    DBGridCliR->SetDataSource(DsCliR);
-    AdicionaColunas(*DBGridCliR, {{"clirtipo", "Tipo"},
-                                  {"clircontato", "Contato"},
-                                  {"clirfone", "Fone"},
-                                  {"clircel", "Celular"},
-                                  {"cliremail", "e-mail"}});
-    v->addWidget(DBGridCliR, 1);
-    v->addWidget(new TLabel(apoio::L("Bancárias"), p));
-    DBGridCliBan = new TDBGrid(p);
-    DBGridCliBan->SetName(QStringLiteral("DBGridCliBan"));
-    DBGridCliBan->SetDataSource(DsCliBan);
-    AdicionaColunas(*DBGridCliBan, {{"clibanbancod", "Código"},
-                                    {"CliBanDes", "Banco"},
-                                    {"clibanag", "Agência"},
-                                    {"clibancc", "Conta"},
-                                    {"clibanfone", "Fone"},
-                                    {"clibancontato", "Contato"}});
-    v->addWidget(DBGridCliBan, 1);
+    auto grade = [&](const char *titulo, const char *nome, TDataSource *fonte,
+                     std::initializer_list<std::pair<const char *, const char *>> colunas) {
+        v->addWidget(new TLabel(apoio::L(titulo), p));
+        auto *g = new TDBGrid(p);
+        g->SetName(apoio::L(nome));
+        g->SetDataSource(fonte);
+        AdicionaColunas(*g, colunas);
+        v->addWidget(g, 1);
+        return g;
+    };
+    DBGridCliR = grade("Comerciais / Pessoais", "DBGridCliR", DsCliR,
+                       {{"clirtipo", "Tipo"},
+                        {"clircontato", "Contato"},
+                        {"clirfone", "Fone"},
+                        {"clircel", "Celular"},
+                        {"cliremail", "e-mail"}});
+    DBGridCliBan = grade("Bancárias", "DBGridCliBan", DsCliBan,
+                         {{"clibanbancod", "Código"},
+                          {"CliBanDes", "Banco"},
+                          {"clibanag", "Agência"},
+                          {"clibancc", "Conta"},
+                          {"clibanfone", "Fone"},
+                          {"clibancontato", "Contato"}});
 }
 
 void TFrmApoio::MontaPedido(QWidget *p)

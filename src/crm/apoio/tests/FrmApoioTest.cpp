@@ -161,6 +161,18 @@ protected:
         return f;
     }
 
+    // A new client in a new attendance: a person with his name, phone, municipality and
+    // document (none when empty).
+    void NovaPessoa(TFrmApoio &f, const QString &nome, const QString &documento)
+    {
+        NovoCliente(f);
+        Poe(f.QueryPar, "pardes", nome);
+        Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
+        Poe(f.QueryPar, "parmuncod", MunSP);
+        if (!documento.isEmpty())
+            Poe(f.QueryPar, "parcnpjcpf", documento);
+    }
+
     // tbGravar; the refusal shown (with `recusa`; without, no message may show).
     QString Grava(TFrmApoio &f, bool recusa = true)
     {
@@ -617,10 +629,7 @@ TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
           "loclpcod) values (8001, 'SAO PAULO', 8001, 9900002, 8001, 1)"})
         ExecutaSQL(QString::fromUtf8(sql));
     TFrmApoio &f = Abre();
-    NovoCliente(f);
-    Poe(f.QueryPar, "pardes", QStringLiteral("CLIENTE COM BANCO"));
-    Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
-    Poe(f.QueryPar, "parmuncod", MunSP);
+    NovaPessoa(f, QStringLiteral("CLIENTE COM BANCO"), QString());
     f.QueryCliR->Append();
     Poe(f.QueryCliR, "clirtipo", QStringLiteral("P"));
     Poe(f.QueryCliR, "clircontato", QStringLiteral("PEDRO"));
@@ -655,11 +664,7 @@ TEST_F(FrmApoioTest, FalhaNaGravacaoNaoDeixaNada)
 TEST_F(FrmApoioTest, RecusaNaGravacaoESegundaTentativa)
 {
     TFrmApoio &f = Abre();
-    NovoCliente(f);
-    Poe(f.QueryPar, "pardes", QStringLiteral("PESSOA NOVA"));
-    Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
-    Poe(f.QueryPar, "parmuncod", MunSP);
-    Poe(f.QueryPar, "parcnpjcpf", QStringLiteral("52998224725"));
+    NovaPessoa(f, QStringLiteral("PESSOA NOVA"), QStringLiteral("52998224725"));
     f.QueryPar->AfterPost = [](TDataSet &) {
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (8230, "
                                   "'OUTRA ESTACAO', '52998224725')"));
@@ -741,11 +746,7 @@ protected:
 TEST_F(FrmApoioEstacao, Estacao)
 {
     TFrmApoio &f = Abre();
-    NovoCliente(f);
-    Poe(f.QueryPar, "pardes", QStringLiteral("PESSOA DUPLA"));
-    Poe(f.QueryPar, "parfone", QStringLiteral("1130000000"));
-    Poe(f.QueryPar, "parmuncod", MunSP);
-    Poe(f.QueryPar, "parcnpjcpf", QStringLiteral("52998224725"));
+    NovaPessoa(f, QStringLiteral("PESSOA DUPLA"), QStringLiteral("52998224725"));
     bool esperou = false;
     // Both stations past the checks before either writes.
     f.QueryPar->AfterPost = [&esperou](TDataSet &) {
