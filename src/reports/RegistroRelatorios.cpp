@@ -5,10 +5,12 @@
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
+#include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
@@ -58,6 +60,20 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
     RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
     RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
+
+    // Fiscal, transport and other requests.
+    RegistraTela(QStringLiteral("formlfappiscofins"), FormLFApPISCOFINS);
+    RegistraTela(QStringLiteral("formrelapuracaoicmsanalitico"), FormRelApuracaoICMSAnalitico);
+    RegistraTela(QStringLiteral("formrelapuracaoipi"), FormRelApuracaoIPI);
+    RegistraTela(QStringLiteral("formrelentrsaiproduto"), FormRelEntrSaiProduto);
+    RegistraTela(QStringLiteral("formrelnfserv"), FormRelNFServ);
+    RegistraTela(QStringLiteral("formrelctesaida"), FormRelCTeSaida);
+    RegistraTela(QStringLiteral("formrelfrete"), FormRelFrete);
+    RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
+    RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
+    RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
+    RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
+    RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -68,4 +84,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosVenda();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
+    RegistrarRelatoriosFiscais();
 }
