@@ -513,7 +513,7 @@ std::shared_ptr<TListagemRelatorio> ListagemMapaSepConsolidado()
             "as embalagem, coalesce(i.pviqtdeate, 0) as qtde, coalesce(i.pviqtdeate, 0) * "
             "coalesce(nullif(i.pviuvemult, 0), 1) * coalesce(pr.propesobruto, 0) as peso\n"
             "from car c join pv v on v.pvcarcod = c.carcod and v.pvempparcod = c.carempparcod "
-            "join pvi i on i.pvipvcod = v.pvcod left join pro pr on pr.procod = i.pviprocod left "
+            "join pvi i on i.pvipvempparcod = v.pvempparcod and i.pvipvcod = v.pvcod left join pro pr on pr.procod = i.pviprocod left "
             "join est e on e.estempparcod = c.carempparcod and e.estprocod = i.pviprocod"));
         i.Condicao(QStringLiteral("coalesce(v.pvsta, '') <> 'EX' and coalesce(i.pviqtdeate, 0) > "
                                   "0"));
