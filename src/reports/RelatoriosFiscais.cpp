@@ -160,7 +160,7 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoIPI()
 {
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Apuração de IPI");
-    l->Colunas = {{"CFOP", "cfop", 1.6, F::Inteiro},
+    l->Colunas = {{"CFOP", "cfop", 1.6},
                   {"Base IPI", "base", 2.8, F::Valor, true},
                   {"IPI", "ipi", 2.5, F::Valor, true}};
     l->Colunas += kColunasSaldo;
