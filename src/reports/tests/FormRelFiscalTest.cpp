@@ -6,6 +6,8 @@
 #include "reports/tests/TelasRelatorioTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "finance/cash/FormContratoVerba.h"
+#include "finance/cash/RegistroTelasCaixa.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
@@ -259,6 +261,32 @@ TEST_F(FormRelFiscalTest, AnualLavraIndisponivel)
         QStringLiteral("Relatório ainda não disponível nesta versão: ov_anual_lavra"));
     f->bbImprimir->Click();
     Fecha(f);
+}
+
+// Finance's contract screen asks for the one contract it shows: the preview from "Imprimir", and
+// the same request as PDF holds that contract's balance alone.
+TEST_F(FormRelFiscalTest, ContratoDaTelaDeFinancas)
+{
+    TAreaDeTrabalhoTeste desktop;
+    RegistrarTelasCaixa();
+    AberturaTela(QStringLiteral("formcontratoverba"))();
+    ASSERT_TRUE(FormContratoVerba);
+    TFormContratoVerba *f = FormContratoVerba;
+    f->AbreContrato(760501);
+    int previas = 0;
+    TDMImpressao::MostraRelatorio = [&previas](const TReportDocument &) { ++previas; };
+    f->tbImprimir->Click();
+    EXPECT_EQ(previas, 1);
+    EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                   MENS_INFORMACAO);
+    f->Relatorio().Gerar(frPDF);
+    const QString texto = PdfProbe::Text(UltimoArquivoRelatorioPrograma());
+    for (const char *t : {"Relação de Contrato Verba", "Deposito em conta", "1.000,00", "120,00",
+                          "880,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Bonificacao")));
+    f->Close();
+    ProcessaLiberacoes();
 }
 
 // As a user: the service-invoice list through the real print manager on its seeded layout with
