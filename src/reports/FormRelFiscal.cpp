@@ -244,9 +244,9 @@ TFormRelNFServ::TFormRelNFServ(QWidget *parent)
                          ConsultaLookupFiscal(TLookupFiscal::ProdutoServico));
     EditOpnf = Codigo(QStringLiteral("Operação"), QStringLiteral("EditOpnf"),
                       ConsultaLookupFiscal(TLookupFiscal::OperacaoServico));
-    cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
-                    {QStringLiteral("Geral"), QStringLiteral("Cliente"),
-                     QStringLiteral("Prestator")});
+    cbAgrup =
+        Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
+              {QStringLiteral("Geral"), QStringLiteral("Cliente"), QStringLiteral("Prestator")});
     cbTipoFrete = Combo(QStringLiteral("Tipo de Frete"), QStringLiteral("cbTipoFrete"),
                         {QStringLiteral("Emitente"), QStringLiteral("Destinatário"),
                          QStringLiteral("Terceiros"), QStringLiteral("Sem Frete"),
@@ -255,9 +255,9 @@ TFormRelNFServ::TFormRelNFServ(QWidget *parent)
     // The bottom panel's ordering: shown, not sent.
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Nº Nota"), QStringLiteral("Dt.Emissão")});
-    rgSta = Radio(QStringLiteral("Situação"), QStringLiteral("rgSta"),
-                  {QStringLiteral("Faturado"), QStringLiteral("Cancelado"),
-                   QStringLiteral("Todos")});
+    rgSta =
+        Radio(QStringLiteral("Situação"), QStringLiteral("rgSta"),
+              {QStringLiteral("Faturado"), QStringLiteral("Cancelado"), QStringLiteral("Todos")});
     rgFormato->setVisible(false);
 }
 
@@ -275,7 +275,8 @@ void TFormRelNFServ::Parametros(TPedidoRelatorio &p) const
     p.Edit(QStringLiteral("P_OPNF"), EditOpnf);
     p.Indice(QStringLiteral("P_AGRUP"), cbAgrup->ItemIndex());
     static const char *const situacoes[] = {"FT", "EX", "'0'"};
-    p.Texto(QStringLiteral("P_STA"), QString::fromLatin1(situacoes[qBound(0, rgSta->ItemIndex(), 2)]));
+    p.Texto(QStringLiteral("P_STA"),
+            QString::fromLatin1(situacoes[qBound(0, rgSta->ItemIndex(), 2)]));
     const int frete = cbTipoFrete->ItemIndex();
     p.Texto(QStringLiteral("P_TPFRETE"),
             frete >= 0 && frete < 4 ? cbTipoFrete->Items()[frete] : QStringLiteral("4"));
@@ -295,10 +296,10 @@ TFormRelCTeSaida::TFormRelCTeSaida(QWidget *parent)
     EditCli = Codigo(QStringLiteral("Cliente"), QStringLiteral("EditCli"), TLookupRel::Cliente);
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Nº CTE"), QStringLiteral("Dt.Emissão")});
-    cbSta = Combo(QStringLiteral("Situação"), QStringLiteral("cbSta"),
-                  {QStringLiteral("Todos"), QStringLiteral("AUTORIZADO"),
-                   QStringLiteral("CANCELADO"), QStringLiteral("INUTILIZADO"),
-                   QStringLiteral("DENEGADO")});
+    cbSta =
+        Combo(QStringLiteral("Situação"), QStringLiteral("cbSta"),
+              {QStringLiteral("Todos"), QStringLiteral("AUTORIZADO"), QStringLiteral("CANCELADO"),
+               QStringLiteral("INUTILIZADO"), QStringLiteral("DENEGADO")});
 }
 
 TFormRelCTeSaida::~TFormRelCTeSaida() = default;
@@ -328,8 +329,8 @@ TFormRelFrete::TFormRelFrete(QWidget *parent)
                      true, &EditEmpDes);
     EditForn = Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"),
                       ConsultaLookupFiscal(TLookupFiscal::FornecedorFrete));
-    EditCob = Codigo(QStringLiteral("Cobrança"), QStringLiteral("EditCob"),
-                     TLookupRel::TipoCobranca);
+    EditCob =
+        Codigo(QStringLiteral("Cobrança"), QStringLiteral("EditCob"), TLookupRel::TipoCobranca);
     EditOpnf = Codigo(QStringLiteral("Operação"), QStringLiteral("EditOpnf"),
                       ConsultaLookupFiscal(TLookupFiscal::OperacaoTransporte));
     RGFrete = Radio(QStringLiteral("Tipo de Frete"), QStringLiteral("RGFrete"),

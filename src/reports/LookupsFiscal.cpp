@@ -51,6 +51,7 @@ TSQLLookupEvent ConsultaLookupFiscal(TLookupFiscal lookup)
         *t.Restricao ? QString::fromLatin1(t.Restricao) + QStringLiteral(" and ") : QString();
     return ConsultasLookup(
         QStringLiteral("select %1 from %2 where %3%4 = :0").arg(descricao, de, restricao, codigo),
-        QStringLiteral("select %1 as \"Código\", %2 as \"%3\" from %4 where %5%2 like :0 order by 2")
+        QStringLiteral(
+            "select %1 as \"Código\", %2 as \"%3\" from %4 where %5%2 like :0 order by 2")
             .arg(codigo, descricao, QString::fromUtf8(t.Titulo), de, restricao));
 }

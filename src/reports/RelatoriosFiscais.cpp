@@ -87,8 +87,7 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoPISCOFINS()
 
 namespace {
 
-const char *const kNatureza =
-    "case when x.nat = 'E' then 'Entradas' else 'Saídas' end as natureza";
+const char *const kNatureza = "case when x.nat = 'E' then 'Entradas' else 'Saídas' end as natureza";
 
 } // namespace
 
@@ -149,7 +148,7 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoICMSAnalitico()
                                         "base, sum(x.icms) as icms, sum(x.basest) as basest, "
                                         "sum(x.icmsst) as icmsst, sum(x.isento) as isento, "
                                         "sum(x.outras) as outras\nfrom (%1) x group by 1, 2, 3, 4")
-                                 .arg(QStringLiteral("%1"), QString::fromUtf8(kNatureza)));
+                             .arg(QStringLiteral("%1"), QString::fromUtf8(kNatureza)));
     };
     return l;
 }
@@ -176,9 +175,10 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoIPI()
         Empresa(i, p, QStringLiteral("n.nfempparcod"));
         i.Periodo(QStringLiteral("cast(n.nfdtemi as date)"), p.Data(QStringLiteral("P_DTINI")),
                   p.Data(QStringLiteral("P_DTFIM")));
-        return Agrega(i, QStringLiteral("select x.cfop, sum(x.base) as base, sum(x.ipi) as ipi,\n  ") +
-                             CreditoDebito(QStringLiteral("x.ipi")) +
-                             QStringLiteral("\nfrom (%1) x group by x.cfop"));
+        return Agrega(i,
+                      QStringLiteral("select x.cfop, sum(x.base) as base, sum(x.ipi) as ipi,\n  ") +
+                          CreditoDebito(QStringLiteral("x.ipi")) +
+                          QStringLiteral("\nfrom (%1) x group by x.cfop"));
     };
     return l;
 }
@@ -197,11 +197,10 @@ std::shared_ptr<TListagemRelatorio> ListagemEntradaSaidaProduto()
                   {"Qtde Saída", "qtsai", 2.6, F::Quantidade, true},
                   {"Valor Saída", "vlsai", 2.8, F::Valor, true}};
     l->Periodos = {{"Período", QString(), "P_DTDE", "P_DTATE"}};
-    l->Filtros = {
-        {"P_EMP", "Empresa", {}},
-        {"P_APR",
-         "Apresentação",
-         {"", "Produto", "Departamento", "Seção", "Categoria", "Subcategoria"}}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_APR",
+                   "Apresentação",
+                   {"", "Produto", "Departamento", "Seção", "Categoria", "Subcategoria"}}};
     l->Ordens = {{"", "descricao, chave"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         // The key of a line: the product or a level of its classification.
@@ -225,13 +224,13 @@ std::shared_ptr<TListagemRelatorio> ListagemEntradaSaidaProduto()
         Empresa(i, p, QStringLiteral("n.nfempparcod"));
         i.Periodo(QStringLiteral("cast(n.nfdtemi as date)"), p.Data(QStringLiteral("P_DTDE")),
                   p.Data(QStringLiteral("P_DTATE")));
-        return Agrega(
-            i, QStringLiteral("select x.chave, x.descricao,\n"
-                              "  sum(case when x.nat = 'E' then x.qt else 0 end) as qtent,\n"
-                              "  sum(case when x.nat = 'E' then x.vl else 0 end) as vlent,\n"
-                              "  sum(case when x.nat = 'S' then x.qt else 0 end) as qtsai,\n"
-                              "  sum(case when x.nat = 'S' then x.vl else 0 end) as vlsai\n"
-                              "from (%1) x group by x.chave, x.descricao"));
+        return Agrega(i,
+                      QStringLiteral("select x.chave, x.descricao,\n"
+                                     "  sum(case when x.nat = 'E' then x.qt else 0 end) as qtent,\n"
+                                     "  sum(case when x.nat = 'E' then x.vl else 0 end) as vlent,\n"
+                                     "  sum(case when x.nat = 'S' then x.qt else 0 end) as qtsai,\n"
+                                     "  sum(case when x.nat = 'S' then x.vl else 0 end) as vlsai\n"
+                                     "from (%1) x group by x.chave, x.descricao"));
     };
     return l;
 }
@@ -301,10 +300,8 @@ std::shared_ptr<TListagemRelatorio> ListagemNFServico()
         else if (!situacao.isEmpty() && situacao != QStringLiteral("0"))
             Recusa(p, QStringLiteral("P_STA"));
         // The freight type by its text; "4" any.
-        static const char *const fretes[][2] = {{"Emitente", "0"},
-                                                {"Destinatário", "1"},
-                                                {"Terceiros", "2"},
-                                                {"Sem Frete", "9"}};
+        static const char *const fretes[][2] = {
+            {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}};
         const QString frete = p.Texto(QStringLiteral("P_TPFRETE"));
         if (!frete.isEmpty() && frete != QStringLiteral("4")) {
             QString codigo;
@@ -364,7 +361,8 @@ std::shared_ptr<TListagemRelatorio> ListagemCTeSaida()
         c.Igual(QStringLiteral("x.ctedestparcod"), p.Inteiro(QStringLiteral("P_CLI")));
         const QString situacao = p.Texto(QStringLiteral("P_STA")).toUpper();
         if (!situacao.isEmpty()) {
-            if (situacao != QStringLiteral("AUTORIZADO") && situacao != QStringLiteral("CANCELADO") &&
+            if (situacao != QStringLiteral("AUTORIZADO") &&
+                situacao != QStringLiteral("CANCELADO") &&
                 situacao != QStringLiteral("INUTILIZADO") && situacao != QStringLiteral("DENEGADO"))
                 Recusa(p, QStringLiteral("P_STA"));
             c.Igual(QStringLiteral("x.situacao"), situacao);
@@ -408,7 +406,8 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoFrete()
             "on fp.parcod = f.cfrete_fornecedor_cod left join tc on tc.tccod = g.cfpgtccod"));
         const int tipo = Escolha0(p, QStringLiteral("P_TPDT"), 2);
         PeriodoRelatorio(c, p, QString(),
-                         tipo == 1 ? QStringLiteral("g.cfpgdvenc") : QStringLiteral("f.cfrete_demi"));
+                         tipo == 1 ? QStringLiteral("g.cfpgdvenc")
+                                   : QStringLiteral("f.cfrete_demi"));
         c.Em(QStringLiteral("f.cfrete_empparcod"), p.Inteiros(QStringLiteral("P_EMP")));
         c.Igual(QStringLiteral("f.cfrete_fornecedor_cod"), p.Inteiro(QStringLiteral("P_FORN")));
         c.Igual(QStringLiteral("g.cfpgtccod"), p.Inteiro(QStringLiteral("P_COB")));
@@ -478,12 +477,12 @@ std::shared_ptr<TListagemRelatorio> ListagemPosicaoCarregamento()
             if (p.Sim(QStringLiteral("P_SIT_") + QString::fromLatin1(s)) ||
                 p.Bruto(QStringLiteral("P_SIT_") + QString::fromLatin1(s)) == QStringLiteral("1"))
                 situacoes << QString::fromLatin1(s);
-        c.Em(QStringLiteral("x.sit"), situacoes.isEmpty() ? QStringList{QStringLiteral("-")}
-                                                          : situacoes);
-        return Agrega(c, QStringLiteral(
-                             "select y.*, case y.sit when 'MT' then 'MT - Montado' when 'MP' "
-                             "then 'MP - Mapeado' when 'EX' then 'EX - Excluído' when 'EFET' then "
-                             "'Efetivado' else 'Pendente' end as status from (%1) y"));
+        c.Em(QStringLiteral("x.sit"),
+             situacoes.isEmpty() ? QStringList{QStringLiteral("-")} : situacoes);
+        return Agrega(
+            c, QStringLiteral("select y.*, case y.sit when 'MT' then 'MT - Montado' when 'MP' "
+                              "then 'MP - Mapeado' when 'EX' then 'EX - Excluído' when 'EFET' then "
+                              "'Efetivado' else 'Pendente' end as status from (%1) y"));
     };
     return l;
 }
@@ -513,7 +512,8 @@ std::shared_ptr<TListagemRelatorio> ListagemMapaSepConsolidado()
             "as embalagem, coalesce(i.pviqtdeate, 0) as qtde, coalesce(i.pviqtdeate, 0) * "
             "coalesce(nullif(i.pviuvemult, 0), 1) * coalesce(pr.propesobruto, 0) as peso\n"
             "from car c join pv v on v.pvcarcod = c.carcod and v.pvempparcod = c.carempparcod "
-            "join pvi i on i.pvipvempparcod = v.pvempparcod and i.pvipvcod = v.pvcod left join pro pr on pr.procod = i.pviprocod left "
+            "join pvi i on i.pvipvempparcod = v.pvempparcod and i.pvipvcod = v.pvcod left join pro "
+            "pr on pr.procod = i.pviprocod left "
             "join est e on e.estempparcod = c.carempparcod and e.estprocod = i.pviprocod"));
         i.Condicao(QStringLiteral("coalesce(v.pvsta, '') <> 'EX' and coalesce(i.pviqtdeate, 0) > "
                                   "0"));
@@ -612,14 +612,16 @@ std::shared_ptr<TListagemRelatorio> ListagemContratoVerba()
             c.Igual(QStringLiteral("x.contratoverbacod"), verba);
         } else {
             // A contract in force at some moment of the period.
-            const auto de = p.Data(QStringLiteral("P_DTDE")), ate = p.Data(QStringLiteral("P_DTATE"));
+            const auto de = p.Data(QStringLiteral("P_DTDE")),
+                       ate = p.Data(QStringLiteral("P_DTATE"));
             if (ate)
                 c.Condicao(QStringLiteral("coalesce(x.contratoverbadtinicio, %1) <= %1")
                                .arg(c.Valor(*ate)));
             if (de)
-                c.Condicao(QStringLiteral("coalesce(x.contratoverbadtfim, %1) >= %1")
-                               .arg(c.Valor(*de)));
-            c.Igual(QStringLiteral("x.contratoverbaforparcod"), p.Inteiro(QStringLiteral("P_FORN")));
+                c.Condicao(
+                    QStringLiteral("coalesce(x.contratoverbadtfim, %1) >= %1").arg(c.Valor(*de)));
+            c.Igual(QStringLiteral("x.contratoverbaforparcod"),
+                    p.Inteiro(QStringLiteral("P_FORN")));
             switch (Escolha0(p, QStringLiteral("P_STA"), 3)) {
             case 0:
                 c.Condicao(QStringLiteral("x.status <> 'Inativa'"));
@@ -676,7 +678,7 @@ void RegistrarRelatoriosFiscais()
                                ListagemMapaSepConsolidado());
     RegistrarListagemRelatorio(QStringLiteral("ov_controle_acesso"), ListagemControleAcesso());
     RegistrarListagemRelatorio(QStringLiteral("ov_contrato_verba"), ListagemContratoVerba());
-    RegistrarRelatorioJasper(QStringLiteral("ov_anual_lavra"),
-                             std::make_shared<TRelatorioIndisponivel>(
-                                 QStringLiteral("ov_anual_lavra")));
+    RegistrarRelatorioJasper(
+        QStringLiteral("ov_anual_lavra"),
+        std::make_shared<TRelatorioIndisponivel>(QStringLiteral("ov_anual_lavra")));
 }

@@ -68,9 +68,12 @@ protected:
             "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values "
             "(76011, 7401, 'P', 'UN', 'UN', 1), (76012, 7402, 'P', 'CX', 'CX', 6), (76013, 7403, "
             "'P', 'UN', 'UN', 1) on conflict do nothing",
-            "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvedes, pviuvemult, "
-            "pviqtde, pviqtdeate) values (7600, 760401, 1, 7401, 76011, 'UN', 1, 3, 3), (7600, 760402, 1, 7401, "
-            "76011, 'UN', 1, 2, 2), (7600, 760402, 2, 7402, 76012, 'CX', 6, 1, 1), (7600, 760403, 1, 7403, 76013, 'UN', "
+            "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvedes, "
+            "pviuvemult, "
+            "pviqtde, pviqtdeate) values (7600, 760401, 1, 7401, 76011, 'UN', 1, 3, 3), (7600, "
+            "760402, 1, 7401, "
+            "76011, 'UN', 1, 2, 2), (7600, 760402, 2, 7402, 76012, 'CX', 6, 1, 1), (7600, 760403, "
+            "1, 7403, 76013, 'UN', "
             "1, 4, 4)",
             // One access to a routine of an environment.
             "insert into menu (menucod, menudes, menugrupo, menuform) values (97600, 'AMBIENTE "
@@ -100,28 +103,48 @@ protected:
             QList<I> Itens;
         };
         const N notas[] = {
-            {760001, 7601, "FT", "2025-04-05", "2025-04-06",
+            {760001,
+             7601,
+             "FT",
+             "2025-04-05",
+             "2025-04-06",
              {{7401, 10, 1, 100, "50", 100, 1.65, 7.6, 1102, 100, 10, 100, 18, 0, 0, 0, 0}}},
-            {760002, 7602, "FT", "2025-04-10", "2025-04-11",
+            {760002,
+             7602,
+             "FT",
+             "2025-04-10",
+             "2025-04-11",
              {{7401, 4, 1, 80, "01", 80, 1.32, 6.08, 5102, 80, 8, 80, 14.4, 20, 3.6, 5, 2},
               {7402, 2, 6, 40, "01", 40, 0.66, 3.04, 5102, 0, 0, 40, 7.2, 0, 0, 0, 0}}},
-            {760003, 7602, "EX", "2025-04-12", "2025-04-12",
+            {760003,
+             7602,
+             "EX",
+             "2025-04-12",
+             "2025-04-12",
              {{7401, 1, 1, 999, "01", 999, 99, 99, 5102, 999, 99, 999, 99, 99, 99, 99, 99}}},
-            {-760004, 7602, "FT", "2025-04-13", "2025-04-13",
+            {-760004,
+             7602,
+             "FT",
+             "2025-04-13",
+             "2025-04-13",
              {{7401, 1, 1, 555, "01", 555, 55, 55, 5102, 555, 55, 555, 55, 55, 55, 55, 55}}},
-            {760005, 7602, "FT", "2025-05-20", "2025-05-20",
+            {760005,
+             7602,
+             "FT",
+             "2025-05-20",
+             "2025-05-20",
              {{7402, 1, 6, 30, "01", 30, 3, 3, 5102, 30, 3, 30, 3, 3, 3, 3, 3}}},
         };
         for (const N &n : notas) {
             double total = 0;
             for (const I &i : n.Itens)
                 total += i.Vl;
-            ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                                      "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfvl) values (:0, "
-                                      "7600, 7130, :1, '1', :2, :3, :4, :5, :6)"),
-                       VarArrayOf({n.Cod, qAbs(n.Cod) - 760000, n.Op, QString::fromLatin1(n.Sta),
-                                   QString::fromLatin1(n.Emi), QString::fromLatin1(n.Lan),
-                                   total}));
+            ExecutaSQL(
+                QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                               "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfvl) values (:0, "
+                               "7600, 7130, :1, '1', :2, :3, :4, :5, :6)"),
+                VarArrayOf({n.Cod, qAbs(n.Cod) - 760000, n.Op, QString::fromLatin1(n.Sta),
+                            QString::fromLatin1(n.Emi), QString::fromLatin1(n.Lan), total}));
             int seq = 0;
             for (const I &i : n.Itens)
                 ExecutaSQL(

@@ -124,7 +124,9 @@ TEST_F(FormRelFiscalTest, PedidosDasTelas)
         {"formrelmapasepconsolidado", "Relatório Mapa de Separação - Consolidado",
          [](TFormRelBase *) {}, QStringLiteral("P_CARCODS=0")},
         {"formrelcontroleacesso", "Relatório Controle de Acesso",
-         [](TFormRelBase *f) { static_cast<TFormRelControleAcesso *>(f)->cbGrupo->SetItemIndex(1); },
+         [](TFormRelBase *f) {
+             static_cast<TFormRelControleAcesso *>(f)->cbGrupo->SetItemIndex(1);
+         },
          QStringLiteral("P_EMP=0 P_FUNCOD=0 P_AMB=0 P_ROT=0 P_GRUPO=2")},
         {"formrelanuallavra", "RELATÓRIO ANUAL DE LAVRA (RAL)", [](TFormRelBase *) {},
          QStringLiteral("%1 P_CLI=0 P_EMP=0").arg(periodo)},
@@ -211,7 +213,8 @@ TEST_F(FormRelFiscalTest, ApuracaoPISCOFINS)
 TEST_F(FormRelFiscalTest, MapaConsolidadoMarcas)
 {
     Anota("ov_mapa_sep_consolidado");
-    auto *m = static_cast<TFormRelMapaSepConsolidado *>(Abre(QStringLiteral("formrelmapasepconsolidado")));
+    auto *m = static_cast<TFormRelMapaSepConsolidado *>(
+        Abre(QStringLiteral("formrelmapasepconsolidado")));
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->QueryMP->Active());
     EsperaMensagem(QStringLiteral("Selecione ao menos um Carregamento."), MENS_INFORMACAO);
@@ -257,8 +260,7 @@ TEST_F(FormRelFiscalTest, AnualLavraIndisponivel)
     TFormRelBase *f = Abre(QStringLiteral("formrelanuallavra"));
     ASSERT_TRUE(f);
     f->rgFormato->SetItemIndex(1);
-    EsperaMensagem(
-        QStringLiteral("Relatório ainda não disponível nesta versão: ov_anual_lavra"));
+    EsperaMensagem(QStringLiteral("Relatório ainda não disponível nesta versão: ov_anual_lavra"));
     f->bbImprimir->Click();
     Fecha(f);
 }
@@ -281,8 +283,8 @@ TEST_F(FormRelFiscalTest, ContratoDaTelaDeFinancas)
                    MENS_INFORMACAO);
     f->Relatorio().Gerar(frPDF);
     const QString texto = PdfProbe::Text(UltimoArquivoRelatorioPrograma());
-    for (const char *t : {"Relação de Contrato Verba", "Deposito em conta", "1.000,00", "120,00",
-                          "880,00"})
+    for (const char *t :
+         {"Relação de Contrato Verba", "Deposito em conta", "1.000,00", "120,00", "880,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("Bonificacao")));
     f->Close();
@@ -303,10 +305,14 @@ TEST_F(FormRelFiscalTest, ImprimeComoUsuario)
         r->EditEmp->SetText(QStringLiteral("7600"));
     };
     const QList<TCasoImpressaoRel> casos = {
-        {"formrelapuracaoicmsanalitico", fiscal, "ov_apuracao_icms_analitico",
+        {"formrelapuracaoicmsanalitico",
+         fiscal,
+         "ov_apuracao_icms_analitico",
          {"GUARANA 2L V", "Apuração de ICMS Analítico", "39,60"}},
         {"formrelapuracaoipi", fiscal, "ov_apuracao_ipi", {"5102", "Apuração de IPI", "18,00"}},
-        {"formrelentrsaiproduto", fiscal, "ov_fiscal_entradasaida_produto",
+        {"formrelentrsaiproduto",
+         fiscal,
+         "ov_fiscal_entradasaida_produto",
          {"SABAO PO V", "Entrada/Saída por Produto", "120,00"}},
         {"formrelnfserv",
          [abril](TFormRelBase *f) {
@@ -344,17 +350,15 @@ TEST_F(FormRelFiscalTest, ImprimeComoUsuario)
          "ov_posicao_carregamento",
          {"MOTORISTA FISCAL", "Posição de Carregamento", "Pendente", "115,00"}},
         {"formrelmapasepconsolidado",
-         [this](TFormRelBase *f) {
-             SelecionaEMarca(static_cast<TFormRelMapaSepConsolidado *>(f));
-         },
+         [this](TFormRelBase *f) { SelecionaEMarca(static_cast<TFormRelMapaSepConsolidado *>(f)); },
          "ov_mapa_sep_consolidado",
          {"GUARANA 2L V", "Mapa de Separação - Consolidado", "A-01-01"}},
-        {"formrelcontroleacesso", [](TFormRelBase *) {}, "ov_controle_acesso",
+        {"formrelcontroleacesso",
+         [](TFormRelBase *) {},
+         "ov_controle_acesso",
          {"ROTINA FISCAL", "Controle de Acesso", "VENDEDOR UM"}},
         {"formrelcontratoverba",
-         [abril](TFormRelBase *f) {
-             abril(static_cast<TFormRelContratoVerba *>(f)->Periodo);
-         },
+         [abril](TFormRelBase *f) { abril(static_cast<TFormRelContratoVerba *>(f)->Periodo); },
          "ov_contrato_verba",
          {"Deposito em conta", "Relação de Contrato Verba", "880,00"}},
     };

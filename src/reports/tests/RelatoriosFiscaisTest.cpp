@@ -61,8 +61,9 @@ protected:
 TEST_F(RelatoriosFiscaisTest, PISCOFINSCreditosEDebitosPorCST)
 {
     const QStringList campos = {"cst", "base", "pis", "cofins", "credito", "debito", "saldo"};
-    const auto linhas = Linhas(*ListagemApuracaoPISCOFINS(), QStringLiteral("ov_apura_piscofins_resumo"),
-                               Pecas("P_DTINI=2025-04-01&P_DTFIM=2025-04-30&P_EMP=7600"), campos);
+    const auto linhas =
+        Linhas(*ListagemApuracaoPISCOFINS(), QStringLiteral("ov_apura_piscofins_resumo"),
+               Pecas("P_DTINI=2025-04-01&P_DTFIM=2025-04-30&P_EMP=7600"), campos);
     EXPECT_EQ(linhas,
               TabelaSQL(Validas("nficstpiscofinscod as cst, sum(nfibcpis) as base, sum(nfivlpis) "
                                 "as pis, sum(nfivlcofins) as cofins, coalesce(sum(nfivlpis + "
@@ -76,8 +77,9 @@ TEST_F(RelatoriosFiscaisTest, PISCOFINSCreditosEDebitosPorCST)
                                 "by 1 order by 1"),
                         campos));
     // By hand: CST 01 the two exit lines, CST 50 the entry.
-    EXPECT_EQ(linhas, (QList<QStringList>{{"01", "120.00", "1.98", "9.12", "0.00", "11.10", "11.10"},
-                                          {"50", "100.00", "1.65", "7.60", "9.25", "0.00", "-9.25"}}));
+    EXPECT_EQ(linhas,
+              (QList<QStringList>{{"01", "120.00", "1.98", "9.12", "0.00", "11.10", "11.10"},
+                                  {"50", "100.00", "1.65", "7.60", "9.25", "0.00", "-9.25"}}));
 }
 
 // The cancelled exit (999) and the work copy (555) are out of every fiscal figure: the totals of
@@ -108,8 +110,8 @@ TEST_F(RelatoriosFiscaisTest, CanceladaECopiaDeTrabalhoForaDeTodaApuracao)
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.Nome) + " " + c.Pecas);
         double total = 0;
-        for (const QStringList &l : Linhas(*c.Listagem, QString::fromLatin1(c.Nome),
-                                           Pecas(c.Pecas), {QString::fromLatin1(c.Campo)}))
+        for (const QStringList &l : Linhas(*c.Listagem, QString::fromLatin1(c.Nome), Pecas(c.Pecas),
+                                           {QString::fromLatin1(c.Campo)}))
             total += l.at(0).toDouble();
         EXPECT_EQ(QString::number(total, 'f', 2), c.Esperado);
     }
@@ -119,8 +121,8 @@ TEST_F(RelatoriosFiscaisTest, CanceladaECopiaDeTrabalhoForaDeTodaApuracao)
 TEST_F(RelatoriosFiscaisTest, ICMSAnaliticoPorApresentacao)
 {
     ExecutaSQL(QStringLiteral("update pro set proncm = '22021000' where procod = 7401"));
-    const QStringList campos = {"natureza", "chave", "base", "icms", "basest", "icmsst", "isento",
-                                "outras"};
+    const QStringList campos = {"natureza", "chave",  "base",   "icms",
+                                "basest",   "icmsst", "isento", "outras"};
     const char *const somas = "sum(nfibcicms) as base, sum(nfivlicms) as icms, sum(nfibcicmsst) as "
                               "basest, sum(nfivlicmsst) as icmsst, sum(nfivlisento) as isento, "
                               "sum(nfivloutros) as outras";
@@ -129,7 +131,8 @@ TEST_F(RelatoriosFiscaisTest, ICMSAnaliticoPorApresentacao)
         const char *Pecas, *Chave, *Periodo, *Ordem;
     } casos[] = {
         {"P_TPDT=1&P_APR=1", "nfiprocod::text",
-         "nfdtemi::date between '2025-04-01' and '2025-04-30'", "group by 1, 2, prodes order by 1, prodes"},
+         "nfdtemi::date between '2025-04-01' and '2025-04-30'",
+         "group by 1, 2, prodes order by 1, prodes"},
         {"P_TPDT=1&P_APR=2", "coalesce(proncm, '')",
          "nfdtemi::date between '2025-04-01' and '2025-04-30'", "group by 1, 2 order by 1, 2"},
         {"P_TPDT=2&P_APR=3", "to_char(nfcadhorario, 'DD/MM/YYYY')",
@@ -143,19 +146,19 @@ TEST_F(RelatoriosFiscaisTest, ICMSAnaliticoPorApresentacao)
                                   .arg(lancamento ? "2025-04-06" : "2025-04-01",
                                        lancamento ? "2025-04-11" : "2025-04-30") +
                               QString::fromLatin1(c.Pecas);
-        EXPECT_EQ(Juntas(Linhas(*ListagemApuracaoICMSAnalitico(),
-                                QStringLiteral("ov_apuracao_icms_analitico"),
-                                pecas.split(QLatin1Char('&')), campos)),
-                  Juntas(TabelaSQL(QStringLiteral("select case opnfnat when 'E' then 'Entradas' "
-                                                  "else 'Saídas' end as natureza, %1 as chave, "
-                                                  "%2 from nfi join nf on nfcod = nfinfcod join "
-                                                  "opnf on opnfcod = nfopnfcod join pro on procod "
-                                                  "= nfiprocod where nfempparcod = 7600 and "
-                                                  "nfcod > 0 and nfsta <> 'EX' and %3 %4")
-                                       .arg(QString::fromLatin1(c.Chave), QString::fromLatin1(somas),
-                                            QString::fromLatin1(c.Periodo),
-                                            QString::fromLatin1(c.Ordem)),
-                                   campos)));
+        EXPECT_EQ(
+            Juntas(Linhas(*ListagemApuracaoICMSAnalitico(),
+                          QStringLiteral("ov_apuracao_icms_analitico"),
+                          pecas.split(QLatin1Char('&')), campos)),
+            Juntas(TabelaSQL(QStringLiteral("select case opnfnat when 'E' then 'Entradas' "
+                                            "else 'Saídas' end as natureza, %1 as chave, "
+                                            "%2 from nfi join nf on nfcod = nfinfcod join "
+                                            "opnf on opnfcod = nfopnfcod join pro on procod "
+                                            "= nfiprocod where nfempparcod = 7600 and "
+                                            "nfcod > 0 and nfsta <> 'EX' and %3 %4")
+                                 .arg(QString::fromLatin1(c.Chave), QString::fromLatin1(somas),
+                                      QString::fromLatin1(c.Periodo), QString::fromLatin1(c.Ordem)),
+                             campos)));
     }
 }
 
@@ -175,7 +178,8 @@ TEST_F(RelatoriosFiscaisTest, IPIPorCFOPEEntradaSaidaPorProduto)
                                 "by 1 order by 1"),
                         ipi));
     const QStringList es = {"chave", "descricao", "qtent", "vlent", "qtsai", "vlsai"};
-    EXPECT_EQ(Linhas(*ListagemEntradaSaidaProduto(), QStringLiteral("ov_fiscal_entradasaida_produto"),
+    EXPECT_EQ(Linhas(*ListagemEntradaSaidaProduto(),
+                     QStringLiteral("ov_fiscal_entradasaida_produto"),
                      Pecas("P_DTDE=2025-04-01&P_DTATE=2025-04-30&P_EMP=7600&P_APR=2"), es),
               (QList<QStringList>{{"7401.00", "BEBIDAS V", "10.00", "100.00", "4.00", "80.00"},
                                   {"7402.00", "LIMPEZA V", "0.00", "0.00", "12.00", "40.00"}}));
@@ -205,14 +209,16 @@ TEST_F(RelatoriosFiscaisTest, NotasDeServicoPorSituacaoEFrete)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Pecas);
-        EXPECT_EQ(Juntas(Linhas(*l, QStringLiteral("ov_rel_nf_serv"),
-                                (QString::fromLatin1(base) + QString::fromUtf8(c.Pecas))
-                                    .split(QLatin1Char('&')),
-                                {"servnfnum", "valor", "frete"})),
-                  Juntas(c.Esperado));
+        EXPECT_EQ(
+            Juntas(Linhas(
+                *l, QStringLiteral("ov_rel_nf_serv"),
+                (QString::fromLatin1(base) + QString::fromUtf8(c.Pecas)).split(QLatin1Char('&')),
+                {"servnfnum", "valor", "frete"})),
+            Juntas(c.Esperado));
     }
     EXPECT_EQ(Recusa(*l, QStringLiteral("ov_rel_nf_serv"),
-                     (QString::fromLatin1(base) + QStringLiteral("P_STA=FT&P_TPFRETE=Sem")).split(QLatin1Char('&'))),
+                     (QString::fromLatin1(base) + QStringLiteral("P_STA=FT&P_TPFRETE=Sem"))
+                         .split(QLatin1Char('&'))),
               QStringLiteral("Parâmetro inválido no relatório ov_rel_nf_serv: P_TPFRETE=Sem."));
 }
 
@@ -239,9 +245,9 @@ TEST_F(RelatoriosFiscaisTest, CTeSaidaPelaSituacao)
                       .size(),
                   c.Esperado.size());
         QList<QStringList> linhas;
-        for (QStringList x : Linhas(*l, QStringLiteral("ov_cte_saida"),
-                                    Pecas((std::string(base) + c.Extra).c_str()),
-                                    {"ctenum", "situacao"})) {
+        for (QStringList x :
+             Linhas(*l, QStringLiteral("ov_cte_saida"),
+                    Pecas((std::string(base) + c.Extra).c_str()), {"ctenum", "situacao"})) {
             x[0] = QString::number(x[0].toDouble(), 'f', 0);
             linhas << x;
         }
@@ -280,9 +286,9 @@ TEST_F(RelatoriosFiscaisTest, PosicaoDeCarregamentoPorStatus)
 TEST_F(RelatoriosFiscaisTest, MapaConsolidadoSomaProdutoDasCargas)
 {
     const QStringList campos = {"endereco", "procod", "embalagem", "qtde", "peso"};
-    const auto linhas = Linhas(*ListagemMapaSepConsolidado(),
-                               QStringLiteral("ov_mapa_sep_consolidado"),
-                               {QStringLiteral("P_CARCODS=0,15,18")}, campos);
+    const auto linhas =
+        Linhas(*ListagemMapaSepConsolidado(), QStringLiteral("ov_mapa_sep_consolidado"),
+               {QStringLiteral("P_CARCODS=0,15,18")}, campos);
     EXPECT_EQ(linhas,
               TabelaSQL(QStringLiteral("select estendresumido as endereco, pviprocod as procod, "
                                        "pviuvedes as embalagem, sum(pviqtdeate) as qtde, "
