@@ -158,71 +158,73 @@ void TFormLFApPISCOFINS::tbSairClick(QObject *)
 
 // --- company and period: analytic ICMS, IPI, entries and exits -----------------------------
 
-TFormRelFiscalBase::TFormRelFiscalBase(QWidget *parent, const QString &nomeObjeto,
-                                       const QString &titulo, const QString &relatorio)
-    : TFormRelBase(parent, nomeObjeto, titulo, titulo.toUpper()), relatorio_(relatorio)
+TFormRelFiscalBase::TFormRelFiscalBase(QWidget *parent, const TFormaRelFiscal &forma)
+    : TFormRelBase(parent, QString::fromLatin1(forma.Objeto), QString::fromUtf8(forma.Titulo),
+                   QString::fromUtf8(forma.Titulo).toUpper())
+    , forma_(forma)
 {
+    Periodo = GrupoData(QStringLiteral("Período"), QString(), forma.TiposData,
+                        QStringLiteral("cbTipoDt"), !forma.TiposData.isEmpty());
+    EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
+    if (!forma.Apresentacoes.isEmpty())
+        cbApresentacao = Combo(QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"),
+                               forma.Apresentacoes);
 }
 
 TFormRelFiscalBase::~TFormRelFiscalBase() = default;
 
-void TFormRelFiscalBase::Apresentacao(const QStringList &itens)
+QString TFormRelFiscalBase::NomeRelatorio() const
 {
-    cbApresentacao = Combo(QStringLiteral("Apresentação"), QStringLiteral("cbApresentacao"), itens);
+    return QString::fromLatin1(forma_.Relatorio);
+}
+
+void TFormRelFiscalBase::Parametros(TPedidoRelatorio &p) const
+{
+    if (Periodo.Tipo) {
+        p.GrupoDataTipo(QString(), Periodo, 1);
+    } else {
+        p.Data(QString::fromLatin1(forma_.De), Periodo.De->Date());
+        p.Data(QString::fromLatin1(forma_.Ate), Periodo.Ate->Date());
+    }
+    p.Edit(QStringLiteral("P_EMP"), EditEmp);
+    if (cbApresentacao)
+        p.Indice(QStringLiteral("P_APR"), cbApresentacao->ItemIndex(), 1);
 }
 
 TFormRelApuracaoICMSAnalitico::TFormRelApuracaoICMSAnalitico(QWidget *parent)
-    : TFormRelFiscalBase(parent, QStringLiteral("FormRelApuracaoICMSAnalitico"),
-                         QStringLiteral("Relatório Apuração de ICMS Analítico"),
-                         QStringLiteral("ov_apuracao_icms_analitico"))
+    : TFormRelFiscalBase(
+          parent, {"FormRelApuracaoICMSAnalitico",
+                   "Relatório Apuração de ICMS Analítico",
+                   "ov_apuracao_icms_analitico",
+                   {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Lançamento")},
+                   "P_DTDE",
+                   "P_DTATE",
+                   {QStringLiteral("Produto"), QStringLiteral("NCM"), QStringLiteral("Data")}})
 {
-    Periodo = GrupoData(QStringLiteral("Período"), QString(),
-                        {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Lançamento")},
-                        QStringLiteral("cbTipoDt"));
-    EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
-    Apresentacao({QStringLiteral("Produto"), QStringLiteral("NCM"), QStringLiteral("Data")});
-}
-
-void TFormRelApuracaoICMSAnalitico::Parametros(TPedidoRelatorio &p) const
-{
-    p.GrupoDataTipo(QString(), Periodo, 1);
-    p.Edit(QStringLiteral("P_EMP"), EditEmp);
-    p.Indice(QStringLiteral("P_APR"), cbApresentacao->ItemIndex(), 1);
 }
 
 TFormRelApuracaoIPI::TFormRelApuracaoIPI(QWidget *parent)
-    : TFormRelFiscalBase(parent, QStringLiteral("FormRelApuracaoIPI"),
-                         QStringLiteral("Relatório Apuração de IPI"),
-                         QStringLiteral("ov_apuracao_ipi"))
+    : TFormRelFiscalBase(parent, {"FormRelApuracaoIPI",
+                                  "Relatório Apuração de IPI",
+                                  "ov_apuracao_ipi",
+                                  {},
+                                  "P_DTINI",
+                                  "P_DTFIM",
+                                  {}})
 {
-    Periodo = GrupoData(QStringLiteral("Período"), QString(), {}, QString(), false);
-    EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
-}
-
-void TFormRelApuracaoIPI::Parametros(TPedidoRelatorio &p) const
-{
-    p.Data(QStringLiteral("P_DTINI"), Periodo.De->Date());
-    p.Data(QStringLiteral("P_DTFIM"), Periodo.Ate->Date());
-    p.Edit(QStringLiteral("P_EMP"), EditEmp);
 }
 
 TFormRelEntrSaiProduto::TFormRelEntrSaiProduto(QWidget *parent)
-    : TFormRelFiscalBase(parent, QStringLiteral("FormRelEntrSaiProduto"),
-                         QStringLiteral("Relatório Entrada/Saida por Produto"),
-                         QStringLiteral("ov_fiscal_entradasaida_produto"))
+    : TFormRelFiscalBase(parent, {"FormRelEntrSaiProduto",
+                                  "Relatório Entrada/Saida por Produto",
+                                  "ov_fiscal_entradasaida_produto",
+                                  {},
+                                  "P_DTDE",
+                                  "P_DTATE",
+                                  {QStringLiteral("Produto"), QStringLiteral("Departamento"),
+                                   QStringLiteral("Seção"), QStringLiteral("Categoria"),
+                                   QStringLiteral("Subcategoria")}})
 {
-    Periodo = GrupoData(QStringLiteral("Período"), QString(), {}, QString(), false);
-    EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
-    Apresentacao({QStringLiteral("Produto"), QStringLiteral("Departamento"),
-                  QStringLiteral("Seção"), QStringLiteral("Categoria"),
-                  QStringLiteral("Subcategoria")});
-}
-
-void TFormRelEntrSaiProduto::Parametros(TPedidoRelatorio &p) const
-{
-    DeAte(p, Periodo);
-    p.Edit(QStringLiteral("P_EMP"), EditEmp);
-    p.Indice(QStringLiteral("P_APR"), cbApresentacao->ItemIndex(), 1);
 }
 
 // --- service invoices --------------------------------------------------------------------

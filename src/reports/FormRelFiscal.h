@@ -45,8 +45,17 @@ public:
     TPedidoRelatorio Pedido() const;
 };
 
-// A request of a company and a period (analytic ICMS, IPI, entries and exits): the period, the
-// company and, where the row has one, the presentation "P_APR" (index plus one).
+// A request of a company and a period (analytic ICMS, IPI, entries and exits), its members a row
+// of differences: the date kinds ("P_DTQD", "P_TPDT" plus one), the period's parameter names
+// and the presentation ("P_APR", index plus one).
+struct TFormaRelFiscal
+{
+    const char *Objeto, *Titulo, *Relatorio;
+    QStringList TiposData; // none: the period alone, without "Qualquer data"
+    const char *De, *Ate;
+    QStringList Apresentacoes; // none: no "P_APR"
+};
+
 class TFormRelFiscalBase : public TFormRelBase
 {
     Q_OBJECT
@@ -57,15 +66,14 @@ public:
     TEdit *EditEmp;
     TComboBox *cbApresentacao = nullptr;
 
-    QString NomeRelatorio() const override { return relatorio_; }
+    QString NomeRelatorio() const override;
 
 protected:
-    TFormRelFiscalBase(QWidget *parent, const QString &nomeObjeto, const QString &titulo,
-                       const QString &relatorio);
-    void Apresentacao(const QStringList &itens);
+    explicit TFormRelFiscalBase(QWidget *parent, const TFormaRelFiscal &forma);
+    void Parametros(TPedidoRelatorio &p) const override;
 
 private:
-    QString relatorio_;
+    TFormaRelFiscal forma_;
 };
 
 // "Relatório Apuração de ICMS Analítico" (form key "formrelapuracaoicmsanalitico").
@@ -74,9 +82,6 @@ class TFormRelApuracaoICMSAnalitico : public TFormRelFiscalBase
     Q_OBJECT
 public:
     explicit TFormRelApuracaoICMSAnalitico(QWidget *parent = nullptr);
-
-protected:
-    void Parametros(TPedidoRelatorio &p) const override;
 };
 
 // "Relatório Apuração de IPI" (form key "formrelapuracaoipi").
@@ -85,9 +90,6 @@ class TFormRelApuracaoIPI : public TFormRelFiscalBase
     Q_OBJECT
 public:
     explicit TFormRelApuracaoIPI(QWidget *parent = nullptr);
-
-protected:
-    void Parametros(TPedidoRelatorio &p) const override;
 };
 
 // "Relatório Entrada/Saida por Produto" (form key "formrelentrsaiproduto").
@@ -96,9 +98,6 @@ class TFormRelEntrSaiProduto : public TFormRelFiscalBase
     Q_OBJECT
 public:
     explicit TFormRelEntrSaiProduto(QWidget *parent = nullptr);
-
-protected:
-    void Parametros(TPedidoRelatorio &p) const override;
 };
 
 // "Relação de Nota Fiscal de Serviço" (form key "formrelnfserv"): to the print manager

@@ -9,13 +9,6 @@ namespace {
 
 using F = TFormatoColunaRelatorio;
 
-[[noreturn]] void Recusa(const TParametrosRelatorio &p, const QString &nome)
-{
-    throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
-                    QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
-                    QLatin1Char('.'));
-}
-
 // The invoice lines that count in the fiscal figures: of invoices that are no user's work copy
 // (code above zero) and not cancelled, with their operation's nature ("E" entry, "S" exit).
 const char *const kItensFiscais =
@@ -30,7 +23,7 @@ void SoValidas(TConsultaRelatorio &c)
 void Empresa(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &coluna)
 {
     if (p.Filtra(QStringLiteral("P_EMP")) && !p.Inteiro(QStringLiteral("P_EMP")))
-        Recusa(p, QStringLiteral("P_EMP"));
+        RecusaParametro(p, QStringLiteral("P_EMP"));
     c.Igual(coluna, p.Inteiro(QStringLiteral("P_EMP")));
 }
 
@@ -298,7 +291,7 @@ std::shared_ptr<TListagemRelatorio> ListagemNFServico()
         if (situacao == QStringLiteral("FT") || situacao == QStringLiteral("EX"))
             c.Igual(QStringLiteral("s.servsta"), situacao);
         else if (!situacao.isEmpty() && situacao != QStringLiteral("0"))
-            Recusa(p, QStringLiteral("P_STA"));
+            RecusaParametro(p, QStringLiteral("P_STA"));
         // The freight type by its text; "4" any.
         static const char *const fretes[][2] = {
             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}};
@@ -309,7 +302,7 @@ std::shared_ptr<TListagemRelatorio> ListagemNFServico()
                 if (frete == QString::fromUtf8(f[0]))
                     codigo = QString::fromLatin1(f[1]);
             if (codigo.isEmpty())
-                Recusa(p, QStringLiteral("P_TPFRETE"));
+                RecusaParametro(p, QStringLiteral("P_TPFRETE"));
             c.Igual(QStringLiteral("s.servtipofrete"), codigo);
         }
         return c;
@@ -364,7 +357,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCTeSaida()
             if (situacao != QStringLiteral("AUTORIZADO") &&
                 situacao != QStringLiteral("CANCELADO") &&
                 situacao != QStringLiteral("INUTILIZADO") && situacao != QStringLiteral("DENEGADO"))
-                Recusa(p, QStringLiteral("P_STA"));
+                RecusaParametro(p, QStringLiteral("P_STA"));
             c.Igual(QStringLiteral("x.situacao"), situacao);
         }
         return c;
@@ -559,7 +552,7 @@ std::shared_ptr<TListagemRelatorio> ListagemControleAcesso()
                                       "h.ha_usuparcod and usuempempparcod = %1)")
                            .arg(c.Valor(*empresa)));
         else if (p.Filtra(QStringLiteral("P_EMP")))
-            Recusa(p, QStringLiteral("P_EMP"));
+            RecusaParametro(p, QStringLiteral("P_EMP"));
         c.Igual(QStringLiteral("h.ha_usuparcod"), p.Inteiro(QStringLiteral("P_FUNCOD")));
         c.Igual(QStringLiteral("g.menucod"), p.Inteiro(QStringLiteral("P_AMB")));
         c.Igual(QStringLiteral("m.menucod"), p.Inteiro(QStringLiteral("P_ROT")));
@@ -608,7 +601,7 @@ std::shared_ptr<TListagemRelatorio> ListagemContratoVerba()
         if (p.Presente(QStringLiteral("P_VERBA"))) {
             const auto verba = p.Inteiro(QStringLiteral("P_VERBA"));
             if (!verba)
-                Recusa(p, QStringLiteral("P_VERBA"));
+                RecusaParametro(p, QStringLiteral("P_VERBA"));
             c.Igual(QStringLiteral("x.contratoverbacod"), verba);
         } else {
             // A contract in force at some moment of the period.

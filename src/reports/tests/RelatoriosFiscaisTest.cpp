@@ -12,25 +12,6 @@ namespace {
 class RelatoriosFiscaisTest : public FiscalTest
 {
 protected:
-    static QList<QStringList> Linhas(const TListagemRelatorio &l, const QString &nome,
-                                     const QStringList &pecas, const QStringList &campos)
-    {
-        const auto q = l.Abre(TParametrosRelatorio(nome, pecas));
-        return Tabela(*q, campos);
-    }
-
-    // The refusal of a request, or "aceitou".
-    static QString Recusa(const TListagemRelatorio &l, const QString &nome,
-                          const QStringList &pecas)
-    {
-        try {
-            l.Abre(TParametrosRelatorio(nome, pecas));
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("aceitou");
-    }
-
     // Rows as "a|b;c|d", readable when they differ.
     static QString Juntas(const QList<QStringList> &linhas)
     {
