@@ -43,12 +43,6 @@ QPointer<TFormRelControleAcesso> FormRelControleAcesso;
 QPointer<TFormRelAnualLavra> FormRelAnualLavra;
 QPointer<TFormRelContratoVerba> FormRelContratoVerba;
 
-namespace {
-
-const QString kSimNao[] = {QStringLiteral("S"), QStringLiteral("N")};
-
-} // namespace
-
 // --- PIS/COFINS summary ------------------------------------------------------------------
 
 TFormLFApPISCOFINS::TFormLFApPISCOFINS(QWidget *parent) : TForm(parent)
@@ -267,9 +261,7 @@ TFormRelNFServ::~TFormRelNFServ() = default;
 
 void TFormRelNFServ::Parametros(TPedidoRelatorio &p) const
 {
-    p.Marca(QStringLiteral("P_DTQD"), Periodo.Qualquer, kSimNao[0], kSimNao[1]);
-    p.Indice(QStringLiteral("P_TPDT"), Periodo.Tipo->ItemIndex());
-    DeAte(p, Periodo);
+    p.GrupoDataTipo(QString(), Periodo, 0);
     p.Edit(QStringLiteral("P_EMP"), EditEmp);
     p.Edit(QStringLiteral("P_CLI"), EditCli);
     p.Edit(QStringLiteral("P_PREST"), EditPrest);
