@@ -32,7 +32,7 @@ TTabelaFiscal Tabela(TLookupFiscal lookup)
     case TLookupFiscal::Ambiente:
         return {"menu", "menucod", "menudes", "coalesce(menuform, '') = ''", "Ambiente"};
     case TLookupFiscal::Rotina:
-        return {"menu", "menucod", "menudes", "menuform is not null", "Rotina"};
+        return {"menu", "menucod", "menudes", "coalesce(menuform, '') <> ''", "Rotina"};
     case TLookupFiscal::MotoristaAtivo:
         return {"mot join par on parcod = motparcod", "motparcod", "pardes",
                 "coalesce(parsit, '') <> 'I'", "Motorista"};

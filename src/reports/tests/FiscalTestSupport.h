@@ -79,6 +79,8 @@ protected:
             "insert into menu (menucod, menudes, menugrupo, menuform) values (97600, 'AMBIENTE "
             "FISCAL', 97600, ''), (97601, 'ROTINA FISCAL', 97600, 'formrelfrete') on conflict do "
             "nothing",
+            "insert into usu (usulogin, usufunparcod) select 'relfiscal', 7110 where not exists "
+            "(select 1 from usu where usufunparcod = 7110)",
             "insert into hist_acesso (ha_usuparcod, ha_menuform, ha_data) values (7110, "
             "'formrelfrete', '2025-04-10 10:00') on conflict do nothing",
         };

@@ -5,6 +5,7 @@
 
 #include "core/printing/ListagemRelatorio.h"
 #include "platform/rtl/Exceptions.h"
+#include "reports/LookupsFiscal.h"
 #include "reports/RelatoriosFiscais.h"
 
 namespace {
@@ -329,6 +330,54 @@ TEST_F(RelatoriosFiscaisTest, ControleDeAcesso)
     EXPECT_TRUE(Linhas(*l, QStringLiteral("ov_controle_acesso"),
                        Pecas("P_EMP=0&P_FUNCOD=0&P_AMB=0&P_ROT=97600&P_GRUPO=1"), campos)
                     .isEmpty());
+}
+
+// The requests' own lookups: by code, each finds its rows and only them (a transport operation
+// is no service operation, an environment no routine); the listing lists the same rows.
+TEST_F(RelatoriosFiscaisTest, LookupsDasTelas)
+{
+    const struct
+    {
+        TLookupFiscal Lookup;
+        int Codigo;
+        const char *Descricao; // "" none
+    } casos[] = {
+        {TLookupFiscal::Prestador, 7130, "FORNECEDOR REL"},
+        {TLookupFiscal::Prestador, 7101, ""},
+        {TLookupFiscal::ProdutoServico, 7601, "MANUTENCAO F"},
+        {TLookupFiscal::OperacaoServico, 7603, "SERVICO F"},
+        {TLookupFiscal::OperacaoServico, 7604, ""},
+        {TLookupFiscal::OperacaoTransporte, 7604, "TRANSPORTE F"},
+        {TLookupFiscal::OperacaoTransporte, 7603, ""},
+        {TLookupFiscal::FornecedorFrete, 7130, "FORNECEDOR REL"},
+        {TLookupFiscal::FornecedorFrete, 7101, ""},
+        {TLookupFiscal::Usuario, 7110, "VENDEDOR UM"},
+        {TLookupFiscal::Ambiente, 97600, "AMBIENTE FISCAL"},
+        {TLookupFiscal::Ambiente, 97601, ""},
+        {TLookupFiscal::Rotina, 97601, "ROTINA FISCAL"},
+        {TLookupFiscal::Rotina, 97600, ""},
+        {TLookupFiscal::MotoristaAtivo, 7140, "MOTORISTA FISCAL"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::to_string(int(c.Lookup)) + " " + std::to_string(c.Codigo));
+        QString porCodigo, listagem;
+        ConsultaLookupFiscal(c.Lookup)(nullptr, 1, porCodigo);
+        ConsultaLookupFiscal(c.Lookup)(nullptr, 2, listagem);
+        const Variant d = RetornaValorSQL(porCodigo, c.Codigo);
+        EXPECT_EQ(d.IsNull() || d.IsEmpty() ? QString() : d.AsString(),
+                  QString::fromLatin1(c.Descricao));
+        const auto q = AbreConsultaSQL(listagem, QStringLiteral("%"));
+        bool listado = false;
+        for (q->First(); !q->Eof(); q->Next())
+            listado = listado || q->Fields(0).AsInteger() == c.Codigo;
+        EXPECT_EQ(listado, *c.Descricao != 0);
+    }
+    // An inactive driver is not listed.
+    ExecutaSQL(QStringLiteral("update par set parsit = 'I' where parcod = 7140"));
+    QString motorista;
+    ConsultaLookupFiscal(TLookupFiscal::MotoristaAtivo)(nullptr, 1, motorista);
+    EXPECT_TRUE(RetornaValorSQL(motorista, 7140).AsString().isEmpty());
+    ExecutaSQL(QStringLiteral("update par set parsit = null where parcod = 7140"));
 }
 
 } // namespace
