@@ -1,5 +1,7 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormImprEtiq.h"
+#include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCompra.h"
@@ -60,6 +62,13 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
     RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
     RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
+
+    // Label layouts and label printing.
+    RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
+    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"),
+                             [] { MostrarForm(FormLayEtiqZebra); });
+    RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
+    RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
 
     // Fiscal, transport and other requests.
     RegistraTela(QStringLiteral("formlfappiscofins"), FormLFApPISCOFINS);
