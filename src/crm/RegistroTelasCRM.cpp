@@ -8,6 +8,7 @@
 #include "crm/FormMun.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
+#include "crm/apoio/FrmApoio.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
@@ -31,4 +32,14 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
     RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
                              [] { MostrarForm(FrmReagVisitas); });
+    // The customer-service screen, by status profile.
+    RegistroTelasInterno::RegistraAbertura(
+        QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
+        std::type_index(typeid(TFrmApoio)));
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioor"),
+                             [] { AbreFrmApoio(QStringLiteral("OR")); });
+    RegistraItemMenuClassico(QStringLiteral("VenPvApoioAC"),
+                             [] { AbreFrmApoio(QStringLiteral("AC")); });
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
+                             [] { AbreFrmApoio(QStringLiteral("AP")); });
 }
