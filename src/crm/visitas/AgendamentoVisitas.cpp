@@ -1,7 +1,8 @@
 #include "crm/visitas/AgendamentoVisitas.h"
 
-#include "core/data/ConsultaSQL.h"
+#include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/rtl/Variant.h"
 
 QString TAgendamentoVisitas::Instrucao()
@@ -20,7 +21,10 @@ void TAgendamentoVisitas::Agenda(const QList<int> &clientes) const
 {
     const QString sql = Instrucao();
     TEscopoTransacao transacao(this);
+    // Every client's statement in one round trip; the first refusal stops them all.
+    TCommandBatch lote(dbvux());
     for (const int cliente : clientes)
-        ExecutaSQL(sql, VarArrayOf({cliente, Data, Vendedor, Observacao, Natureza, Usuario}));
+        lote.Add(sql, VarArrayOf({cliente, Data, Vendedor, Observacao, Natureza, Usuario}));
+    lote.Execute();
     transacao.Confirmar();
 }
