@@ -6,8 +6,8 @@
 //   values through bare libpq, every cell read;
 // - scheduling 500 marked clients (TAgendamentoVisitas, one transaction) against the same 500
 //   upserts with the same values sent bare through libpq in one pipeline and transaction.
-// The database is $ORVALEK_BENCH_DB (default "orvalek_bench_ano"), dropped and created again
-// once; ORVALEK_BENCH_NOTAS makes a smaller year (a tenth as many clients).
+// The database is $ORVALEK_BENCH_DB (default "orvalek_bench_visitas"), dropped and created again
+// once; ORVALEK_BENCH_CLIENTES (default 20,000) and ORVALEK_BENCH_NOTAS (default 5,000) size it.
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
 
 #include "../common/ComandoNuaBench.h"
@@ -25,6 +25,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -34,17 +36,27 @@ void Executa(PGconn *conn, const QByteArray &sql)
     PQclear(ExecutaComandoNua(conn, sql, {}));
 }
 
-// The year of visits, once per database.
+// The distributor's year with its 20,000 clients (ORVALEK_BENCH_CLIENTES changes them) and a
+// lighter year of invoices than the report benchmarks' (ORVALEK_BENCH_NOTAS, default 5,000: the
+// visits' lists read the invoices only through each client's sum), made once per program in
+// $ORVALEK_BENCH_DB (default "orvalek_bench_visitas"), then the year of visits; the program's
+// connection opened on it for company 1 and user 10, a bare libpq connection beside it.
 TAnoBench &AnoComVisitas()
 {
-    TAnoBench &ano = AnoBench();
-    static const bool feito = [&ano] {
-        PGresult *r = ExecutaComandoNua(ano.Conn, "select 1 from visitas limit 1", {});
-        const bool existe = PQntuples(r) == 1;
-        PQclear(r);
-        if (existe)
-            return true;
-        Executa(ano.Conn,
+    static TAnoBench ano = [] {
+        TTamanhoAnoDistribuidor tamanho;
+        tamanho.Clientes = qEnvironmentVariableIntValue("ORVALEK_BENCH_CLIENTES");
+        if (tamanho.Clientes <= 0)
+            tamanho.Clientes = 20000;
+        tamanho.Notas = qEnvironmentVariableIntValue("ORVALEK_BENCH_NOTAS");
+        if (tamanho.Notas <= 0)
+            tamanho.Notas = 5000;
+        tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
+        tamanho.NotasCompra = std::max(100, tamanho.Notas / 10);
+        const QByteArray banco = NomeBancoBench("orvalek_bench_visitas");
+        TAnoBench a;
+        a.Conn = CriaBancoAnoDistribuidor(banco, tamanho);
+        Executa(a.Conn,
                 "insert into visitas (visitas_cliparcod, visitas_dlan, visitas_data_agendamento, "
                 "visitas_data_realizacao, visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
                 "visitas_tipo, visitas_atend, visitas_nat, visitas_obs, visitas_funparcod) "
@@ -54,15 +66,16 @@ TAnoBench &AnoComVisitas()
                 "c.clircaparcod from cli c cross join generate_series(1, 12) m cross join lateral "
                 "(select current_date - 365 + m * 30 + c.cliparcod % 25 + time '09:00' as d) x "
                 "where c.cliparcod >= 40001");
-        Executa(ano.Conn,
+        Executa(a.Conn,
                 "insert into visitas (visitas_cliparcod, visitas_data_agendamento, "
                 "visitas_cod_vendedor, visitas_tipo, visitas_nat, visitas_funparcod) select "
                 "cliparcod, current_date + 1 + cliparcod % 30 + time '10:00', clircaparcod, 'N', "
                 "'I', clircaparcod from cli where cliparcod >= 40001 and cliparcod % 2 = 0");
-        Executa(ano.Conn, "analyze visitas");
-        return true;
+        Executa(a.Conn, "analyze");
+        AbreConexaoBench(banco);
+        Sessao.CodigoUsuario = 10;
+        return a;
     }();
-    (void)feito;
     return ano;
 }
 
