@@ -6,9 +6,9 @@
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
+#include "crm/apoio/FrmApoio.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
-#include "crm/apoio/FrmApoio.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()

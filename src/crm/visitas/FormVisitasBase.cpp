@@ -196,8 +196,9 @@ void TFormVisitasBase::MontaFiltroCliente(QWidget *pai)
     EditUF->setMaximumWidth(40);
     EditUF->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaLetras(key); };
     l.Codigo(2, 4, "Município", "EditMun", EditMun, "EditMunDes", EditMunDes, "bbMun", bbMun);
-    ComboEnd = l.Combo(3, 0, "ComboEnd", "",
-                       {QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")});
+    ComboEnd =
+        l.Combo(3, 0, "ComboEnd", "",
+                {QStringLiteral("Endereço de Cadastro"), QStringLiteral("Endereço de Entrega")});
     l.Codigo(3, 4, "Ramo de Atividade", "EditRA", EditRA, "EditRADes", EditRADes, "bbRA", bbRA);
     l.Codigo(4, 0, "Grupo", "EditCGCod", EditCGCod, "EditCGDes", EditCGDes, "bbCG", bbCG);
     l.Codigo(4, 4, "Cliente", "EditCli", EditCli, "EditCliDes", EditCliDes, "bbCli", bbCli);
@@ -219,8 +220,8 @@ void TFormVisitasBase::MontaFiltroCompras(QWidget *pai)
     QGridLayout *grade = nullptr;
     GroupBoxCompras = Caixa(pai, "Acumulado de Compras", "GroupBoxCompras", grade);
     TLayoutFiltros l(GroupBoxCompras, grade);
-    CheckQdataUC = Periodo(l, 0, 0, "Data da última Compra", "DtiUC", "DtfUC", "CheckQdataUC",
-                           DtiUC, DtfUC);
+    CheckQdataUC =
+        Periodo(l, 0, 0, "Data da última Compra", "DtiUC", "DtfUC", "CheckQdataUC", DtiUC, DtfUC);
     CampoComparacao(l, GroupBoxCompras, grade, 1, 0, "Valor Acumulado", "ComboFlagV", "Edit1",
                     "Edit2", ComboFlagV, Edit1, Edit2, LabelEValor);
     grade->setColumnStretch(6, 1);
@@ -236,11 +237,10 @@ void TFormVisitasBase::MontaFiltroVisita(QWidget *pai)
     ComboData = l.Combo(0, 0, "ComboData", "",
                         {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Agendamento"),
                          QStringLiteral("Dt. Realização")});
-    CheckQdataVisita =
-        Periodo(l, 0, 2, "Período", "DtiV", "DtfV", "CheckQdataVisita", DtiV, DtfV);
-    ComboSit = l.Combo(1, 0, "ComboSit", "Situação",
-                       {QStringLiteral("Pendentes"), QStringLiteral("Realizadas"),
-                        QStringLiteral("Todas")});
+    CheckQdataVisita = Periodo(l, 0, 2, "Período", "DtiV", "DtfV", "CheckQdataVisita", DtiV, DtfV);
+    ComboSit = l.Combo(
+        1, 0, "ComboSit", "Situação",
+        {QStringLiteral("Pendentes"), QStringLiteral("Realizadas"), QStringLiteral("Todas")});
     ComboSit->SetItemIndex(2);
     ComboTipo = l.Combo(1, 2, "ComboTipo", "Tipo",
                         {QStringLiteral("Todos"), QStringLiteral("Normal"),
@@ -266,43 +266,41 @@ void TFormVisitasBase::MontaPaginaVisitas(bool marcaVisitas)
     if (marcaVisitas)
         colunas << TColunaVisitas{"check", "X", 20};
     colunas << QList<TColunaVisitas>{{"visitas_cod", "Código", 60},
-                               {"visitas_data_agendamento", "Dt. Agendamento", 90},
-                               {"visitas_nat", "Natureza", 55},
-                               {"tipo", "Tipo", 70},
-                               {"cliparcod", "Cliente", 60},
-                               {"razao", "Razão", 220},
-                               {"tipocli", "Ativo/Prospect", 80},
-                               {"vt", "Acumulado de compras", 110},
-                               {"cli_cabecas_gado", "Qtde. de Animais", 80},
-                               {"cliducomp", "Data últ. Compra", 90},
-                               {"qtdev", "Qtde Visitas", 70},
-                               {"dtultvisita", "Dt. últ. Visita", 90},
-                               {"ramo", "Ramo de Atividade", 140},
-                               {"diasatraso", "Dias de Atraso", 70},
-                               {"mundes", "Município", 140},
-                               {"munufsigla", "UF", 30},
-                               {"locdes", "Localidade", 140},
-                               {"visitas_dlan", "Dt. Lançamento", 120},
-                               {"vendedorlancou", "Vendedor Lançou", 160},
-                               {"visitas_cod_pedido", "Pedido", 60},
-                               {"pvvt", "Valor", 90},
-                               {"pvsta", "Status", 45},
-                               {"visitas_data_realizacao", "Dt. Realização", 120},
-                               {"vendedorrealizou", "Vendedor Realizou", 160}};
-    DBGridVisitas =
-        CriaGrade(TabSheetVisitas, QStringLiteral("DBGridVisitas"), DsVisitas, colunas);
+                                     {"visitas_data_agendamento", "Dt. Agendamento", 90},
+                                     {"visitas_nat", "Natureza", 55},
+                                     {"tipo", "Tipo", 70},
+                                     {"cliparcod", "Cliente", 60},
+                                     {"razao", "Razão", 220},
+                                     {"tipocli", "Ativo/Prospect", 80},
+                                     {"vt", "Acumulado de compras", 110},
+                                     {"cli_cabecas_gado", "Qtde. de Animais", 80},
+                                     {"cliducomp", "Data últ. Compra", 90},
+                                     {"qtdev", "Qtde Visitas", 70},
+                                     {"dtultvisita", "Dt. últ. Visita", 90},
+                                     {"ramo", "Ramo de Atividade", 140},
+                                     {"diasatraso", "Dias de Atraso", 70},
+                                     {"mundes", "Município", 140},
+                                     {"munufsigla", "UF", 30},
+                                     {"locdes", "Localidade", 140},
+                                     {"visitas_dlan", "Dt. Lançamento", 120},
+                                     {"vendedorlancou", "Vendedor Lançou", 160},
+                                     {"visitas_cod_pedido", "Pedido", 60},
+                                     {"pvvt", "Valor", 90},
+                                     {"pvsta", "Status", 45},
+                                     {"visitas_data_realizacao", "Dt. Realização", 120},
+                                     {"vendedorrealizou", "Vendedor Realizou", 160}};
+    DBGridVisitas = CriaGrade(TabSheetVisitas, QStringLiteral("DBGridVisitas"), DsVisitas, colunas);
     layout->addWidget(DBGridVisitas, 1);
 
     PanelTotais = new TPanel(TabSheetVisitas);
     PanelTotais->SetName(QStringLiteral("PanelTotais"));
     auto *totais = new QGridLayout(PanelTotais);
     static const char *const titulos[] = {
-        "Visitas Selecionadas",  "Visitas Pendentes",      "Visitas realizadas",
-        "Clientes Selecionados", "Prospects",              "Clientes que compraram",
+        "Visitas Selecionadas",  "Visitas Pendentes", "Visitas realizadas",
+        "Clientes Selecionados", "Prospects",         "Clientes que compraram",
         "Pedidos de venda",      "Valor dos Pedidos"};
-    static const char *const nomes[] = {"LabelSelecionadas", "LabelPendentes",
-                                        "LabelRealizadas",   "LabelClientes",
-                                        "LabelProspects",    "LabelCompraram",
+    static const char *const nomes[] = {"LabelSelecionadas", "LabelPendentes",   "LabelRealizadas",
+                                        "LabelClientes",     "LabelProspects",   "LabelCompraram",
                                         "LabelPedidos",      "LabelValorPedidos"};
     for (int i = 0; i < 8; ++i) {
         auto *rotulo = new TLabel(QString::fromUtf8(titulos[i]), PanelTotais);
@@ -457,10 +455,9 @@ void TFormVisitasBase::AbreLista(TQuery &lista, const TSQLParametrizado &sql)
 TCriadorLookup *TFormVisitasBase::Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao,
                                          bool sempre, bool semZero)
 {
-    auto *lookup =
-        TCriadorLookup::Create(codigo, {descricao}, botao, [this](QObject *s, int tipo, QString &sql) {
-            RetornaSQL(s, tipo, sql);
-        });
+    auto *lookup = TCriadorLookup::Create(
+        codigo, {descricao}, botao,
+        [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
     codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {
         RestauraCorControle(codigo);
         const QString texto = codigo->Text().trimmed();

@@ -5,8 +5,8 @@
 #include "platform/ui/Form.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 class TButton;
 class TCheckBox;
@@ -176,7 +176,7 @@ protected:
     // A code edit with its description and list button, looked up on exit (only when the code
     // changed unless `sempre`; the code "0" never when `semZero`).
     TCriadorLookup *Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
-                            bool semZero = false);
+                           bool semZero = false);
     void RetornaSQL(QObject *sender, int tipo, QString &sql) const;
 
     TSQLParametrizado sqlVisitas_;

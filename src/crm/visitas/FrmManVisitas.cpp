@@ -90,15 +90,15 @@ TFrmManVisitas::TFrmManVisitas(QWidget *parent) : TFormVisitasBase(false, parent
     MemoObsVi->setMaximumHeight(70);
     rotuloMemo->setBuddy(MemoObsVi);
     layout->addWidget(MemoObsVi);
-    QGridLayout *painel = CriaPainelAgendamento(TabSheetLancamento, QStringLiteral("BtnIncluir"),
-                                                QStringLiteral("Incluir/Reagendar Visita"),
-                                                BtnIncluir);
+    QGridLayout *painel =
+        CriaPainelAgendamento(TabSheetLancamento, QStringLiteral("BtnIncluir"),
+                              QStringLiteral("Incluir/Reagendar Visita"), BtnIncluir);
     TLayoutFiltros l(TabSheetLancamento, painel);
     ComboNat = l.Combo(0, 2, "ComboNat", "Natureza",
                        {QStringLiteral("Interna"), QStringLiteral("Externa")});
     ComboNat->SetEnabled(false);
-    l.Codigo(0, 4, "Vendedor", "EditVendAg", EditVendAg, "EditVendAgDes", EditVendAgDes,
-             "bbVendAg", bbVendAg);
+    l.Codigo(0, 4, "Vendedor", "EditVendAg", EditVendAg, "EditVendAgDes", EditVendAgDes, "bbVendAg",
+             bbVendAg);
     layout->addLayout(painel);
     TCriadorLookup::Create(EditVendAg, {EditVendAgDes}, bbVendAg,
                            [this](QObject *, int tipo, QString &sql) {

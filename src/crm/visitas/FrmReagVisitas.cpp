@@ -66,10 +66,9 @@ void TFrmReagVisitas::BtnReagendarClick(QObject *)
     TReagendamentoVisitas reagendamento;
     reagendamento.Data = DtVisita->DateTime();
     // The list read again with the same statement (the marks go; the totals stay as they were).
-    if (GravaMarcados(*QVisitas, QStringLiteral("check"), QStringLiteral("visitas_cod"),
-                      BtnReagendar, [&reagendamento](const QList<int> &visitas) {
-                          reagendamento.Reagenda(visitas);
-                      })) {
+    if (GravaMarcados(
+            *QVisitas, QStringLiteral("check"), QStringLiteral("visitas_cod"), BtnReagendar,
+            [&reagendamento](const QList<int> &visitas) { reagendamento.Reagenda(visitas); })) {
         AbreLista(*QVisitas, sqlVisitas_);
         TituloDesmarcado(DBGridVisitas);
     }

@@ -152,4 +152,3 @@ protected:
 
     TFiltrosVisitas f;
 };
-
