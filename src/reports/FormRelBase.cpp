@@ -180,6 +180,10 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
                                        "\"UF\"");
             t.Juncoes = QStringLiteral(" left join mun on muncod = parmuncod");
         });
+    case TLookupRel::FornecedorAtivo:
+        return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("parsit = 'A'"));
+        });
     case TLookupRel::FornecedorCNPJ:
         return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
             t.Colunas = QStringLiteral(", parcnpjcpf as \"CNPJ\"");
@@ -269,6 +273,17 @@ void TPedidoRelatorio::TextoVazio(const QString &nome, const QString &valor)
 void TPedidoRelatorio::Edit(const QString &nome, const TEdit *edit)
 {
     Texto(nome, edit->Text());
+}
+
+void TPedidoRelatorio::Inteiro(const QString &nome, TEdit *edit, TEdit *descricao)
+{
+    if (descricao && edit->Text() == QStringLiteral("VÁRIOS")) {
+        Lista(nome, edit, descricao);
+        return;
+    }
+    bool ok = false;
+    const qlonglong n = edit->Text().trimmed().toLongLong(&ok);
+    Texto(nome, QString::number(ok ? n : 0));
 }
 
 void TPedidoRelatorio::Indice(const QString &nome, int indice, int soma)
@@ -620,6 +635,23 @@ TPedidoRelatorio TFormRelBase::Pedido() const
     TPedidoRelatorio pedido;
     Parametros(pedido);
     return pedido;
+}
+
+TBitBtn *TFormRelBase::Botao(const QString &nome, const QString &legenda)
+{
+    auto *b = new TBitBtn(bbImprimir->parentWidget());
+    b->setObjectName(nome);
+    b->SetCaption(legenda);
+    // Beside "&Imprimir", in the footer that holds it.
+    const QList<QBoxLayout *> caixas = bbImprimir->parentWidget()->findChildren<QBoxLayout *>();
+    for (QBoxLayout *caixa : caixas) {
+        const int i = caixa->indexOf(bbImprimir);
+        if (i >= 0) {
+            caixa->insertWidget(i + 1, b, 0, Qt::AlignBottom);
+            break;
+        }
+    }
+    return b;
 }
 
 void TFormRelBase::bbImprimirClick(QObject *)

@@ -2,6 +2,7 @@
 
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliente.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
@@ -41,6 +42,10 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+    RegistraTela(QStringLiteral("formrellistacliente"), FormRelListaCliente);
+    RegistraTela(QStringLiteral("formrellistaclientecomodato"), FormRelListaClienteComodato);
+    RegistraTela(QStringLiteral("formrelrca"), FormRelRCA);
+    RegistraTela(QStringLiteral("relcomissaoliquidez"), RelComissaoLiquidez);
 
     RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
     RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
