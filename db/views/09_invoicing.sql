@@ -116,7 +116,20 @@ SELECT n.nfcod AS fat_nf_cod,
        (SELECT a.appdes FROM est e JOIN app a ON a.appcod = e.estappcod
          WHERE e.estempparcod = n.nfempparcod AND e.estprocod = i.nfiprocod) AS fat_app_des,
        (SELECT t.topnfdes FROM topnf t WHERE t.topnfcod = o.opnftopnfcod) AS fat_topnf_des,
-       n.nf_numserieecf AS fat_ecf_serie
+       n.nf_numserieecf AS fat_ecf_serie,
+       -- What the commission screen reads: the line's goods value on return (DC) invoices (0 on
+       -- the others); the representative's rate billing copied onto the line, on sales lines
+       -- (fat_rca_perccom) and on return lines (fat_rca_perccom_dc) apart, so that a return
+       -- never adds commission to the sales; the return reason's penalty (% on returns only);
+       -- the client's name as the screens show it, its trade name or else its name.
+       CASE WHEN o.opnftopnfcod = 'DC' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_dc,
+       CASE WHEN o.opnftopnfcod IS DISTINCT FROM 'DC' THEN i.nfipcrceperccom END
+           AS fat_rca_perccom,
+       CASE WHEN o.opnftopnfcod = 'DC' THEN i.nfipcrceperccom END AS fat_rca_perccom_dc,
+       CASE WHEN o.opnftopnfcod = 'DC'
+            THEN (SELECT t.tdvnf_penalidade FROM tdvnf t WHERE t.tdvnf_id = n.nfmotivdevolnfcod)
+       END AS fat_penalidade_dc,
+       coalesce(nullif(trim(p.parfan), ''), p.pardes) AS fat_par_despadrao
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod
