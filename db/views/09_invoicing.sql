@@ -121,13 +121,15 @@ SELECT n.nfcod AS fat_nf_cod,
        -- the others); the representative's rate billing copied onto the line, on sales lines
        -- (fat_rca_perccom) and on return lines (fat_rca_perccom_dc) apart, so that a return
        -- never adds commission to the sales; the return reason's penalty (% on returns only);
+       -- rates and penalty as numeric, so that sums of them round to a number of places;
        -- the client's name as the screens show it, its trade name or else its name.
        CASE WHEN o.opnftopnfcod = 'DC' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_dc,
-       CASE WHEN o.opnftopnfcod IS DISTINCT FROM 'DC' THEN i.nfipcrceperccom END
+       CASE WHEN o.opnftopnfcod IS DISTINCT FROM 'DC' THEN i.nfipcrceperccom::numeric END
            AS fat_rca_perccom,
-       CASE WHEN o.opnftopnfcod = 'DC' THEN i.nfipcrceperccom END AS fat_rca_perccom_dc,
+       CASE WHEN o.opnftopnfcod = 'DC' THEN i.nfipcrceperccom::numeric END AS fat_rca_perccom_dc,
        CASE WHEN o.opnftopnfcod = 'DC'
-            THEN (SELECT t.tdvnf_penalidade FROM tdvnf t WHERE t.tdvnf_id = n.nfmotivdevolnfcod)
+            THEN (SELECT t.tdvnf_penalidade::numeric FROM tdvnf t
+                   WHERE t.tdvnf_id = n.nfmotivdevolnfcod)
        END AS fat_penalidade_dc,
        coalesce(nullif(trim(p.parfan), ''), p.pardes) AS fat_par_despadrao
 FROM nf n
