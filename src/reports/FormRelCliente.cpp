@@ -42,15 +42,8 @@ void GrupoNomeado(TPedidoRelatorio &p, const QString &prefixo, const TGrupoDataR
 
 } // namespace
 
-// --- client list -------------------------------------------------------------------------
-
-TFormRelListaCliente::TFormRelListaCliente(QWidget *parent)
-    : TFormRelBase(parent, QStringLiteral("FormRelListaCliente"),
-                   QStringLiteral("Relatório Lista de Clientes"),
-                   QStringLiteral("RELATÓRIO LISTA DE CLIENTES"))
+void TFormRelClienteBase::FiltrosLocal()
 {
-    EditRCA =
-        Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
     EditLoc =
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
     EditUF = Codigo(QStringLiteral("UF"), QStringLiteral("EditUF"), TLookupRel::Estado);
@@ -61,6 +54,18 @@ TFormRelListaCliente::TFormRelListaCliente(QWidget *parent)
                           TLookupRel::GrupoCliente);
     EditAV =
         Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"), TLookupRel::AreaVenda);
+}
+
+// --- client list -------------------------------------------------------------------------
+
+TFormRelListaCliente::TFormRelListaCliente(QWidget *parent)
+    : TFormRelClienteBase(parent, QStringLiteral("FormRelListaCliente"),
+                          QStringLiteral("Relatório Lista de Clientes"),
+                          QStringLiteral("RELATÓRIO LISTA DE CLIENTES"))
+{
+    EditRCA =
+        Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
+    FiltrosLocal();
     EditForn = Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"),
                       TLookupRel::FornecedorAtivo);
     EditPro = Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), TLookupRel::Produto);
@@ -102,9 +107,9 @@ void TFormRelListaCliente::Parametros(TPedidoRelatorio &p) const
 // --- loan contracts ----------------------------------------------------------------------
 
 TFormRelListaClienteComodato::TFormRelListaClienteComodato(QWidget *parent)
-    : TFormRelBase(parent, QStringLiteral("FormRelListaClienteComodato"),
-                   QStringLiteral("Relatório Relação de Contratos"),
-                   QStringLiteral("RELATÓRIO RELAÇÃO  DE CONTRATOS"))
+    : TFormRelClienteBase(parent, QStringLiteral("FormRelListaClienteComodato"),
+                          QStringLiteral("Relatório Relação de Contratos"),
+                          QStringLiteral("RELATÓRIO RELAÇÃO  DE CONTRATOS"))
 {
     Contrato = GrupoData(QStringLiteral("Dt.Contrato"), QString());
     EditComodCod = Texto(QStringLiteral("Contrato"), QStringLiteral("EditComodCod"));
@@ -113,16 +118,7 @@ TFormRelListaClienteComodato::TFormRelListaClienteComodato(QWidget *parent)
         Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoReferencia());
     EditRCA = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"),
                      TLookupRel::RepresentanteAtivo);
-    EditLoc =
-        Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
-    EditUF = Codigo(QStringLiteral("UF"), QStringLiteral("EditUF"), TLookupRel::Estado);
-    EditMun = Codigo(QStringLiteral("Município"), QStringLiteral("EditMun"), TLookupRel::Municipio);
-    EditRota = Codigo(QStringLiteral("Rota"), QStringLiteral("EditRota"), TLookupRel::Rota);
-    EditRA = Codigo(QStringLiteral("Região"), QStringLiteral("EditRA"), TLookupRel::Regiao);
-    EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
-                          TLookupRel::GrupoCliente);
-    EditAV =
-        Codigo(QStringLiteral("Área de Venda"), QStringLiteral("EditAV"), TLookupRel::AreaVenda);
+    FiltrosLocal();
     cbComodSit =
         Combo(QStringLiteral("Situação"), QStringLiteral("cbComodSit"), kSituacoesCadastro);
     cbOrdem = Combo(QStringLiteral("Ordem"), QStringLiteral("cbOrdem"), kOrdensCadastro);

@@ -10,17 +10,29 @@ class TRadioGroup;
 class TEdit;
 class TBitBtn;
 
+// The client screens: where the clients are and who groups them.
+class TFormRelClienteBase : public TFormRelBase
+{
+    Q_OBJECT
+public:
+    TEdit *EditLoc, *EditUF, *EditMun, *EditRota, *EditRA, *EditGrupoCli, *EditAV;
+
+protected:
+    using TFormRelBase::TFormRelBase;
+    // Locality, state (letters accepted), municipality, route, region, client group, sales area.
+    void FiltrosLocal();
+};
+
 // "Relatório Lista de Clientes" (form key "formrellistacliente"): the print manager's
 // "RELATORIO_CLIENTE", codes as integers, both date boxes starting on "Qualquer Data".
-class TFormRelListaCliente : public TFormRelBase
+class TFormRelListaCliente : public TFormRelClienteBase
 {
     Q_OBJECT
 public:
     explicit TFormRelListaCliente(QWidget *parent = nullptr);
     ~TFormRelListaCliente() override;
 
-    TEdit *EditRCA, *EditLoc, *EditUF, *EditMun, *EditRota, *EditRA, *EditGrupoCli, *EditAV,
-        *EditForn, *EditPro;
+    TEdit *EditRCA, *EditForn, *EditPro;
     TComboBox *cbSTACli, *cbGrupo, *cbOrdem;
     TGrupoDataRel Cadastro, Compra;
     TCheckBox *cbCad, *cbComp;
@@ -34,7 +46,7 @@ protected:
 
 // "RELATÓRIO RELAÇÃO  DE CONTRATOS" (form key "formrellistaclientecomodato"). The loan
 // contracts have no report of ours yet: the request is built and the screen says so.
-class TFormRelListaClienteComodato : public TFormRelBase
+class TFormRelListaClienteComodato : public TFormRelClienteBase
 {
     Q_OBJECT
 public:
@@ -42,8 +54,7 @@ public:
     ~TFormRelListaClienteComodato() override;
 
     TGrupoDataRel Contrato;
-    TEdit *EditComodCod, *EditCli, *EditPro, *EditRCA, *EditLoc, *EditUF, *EditMun, *EditRota,
-        *EditRA, *EditGrupoCli, *EditAV;
+    TEdit *EditComodCod, *EditCli, *EditPro, *EditRCA;
     TComboBox *cbComodSit, *cbOrdem;
 
     QString NomeRelatorio() const override { return QStringLiteral("ov_lista_contrato_comodato"); }
