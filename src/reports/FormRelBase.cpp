@@ -3,8 +3,10 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
 #include "core/listings/Listagens.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -281,9 +283,14 @@ void TPedidoRelatorio::Inteiro(const QString &nome, TEdit *edit, TEdit *descrica
         Lista(nome, edit, descricao);
         return;
     }
+    Texto(nome, QString::number(CodigoInteiro(edit)));
+}
+
+qlonglong TPedidoRelatorio::CodigoInteiro(const TEdit *edit)
+{
     bool ok = false;
     const qlonglong n = edit->Text().trimmed().toLongLong(&ok);
-    Texto(nome, QString::number(ok ? n : 0));
+    return ok ? n : 0;
 }
 
 void TPedidoRelatorio::Indice(const QString &nome, int indice, int soma)
@@ -658,10 +665,15 @@ void TFormRelBase::bbImprimirClick(QObject *)
 {
     if (!Verifica())
         return;
-    const TPedidoRelatorio pedido = Pedido();
     if (!OperacaoGerenciador().isEmpty()) {
-        AbreGerenciadorImpressao(OperacaoGerenciador(), pedido.ParaGerenciador());
+        // The print-manager screens show what went wrong building or opening as a warning.
+        try {
+            AbreGerenciadorImpressao(OperacaoGerenciador(), Pedido().ParaGerenciador());
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
+        }
         return;
     }
-    pedido.ParaVisualizador(NomeRelatorio()).Gerar(Formato());
+    Pedido().ParaVisualizador(NomeRelatorio()).Gerar(Formato());
 }

@@ -102,6 +102,8 @@ public:
     // The code as an integer (0 when empty or not a number); with the lookup's description
     // edit, the chosen codes joined by commas when it shows "VÁRIOS".
     void Inteiro(const QString &nome, TEdit *edit, TEdit *descricao = nullptr);
+    // An edit's code as an integer: 0 when empty or not a number.
+    static qlonglong CodigoInteiro(const TEdit *edit);
     // The item index of a combo or radio group, plus `soma`.
     void Indice(const QString &nome, int indice, int soma = 0);
     void Marca(const QString &nome, const TCheckBox *marca, const QString &sim, const QString &nao);

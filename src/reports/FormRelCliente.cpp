@@ -7,6 +7,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/FormRelVenda.h"
 #include "reports/LookupsEstoque.h"
 #include "reports/LookupsVenda.h"
 
@@ -207,8 +208,7 @@ TRelComissaoLiquidez::~TRelComissaoLiquidez() = default;
 
 void TRelComissaoLiquidez::Parametros(TPedidoRelatorio &p) const
 {
-    p.Data(QStringLiteral("P_DTDE"), Periodo.De->Date());
-    p.Data(QStringLiteral("P_DTATE"), Periodo.Ate->Date());
+    DeAte(p, Periodo);
     p.Edit(QStringLiteral("P_EMP"), EditEmp);
     p.Edit(QStringLiteral("P_RCA"), EditRca);
 }

@@ -3,6 +3,7 @@
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCliente.h"
+#include "reports/FormRelComissao.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
@@ -46,6 +47,7 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrellistaclientecomodato"), FormRelListaClienteComodato);
     RegistraTela(QStringLiteral("formrelrca"), FormRelRCA);
     RegistraTela(QStringLiteral("relcomissaoliquidez"), RelComissaoLiquidez);
+    RegistraTela(QStringLiteral("formrelcomissao"), FormRelComissao);
 
     RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
     RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
