@@ -5,7 +5,9 @@
 // a 1 % penalty reason (the return line carries no rate: it takes the sale line's), and has a
 // cancelled sale; representative 7111 ("VD2", supervisor 7121) sells 400.00 at 2.5 % in
 // company 7150 and 300.00 in February. Vouchers: 7110 open 5.00 due in January, paid 7.00,
-// open 11.00 due in February; 7111 open 4.00 due in January in company 7150.
+// open 11.00 due in February; 7111 open 4.00 due in January in company 7150. Receivables
+// settled in January: 600.00 of the sale at 3 %, 410.00 of the sale at 2.5 %, one of the
+// cancelled sale; one open, one settled in February.
 #include "reports/tests/VendaTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
@@ -52,6 +54,23 @@ protected:
             "docdevparcod) values (740101, 7100, 'CRV', 5, '2026-01-20', null, 7110), (740102, "
             "7100, 'CRV', 7, '2026-01-21', '2026-01-22', 7110), (740103, 7100, 'CRV', 11, "
             "'2026-02-05', null, 7110), (740104, 7150, 'CRV', 4, '2026-01-25', null, 7111)",
+            // Receivables of the invoices: 101 settled 600.00 in January, 400.00 open; 104
+            // settled 400.00 plus 10.00 interest in January; 105 settled in February; the
+            // cancelled 103 settled in January.
+            "insert into cpr (cprempparcod, cprcod, cprtipo, cprdevparcod, cprnfcod) values "
+            "(7100, 740301, 'CRC', 7101, 740101), (7150, 740302, 'CRC', 7102, 740104), (7100, "
+            "740303, 'CRC', 7102, 740105), (7100, 740304, 'CRC', 7101, 740103)",
+            "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv) values (7100, "
+            "740301, 1, 600), (7100, 740301, 2, 400), (7150, 740302, 1, 400), (7100, 740303, 1, "
+            "300), (7100, 740304, 1, 500)",
+            "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, "
+            "docjurosb, docnum, docdpag) values (740201, 7100, 'CRC', 'BA', 7101, 600, null, "
+            "'L1', '2026-01-18'), (740202, 7100, 'CRC', 'LA', 7101, 400, null, 'L2', null), "
+            "(740203, 7150, 'CRC', 'BA', 7102, 400, 10, 'L3', '2026-01-28'), (740204, 7100, "
+            "'CRC', 'BA', 7102, 300, null, 'L4', '2026-02-04'), (740205, 7100, 'CRC', 'BA', "
+            "7101, 500, null, 'L5', '2026-01-19')",
+            "insert into cde values (7100, 740301, 1, 740201), (7100, 740301, 2, 740202), (7150, "
+            "740302, 1, 740203), (7100, 740303, 1, 740204), (7100, 740304, 1, 740205)",
         };
         for (const char *l : linhas)
             ExecutaSQL(QString::fromLatin1(l));

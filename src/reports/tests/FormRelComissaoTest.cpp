@@ -5,11 +5,13 @@
 #include "reports/tests/ComissaoTestSupport.h"
 #include "reports/tests/TelasRelatorioTestSupport.h"
 
+#include "core/printing/ListagemRelatorio.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "reports/FormRelComissao.h"
+#include "reports/RelatoriosComissao.h"
 #include "shell/Login.h"
 
 namespace {
@@ -141,6 +143,86 @@ TEST_F(FormRelComissaoTest, BotoesDeImpressao)
                   usuario);
     Fecha(f);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using RelatoriosComissaoTest = ComissaoTest;
+
+TParametrosRelatorio Pedido(const char *relatorio, const QStringList &pecas)
+{
+    return TParametrosRelatorio(
+        QString::fromLatin1(relatorio),
+        QStringList{QStringLiteral("P_DTDE=2026-01-01"), QStringLiteral("P_DTATE=2026-01-31")} +
+            pecas);
+}
+
+// The detail rows of a listing, each cell as printed.
+QList<QStringList> Detalhes(const TListagemRelatorio &l, const TParametrosRelatorio &p)
+{
+    QList<QStringList> r;
+    for (const TLinhaListagem &linha : l.Linhas(p))
+        if (linha.Tipo == TLinhaListagem::Detalhe)
+            r << linha.Celulas;
+    return r;
+}
+
+// "ov_comissao_vendedor" prints the screen's summary for the same filters, cell by cell.
+TEST_F(RelatoriosComissaoTest, ResumoComoATela)
+{
+    const auto l = ListagemComissaoVendedor();
+    auto f = std::make_unique<TFormRelComissao>();
+    f->FormCreate(f.get());
+    for (const auto &[empresa, sup] : {std::pair{"", ""}, {"7100", ""}, {"", "7121"}}) {
+        SCOPED_TRACE(std::string(empresa) + "/" + sup);
+        Seleciona(f.get(), QString::fromLatin1(empresa), QString::fromLatin1(sup));
+        QList<QStringList> tela;
+        TQuery &q = *f->QueryComissao;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList linha;
+            for (const TColunaRelatorio &c : l->Colunas)
+                linha << TListagemRelatorio::TextoCelula(q.FieldByName(c.Campo).Value(), c.Formato);
+            tela << linha;
+        }
+        ASSERT_FALSE(tela.isEmpty());
+        EXPECT_EQ(Detalhes(*l, Pedido("ov_comissao_vendedor",
+                                      {QStringLiteral("P_EMP=") + QString::fromLatin1(empresa),
+                                       QStringLiteral("P_SUP=") + QString::fromLatin1(sup)})),
+                  tela);
+    }
+}
+
+// The liquidity reports pay the documents settled in the period only, at the invoice's copied
+// rate on the settled value (interest included), by representative; an open document, one
+// settled outside the period or a cancelled invoice's never counts.
+TEST_F(RelatoriosComissaoTest, LiquidezPagaOQuitado)
+{
+    const auto detalhe = ListagemComissaoQuitado(false);
+    EXPECT_EQ(Detalhes(*detalhe, Pedido("ov_comissao_vendedor_doc_quitado", {})),
+              (QList<QStringList>{
+                  {"104", "CLIENTE BETA", "L3", "28/01/2026", "410,00", "2,50", "10,25"},
+                  {"101", "CLIENTE ALFA", "L1", "18/01/2026", "600,00", "3,00", "18,00"}}));
+    const auto resumo = ListagemComissaoQuitado(true);
+    const struct
+    {
+        QStringList Pecas;
+        QList<QStringList> Linhas;
+    } casos[] = {
+        {{},
+         {{"7.111", "VD2", "1", "410,00", "10,25"},
+          {"7.110", "VENDEDOR UM", "1", "600,00", "18,00"}}},
+        {{QStringLiteral("P_EMP=7100"), QStringLiteral("P_RCA=0")},
+         {{"7.110", "VENDEDOR UM", "1", "600,00", "18,00"}}},
+        {{QStringLiteral("P_EMP=0"), QStringLiteral("P_RCA=7111")},
+         {{"7.111", "VD2", "1", "410,00", "10,25"}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(Detalhes(*resumo, Pedido("ov_comissao_vendedor_doc_quitado_resumo", c.Pecas)),
+                  c.Linhas);
+    }
 }
 
 } // namespace
