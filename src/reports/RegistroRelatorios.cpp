@@ -8,6 +8,7 @@
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelVenda.h"
+#include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
@@ -75,6 +76,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
     RegistrarRelatoriosComissao();
+    RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // The commission fixture, January 2026, on the sales fixture: representative 7110 (no trade
-// name, supervisor 7120, company 7100) sells 1,000.00 at 3 % and takes back 200.00 of it with
+// name, supervisor 7120, category 7131, company 7100, client 7101's, who last bought on
+// Saturday 10 January) sells 1,000.00 at 3 % and takes back 200.00 of it with
 // a 1 % penalty reason (the return line carries no rate: it takes the sale line's), and has a
-// cancelled sale; representative 7111 ("VD2", supervisor 7121) sells 400.00 at 2.5 % in
+// cancelled sale; representative 7111 ("VD2", inactive, supervisor 7121, client 7102's, who
+// last bought on Tuesday 20 January) sells 400.00 at 2.5 % in
 // company 7150 and 300.00 in February. Vouchers: 7110 open 5.00 due in January, paid 7.00,
 // open 11.00 due in February; 7111 open 4.00 due in January in company 7150. Receivables
 // settled in January: 600.00 of the sale at 3 %, 410.00 of the sale at 2.5 %, one of the
@@ -30,8 +32,13 @@ protected:
             "null, '11444777000161'), (7111, 'VENDEDOR DOIS', 'VD2', null), (7120, "
             "'SUPERVISOR UM', null, null), (7121, 'SUPERVISOR DOIS', null, null)",
             "insert into emp (empparcod) values (7150)",
-            "insert into rca (rcaparcod) values (7111)",
             "insert into supervisor (sup_parcod) values (7120), (7121)",
+            "insert into cr (crcod, crdes) values (7131, 'CATEGORIA A')",
+            "insert into rca (rcaparcod, rcasupparcod) values (7111, 7121)",
+            "update rca set rcasupparcod = 7120, rcacrcod = 7131 where rcaparcod = 7110",
+            "update par set parsit = 'I', parfone = '3333-4444' where parcod = 7111",
+            "update cli set clircaparcod = 7110, cliducomp = '2026-01-10' where cliparcod = 7101",
+            "update cli set clircaparcod = 7111, cliducomp = '2026-01-20' where cliparcod = 7102",
             "insert into topnf (topnfcod, topnfdes) values ('DC', 'DEVOLUCAO') on conflict do "
             "nothing",
             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7405, 'DEVOL V', "
