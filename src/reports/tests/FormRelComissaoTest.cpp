@@ -10,6 +10,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
+#include "reports/FormRelCliente.h"
 #include "reports/FormRelComissao.h"
 #include "reports/RelatoriosComissao.h"
 #include "shell/Login.h"
@@ -143,6 +144,59 @@ TEST_F(FormRelComissaoTest, BotoesDeImpressao)
                   usuario);
     Fecha(f);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Each report of the family from its screen as a user prints it, to PDF and to a workbook: the
+// client list and the commission summary through the real print manager on their seeded
+// layouts, the others through their buttons.
+TEST_F(FormRelComissaoTest, ImprimeComoUsuario)
+{
+    const auto janeiro = [](TFormRelBase *f) {
+        auto *l = static_cast<TRelComissaoLiquidez *>(f);
+        l->Periodo.De->SetDate(QDate(2026, 1, 1));
+        l->Periodo.Ate->SetDate(QDate(2026, 1, 31));
+    };
+    const auto comissao = [](TFormRelBase *f) {
+        Seleciona(static_cast<TFormRelComissao *>(f), QString(), QString());
+    };
+    ImprimeCasos({
+        {"formrellistacliente",
+         [](TFormRelBase *f) {
+             static_cast<TFormRelListaCliente *>(f)->EditRCA->SetText(QStringLiteral("7110"));
+         },
+         "ov_lista_cliente",
+         {"CLIENTE ALFA", "Lista de Clientes", "VENDEDOR UM"},
+         true},
+        {"formrelcomissao",
+         comissao,
+         "ov_comissao_vendedor",
+         {"VENDEDOR UM (Cód: 7110)", "Comissão por RCA", "17,00", "23,00"},
+         true},
+        {"formrelcomissao",
+         comissao,
+         "ov_comissao_vendedor_doc",
+         {"CLIENTE BETA", "VE-7401", "400,00"},
+         false,
+         "bbImprimirDoc"},
+        {"formrelrca",
+         [](TFormRelBase *f) {
+             auto *r = static_cast<TFormRelRCA *>(f);
+             r->EditRca->SetText(QStringLiteral("VÁRIOS"));
+             r->EditRcaDes->SetText(QStringLiteral("7110,7111"));
+         },
+         "ov_lista_rca",
+         {"VENDEDOR DOIS", "Relação de Vendedor", "SUPERVISOR UM", "CATEGORIA A"}},
+        {"relcomissaoliquidez",
+         janeiro,
+         "ov_comissao_vendedor_doc_quitado_resumo",
+         {"VENDEDOR UM", "Comissão por Liquidez", "18,00", "28,25"}},
+        {"relcomissaoliquidez",
+         janeiro,
+         "ov_comissao_vendedor_doc_quitado",
+         {"CLIENTE ALFA", "L3", "10,25"},
+         false,
+         "bbImprimirDoc"},
+    });
 }
 
 } // namespace
