@@ -114,7 +114,7 @@ TEST_F(FormRelComissaoTest, TotaisEDocumentosDoVendedor)
 
 // "&Imprimir" to the print manager: dates dd/mm/yyyy, integer codes, the user's code.
 // "&Imprimir Det." before a selection says so and requests nothing; after one, the current
-// representative's invoices.
+// representative's invoices. An error on the way to the manager is a warning.
 TEST_F(FormRelComissaoTest, BotoesDeImpressao)
 {
     RegistrarRelatorioJasper(QStringLiteral("ov_comissao_vendedor_doc"),
@@ -142,6 +142,12 @@ TEST_F(FormRelComissaoTest, BotoesDeImpressao)
     EXPECT_EQ(det.join(QLatin1Char(' ')),
               QStringLiteral("P_DTDE=2026-01-01 P_DTATE=2026-01-31 P_EMP=7100 P_RCA=7110 P_USU=") +
                   usuario);
+    // What goes wrong on the way to the print manager is shown as a warning.
+    RegistrarGerenciadorImpressao([](const QString &, const QString &) -> bool {
+        throw Exception(QStringLiteral("Falha ao abrir o gerenciador."));
+    });
+    EsperaMensagem(QStringLiteral("Falha ao abrir o gerenciador."), MENS_ADVERTENCIA);
+    f->bbImprimir->Click();
     Fecha(f);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
