@@ -172,13 +172,22 @@ void TFormRelComissao::bbSelecionarClick(QObject *)
 void TFormRelComissao::Selecionar()
 {
     QueryComissaoDoc->Close();
-    QueryComissao->Close();
-    QueryComissao->Params()[0].SetAsDate(Periodo.De->Date());
-    QueryComissao->Params()[1].SetAsDate(Periodo.Ate->Date());
-    QueryComissao->Params()[2].SetAsInteger(int(TPedidoRelatorio::CodigoInteiro(EditEmp)));
-    QueryComissao->Params()[3].SetAsInteger(int(TPedidoRelatorio::CodigoInteiro(EditSup)));
-    QueryComissao->Open();
+    // The invoices below follow the filters of this selection, whatever is typed afterwards.
+    de_ = Periodo.De->Date();
+    ate_ = Periodo.Ate->Date();
+    empresa_ = int(TPedidoRelatorio::CodigoInteiro(EditEmp));
+    Abre(*QueryComissao, int(TPedidoRelatorio::CodigoInteiro(EditSup)));
     MostraTotais();
+}
+
+void TFormRelComissao::Abre(TQuery &q, int quarto)
+{
+    q.Close();
+    q.Params()[0].SetAsDate(de_);
+    q.Params()[1].SetAsDate(ate_);
+    q.Params()[2].SetAsInteger(empresa_);
+    q.Params()[3].SetAsInteger(quarto);
+    q.Open();
 }
 
 void TFormRelComissao::QueryComissaoAfterScroll()
@@ -191,12 +200,7 @@ void TFormRelComissao::SelecionarDoc()
     QueryComissaoDoc->Close();
     if (!QueryComissao->Active() || QueryComissao->IsEmpty())
         return;
-    QueryComissaoDoc->Params()[0].SetAsDate(Periodo.De->Date());
-    QueryComissaoDoc->Params()[1].SetAsDate(Periodo.Ate->Date());
-    QueryComissaoDoc->Params()[2].SetAsInteger(int(TPedidoRelatorio::CodigoInteiro(EditEmp)));
-    QueryComissaoDoc->Params()[3].SetAsInteger(
-        QueryComissao->FieldByName(QStringLiteral("fat_rca_cod")).AsInteger());
-    QueryComissaoDoc->Open();
+    Abre(*QueryComissaoDoc, QueryComissao->FieldByName(QStringLiteral("fat_rca_cod")).AsInteger());
 }
 
 void TFormRelComissao::MostraTotais()

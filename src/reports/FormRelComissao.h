@@ -53,6 +53,11 @@ protected:
 
 private:
     void MostraTotais();
+    // Opens a statement on the selection's period and company and its fourth value.
+    void Abre(TQuery &q, int quarto);
+
+    QDate de_, ate_;
+    int empresa_ = 0;
 };
 
 extern QPointer<TFormRelComissao> FormRelComissao;

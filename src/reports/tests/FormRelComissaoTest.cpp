@@ -100,6 +100,8 @@ TEST_F(FormRelComissaoTest, TotaisEDocumentosDoVendedor)
     EXPECT_EQ(Tabela(*f->QueryComissaoDoc, doc),
               (QList<QStringList>{{"104.00", "20/01/26", "7102.00", "VE-7401", "1.00", "400.00",
                                    "2.50", "0.00", "10.00"}}));
+    // A company typed after the selection does not change what the summary's rows list.
+    f->EditEmp->SetText(QStringLiteral("7150"));
     q.Next();
     EXPECT_EQ(Tabela(*f->QueryComissaoDoc, doc),
               (QList<QStringList>{{"101.00", "10/01/26", "7101.00", "VE-7401", "1.00", "1000.00",
