@@ -10,7 +10,8 @@ namespace {
 using RelatoriosClienteTest = ComissaoTest;
 
 // Each line as "group heading" or "code", in print order (subtotals and the total left out).
-QStringList Linhas(const TListagemRelatorio &l, const char *relatorio, const QStringList &pecas)
+QStringList LinhasImpressas(const TListagemRelatorio &l, const char *relatorio,
+                            const QStringList &pecas)
 {
     QStringList r;
     for (const TLinhaListagem &linha :
@@ -48,7 +49,7 @@ TEST_F(RelatoriosClienteTest, ListaCliente)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
-        EXPECT_EQ(Linhas(*l, "ov_lista_cliente", c.Pecas), c.Linhas);
+        EXPECT_EQ(LinhasImpressas(*l, "ov_lista_cliente", c.Pecas), c.Linhas);
     }
 }
 
@@ -74,7 +75,7 @@ TEST_F(RelatoriosClienteTest, ListaRCA)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
-        EXPECT_EQ(Linhas(*l, "ov_lista_rca", c.Pecas), c.Linhas);
+        EXPECT_EQ(LinhasImpressas(*l, "ov_lista_rca", c.Pecas), c.Linhas);
     }
 }
 
