@@ -5,6 +5,7 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSecE.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -14,4 +15,5 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    RegistraTela(QStringLiteral("formsece"), FormSecE);
 }
