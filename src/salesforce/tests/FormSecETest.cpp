@@ -7,7 +7,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "registrations/tests/CadastrosTestSupport.h"
+#include "registrations/tests/TelaDMCompTestSupport.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "shell/DMComp.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -20,36 +20,19 @@
 
 namespace {
 
-class FormSecETest : public ShellTest
+class FormSecETest : public TelaDMCompTest<TFormSecE>
 {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        for (const char *sql :
-             {"delete from fun where funparcod between 9100 and 9199", "delete from sece",
-              "delete from depe where depecod between 901 and 903",
-              "insert into depe values (901, 'VENDAS'), (902, 'COMPRAS')"})
-            Outro().Execute(QString::fromLatin1(sql));
-        dmcomp = std::make_unique<TDMComp>();
-        erros.clear();
-        Application().OnException = [this](QObject *, const Exception &e) { erros << e.Message(); };
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasForcaVendas();
+        Inicia({"delete from fun where funparcod between 9100 and 9199", "delete from sece",
+                "delete from depe where depecod between 901 and 903",
+                "insert into depe values (901, 'VENDAS'), (902, 'COMPRAS')"},
+               RegistrarTelasForcaVendas);
     }
 
-    void TearDown() override
-    {
-        if (FormSecE)
-            delete FormSecE.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dmcomp.reset();
-        ReiniciaSessao();
-        ShellTest::TearDown();
-    }
+    QPointer<TFormSecE> &Instancia() override { return FormSecE; }
 
     TFormSecE &AbreTela() { return AbreTelaAtiva(QStringLiteral("formsece"), FormSecE); }
     TQuery *Query() const { return dmcomp->QuerySecE; }
@@ -71,15 +54,8 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
-
-    std::unique_ptr<TDMComp> dmcomp;
-    QStringList erros;
-    TScriptedDialogs dialogs;
 };
 
 // A new section: the department typed by code shows its description; the number is the
