@@ -6,6 +6,7 @@
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
+#include "salesforce/FrmCota_Venda.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -16,4 +17,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
     RegistraTela(QStringLiteral("formsece"), FormSecE);
+
+    // Sales quotas ("frmcota_venda" runs the item) and employees.
+    RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
 }
