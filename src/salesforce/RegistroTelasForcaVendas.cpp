@@ -5,8 +5,10 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormFun.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FrmCota_Venda.h"
+#include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -20,4 +22,6 @@ void RegistrarTelasForcaVendas()
 
     // Sales quotas ("frmcota_venda" runs the item) and employees.
     RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
+    RegistraTela(QStringLiteral("formfun"), FormFun);
+    RegistrarRelatorioFuncionarios();
 }
