@@ -150,7 +150,8 @@ void TFormPapelParceiro::LinhaMunicipio(QWidget *pai, QGridLayout *g, int &l, co
     auto nomeDe = [&prefixo](const char *antes, const char *depois) {
         return (QString::fromLatin1(antes) + prefixo + QString::fromLatin1(depois)).toLatin1();
     };
-    codigo = NovoDBEdit(pai, nomeEdit, fonte, campo, 7, 80);
+    // No focus colours of its own: its lookup takes the edit's enter and exit.
+    codigo = NovoDBEdit(pai, nomeEdit, fonte, campo, 7, 80, false);
     lista = NovoBotaoLista(pai, nomeDe("bb", "Mun").constData(),
                            QStringLiteral("Listagem de Municípios"));
     nome = NovaDescricao(pai, nomeDe("Edit", "MunDes").constData());

@@ -137,9 +137,9 @@ TFormFun::TFormFun(QWidget *parent) : TFormPapelParceiro(parent)
     c.SQLListagem = QStringLiteral("select funparcod,pardes as Descrição from fun,par where "
                                    "funparcod=parcod  and parcod <>'100' order by pardes");
     new TControladorCadastro(this, c);
-    tbControleAcesso = AdicionaBotao(ToolBar1, QStringLiteral("tbControleAcesso"),
-                                     QStringLiteral("Criar Usuário"),
-                                     QStringLiteral("Criar Usuário"), -1);
+    tbControleAcesso =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbControleAcesso"), QStringLiteral("Criar Usuário"),
+                      QStringLiteral("Criar Usuário"), -1);
 
     MontaTela();
     // The section's list button runs also when its code is left (the lookup keeps it).
@@ -247,11 +247,10 @@ void TFormFun::CriaCampos()
     for (const char *data : {"funadmissao", "fundemissao", "fundentdoc", "fundtnasc"})
         QueryFun->FieldByName(QString::fromLatin1(data))
             .SetEditMask(QStringLiteral("!99/99/0000;1;_"));
-    for (const char *codigo :
-         {"funparcod", "funfunccod", "funsecedepecod", "funsececod"})
+    for (const char *codigo : {"funparcod", "funfunccod", "funsecedepecod", "funsececod"})
         QueryFun->FieldByName(QString::fromLatin1(codigo))
-            .SetDisplayFormat(QString::fromLatin1(
-                QByteArray(codigo) == "funparcod" ? "00000000" : "0000"));
+            .SetDisplayFormat(
+                QString::fromLatin1(QByteArray(codigo) == "funparcod" ? "00000000" : "0000"));
     DsFun = ConcluiQueryCadastro(
         this, QueryFun, USFun, QStringLiteral("USFun"), QStringLiteral("DsFun"),
         QStringLiteral("delete from fun where funparcod = :OLD_funparcod and funempparcod = "
@@ -272,7 +271,8 @@ void TFormFun::MontaTela()
         NovaPagina(QStringLiteral("Dados Básicos"), QStringLiteral("TabSheetDadosBasicos"));
     TabSheetDadosGerenciais =
         NovaPagina(QStringLiteral("Dados Gerenciais"), QStringLiteral("TabSheetDadosGerenciais"));
-    TabSheetFolha = NovaPagina(QStringLiteral("Folha de Pagamento"), QStringLiteral("TabSheetFolha"));
+    TabSheetFolha =
+        NovaPagina(QStringLiteral("Folha de Pagamento"), QStringLiteral("TabSheetFolha"));
     TabSheetRelacao =
         NovaPagina(QStringLiteral("Relação de Funcionários"), QStringLiteral("TabSheetRelacao"));
     MontaDadosBasicos();
@@ -304,11 +304,11 @@ void TFormFun::MontaDadosBasicos()
     auto *org = NovoDBEdit(grupoRG, "DBEditParRGOrg", DsPar, "parrgorg", 6, 80);
     auto *uf = NovoDBEdit(grupoRG, "DBEditParRGUF", DsPar, "parrguf", 6, 60);
     auto *emissao = NovoDBEdit(grupoRG, "DBEditParRGDEmi", DsPar, "parrgdemi", 10, 100);
-    grupoRG->setLayout(LinhaControles({new TLabel(QStringLiteral("RG"), grupoRG), rg,
-                                       new TLabel(QStringLiteral("Órg.Emissor"), grupoRG), org,
-                                       new TLabel(QStringLiteral("UF de Emissão"), grupoRG), uf,
-                                       new TLabel(QStringLiteral("Dt. Emissão"), grupoRG),
-                                       emissao}));
+    grupoRG->setLayout(
+        LinhaControles({new TLabel(QStringLiteral("RG"), grupoRG), rg,
+                        new TLabel(QStringLiteral("Órg.Emissor"), grupoRG), org,
+                        new TLabel(QStringLiteral("UF de Emissão"), grupoRG), uf,
+                        new TLabel(QStringLiteral("Dt. Emissão"), grupoRG), emissao}));
     g->addWidget(grupoRG, l++, 0, 1, 4);
 
     g->addWidget(rotulo("Endereço"), l, 0);
@@ -366,24 +366,24 @@ void TFormFun::MontaDadosGerenciais()
     auto *v = new QVBoxLayout(p);
     auto *g = new QGridLayout;
     const auto lookup = [this, p](const char *codigo, const char *campo, const char *lista,
-                            const char *dica, const char *descricao, TDBEdit *&edit,
-                            TSpeedButton *&botao, TEdit *&des) {
+                                  const char *dica, const char *descricao, TDBEdit *&edit,
+                                  TSpeedButton *&botao, TEdit *&des) {
         edit = NovoDBEdit(p, codigo, DsFun, campo, 9, 80, false);
         botao = NovoBotaoLista(p, lista, QString::fromUtf8(dica));
         des = NovaDescricao(p, descricao);
     };
-    lookup("DBEditDepECod", "funsecedepecod", "bbDepE", "Listagem de Departamentos",
-           "EditDepEDes", DBEditDepECod, bbDepE, EditDepEDes);
+    lookup("DBEditDepECod", "funsecedepecod", "bbDepE", "Listagem de Departamentos", "EditDepEDes",
+           DBEditDepECod, bbDepE, EditDepEDes);
     lookup("DBEditSecECod", "funsececod", "bbSecE", "Listagem de Seções", "EditSecEDes",
            DBEditSecECod, bbSecE, EditSecEDes);
-    lookup("DBEditCxCod", "funcxcod", "bbCx", "Listagem de Caixas", "EditCxDes", DBEditCxCod,
-           bbCx, EditCxDes);
+    lookup("DBEditCxCod", "funcxcod", "bbCx", "Listagem de Caixas", "EditCxDes", DBEditCxCod, bbCx,
+           EditCxDes);
     lookup("DBEditEmpCod", "funempparcod", "bbEmp", "Listagem de Empresas", "EditEmpDes",
            DBEditEmpCod, bbEmp, EditEmpDes);
     lookup("DBEditFuncCod", "funfunccod", "bbFunc", "Listagem de Funções", "EditFuncDes",
            DBEditFuncCod, bbFunc, EditFuncDes);
-    lookup("DBEditCCCod", "funcentrocustocod", "bbCC", "Listagem de Centros de Custo",
-           "EditCCDes", DBEditCCCod, bbCC, EditCCDes);
+    lookup("DBEditCCCod", "funcentrocustocod", "bbCC", "Listagem de Centros de Custo", "EditCCDes",
+           DBEditCCCod, bbCC, EditCCDes);
     int l = 0;
     for (auto [rotulo, codigo, lista, descricao] :
          {std::tuple{"Departamento", DBEditDepECod, bbDepE, EditDepEDes},
@@ -529,20 +529,19 @@ void TFormFun::MontaRelacao()
     g->addLayout(LinhaControles({btSelecionar, btImprimir}), 0, 4, 3, 1);
     g->setColumnStretch(3, 1);
     v->addLayout(g);
-    DBGridFunRel = GradeSomenteLeitura(p, QStringLiteral("DBGridFunRel"), DsFunRel,
-                                       {{QStringLiteral("parcod"), QStringLiteral("Código")},
-                                        {QStringLiteral("pardes"), QStringLiteral("Funcionário")},
-                                        {QStringLiteral("parfan"), QStringLiteral("Apelido")},
-                                        {QStringLiteral("paremail"), QStringLiteral("E-mail")},
-                                        {QStringLiteral("parwww"),
-                                         QStringLiteral("Facebook/Twitter")},
-                                        {QStringLiteral("usulogin"), QStringLiteral("Login")},
-                                        {QStringLiteral("depedes"), QStringLiteral("Departamento")},
-                                        {QStringLiteral("funcxcod"), QStringLiteral("Código Caixa")},
-                                        {QStringLiteral("cxdes"), QStringLiteral("Caixa Amarrado")},
-                                        {QStringLiteral("funadmissao"),
-                                         QStringLiteral("Dt. Admissão")},
-                                        {QStringLiteral("situacao"), QStringLiteral("Situação")}});
+    DBGridFunRel =
+        GradeSomenteLeitura(p, QStringLiteral("DBGridFunRel"), DsFunRel,
+                            {{QStringLiteral("parcod"), QStringLiteral("Código")},
+                             {QStringLiteral("pardes"), QStringLiteral("Funcionário")},
+                             {QStringLiteral("parfan"), QStringLiteral("Apelido")},
+                             {QStringLiteral("paremail"), QStringLiteral("E-mail")},
+                             {QStringLiteral("parwww"), QStringLiteral("Facebook/Twitter")},
+                             {QStringLiteral("usulogin"), QStringLiteral("Login")},
+                             {QStringLiteral("depedes"), QStringLiteral("Departamento")},
+                             {QStringLiteral("funcxcod"), QStringLiteral("Código Caixa")},
+                             {QStringLiteral("cxdes"), QStringLiteral("Caixa Amarrado")},
+                             {QStringLiteral("funadmissao"), QStringLiteral("Dt. Admissão")},
+                             {QStringLiteral("situacao"), QStringLiteral("Situação")}});
     v->addWidget(DBGridFunRel, 1);
     LabelQtde = new TLabel(QStringLiteral("Qtde Registros:"), p);
     LabelQtde->SetName(QStringLiteral("LabelQtde"));
@@ -568,8 +567,7 @@ void TFormFun::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
                            departamento
                      : QStringLiteral("select sececod as codigo ,secedes as descricao from sece "
                                       "where secedepecod = ") +
-                           departamento +
-                           QStringLiteral(" and secedes like :0 order by secedes");
+                           departamento + QStringLiteral(" and secedes like :0 order by secedes");
     } else if (sender == DBEditCCCod) {
         const QString nivel = QString::number(Sessao.NivelMaximoCentroCusto);
         sql = codigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id = :0 "
@@ -594,9 +592,8 @@ void TFormFun::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
         SQLLookupTabela(tipo, sql, QStringLiteral("cx"), QStringLiteral("cxdes as Descrição"),
                         QStringLiteral("cxcod"), QStringLiteral("cxdes"));
     } else if (sender == DBEditFuncCod) {
-        SQLLookupTabela(tipo, sql, QStringLiteral("func"),
-                        QStringLiteral("funcdes as Descrição"), QStringLiteral("funccod"),
-                        QStringLiteral("funcdes"));
+        SQLLookupTabela(tipo, sql, QStringLiteral("func"), QStringLiteral("funcdes as Descrição"),
+                        QStringLiteral("funccod"), QStringLiteral("funcdes"));
     } else if (sender == DBEditParMunCod) {
         SQLLookupTabela(tipo, sql, QStringLiteral("mun"),
                         QStringLiteral("mundes as Descrição,munufsigla as UF"),
@@ -635,9 +632,8 @@ void TFormFun::PapelNovoRegistro(TDataSet &dataSet)
     for (TEdit *e : {EditMunDes, EditMunUF, EditBanDes, EditDepEDes, EditSecEDes, EditCxDes,
                      EditFuncDes, EditCCDes})
         e->SetText(QString());
-    const QString usuario =
-        VarToStr(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                                 Variant(Sessao.CodigoUsuario)));
+    const QString usuario = VarToStr(RetornaValorSQL(
+        QStringLiteral("select pardes from par where parcod = :0"), Variant(Sessao.CodigoUsuario)));
     EditUsuCadDes->SetText(usuario);
     EditUsuAltDes->SetText(usuario);
     MostraEmpresa();
@@ -664,19 +660,22 @@ void TFormFun::PapelAntesDePostar(TDataSet &dataSet)
 void TFormFun::PapelAposRolar(TDataSet &dataSet)
 {
     const Variant codigo = CodigoPapel(dataSet);
-    CarregaControlesSQL(
-        QStringLiteral("select depedes, secedes, funcdes, cxdes, mundes, munufsigla, bandes, "
-                       "uc.pardes, ua.pardes, cc_descricao, e.pardes from fun join par p on "
-                       "p.parcod = funparcod left join depe on depecod = funsecedepecod left join "
-                       "sece on sececod = funsececod and secedepecod = funsecedepecod left join "
-                       "func on funccod = funfunccod left join cx on cxcod = funcxcod left join "
-                       "mun on muncod = p.parmuncod left join ban on bancod = funbancod left join "
-                       "par uc on uc.parcod = funusucad left join par ua on ua.parcod = "
-                       "funusualt left join centro_custo on cc_id = funcentrocustocod join par e "
-                       "on e.parcod = funempparcod where funparcod = :0"),
-        codigo,
-        {EditDepEDes, EditSecEDes, EditFuncDes, EditCxDes, EditMunDes, EditMunUF, EditBanDes,
-         EditUsuCadDes, EditUsuAltDes, EditCCDes, EditEmpDes});
+    // A new row keeps the descriptions its defaults filled.
+    if (dataSet.State() != dsInsert)
+        CarregaControlesSQL(
+            QStringLiteral(
+                "select depedes, secedes, funcdes, cxdes, mundes, munufsigla, bandes, "
+                "uc.pardes, ua.pardes, cc_descricao, e.pardes from fun join par p on "
+                "p.parcod = funparcod left join depe on depecod = funsecedepecod left join "
+                "sece on sececod = funsececod and secedepecod = funsecedepecod left join "
+                "func on funccod = funfunccod left join cx on cxcod = funcxcod left join "
+                "mun on muncod = p.parmuncod left join ban on bancod = funbancod left join "
+                "par uc on uc.parcod = funusucad left join par ua on ua.parcod = "
+                "funusualt left join centro_custo on cc_id = funcentrocustocod join par e "
+                "on e.parcod = funempparcod where funparcod = :0"),
+            codigo,
+            {EditDepEDes, EditSecEDes, EditFuncDes, EditCxDes, EditMunDes, EditMunUF, EditBanDes,
+             EditUsuCadDes, EditUsuAltDes, EditCCDes, EditEmpDes});
     ReabreParceiro(QueryPar, codigo);
 }
 
