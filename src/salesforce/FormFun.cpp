@@ -21,6 +21,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -542,6 +543,9 @@ void TFormFun::MontaRelacao()
                              {QStringLiteral("cxdes"), QStringLiteral("Caixa Amarrado")},
                              {QStringLiteral("funadmissao"), QStringLiteral("Dt. Admissão")},
                              {QStringLiteral("situacao"), QStringLiteral("Situação")}});
+    const int larguras[] = {70, 220, 140, 160, 140, 90, 130, 80, 140, 90, 70};
+    for (int i = 0; i < DBGridFunRel->Columns().Count(); ++i)
+        DBGridFunRel->Columns()[i]->SetWidth(larguras[i]);
     v->addWidget(DBGridFunRel, 1);
     LabelQtde = new TLabel(QStringLiteral("Qtde Registros:"), p);
     LabelQtde->SetName(QStringLiteral("LabelQtde"));
