@@ -15,6 +15,7 @@
 #include "registrations/TelaPapelParceiro.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
+#include "shell/FormUsr.h"
 #include "testsupport/ImagemTela.h"
 #include "testsupport/PdfProbe.h"
 
@@ -230,6 +231,14 @@ TEST_F(FormFunTest, NovoFuncionarioDigitadoNasPaginas)
     f.PageControl1->SetActivePage(f.TabSheetRelacao);
     f.btSelecionar->Click();
     GuardaImagemTela(f, QStringLiteral("FormFun-Relacao"));
+
+    // "Criar Usuário" brings the users screen up, once.
+    Clica(f.tbControleAcesso);
+    ASSERT_FALSE(FormUsr.isNull());
+    TFormUsr *usuarios = FormUsr.data();
+    Clica(f.tbControleAcesso);
+    EXPECT_EQ(FormUsr.data(), usuarios);
+    delete usuarios;
 }
 
 // The party's code: the sequence's value, with its two check digits only when the company says
