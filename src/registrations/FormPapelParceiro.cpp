@@ -107,6 +107,22 @@ void TFormPapelParceiro::CamposSituacaoParceiro()
                  {"parsit", ftString, 1, "Situação"}});
 }
 
+void TFormPapelParceiro::CamposPessoaParceiro(const QString &documento)
+{
+    CamposNomeParceiro(QStringLiteral("Descrição"), QStringLiteral("Apelido"), documento);
+    CamposRGParceiro(true);
+    CamposEnderecoParceiro(QStringLiteral("Cidade"));
+    CamposContatoParceiro();
+    CamposSituacaoParceiro();
+    NovosCampos(QueryPar, paginaParceiro_,
+                {{"parierg", ftString, 20, "I.E./R.G."},
+                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"},
+                 {"pardianasc", ftInteger, 0, ""},
+                 {"parmesnasc", ftInteger, 0, ""},
+                 {"paranonasc", ftInteger, 0, ""},
+                 {"parim", ftString, 254, ""}});
+}
+
 void TFormPapelParceiro::ConcluiQueryParceiro()
 {
     DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),

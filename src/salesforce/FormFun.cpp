@@ -119,6 +119,18 @@ void LinhaLookup(QWidget *pai, QGridLayout *g, int linha, int coluna, const QStr
     g->addLayout(LinhaControles({codigo, lista, descricao}), linha, coluna + 1);
 }
 
+// The lookup of a party role's row (a company, an employee) by the party's code or name.
+QString SQLLookupPapel(int tipo, const QString &tabela, const QString &chave)
+{
+    const QString juncao = QStringLiteral(" join par on parcod = ") + chave;
+    return tipo == 1 ? QStringLiteral("select pardes as Descrição from ") + tabela + juncao +
+                           QStringLiteral(" where parcod =:0 ")
+                     : QStringLiteral("select parcod as Código, pardes as Descrição from ") +
+                           tabela + juncao +
+                           QStringLiteral(" where cast(pardes as varchar(254)) like :0 order by "
+                                          "pardes ");
+}
+
 } // namespace
 
 TFormFun::TFormFun(QWidget *parent) : TFormPapelParceiro(parent)
@@ -190,19 +202,7 @@ TFormFun::~TFormFun() = default;
 void TFormFun::CriaCampos()
 {
     NovaQueryParceiro(pgBasicos);
-    CamposNomeParceiro(QStringLiteral("Descrição"), QStringLiteral("Apelido"),
-                       QStringLiteral("C.P.F."));
-    CamposRGParceiro(true);
-    CamposEnderecoParceiro(QStringLiteral("Cidade"));
-    CamposContatoParceiro();
-    CamposSituacaoParceiro();
-    NovosCampos(QueryPar, pgBasicos,
-                {{"parierg", ftString, 20, "I.E./R.G."},
-                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"},
-                 {"pardianasc", ftInteger, 0, ""},
-                 {"parmesnasc", ftInteger, 0, ""},
-                 {"paranonasc", ftInteger, 0, ""},
-                 {"parim", ftString, 254, ""}});
+    CamposPessoaParceiro(QStringLiteral("C.P.F."));
     ConcluiQueryParceiro();
 
     QueryFun = NovaQueryCadastro(this, QStringLiteral("QueryFun"),
@@ -581,17 +581,9 @@ void TFormFun::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
                                       "centro_custo where cc_descricao like :0 and cc_nivel = ") +
                            nivel + QStringLiteral(" order by cc_descricao");
     } else if (sender == DBEditEmpCod) {
-        sql = codigo ? QStringLiteral("select pardes as Descrição from emp join par on parcod = "
-                                      "empparcod where parcod =:0 ")
-                     : QStringLiteral("select parcod as Código, pardes as Descrição from emp "
-                                      "join par on parcod = empparcod where cast(pardes as "
-                                      "varchar(254)) like :0 order by pardes ");
+        sql = SQLLookupPapel(tipo, QStringLiteral("emp"), QStringLiteral("empparcod"));
     } else if (sender == EditFunFiltro) {
-        sql = codigo ? QStringLiteral("select pardes as Descrição from fun join par on parcod = "
-                                      "funparcod where parcod =:0 ")
-                     : QStringLiteral("select parcod as Código, pardes as Descrição from fun "
-                                      "join par on parcod = funparcod where cast(pardes as "
-                                      "varchar(254)) like :0 order by pardes ");
+        sql = SQLLookupPapel(tipo, QStringLiteral("fun"), QStringLiteral("funparcod"));
     } else if (sender == DBEditCxCod) {
         SQLLookupTabela(tipo, sql, QStringLiteral("cx"), QStringLiteral("cxdes as Descrição"),
                         QStringLiteral("cxcod"), QStringLiteral("cxdes"));
