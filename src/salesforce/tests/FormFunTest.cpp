@@ -129,21 +129,23 @@ protected:
         proximo->setFocus();
     }
 
-    // The fields a new employee needs besides what the test types.
+    // The fields a new employee needs besides what the test types: his party's and his row's.
     static void CompletaNovo(TFormFun &f, const QString &nome)
     {
-        const auto poe = [&f](TQuery *q, const char *campo, const Variant &valor) {
-            q->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
-        };
-        poe(f.QueryPar, "parcnpjcpf", QStringLiteral("*"));
-        poe(f.QueryPar, "pardes", nome);
-        poe(f.QueryPar, "parrg", QStringLiteral("99"));
-        poe(f.QueryPar, "parmuncod", 9900001);
+        for (const auto &[campo, valor] :
+             {std::pair{"parcnpjcpf", Variant(QStringLiteral("*"))},
+              std::pair{"pardes", Variant(nome)}, std::pair{"parrg", Variant(QStringLiteral("99"))},
+              std::pair{"parmuncod", Variant(9900001)}})
+            f.QueryPar->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+        CompletaFuncionario(f);
+    }
+    static void CompletaFuncionario(TFormFun &f)
+    {
         for (const auto &[campo, valor] :
              {std::pair{"funfunccod", 91}, std::pair{"funsecedepecod", 901},
               std::pair{"funsececod", 1}, std::pair{"funcxcod", 91},
               std::pair{"funcentrocustocod", 9002}})
-            poe(f.QueryFun, campo, valor);
+            f.QueryFun->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
     }
 
     // The list's rows: code and name, in order.
@@ -264,6 +266,43 @@ TEST_F(FormFunTest, CodigoComDigitosSoComS)
             EXPECT_EQ(codigo, sequencia);
         delete FormFun.data();
     }
+}
+
+// A CPF already registered: an employee's reopens his record; another party's (here the
+// company's) is taken into the registration when the user says so, and saved as an employee
+// beside its other role.
+TEST_F(FormFunTest, CPFJaCadastrado)
+{
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '52998224725' where parcod = 9102"));
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '39053344705' where parcod = 9100"));
+    TFormFun &f = AbreTela();
+    Clica(f.tbNovo);
+    RespondeMensagem(dialogs, QStringLiteral("Registro já Cadastrado!"), mrOk);
+    Digita(f.DBEditParCNPJCPF, QStringLiteral("52998224725"));
+    f.DBEditParDes->setFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.QueryFun->FieldByName(QStringLiteral("funparcod")).AsInteger(), 9102);
+    EXPECT_EQ(f.QueryPar->State(), dsBrowse);
+
+    Clica(f.tbNovo);
+    RespondeMensagemContendo(dialogs,
+                             QStringLiteral("EMPRESA FUN (390.533.447-05) já está cadastrado "
+                                            "como parceiro."),
+                             mrYes);
+    Digita(f.DBEditParCNPJCPF, QStringLiteral("39053344705"));
+    f.DBEditParDes->setFocus();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(f.QueryFun->State(), dsInsert);
+    EXPECT_EQ(f.QueryFun->FieldByName(QStringLiteral("funparcod")).AsInteger(), 9100);
+    EXPECT_EQ(f.QueryPar->State(), dsEdit);
+    EXPECT_TRUE(f.DBEditParCNPJCPF->ReadOnly());
+    CompletaFuncionario(f);
+    Clica(f.tbGravar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("select (select count(*) from fun where funparcod = 9100) || "
+                                   "'|' || (select count(*) from emp where empparcod = 9100) || "
+                                   "'|' || (select parfan from par where parcod = 9100)")),
+              QStringLiteral("1|1|EMPRESA FUN"));
 }
 
 // The section's button needs a department: without one the section is cleared and the
