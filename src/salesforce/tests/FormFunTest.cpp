@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/printing/DMImpressao.h"
+#include "core/printing/FormImpr.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -426,6 +427,36 @@ TEST_F(FormFunTest, FolhaDePagamentoSoComDireito)
         EXPECT_TRUE(salario->isVisible());
         delete FormFun.data();
     }
+}
+
+// The listing and the search never offer the support party 100.
+TEST_F(FormFunTest, ListagemEBuscaSemSuporte)
+{
+    TFormFun &f = AbreTela();
+    dialogs.AnswerForm("TFormImpr", [](TForm &form) -> TModalResult {
+        auto &impr = dynamic_cast<TFormImpr &>(form);
+        EXPECT_TRUE(impr.TituloListagem.endsWith(QStringLiteral("Funcionários")));
+        QStringList codigos;
+        for (impr.Query1->First(); !impr.Query1->Eof(); impr.Query1->Next())
+            codigos << impr.Query1->Fields(0).AsString();
+        EXPECT_EQ(codigos.join(u','), QStringLiteral("9103,9105,9102,9106,9101,9104"));
+        return mrCancel;
+    });
+    Clica(f.tbListagem);
+    dialogs.AnswerForm("TFormL2", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_EQ(d.Consulta()->RecordCount(), 6);
+        EXPECT_FALSE(d.Consulta()->Locate(QStringLiteral("funparcod"), Variant(100)));
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("funparcod"), Variant(9104)));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    Clica(f.tbBuscar);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
+              QStringLiteral("RUI TITULOS"));
+    EXPECT_EQ(f.EditDepEDes->Text(), QStringLiteral("VENDAS"));
 }
 
 // The list never shows party 100; its filters are bound (a quote is only part of a code that
