@@ -102,6 +102,7 @@ void TFormSecE::MontaTela()
     bbDepE->setText(QStringLiteral("..."));
     bbDepE->SetHint(QStringLiteral("Listagem de Departamentos da Empresa"));
     bbDepE->SetTabStop(false);
+    bbDepE->setMaximumWidth(28);
     EditDepEDes = new TEdit(Cliente());
     EditDepEDes->SetName(QStringLiteral("EditDepEDes"));
     EditDepEDes->SetReadOnly(true);
