@@ -63,3 +63,10 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
                      gerimprtipo, gerimprpadrao) VALUES
     (20, 20, 'Relação de produtos', 'ov_relacao_produto', 'J', 'S'),
     (21, 17, 'Sugestão de compra', 'ov_sugestao_compra', 'J', 'S');
+
+-- The program's own service-invoice list (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 16, 'Notas fiscais de serviço', 'ov_rel_nf_serv', 'J',
+       'S'
+FROM gerimpr;

@@ -1,14 +1,18 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormImprEtiq.h"
+#include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
+#include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
@@ -58,6 +62,27 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
     RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
     RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
+
+    // Label layouts and label printing.
+    RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
+    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"),
+                             [] { MostrarForm(FormLayEtiqZebra); });
+    RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
+    RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
+
+    // Fiscal, transport and other requests.
+    RegistraTela(QStringLiteral("formlfappiscofins"), FormLFApPISCOFINS);
+    RegistraTela(QStringLiteral("formrelapuracaoicmsanalitico"), FormRelApuracaoICMSAnalitico);
+    RegistraTela(QStringLiteral("formrelapuracaoipi"), FormRelApuracaoIPI);
+    RegistraTela(QStringLiteral("formrelentrsaiproduto"), FormRelEntrSaiProduto);
+    RegistraTela(QStringLiteral("formrelnfserv"), FormRelNFServ);
+    RegistraTela(QStringLiteral("formrelctesaida"), FormRelCTeSaida);
+    RegistraTela(QStringLiteral("formrelfrete"), FormRelFrete);
+    RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
+    RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
+    RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
+    RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
+    RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -68,4 +93,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosVenda();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
+    RegistrarRelatoriosFiscais();
 }
