@@ -1,5 +1,6 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormConsultaPreco.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
@@ -67,6 +68,9 @@ void RegistrarTelasRelatorios()
                              [] { MostrarForm(FormLayEtiqZebra); });
     RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
     RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
+
+    // Price quotation and the stock listings with their grids.
+    RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
 }
 
 void RegistrarRelatoriosPrograma()
