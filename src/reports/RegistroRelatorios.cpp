@@ -2,6 +2,7 @@
 
 #include "reports/FormConsultaPreco.h"
 #include "reports/FormImprEtiq.h"
+#include "reports/FormListPro.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
@@ -71,6 +72,7 @@ void RegistrarTelasRelatorios()
 
     // Price quotation and the stock listings with their grids.
     RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
+    RegistraTela(QStringLiteral("formlistpro"), FormListPro);
 }
 
 void RegistrarRelatoriosPrograma()
