@@ -3,6 +3,8 @@
 #include "reports/FormConsultaPreco.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormListPro.h"
+#include "reports/FrmRelEst.h"
+#include "reports/RelacaoEstoque.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
@@ -73,6 +75,7 @@ void RegistrarTelasRelatorios()
     // Price quotation and the stock listings with their grids.
     RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
     RegistraTela(QStringLiteral("formlistpro"), FormListPro);
+    RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -83,4 +86,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosVenda();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
+
+    // The stock relation printed from its grid screen.
+    RegistrarRelatorioRelacaoEstoque();
 }
