@@ -4,6 +4,7 @@
 #include "reports/FormImprEtiq.h"
 #include "reports/FormListPro.h"
 #include "reports/FrmRelEst.h"
+#include "reports/FrmRelEstPreco.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
@@ -76,6 +77,7 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
     RegistraTela(QStringLiteral("formlistpro"), FormListPro);
     RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
+    RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
 }
 
 void RegistrarRelatoriosPrograma()
