@@ -97,11 +97,11 @@ TFormConsultaPreco::TFormConsultaPreco(QWidget *parent)
     g->addWidget(EditEmbDes, linhas.Linha - 1, 5);
     EditUveCod = EditConsulta(filtros, "EditUveCod", true);
     EditUveCod->hide();
-    cbEstoque = linhas.Combo(QStringLiteral("Estoque"), "cbEstoque",
-                             {QStringLiteral("Todos"), QStringLiteral("Com Estoque"),
-                              QStringLiteral("Sem Estoque")});
-    cbDispVen = CheckConsulta(filtros, "cbDispVen", QStringLiteral("Apenas disponíveis p/ Venda"),
-                              true);
+    cbEstoque = linhas.Combo(
+        QStringLiteral("Estoque"), "cbEstoque",
+        {QStringLiteral("Todos"), QStringLiteral("Com Estoque"), QStringLiteral("Sem Estoque")});
+    cbDispVen =
+        CheckConsulta(filtros, "cbDispVen", QStringLiteral("Apenas disponíveis p/ Venda"), true);
     g->addWidget(cbDispVen, linhas.Linha - 1, 3);
 
     auto *dep = new TGroupBox(filtros);
@@ -109,21 +109,22 @@ TFormConsultaPreco::TFormConsultaPreco(QWidget *parent)
     dep->SetCaption(QStringLiteral("Departamentalização"));
     auto *gd = new QGridLayout(dep);
     TLinhasFiltro niveis(dep, gd);
-    EditDep = niveis.Lookup(QStringLiteral("Departamento"), "EditDep", &EditDepDes, "EditDepDes", 1);
+    EditDep =
+        niveis.Lookup(QStringLiteral("Departamento"), "EditDep", &EditDepDes, "EditDepDes", 1);
     EditSec = niveis.Lookup(QStringLiteral("Seção"), "EditSec", &EditSecDes, "EditSecDes", 1);
     EditCat = niveis.Lookup(QStringLiteral("Categoria"), "EditCat", &EditCatDes, "EditCatDes", 1);
     EditSubCat = niveis.Lookup(QStringLiteral("SubCategoria"), "EditSubCat", &EditSubCatDes,
                                "EditSubCatDes", 1);
-    EditMarcasCod =
-        niveis.Lookup(QStringLiteral("Marcas"), "EditMarcasCod", &EditMarcasDes, "EditMarcasDes", 1);
+    EditMarcasCod = niveis.Lookup(QStringLiteral("Marcas"), "EditMarcasCod", &EditMarcasDes,
+                                  "EditMarcasDes", 1);
     EditFam = niveis.Lookup(QStringLiteral("Família"), "EditFam", &EditFamDes, "EditFamDes", 1);
     g->addWidget(dep, linhas.Linha, 0, 1, 6);
     g->setColumnStretch(3, 1);
     Coluna()->addWidget(filtros);
 
-    QList<TColunaConsulta> colunas{{"procod", "Produto", 49},     {"prodes", "Descrição", 300},
-                                   {"uvedes", "Embalagem", 88},   {"uvemult", "Mult.", 49},
-                                   {"preco", "Preço Base", 0},    {"precounit", "Preço Unit", 0}};
+    QList<TColunaConsulta> colunas{{"procod", "Produto", 49},   {"prodes", "Descrição", 300},
+                                   {"uvedes", "Embalagem", 88}, {"uvemult", "Mult.", 49},
+                                   {"preco", "Preço Base", 0},  {"precounit", "Preço Unit", 0}};
     static const char *const precos[ColunasPlano] = {"preco1", "preco2", "preco3", "preco4",
                                                      "preco5", "preco6", "preco7", "preco8"};
     for (const char *p : precos)
@@ -192,8 +193,8 @@ TSQLParametrizado TFormConsultaPreco::MontaSQL() const
     TSQLParametrizado sql;
     // Validate every code before building anything.
     const int livro = CodigoFiltroConsulta(EditLP->Text());
-    for (TEdit *e : {EditFornCod, EditMarcasCod, EditDep, EditSec, EditCat, EditSubCat, EditFam,
-                     EditProCod})
+    for (TEdit *e :
+         {EditFornCod, EditMarcasCod, EditDep, EditSec, EditCat, EditSubCat, EditFam, EditProCod})
         if (!e->Text().trimmed().isEmpty())
             CodigoFiltroConsulta(e->Text());
 
@@ -211,13 +212,12 @@ TSQLParametrizado TFormConsultaPreco::MontaSQL() const
                            "(coalesce(uvepercdifpreco, 0) / 100)) as numeric), 4) as double "
                            "precision) as preco"));
     for (int n = 1; n <= ColunasPlano; ++n)
-        sql.Add(QLatin1Char(',') + PlanoColuna(n, true) + QLatin1Char(',') +
-                PlanoColuna(n, false));
+        sql.Add(QLatin1Char(',') + PlanoColuna(n, true) + QLatin1Char(',') + PlanoColuna(n, false));
     sql.Add(QStringLiteral("from pro"));
     sql.Add(QStringLiteral("join uve on uveprocod = procod and uvedispven = 'S' and uvetipo = "
                            "'P'"));
-    sql.Add(QStringLiteral("join lp on lpcod = %1").arg(sql.Parametro(QStringLiteral("livro"),
-                                                                      livro)));
+    sql.Add(
+        QStringLiteral("join lp on lpcod = %1").arg(sql.Parametro(QStringLiteral("livro"), livro)));
     sql.Add(QStringLiteral("join preco on precoprocod = procod and precolpcod = lpcod"));
     sql.Add(QStringLiteral("join est on procod = estprocod and lpempparcod = estempparcod"));
     FiltroCodigoConsulta(sql, EditFornCod->Text().trimmed(),

@@ -21,7 +21,7 @@ public:
 
     static inline const QString Banner = QStringLiteral("CONSULTA DE PREÇOS [v16.09.29.01]");
 
-    TToolButton *bbSel = nullptr;      // "Selecionar"
+    TToolButton *bbSel = nullptr;       // "Selecionar"
     TToolButton *ToolButton1 = nullptr; // "Exportar"
     TEdit *EditLP = nullptr;
     TEdit *EditLPDes = nullptr;

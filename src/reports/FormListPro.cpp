@@ -33,7 +33,10 @@ const QString SQLListagemProdutos = QStringLiteral(
     "procod and fpeempparcod = estempparcod join par on parcod = fpeforparcod Order by "
     "estend,parcod,des");
 
-QString Iguais(int n) { return QString(n, QLatin1Char('=')); }
+QString Iguais(int n)
+{
+    return QString(n, QLatin1Char('='));
+}
 
 QString Esq(const QString &texto, int largura, bool cortar = false)
 {
@@ -97,7 +100,9 @@ void TFormListPro::tbGerarClick(QObject *)
 void TFormListPro::ImprimeListagemProdutos(TImpressaoMatricial &saida)
 {
     // Draft quality, 10 cpi, condensed off, 1/6" lines.
-    saida.ImprimirControle(QByteArray("\x1bx\x00\x1bP\x1b\x12\x1b" "2", 9));
+    saida.ImprimirControle(QByteArray("\x1bx\x00\x1bP\x1b\x12\x1b"
+                                      "2",
+                                      9));
     pagina_ = 1;
     const QDateTime agora = DataHoraServidor();
     data_ = agora.toString(QStringLiteral("dd/MM/yyyy"));
@@ -108,7 +113,9 @@ void TFormListPro::ImprimeListagemProdutos(TImpressaoMatricial &saida)
     query->Params()[0].SetValue(Sessao.CodigoEmpresa);
     query->Open();
     query->First();
-    const auto rua = [&] { return query->FieldByName(QStringLiteral("estend")).AsString().left(1); };
+    const auto rua = [&] {
+        return query->FieldByName(QStringLiteral("estend")).AsString().left(1);
+    };
     const auto fornecedor = [&] {
         return query->FieldByName(QStringLiteral("parcod")).AsInteger();
     };
@@ -129,14 +136,13 @@ void TFormListPro::ImprimeListagemProdutos(TImpressaoMatricial &saida)
         if (contador_ + 1 > LinhasPagina)
             NovaPagina(saida);
         saida.ImprimirLinha(
-                Esq(query->FieldByName(QStringLiteral("estend")).AsString(), 10, true) +
-                    Esq(query->FieldByName(QStringLiteral("des")).AsString(), 50, true) +
-                    Esq(QStringLiteral("%1").arg(
-                            query->FieldByName(QStringLiteral("procod")).AsInteger(), 9, 10,
-                            QLatin1Char('0')),
-                        10, true) +
-                    Esq(query->FieldByName(QStringLiteral("prounem")).AsString(), 3, true) +
-                    QString(7, QLatin1Char('_')));
+            Esq(query->FieldByName(QStringLiteral("estend")).AsString(), 10, true) +
+            Esq(query->FieldByName(QStringLiteral("des")).AsString(), 50, true) +
+            Esq(QStringLiteral("%1").arg(query->FieldByName(QStringLiteral("procod")).AsInteger(),
+                                         9, 10, QLatin1Char('0')),
+                10, true) +
+            Esq(query->FieldByName(QStringLiteral("prounem")).AsString(), 3, true) +
+            QString(7, QLatin1Char('_')));
         ++contador_;
     }
     saida.ImprimirLinha(Iguais(143));
@@ -155,14 +161,14 @@ void TFormListPro::NovaPagina(TImpressaoMatricial &saida)
 void TFormListPro::CabecalhoPagina(TImpressaoMatricial &saida)
 {
     saida.ImprimirControle(QByteArray("\x1bP"));
-    saida.ImprimirLinha(Esq(RetornaNomeEmpresa(), 45) +
-                       Dir(QStringLiteral("Pagina: %1").arg(pagina_, 4, 10, QLatin1Char('0')),
-                           15) +
-                       QStringLiteral(" Emissao:") + Dir(data_, 11));
+    saida.ImprimirLinha(
+        Esq(RetornaNomeEmpresa(), 45) +
+        Dir(QStringLiteral("Pagina: %1").arg(pagina_, 4, 10, QLatin1Char('0')), 15) +
+        QStringLiteral(" Emissao:") + Dir(data_, 11));
     saida.ImprimirLinha(Esq(QStringLiteral("Listagem de produtos"), 60) +
-                       Dir(QStringLiteral("Hora...:"), 9) + Dir(hora_, 11));
+                        Dir(QStringLiteral("Hora...:"), 9) + Dir(hora_, 11));
     saida.ImprimirLinha(Esq(QStringLiteral(" "), 60) + Dir(QStringLiteral("Usuario:"), 9) +
-                       Dir(Sessao.Login.toUpper(), 11));
+                        Dir(Sessao.Login.toUpper(), 11));
     saida.ImprimirLinha(Iguais(80));
     contador_ = 4;
 }
@@ -186,13 +192,12 @@ void TFormListPro::CabecalhoFornecedor(TImpressaoMatricial &saida)
         return;
     }
     saida.ImprimirLinha(QString());
-    saida.ImprimirLinha(
-            QStringLiteral("Fornecedor : ") + QString::number(fornecedor_) + QLatin1Char(' ') +
-                nomeFornecedor_);
+    saida.ImprimirLinha(QStringLiteral("Fornecedor : ") + QString::number(fornecedor_) +
+                        QLatin1Char(' ') + nomeFornecedor_);
     saida.ImprimirLinha(Iguais(80));
     saida.ImprimirLinha(QString());
     saida.ImprimirLinha(Esq(QStringLiteral("Endereco"), 10) + Esq(QStringLiteral("Descricao"), 50) +
-                       Esq(QStringLiteral("Codigo"), 10) + Esq(QStringLiteral("UN"), 3) +
-                       Esq(QStringLiteral("Qtde"), 7));
+                        Esq(QStringLiteral("Codigo"), 10) + Esq(QStringLiteral("UN"), 3) +
+                        Esq(QStringLiteral("Qtde"), 7));
     contador_ += 5;
 }

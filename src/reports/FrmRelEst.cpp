@@ -34,11 +34,13 @@ QString NivelRelEst(const char *base, const char *entao, const QString &pai, con
 {
     return QStringList{QString::fromUtf8(base),
                        QStringLiteral("and case when :pai <> ''"),
-                       QString::fromUtf8(entao) + QStringLiteral(" :pai"), QStringLiteral("else true"),
-                       QStringLiteral("end"), QString::fromUtf8(ordem)}
+                       QString::fromUtf8(entao) + QStringLiteral(" :pai"),
+                       QStringLiteral("else true"),
+                       QStringLiteral("end"),
+                       QString::fromUtf8(ordem)}
         .join(QLatin1Char('\n'))
-        .replace(QStringLiteral(":pai"), QLatin1Char('\'') + QString(pai).remove(QLatin1Char('\'')) +
-                                             QLatin1Char('\''));
+        .replace(QStringLiteral(":pai"),
+                 QLatin1Char('\'') + QString(pai).remove(QLatin1Char('\'')) + QLatin1Char('\''));
 }
 
 } // namespace
@@ -63,12 +65,12 @@ TFrmRelEst::TFrmRelEst(QWidget *parent)
     auto *g = new QGridLayout(filtros);
     TLinhasFiltro linhas(filtros, g);
     EditEmp = linhas.Lookup(QStringLiteral("Empresa"), "EditEmp", &EditEmpDes, "EditEmpDes", 1);
-    EditForn = linhas.Lookup(QStringLiteral("Fornecedor"), "EditForn", &editFornDes,
-                             "editFornDes", 1);
+    EditForn =
+        linhas.Lookup(QStringLiteral("Fornecedor"), "EditForn", &editFornDes, "editFornDes", 1);
     EditProCod =
         linhas.Lookup(QStringLiteral("Produto"), "EditProCod", &EditProDes, "EditProDes", 1);
-    EditRelDepCod = linhas.Lookup(QStringLiteral("Departamento"), "EditRelDepCod",
-                                  &EditRelDepDes, "EditRelDepDes", 1);
+    EditRelDepCod = linhas.Lookup(QStringLiteral("Departamento"), "EditRelDepCod", &EditRelDepDes,
+                                  "EditRelDepDes", 1);
     EditRelSecpCod = linhas.Lookup(QStringLiteral("Seção"), "EditRelSecpCod", &EditRelSecpDes,
                                    "EditRelSecpDes", 1);
     EditRelCatCod = linhas.Lookup(QStringLiteral("Categoria"), "EditRelCatCod", &EditRelCatDes,
@@ -88,20 +90,20 @@ TFrmRelEst::TFrmRelEst(QWidget *parent)
     ComboQtde = combo("Qtde.:", "ComboQtde",
                       {QStringLiteral("Todos"), QStringLiteral("Estoque positivo"),
                        QStringLiteral("Estoque zerado ")});
-    ComboBox1 = combo("Estoque mínimo", "ComboBox1",
-                      {QStringLiteral("Todos"), QStringLiteral("Qtde > Estoque mínimo"),
-                       QStringLiteral("Qtde = Estoque mínimo"),
-                       QStringLiteral("Qtde < Estoque mínimo")});
-    cbSituacao = combo("Situação", "cbSituacao",
-                       {QStringLiteral("Todos"), QStringLiteral("Bloqueados"),
-                        QStringLiteral("Avariados")});
+    ComboBox1 =
+        combo("Estoque mínimo", "ComboBox1",
+              {QStringLiteral("Todos"), QStringLiteral("Qtde > Estoque mínimo"),
+               QStringLiteral("Qtde = Estoque mínimo"), QStringLiteral("Qtde < Estoque mínimo")});
+    cbSituacao =
+        combo("Situação", "cbSituacao",
+              {QStringLiteral("Todos"), QStringLiteral("Bloqueados"), QStringLiteral("Avariados")});
     ComboOrdem = combo("Ordenar por:", "ComboOrdem",
                        {QStringLiteral("Codigo"), QStringLiteral("Descrição"),
                         QStringLiteral("Referência"), QStringLiteral("Qtde")});
     ComboOrdem->SetItemIndex(1);
-    ComboUve = combo("Embalagem", "ComboUve",
-                     {QStringLiteral("Todas"), QStringLiteral("Principal"),
-                      QStringLiteral("Alternativa")});
+    ComboUve = combo(
+        "Embalagem", "ComboUve",
+        {QStringLiteral("Todas"), QStringLiteral("Principal"), QStringLiteral("Alternativa")});
     CheckDispVen =
         CheckConsulta(filtros, "CheckDispVen", QStringLiteral("Apenas disponíveis p/ Venda"), true);
     g->addWidget(CheckDispVen, linha++, 5);
@@ -128,32 +130,31 @@ TFrmRelEst::TFrmRelEst(QWidget *parent)
     Coluna()->addWidget(rodape);
 
     // Even rows in the zebra colour, the selected one as the grid draws it.
-    DBGrid1->OnDrawColumnCell = {this, [this](QObject *, const QRect &r, int coluna, TColumn *c,
-                                              TGridDrawState estado) {
-                                     // The painted row's record number, counted from 1.
-                                     const int registro = DBGrid1->rowAt(r.center().y()) + 1;
-                                     if (!cbZebrar->Checked() || (estado & gdSelected) ||
-                                         registro % 2 != 0)
-                                         return;
-                                     DBGrid1->Canvas().Brush().SetColor(TColor(0x0099CCCC));
-                                     DBGrid1->Canvas().FillRect(r);
-                                     DBGrid1->DefaultDrawColumnCell(r, coluna, c, estado);
-                                 }};
+    DBGrid1->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &r, int coluna, TColumn *c, TGridDrawState estado) {
+            // The painted row's record number, counted from 1.
+            const int registro = DBGrid1->rowAt(r.center().y()) + 1;
+            if (!cbZebrar->Checked() || (estado & gdSelected) || registro % 2 != 0)
+                return;
+            DBGrid1->Canvas().Brush().SetColor(TColor(0x0099CCCC));
+            DBGrid1->Canvas().FillRect(r);
+            DBGrid1->DefaultDrawColumnCell(r, coluna, c, estado);
+        }};
 
     const auto sql = [this](QObject *s, int tipo, QString &texto) {
         RetornaSQLLookup(s, tipo, texto);
     };
     QHash<TEdit *, TCriadorLookup *> lookups;
-    for (auto [codigo, descricao] : std::initializer_list<std::pair<TEdit *, TEdit *>>{
-             {EditEmp, EditEmpDes},
-             {EditForn, editFornDes},
-             {EditProCod, EditProDes},
-             {EditRelDepCod, EditRelDepDes},
-             {EditRelSecpCod, EditRelSecpDes},
-             {EditRelCatCod, EditRelCatDes},
-             {EditRelScatCod, EditRelScatDes},
-             {EditMarcasCod, EditMarcasDes},
-             {EditFam, EditFamDes}})
+    for (auto [codigo, descricao] :
+         std::initializer_list<std::pair<TEdit *, TEdit *>>{{EditEmp, EditEmpDes},
+                                                            {EditForn, editFornDes},
+                                                            {EditProCod, EditProDes},
+                                                            {EditRelDepCod, EditRelDepDes},
+                                                            {EditRelSecpCod, EditRelSecpDes},
+                                                            {EditRelCatCod, EditRelCatDes},
+                                                            {EditRelScatCod, EditRelScatDes},
+                                                            {EditMarcasCod, EditMarcasDes},
+                                                            {EditFam, EditFamDes}})
         lookups[codigo] =
             TCriadorLookup::Create(codigo, {descricao}, BotaoLookup(filtros, codigo), sql);
     lookups[EditRelDepCod]->DefinirDependentes({EditRelSecpCod});
@@ -215,29 +216,32 @@ void TFrmRelEst::RetornaSQLLookup(QObject *s, int tipo, QString &sql) const
             "select deppcod as Codigo,deppdes as Descrição from depp where deppdes like :0 order "
             "by deppdes");
     else if (e(EditRelSecpCod))
-        sql = tipo == 1 ? NivelRelEst("select secpdes from secp where secpcod=:0",
-                                      "then cast(secpdeppcod as varchar(20)) =",
-                                      EditRelDepCod->Text(), "order by secpdes")
-                        : NivelRelEst("select secpcod as Codigo, secpdes as Descrição from secp "
-                                      "where secpdes like :0",
-                                      "then cast(secpdeppcod as varchar(20)) =",
-                                      EditRelDepCod->Text(), "order by secpdes");
+        sql = tipo == 1
+                  ? NivelRelEst("select secpdes from secp where secpcod=:0",
+                                "then cast(secpdeppcod as varchar(20)) =", EditRelDepCod->Text(),
+                                "order by secpdes")
+                  : NivelRelEst("select secpcod as Codigo, secpdes as Descrição from secp "
+                                "where secpdes like :0",
+                                "then cast(secpdeppcod as varchar(20)) =", EditRelDepCod->Text(),
+                                "order by secpdes");
     else if (e(EditRelCatCod))
-        sql = tipo == 1 ? NivelRelEst("select catdes from cat where catcod = :0",
-                                      "then cast(catsecpcod as varchar(20)) =",
-                                      EditRelSecpCod->Text(), "order by catdes")
-                        : NivelRelEst("select catcod as Codigo, catdes as Descrição from cat "
-                                      "where catdes like :0",
-                                      "then cast(catsecpcod as varchar(20)) =",
-                                      EditRelSecpCod->Text(), "order by catdes");
+        sql = tipo == 1
+                  ? NivelRelEst("select catdes from cat where catcod = :0",
+                                "then cast(catsecpcod as varchar(20)) =", EditRelSecpCod->Text(),
+                                "order by catdes")
+                  : NivelRelEst("select catcod as Codigo, catdes as Descrição from cat "
+                                "where catdes like :0",
+                                "then cast(catsecpcod as varchar(20)) =", EditRelSecpCod->Text(),
+                                "order by catdes");
     else if (e(EditRelScatCod))
-        sql = tipo == 1 ? NivelRelEst("select scatdes from scat where scatcod=:0",
-                                      "then cast(scatcatcod as varchar(20)) =",
-                                      EditRelCatCod->Text(), "order by scatdes")
-                        : NivelRelEst("select scatcod as Codigo, scatdes as Descrição from scat "
-                                      "where scatdes like :0",
-                                      "then cast(scatcatcod as varchar(20)) =",
-                                      EditRelCatCod->Text(), "order by scatdes");
+        sql = tipo == 1
+                  ? NivelRelEst("select scatdes from scat where scatcod=:0",
+                                "then cast(scatcatcod as varchar(20)) =", EditRelCatCod->Text(),
+                                "order by scatdes")
+                  : NivelRelEst("select scatcod as Codigo, scatdes as Descrição from scat "
+                                "where scatdes like :0",
+                                "then cast(scatcatcod as varchar(20)) =", EditRelCatCod->Text(),
+                                "order by scatdes");
     else if (e(EditMarcasCod))
         par("select marcasdes from marcas where marcascod=:0",
             "select marcascod,marcasdes from marcas where marcasdes like :0 order by marcasdes");
@@ -303,16 +307,16 @@ bool TFrmRelEst::Selecionar()
 TRelatorioVisualizador TFrmRelEst::Relatorio() const
 {
     TRelatorioVisualizador r(QStringLiteral("ov_relacao_estoque"));
-    for (auto [nome, edit] : std::initializer_list<std::pair<const char *, TEdit *>>{
-             {"P_EMP", EditEmp},
-             {"P_PRO", EditProCod},
-             {"P_FORN", EditForn},
-             {"P_DEPP", EditRelDepCod},
-             {"P_SECP", EditRelSecpCod},
-             {"P_CAT", EditRelCatCod},
-             {"P_SCAT", EditRelScatCod},
-             {"P_MARCA", EditMarcasCod},
-             {"P_FAM", EditFam}})
+    for (auto [nome, edit] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"P_EMP", EditEmp},
+                                                                 {"P_PRO", EditProCod},
+                                                                 {"P_FORN", EditForn},
+                                                                 {"P_DEPP", EditRelDepCod},
+                                                                 {"P_SECP", EditRelSecpCod},
+                                                                 {"P_CAT", EditRelCatCod},
+                                                                 {"P_SCAT", EditRelScatCod},
+                                                                 {"P_MARCA", EditMarcasCod},
+                                                                 {"P_FAM", EditFam}})
         r.AdicionarParametro(QString::fromLatin1(nome), edit->Text().trimmed());
     r.AdicionarParametroInteiro(QStringLiteral("P_QTDE"), ComboQtde->ItemIndex());
     r.AdicionarParametroInteiro(QStringLiteral("P_ESTMIN"), ComboBox1->ItemIndex());

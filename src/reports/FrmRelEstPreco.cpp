@@ -40,7 +40,8 @@ const QStringList OrdensFornecedor{QStringLiteral("Codigo Fornecedor"),
 double ValorDigitado(const QString &texto)
 {
     bool ok = false;
-    const double v = QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double v =
+        QString(texto).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? v : 0.0;
 }
 
@@ -53,21 +54,20 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent)
     QRelEstPro = CriaConsulta(this, "QRelEstPro");
     QRelEstForn = CriaConsulta(this, "QRelEstForn");
     // The money columns formatted; the other columns take fields of their own.
-    for (auto [query, formato] : {std::pair{QRelEstPro, "#,#0.00"},
-                                  std::pair{QRelEstForn, "#,##0.00"}})
+    for (auto [query, formato] :
+         {std::pair{QRelEstPro, "#,#0.00"}, std::pair{QRelEstForn, "#,##0.00"}})
         for (const char *c : {"estcustocompra", "estcustoreal", "precovlvendaatual", "total"})
-            query->AddField(QLatin1String(c), ftFloat)
-                .SetDisplayFormat(QLatin1String(formato));
+            query->AddField(QLatin1String(c), ftFloat).SetDisplayFormat(QLatin1String(formato));
     DsRelEstPro = FonteConsulta(this, QRelEstPro, "DsRelEstPro");
     DsRelEstForn = FonteConsulta(this, QRelEstForn, "DsRelEstForn");
     FechaAoSair({QRelEstPro, QRelEstForn});
 
-    BarraConsulta({{&ToolButton1, "ToolButton1", "&Selecionar"},
-                   {&tbExportar, "tbExportar", "Exportar"}});
+    BarraConsulta(
+        {{&ToolButton1, "ToolButton1", "&Selecionar"}, {&tbExportar, "tbExportar", "Exportar"}});
     tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
     BarraTopoConsulta(Banner);
-    CriaPaginasConsulta(Cliente(), Coluna(), "PageControl2", PageControl2, "TabFiltros",
-                        TabFiltros, "TabResultado", TabResultado);
+    CriaPaginasConsulta(Cliente(), Coluna(), "PageControl2", PageControl2, "TabFiltros", TabFiltros,
+                        "TabResultado", TabResultado);
 
     // Filters.
     auto *vf = new QVBoxLayout(TabFiltros);
@@ -80,8 +80,8 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent)
     dep->SetCaption(QStringLiteral("Departamentalização"));
     auto *gd = new QGridLayout(dep);
     TLinhasFiltro niveis(dep, gd);
-    EditRelDepCod = niveis.Lookup(QStringLiteral("Departamento"), "EditRelDepCod",
-                                  &EditRelDepDes, "EditRelDepDes", 1);
+    EditRelDepCod = niveis.Lookup(QStringLiteral("Departamento"), "EditRelDepCod", &EditRelDepDes,
+                                  "EditRelDepDes", 1);
     EditRelSecpCod = niveis.Lookup(QStringLiteral("Seção"), "EditRelSecpCod", &EditRelSecpDes,
                                    "EditRelSecpDes", 1);
     EditRelCatCod = niveis.Lookup(QStringLiteral("Categoria"), "EditRelCatCod", &EditRelCatDes,
@@ -92,8 +92,8 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent)
     EditMarcasCod = linhas.Lookup(QStringLiteral("Marcas"), "EditMarcasCod", &EditMarcasDes,
                                   "EditMarcasDes", 1);
     ComboQtde = linhas.Combo(QStringLiteral("Qtde.:"), "ComboQtde",
-                             {QStringLiteral(" "), QStringLiteral("Qtde>0"), QStringLiteral("Qtde=0"),
-                              QStringLiteral("Qtde<0")});
+                             {QStringLiteral(" "), QStringLiteral("Qtde>0"),
+                              QStringLiteral("Qtde=0"), QStringLiteral("Qtde<0")});
     ComboV = linhas.Combo(QStringLiteral("Valor"), "ComboV",
                           {QStringLiteral("Custo"), QStringLiteral("Valor de Venda")});
     ComboFlagV = ComboConsulta(TabFiltros, "ComboFlagV",
@@ -101,14 +101,14 @@ TFrmRelEstPreco::TFrmRelEstPreco(QWidget *parent)
     g->addWidget(ComboFlagV, linhas.Linha - 1, 2);
     EditValor = EditConsulta(TabFiltros, "EditValor");
     g->addWidget(EditValor, linhas.Linha - 1, 3);
-    ComboBox1 = linhas.Combo(QStringLiteral("Estoque mínimo"), "ComboBox1",
-                             {QStringLiteral(" Qtde>Estoque mínimo"),
-                              QStringLiteral("Qtde=Estoque mínimo"),
-                              QStringLiteral("Qtde<Estoque mínimo")});
+    ComboBox1 =
+        linhas.Combo(QStringLiteral("Estoque mínimo"), "ComboBox1",
+                     {QStringLiteral(" Qtde>Estoque mínimo"), QStringLiteral("Qtde=Estoque mínimo"),
+                      QStringLiteral("Qtde<Estoque mínimo")});
     ComboBox1->SetItemIndex(-1);
-    cbEstoque = linhas.Combo(QStringLiteral("Estoque"), "cbEstoque",
-                             {QStringLiteral("Todos"), QStringLiteral("Com Estoque"),
-                              QStringLiteral("Sem Estoque")});
+    cbEstoque = linhas.Combo(
+        QStringLiteral("Estoque"), "cbEstoque",
+        {QStringLiteral("Todos"), QStringLiteral("Com Estoque"), QStringLiteral("Sem Estoque")});
     CheckDispVen =
         CheckConsulta(TabFiltros, "CheckDispVen", QStringLiteral("Disponíveis p/ Venda"), true);
     g->addWidget(CheckDispVen, linhas.Linha - 1, 3);
@@ -258,10 +258,9 @@ TSQLParametrizado TFrmRelEstPreco::SQLProduto() const
     const int livro = CodigoFiltroConsulta(EditLP->Text());
     const QString emp = sql.Parametro(QStringLiteral("emp"), Sessao.CodigoEmpresa);
     const QString fornecedor = EditAV2->Text().trimmed();
-    const QString forn = fornecedor.isEmpty()
-                             ? QString()
-                             : sql.Parametro(QStringLiteral("forn"),
-                                             CodigoFiltroConsulta(fornecedor));
+    const QString forn = fornecedor.isEmpty() ? QString()
+                                              : sql.Parametro(QStringLiteral("forn"),
+                                                              CodigoFiltroConsulta(fornecedor));
     for (const char *l :
          {"select distinct estprocod,prodes,uvedes,uveun,proref,estqtde,",
           "(estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg) as qtdedisp,",
@@ -304,8 +303,7 @@ TSQLParametrizado TFrmRelEstPreco::SQLProduto() const
     FiltroCodigoConsulta(sql, EditRelSecpCod->Text().trimmed(), " and secpcod = %1", "secp");
     FiltroCodigoConsulta(sql, EditRelDepCod->Text().trimmed(), " and deppcod = %1", "depp");
     // The brand is the product's (no brand table is joined).
-    FiltroCodigoConsulta(sql, EditMarcasCod->Text().trimmed(), " and promarcascod = %1",
-                         "marca");
+    FiltroCodigoConsulta(sql, EditMarcasCod->Text().trimmed(), " and promarcascod = %1", "marca");
     if (!forn.isEmpty())
         sql.Add(QStringLiteral("and fpeforparcod = ") + forn);
     if (cbEstoque->ItemIndex() == 1)
@@ -331,8 +329,8 @@ TSQLParametrizado TFrmRelEstPreco::SQLProduto() const
                                           : QStringLiteral(" estcustoreal ")) +
                 (ComboFlagV->ItemIndex() == 1 ? QStringLiteral("<") : QStringLiteral(">")) +
                 sql.Parametro(QStringLiteral("valor"), ValorDigitado(EditValor->Text())));
-    static const char *const ordens[] = {"estprocod",    "prodes",           "proref", "estqtde",
-                                         "estcustoreal", "precovlvendaatual"};
+    static const char *const ordens[] = {"estprocod", "prodes",       "proref",
+                                         "estqtde",   "estcustoreal", "precovlvendaatual"};
     const int ordem = ComboOrdem->ItemIndex();
     sql.Add(QStringLiteral("order by ") +
             QString::fromLatin1(ordens[ordem >= 0 && ordem <= 5 ? ordem : 1]) +

@@ -23,9 +23,9 @@ struct TFiltrosRelacaoEstoque
     int Qtde = 0;          // 1 "Estoque positivo", 2 "Estoque zerado "
     int EstoqueMinimo = 0; // 1 ">", 2 "=", 3 "<" the minimum
     bool DisponivelVenda = true;
-    int Situacao = 0;   // 1 blocked, 2 damaged
-    int Embalagem = 0;  // 1 main, 2 alternative
-    int Ordem = 1;      // 0 code, 1 description, 2 reference, 3 quantity
+    int Situacao = 0;  // 1 blocked, 2 damaged
+    int Embalagem = 0; // 1 main, 2 alternative
+    int Ordem = 1;     // 0 code, 1 description, 2 reference, 3 quantity
 };
 
 // The select with its joins (no where); `fornecedor` is the marker of the supplier's bound code

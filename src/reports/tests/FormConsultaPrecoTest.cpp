@@ -1,5 +1,6 @@
 // The price quotation as a user runs it: opened by its form key, filters typed, "Selecionar"
 // clicked, the grid's rows and titles read as shown.
+#include "reports/FormConsultaPreco.h"
 #include "core/data/Conexao.h"
 #include "core/system/UtilSistema.h"
 #include "platform/db/TField.h"
@@ -10,15 +11,14 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
-#include "reports/FormConsultaPreco.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-constexpr int ProCaixa = 7601;   // 12 units, 5 % over the unit price, cost 20
-constexpr int ProSemDiv = 7602;  // divisor 0, no cost, no stock
+constexpr int ProCaixa = 7601;    // 12 units, 5 % over the unit price, cost 20
+constexpr int ProSemDiv = 7602;   // divisor 0, no cost, no stock
 constexpr int ProNegativo = 7603; // stock below zero
 constexpr int ProSemPreco = 7604; // no price in the book
 constexpr int FornCotacao = 7650;
@@ -47,7 +47,8 @@ protected:
             "'S'), (7605, 7601, 'A', 'UNIDADE', 'UN', 1, 1, 0, 'S'), (7602, 7602, 'P', 'PECA', "
             "'PC', 1, 0, null, 'S'), (7603, 7603, 'P', 'FARDO', 'FD', 1, 1, 0, 'S'), (7604, 7604, "
             "'P', 'LATA', 'LT', 1, 1, 0, 'S')",
-            "insert into est (estempparcod, estprocod, estqtde, estcustocompra) values (7100, 7601, "
+            "insert into est (estempparcod, estprocod, estqtde, estcustocompra) values (7100, "
+            "7601, "
             "10, 20), (7100, 7602, 0, 0), (7100, 7603, -2, null), (7100, 7604, 5, 1)",
             "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (7171, 7601, "
             "2), (7171, 7602, 3), (7171, 7603, 4)",
@@ -99,17 +100,17 @@ TEST_F(FormConsultaPrecoTest, PrecosDasColunasDoPlano)
     // Base price 2.00 × 12 × 1.05 = 25.2; per unit 2.1; mark-up over 20 is 26 %. Columns 1
     // (factor 0) and 2 (NULL) keep the base price, 3 multiplies by 1.05; column 8 has no main
     // plan: no price. A divisor 0 leaves the unit price empty; no cost gives mark-up 0.
-    EXPECT_EQ(Linhas({"procod", "preco", "precounit", "markup", "preco1", "preco2", "preco3",
-                      "preco8"}),
-              (QStringList{"7601|25,20|2,10|26|25,20|25,20|26,46|",
-                           "7602|3,00||0|3,00|3,00|3,15|", "7603|4,00|4,00|0|4,00|4,00|4,20|"}));
+    EXPECT_EQ(
+        Linhas({"procod", "preco", "precounit", "markup", "preco1", "preco2", "preco3", "preco8"}),
+        (QStringList{"7601|25,20|2,10|26|25,20|25,20|26,46|", "7602|3,00||0|3,00|3,00|3,15|",
+                     "7603|4,00|4,00|0|4,00|4,00|4,20|"}));
     TDBGridColumns &colunas = tela->DBGridPrecos->Columns();
     QStringList titulos;
     for (int i = 0; i < colunas.Count(); ++i)
         titulos << colunas[i]->Title().Caption();
-    EXPECT_EQ(titulos, (QStringList{"Produto", "Descrição", "Embalagem", "Mult.", "Preço Base",
-                                    "Preço Unit", "C1 - 00", "C2 - 07", "C3 - 30", "", "", "", "",
-                                    ""}));
+    EXPECT_EQ(titulos,
+              (QStringList{"Produto", "Descrição", "Embalagem", "Mult.", "Preço Base", "Preço Unit",
+                           "C1 - 00", "C2 - 07", "C3 - 30", "", "", "", "", ""}));
     SalvaImagem(*tela, QStringLiteral("FormConsultaPreco.png"));
 }
 
@@ -158,9 +159,10 @@ TEST_F(FormConsultaPrecoTest, EntradasRecusadasMantemResultado)
     EXPECT_FALSE(tela->Selecionar());
     EXPECT_EQ(Linhas({"procod"}), antes);
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/Consulta de Preço \\d\\d-\\d\\d-\\d{4} \\d{6}$"))
-                    .match(tela->NomeExportacao())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/Consulta de Preço \\d\\d-\\d\\d-\\d{4} \\d{6}$"))
+            .match(tela->NomeExportacao())
+            .hasMatch())
         << tela->NomeExportacao().toStdString();
 }
 

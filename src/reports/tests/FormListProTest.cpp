@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int EmpresaListagem = 7700; // addresses A01, A02, A03 (another supplier), B01, none
+constexpr int EmpresaListagem = 7700;    // addresses A01, A02, A03 (another supplier), B01, none
 constexpr int EmpresaPaginaCheia = 7701; // 55 products of one supplier in one street
 
 class FormListProTest : public ValidacaoTest
@@ -121,14 +121,15 @@ TEST_F(FormListProTest, PaginasPorRuaEFornecedor)
                                                             QStringLiteral("listagem-produtos"),
                                                             QStringLiteral("ruas"))),
               QString());
-    EXPECT_TRUE(uma.startsWith(QByteArray("\x1bx\x00\x1bP\x1b\x12\x1b" "2\x1bP", 11)));
+    EXPECT_TRUE(uma.startsWith(QByteArray("\x1bx\x00\x1bP\x1b\x12\x1b"
+                                          "2\x1bP",
+                                          11)));
     const TLeitorSaidaTexto leitor(uma);
     ASSERT_EQ(leitor.Paginas(), 4);
     const QStringList ruas{"Rua : A", "Rua : A", "Rua : B", "Rua : "};
-    const QStringList fornecedores{"Fornecedor : 7751 FORNECEDOR UM",
-                                   "Fornecedor : 7752 FORNECEDOR DOIS",
-                                   "Fornecedor : 7751 FORNECEDOR UM",
-                                   "Fornecedor : 7751 FORNECEDOR UM"};
+    const QStringList fornecedores{
+        "Fornecedor : 7751 FORNECEDOR UM", "Fornecedor : 7752 FORNECEDOR DOIS",
+        "Fornecedor : 7751 FORNECEDOR UM", "Fornecedor : 7751 FORNECEDOR UM"};
     for (int p = 1; p <= 4; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(leitor.Texto(p, 1, 46, 15), QStringLiteral("   Pagina: 000%1").arg(p));

@@ -1,6 +1,7 @@
 // The stock valued against a price book as a user runs it: opened by its classic menu item,
 // filters typed, "&Selecionar" clicked on either result page, rows and the totals line read as
 // shown.
+#include "reports/FrmRelEstPreco.h"
 #include "core/data/Conexao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
-#include "reports/FrmRelEstPreco.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include <QRegularExpression>
@@ -99,10 +99,7 @@ protected:
         }
         return r;
     }
-    QStringList Produtos() const
-    {
-        return Linhas(tela->QRelEstPro, {"estprocod", "fpeforparcod"});
-    }
+    QStringList Produtos() const { return Linhas(tela->QRelEstPro, {"estprocod", "fpeforparcod"}); }
 
     QPointer<TFrmRelEstPreco> tela;
 };
@@ -169,9 +166,8 @@ TEST_F(FrmRelEstPrecoTest, PorFornecedorTotaisEOrdem)
     Pagina(tela->TabFornecedor);
     ASSERT_TRUE(tela->Selecionar());
     EXPECT_FALSE(tela->QRelEstPro->Active());
-    EXPECT_EQ(Linhas(tela->QRelEstForn,
-                     {"fpeforparcod", "estcustoreal", "estcustocompra", "precovlvendaatual",
-                      "total"}),
+    EXPECT_EQ(Linhas(tela->QRelEstForn, {"fpeforparcod", "estcustoreal", "estcustocompra",
+                                         "precovlvendaatual", "total"}),
               (QStringList{"7351|10,00|12,00|23,00|76,00", "7352|6,00|7,00|13,00|26,00",
                            "|1,00|1,00|12,00|12,00"}));
     EXPECT_EQ(tela->Panel2->Caption(),
@@ -188,9 +184,9 @@ TEST_F(FrmRelEstPrecoTest, PorFornecedorTotaisEOrdem)
     QStringList linhas = Produtos();
     std::sort(linhas.begin() + 1, linhas.begin() + 3);
     EXPECT_EQ(linhas, (QStringList{"8001|7351", "8002|7351", "8002|7352", "8004|"}));
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("/RelatorioDeEstoqueProduto\\d\\d-\\d\\d-\\d{4} \\d{6}$"))
-                    .match(tela->NomeExportacao())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/RelatorioDeEstoqueProduto\\d\\d-\\d\\d-\\d{4} \\d{6}$"))
+            .match(tela->NomeExportacao())
+            .hasMatch())
         << tela->NomeExportacao().toStdString();
 }

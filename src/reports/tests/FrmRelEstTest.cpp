@@ -1,6 +1,7 @@
 // The stock relation as a user runs it: opened by its classic menu item, filters typed,
 // "&Selecionar" clicked, the grid's rows read as shown, the export read back from the workbook
 // and "&Imprimir" drawn by the program as PDF.
+#include "reports/FrmRelEst.h"
 #include "core/data/Conexao.h"
 #include "core/printing/FormExportaArq.h"
 #include "platform/db/TField.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
-#include "reports/FrmRelEst.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/PlanilhaLida.h"
@@ -120,11 +120,9 @@ TEST_F(FrmRelEstTest, FiltrosDaRelacao)
                                 "7100|7901|UNIDADE|30|24|10,6|FORNECEDOR PRINCIPAL"};
     const QList<Caso> casos{
         {"empresa atual", [](auto *) {}, arroz7100},
-        {"todas as empresas",
-         [](auto *t) { t->EditEmp->Clear(); },
+        {"todas as empresas", [](auto *t) { t->EditEmp->Clear(); },
          arroz7100 + QStringList{"7200|7901|FARDO 12|0,42|0,42|0|", "7200|7901|UNIDADE|5|5|0|"}},
-        {"também indisponíveis",
-         [](auto *t) { t->CheckDispVen->SetChecked(false); },
+        {"também indisponíveis", [](auto *t) { t->CheckDispVen->SetChecked(false); },
          arroz7100 + QStringList{"7100|7903|PACOTE|0|0|0|"}},
         {"fornecedor alternativo",
          [](auto *t) { t->EditForn->SetText(QStringLiteral("7951")); },
