@@ -11,6 +11,7 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/tests/GradeTestSupport.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include <QRegularExpression>
@@ -76,17 +77,7 @@ protected:
     // The rows shown: the product, then each column's text as the grid paints it.
     QStringList Linhas(const QStringList &campos) const
     {
-        QStringList r;
-        TQuery *q = tela->QContacao;
-        if (!q->Active())
-            return r;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList l;
-            for (const QString &c : campos)
-                l << q->FieldByName(c).DisplayText();
-            r << l.join(QLatin1Char('|'));
-        }
-        return r;
+        return LinhasDaConsulta(tela->QContacao, campos);
     }
 
     QPointer<TFormConsultaPreco> tela;

@@ -11,6 +11,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/tests/GradeTestSupport.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include <QRegularExpression>
@@ -86,20 +87,10 @@ protected:
         tela->PageControl1->OnChange(tela->PageControl1);
     }
 
-    static QStringList Linhas(TQuery *q, const QStringList &campos)
+    QStringList Produtos() const
     {
-        QStringList r;
-        if (!q->Active())
-            return r;
-        for (q->First(); !q->Eof(); q->Next()) {
-            QStringList l;
-            for (const QString &c : campos)
-                l << q->FieldByName(c).DisplayText();
-            r << l.join(QLatin1Char('|'));
-        }
-        return r;
+        return LinhasDaConsulta(tela->QRelEstPro, {"estprocod", "fpeforparcod"});
     }
-    QStringList Produtos() const { return Linhas(tela->QRelEstPro, {"estprocod", "fpeforparcod"}); }
 
     QPointer<TFrmRelEstPreco> tela;
 };
@@ -166,8 +157,8 @@ TEST_F(FrmRelEstPrecoTest, PorFornecedorTotaisEOrdem)
     Pagina(tela->TabFornecedor);
     ASSERT_TRUE(tela->Selecionar());
     EXPECT_FALSE(tela->QRelEstPro->Active());
-    EXPECT_EQ(Linhas(tela->QRelEstForn, {"fpeforparcod", "estcustoreal", "estcustocompra",
-                                         "precovlvendaatual", "total"}),
+    EXPECT_EQ(LinhasDaConsulta(tela->QRelEstForn, {"fpeforparcod", "estcustoreal", "estcustocompra",
+                                                   "precovlvendaatual", "total"}),
               (QStringList{"7351|10,00|12,00|23,00|76,00", "7352|6,00|7,00|13,00|26,00",
                            "|1,00|1,00|12,00|12,00"}));
     EXPECT_EQ(tela->Panel2->Caption(),

@@ -12,6 +12,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/tests/GradeTestSupport.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/PlanilhaLida.h"
@@ -79,19 +80,12 @@ protected:
     // quantities, the minimum and the supplier, as the grid paints them.
     QStringList Linhas() const
     {
-        QStringList r;
-        TQuery *q = tela->QRelEst;
-        if (!q->Active())
-            return r;
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (q->FieldByName(QStringLiteral("estprocod")).AsInteger() / 100 != 79)
-                continue;
-            QStringList l;
-            for (const char *c : {"estempparcod", "estprocod", "uvedes", "estqtde", "qtdedisp",
-                                  "estqtdemin", "pardes"})
-                l << q->FieldByName(QLatin1String(c)).DisplayText();
-            r << l.join(QLatin1Char('|'));
-        }
+        QStringList r = LinhasDaConsulta(
+            tela->QRelEst,
+            {"estempparcod", "estprocod", "uvedes", "estqtde", "qtdedisp", "estqtdemin", "pardes"},
+            [](TQuery &q) {
+                return q.FieldByName(QStringLiteral("estprocod")).AsInteger() / 100 == 79;
+            });
         std::sort(r.begin(), r.end());
         return r;
     }
