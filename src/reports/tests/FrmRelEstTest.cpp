@@ -199,3 +199,24 @@ TEST_F(FrmRelEstTest, ExportaEImprime)
     EXPECT_TRUE(texto.contains(QStringLiteral("UNIDADE"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("FEIJAO R"))) << texto.toStdString();
 }
+
+// A department-tree level changed clears the levels below it; a level's lookup lists only the
+// children of the code typed above it, or every row without one.
+TEST_F(FrmRelEstTest, NiveisDependentes)
+{
+    tela->EditRelSecpCod->SetText(QStringLiteral("5"));
+    tela->EditRelCatCod->SetText(QStringLiteral("6"));
+    tela->EditRelScatCod->SetText(QStringLiteral("7"));
+    tela->EditRelDepCod->SetText(QStringLiteral("12"));
+    EXPECT_EQ(tela->EditRelSecpCod->Text(), QString());
+    EXPECT_EQ(tela->EditRelCatCod->Text(), QString());
+    EXPECT_EQ(tela->EditRelScatCod->Text(), QString());
+
+    QString sql;
+    tela->RetornaSQLLookup(tela->EditRelSecpCod, 2, sql);
+    EXPECT_TRUE(sql.contains(QStringLiteral("then cast(secpdeppcod as varchar(20)) = '12'")))
+        << sql.toStdString();
+    tela->EditRelDepCod->SetText(QStringLiteral("1'2"));
+    tela->RetornaSQLLookup(tela->EditRelSecpCod, 1, sql);
+    EXPECT_TRUE(sql.contains(QStringLiteral("case when '12' <> ''"))) << sql.toStdString();
+}
