@@ -91,6 +91,7 @@ protected:
         if (!FormListPro)
             return {};
         EXPECT_EQ(FormListPro->Caption(), QStringLiteral("Listagem de produtos"));
+        SalvaImagem(*FormListPro, QStringLiteral("FormListPro.png"));
         dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [copias](TForm &form) {
             auto &f = dynamic_cast<TFormImpressoras &>(form);
             const int indice = f.ListPorta.indexOf(QStringLiteral("LPT1"));
