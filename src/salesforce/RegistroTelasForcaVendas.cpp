@@ -4,8 +4,12 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFun.h"
 #include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSecE.h"
+#include "salesforce/FrmCota_Venda.h"
+#include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -15,6 +19,12 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    RegistraTela(QStringLiteral("formsece"), FormSecE);
+
+    // Sales quotas ("frmcota_venda" runs the item) and employees.
+    RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
+    RegistraTela(QStringLiteral("formfun"), FormFun);
+    RegistrarRelatorioFuncionarios();
 
     // Goals and campaigns.
     RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
