@@ -1,5 +1,6 @@
 #include "salesforce/RegistroTelasForcaVendas.h"
 
+#include "salesforce/FormAdmRCA.h"
 #include "salesforce/FormCE.h"
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
@@ -14,4 +15,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+
+    // Representatives' administration.
+    RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
 }
