@@ -16,8 +16,8 @@ void FiltroSimNao(TSQLParametrizado &sql, const char *coluna, int opcao)
 {
     if (opcao == ofrSim || opcao == ofrNao)
         sql.Add(QStringLiteral("and %1='%2' ")
-                    .arg(QLatin1String(coluna), opcao == ofrSim ? QStringLiteral("S")
-                                                                : QStringLiteral("N")));
+                    .arg(QLatin1String(coluna),
+                         opcao == ofrSim ? QStringLiteral("S") : QStringLiteral("N")));
 }
 
 void FiltroCodigo(TSQLParametrizado &sql, const char *coluna, int codigo, const char *nome)

@@ -105,9 +105,9 @@ TFormAdmRCA::~TFormAdmRCA() = default;
 void TFormAdmRCA::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
-    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
-                                 QStringLiteral("Selecionar"), QStringLiteral("Seleciona os RCAs"),
-                                 4);
+    tbSelecionar =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"),
+                      QStringLiteral("Seleciona os RCAs"), 4);
     tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
                                QStringLiteral("Exportar"), 5);
     tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"),
@@ -149,8 +149,8 @@ void TFormAdmRCA::MontaTela()
     LinhaCodigo(TabSheetFiltro, gf, 4, QStringLiteral("Empresa"), EditFEmp, "EditFEmp", bbFEmp,
                 "bbFEmp", EditFEmpDes, "EditFEmpDes");
     const char *todosSimNao = "Todos\nSim\nNão";
-    rgFUsaDebCred = Grupo(TabSheetFiltro, "rgFUsaDebCred", QStringLiteral("Usa Deb/Cred"),
-                          todosSimNao);
+    rgFUsaDebCred =
+        Grupo(TabSheetFiltro, "rgFUsaDebCred", QStringLiteral("Usa Deb/Cred"), todosSimNao);
     rgFUsaFV = Grupo(TabSheetFiltro, "rgFUsaFV", Txt("Usa força de vendas"), todosSimNao);
     rgFUsaRoterizacao =
         Grupo(TabSheetFiltro, "rgFUsaRoterizacao", Txt("Usa roteirização"), todosSimNao);
@@ -187,6 +187,8 @@ void TFormAdmRCA::MontaTela()
     // The representatives found.
     QueryRCA = new TQuery(&dbvux(), this);
     QueryRCA->setObjectName(QStringLiteral("QueryRCA"));
+    // Only the marks change, in the cache; the selection is never applied.
+    QueryRCA->SetCachedUpdates(true);
     DsRCA = new TDataSource(this);
     DsRCA->setObjectName(QStringLiteral("DsRCA"));
     DsRCA->SetDataSet(QueryRCA);
@@ -218,8 +220,8 @@ void TFormAdmRCA::MontaTela()
                 bbAEmp, "bbAEmp", EditAEmpDes, "EditAEmpDes");
     const char *simNaoNA = "Sim\nNão\nN/A";
     rgAUsaFV = Grupo(TabSheetAplicar, "rgAUsaFV", Txt("Usa força de vendas"), simNaoNA);
-    rgAUsaRoterizacao = Grupo(TabSheetAplicar, "rgAUsaRoterizacao", Txt("Usa roteirização"),
-                              simNaoNA);
+    rgAUsaRoterizacao =
+        Grupo(TabSheetAplicar, "rgAUsaRoterizacao", Txt("Usa roteirização"), simNaoNA);
     rgAUsaBonifTroca = Grupo(TabSheetAplicar, "rgAUsaBonifTroca",
                              Txt("Usa Bonif/Troca no Deb/Cred devolução"), simNaoNA);
     ga->addWidget(rgAUsaFV, 2, 0, 1, 2);
@@ -228,8 +230,8 @@ void TFormAdmRCA::MontaTela()
     GroupBoxDebCred = new TGroupBox(QStringLiteral("Deb/Cred"), TabSheetAplicar);
     GroupBoxDebCred->setObjectName(QStringLiteral("GroupBoxDebCred"));
     auto *gd = new QGridLayout(GroupBoxDebCred);
-    rgAUsaDebCred = Grupo(GroupBoxDebCred, "rgAUsaDebCred", QStringLiteral("Usa Deb/Cred"),
-                          simNaoNA);
+    rgAUsaDebCred =
+        Grupo(GroupBoxDebCred, "rgAUsaDebCred", QStringLiteral("Usa Deb/Cred"), simNaoNA);
     gd->addWidget(rgAUsaDebCred, 0, 0, 1, 2);
     gd->addWidget(new TLabel(Txt("Dt.Definição"), GroupBoxDebCred), 1, 0);
     dtADebCred = Data(GroupBoxDebCred, "dtADebCred");
@@ -256,7 +258,8 @@ void TFormAdmRCA::MontaTela()
         MontaSQLLookup(sender, tipo, sql);
     };
     for (const auto &[codigo, descricao, lista] :
-         {std::tuple{EditFSUPCod, EditFSUPDes, bbFSup}, std::tuple{EditFRCACod, EditFRCADes, bbFRCA},
+         {std::tuple{EditFSUPCod, EditFSUPDes, bbFSup},
+          std::tuple{EditFRCACod, EditFRCADes, bbFRCA},
           std::tuple{EditFMunCod, EditFMunDes, bbFMun}, std::tuple{EditFEmp, EditFEmpDes, bbFEmp},
           std::tuple{EditASupCod, EditASupDes, bbASup},
           std::tuple{EditAEmpCod, EditAEmpDes, bbAEmp}})
@@ -309,10 +312,9 @@ void TFormAdmRCA::MontaSQLLookup(QObject *sender, int tipo, QString &sql) const
     else if (sender == EditFMunCod || sender == bbFMun) {
         // The typed state narrows both; it is two letters or nothing, so it goes as a literal.
         const QString uf = EditFUF->Text().trimmed().toUpper();
-        const QString estado =
-            QRegularExpression(QStringLiteral("^[A-Z]{2}$")).match(uf).hasMatch()
-                ? QStringLiteral(" and munufsigla='") + uf + QLatin1Char('\'')
-                : QString();
+        const QString estado = QRegularExpression(QStringLiteral("^[A-Z]{2}$")).match(uf).hasMatch()
+                                   ? QStringLiteral(" and munufsigla='") + uf + QLatin1Char('\'')
+                                   : QString();
         sql = codigo ? QStringLiteral("select mundes from mun where muncod=:0") + estado
                      : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like "
                                       ":0") +
@@ -371,7 +373,7 @@ void TFormAdmRCA::tbSelecionarClick(QObject *)
 void TFormAdmRCA::bbAplicarClick(QObject *)
 {
     QList<int> marcados;
-    if (QueryRCA->Active()) {
+    if (QueryRCA->Active() && !QueryRCA->IsEmpty()) {
         if (QueryRCA->State() == dsEdit)
             QueryRCA->Post();
         const TBookmark atual = QueryRCA->GetBookmark();
@@ -386,8 +388,7 @@ void TFormAdmRCA::bbAplicarClick(QObject *)
         PageControl1->SetActivePage(TabSheetRCAs);
         throw Exception(Txt("Selecione os RCAs para alteração."));
     }
-    if (MostraMensagem(Txt("Deseja realmente aplicar as alterações?"), MENS_CONFIRMACAO) !=
-        mrYes)
+    if (MostraMensagem(Txt("Deseja realmente aplicar as alterações?"), MENS_CONFIRMACAO) != mrYes)
         return;
     Prgss->SetMin(0);
     Prgss->SetMax(int(marcados.size()));
@@ -406,6 +407,5 @@ void TFormAdmRCA::bbAplicarClick(QObject *)
     }
     Prgss->SetPosition(alterados);
     Prgss->setVisible(false);
-    MostraMensagem(Txt("Número de RCAs alterados: ") + QString::number(alterados),
-                   MENS_INFORMACAO);
+    MostraMensagem(Txt("Número de RCAs alterados: ") + QString::number(alterados), MENS_INFORMACAO);
 }
