@@ -5,6 +5,7 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
 #include "shell/RegistroTelas.h"
 
@@ -18,4 +19,5 @@ void RegistrarTelasForcaVendas()
 
     // Representatives' administration.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
+    RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);
 }

@@ -305,6 +305,7 @@ TEST_F(TelaAdmRCATest, SelecionaMarcaEAplica)
     EXPECT_EQ(f.rgFUsaDebCred->ItemIndex(), 0);
     EXPECT_EQ(f.rgAUsaDebCred->ItemIndex(), -1);
     EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetFiltro);
+    GuardaImagemTela(f, QStringLiteral("FormAdmRCA-Filtro"));
     f.EditFSUPCod->SetText(QString::number(SupA));
     f.EditFUF->SetText(QStringLiteral("SP"));
     f.tbSelecionarClick(f.tbSelecionar);
@@ -346,6 +347,7 @@ TEST_F(TelaAdmRCATest, SelecionaMarcaEAplica)
                                                   "7004:7102:1:SNNN:1500.5:04/03-10:00 "
                                                   "7005:7101:1:NNNN:500:-"));
     EXPECT_FALSE(f.Prgss->isVisible());
+    f.PageControl1->SetActivePage(f.TabSheetAplicar);
     GuardaImagemTela(f, QStringLiteral("FormAdmRCA-Aplicar"));
 
     // A refusal is shown, nothing changes.
