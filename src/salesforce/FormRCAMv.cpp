@@ -17,12 +17,14 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 #include "salesforce/DMRCAMv.h"
 
 #include <QGridLayout>
+#include <QVBoxLayout>
 
 QPointer<TFormRCAMv> FormRCAMv;
 
@@ -31,7 +33,7 @@ TFormRCAMv::TFormRCAMv(QWidget *parent) : TFormCRUDDataSet(parent)
     setObjectName(QStringLiteral("FormRCAMv"));
     SetCaption(Txt("Manutenção de Movimentações de RCA"));
     SetKeyPreview(true);
-    resize(640, 400);
+    resize(640, 430);
 
     TConfiguracaoCadastro c;
     c.Titulo = Txt("MOVIMENTAÇÕES DE RCA[v15.05.15.02]");
@@ -57,7 +59,10 @@ TFormRCAMv::TFormRCAMv(QWidget *parent) : TFormCRUDDataSet(parent)
     tbGravar->OnClick = {this, &TFormRCAMv::tbGravarClick};
 
     TDataSource *fonte = ObtemDataSource();
-    auto *g = new QGridLayout(Cliente());
+    auto *v = new QVBoxLayout(Cliente());
+    v->addWidget(PanelCodigo);
+    auto *g = new QGridLayout;
+    v->addLayout(g, 1);
     const auto rotulo = [this, g](int linha, const QString &texto) {
         g->addWidget(new TLabel(texto, Cliente()), linha, 0);
     };
