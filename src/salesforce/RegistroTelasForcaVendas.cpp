@@ -5,8 +5,10 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSup.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -17,7 +19,10 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
 
-    // Representatives' administration.
+    // Representatives' administration and account movements, promoters and supervisors.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
     RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);
+    RegistraTela(QStringLiteral("formprom"), FormProm);
+    RegistraTela(QStringLiteral("formsup"), FormSup);
+    RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
 }
