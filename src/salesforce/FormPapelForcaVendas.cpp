@@ -35,7 +35,7 @@ TFormPapelForcaVendas::TFormPapelForcaVendas(const TDesenhoPapelForcaVendas &des
     setObjectName(desenho_.NomeTela);
     SetCaption(desenho_.Titulo);
     SetKeyPreview(true);
-    resize(760, 520);
+    resize(760, 600);
 
     CriaCampos();
     DefinePapel(QueryPapel, DsPapel, QString::fromLatin1(desenho_.CampoCodigo));
