@@ -41,6 +41,8 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropBusca.h"
+#include "salesforce/RegistroForcaVendas.h"
+#include "salesforce/RegistroTelasForcaVendas.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -128,6 +130,8 @@ protected:
         RegistrarTelasTransporte();
         RegistrarTelasFiscal();
         RegistrarTelasPDV();
+        RegistrarTelasForcaVendas();
+        RegistrarParesColunasForcaVendas();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -345,6 +349,15 @@ const Tela Telas[] = {
       {"DBEditCRCod", "sql:select min(crcod) from cr"},
       {"DBEditEmpCod", "1"}},
      "select count(*) from rca join par on parcod = rcaparcod where parfan = 'PAULO'"},
+    // The sales force's supervisors: the trade name typed is replaced by the name.
+    {"formsup",
+     {{"DBEditParCNPJCPF", "39053344705"},
+      {"DBEditParDes", "SUPERVISOR DEMO NOVO"},
+      {"DBEditParFan", "SUP"},
+      {"DBEditParMunCod", "3550308"},
+      {"DBEditCRCod", "sql:select min(crcod) from cr"}},
+     "select count(*) from supervisor join par on parcod = supparcod where parfan = "
+     "'SUPERVISOR DEMO NOVO'"},
     // Product registers.
     {"formsecp",
      {{"DBEdit1", "LATICINIOS"}, {"DBeditDepCod", "sql:select min(deppcod) from depp"}},
