@@ -5,10 +5,14 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFun.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
+#include "salesforce/FrmCota_Venda.h"
+#include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -18,6 +22,12 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    RegistraTela(QStringLiteral("formsece"), FormSecE);
+
+    // Sales quotas ("frmcota_venda" runs the item) and employees.
+    RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
+    RegistraTela(QStringLiteral("formfun"), FormFun);
+    RegistrarRelatorioFuncionarios();
 
     // Representatives' administration and account movements, promoters and supervisors.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
