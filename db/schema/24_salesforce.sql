@@ -114,13 +114,30 @@ CREATE TABLE rcamv (
     rcamvdtlanc date NOT NULL,              -- date of the movement
     rcamvvalor numeric(15,2) NOT NULL,      -- always positive
     rcamvnatureza varchar(1) NOT NULL,      -- "C" credit, "D" debit
+    rcamvcadusuparcod integer,              -- user and server time of creation
+    rcamvcadhorario timestamp,
+    rcamvaltusuparcod integer,              -- user and server time of the last change
+    rcamvalthorario timestamp,
+    rcamvpvacao varchar(254),               -- carried, not written by the movements screen
+    rcamvhistorico text,
     CONSTRAINT rcamv_pkey PRIMARY KEY (rcamvcod),
+    CONSTRAINT rcamv_rcamvvalor_check CHECK (rcamvvalor > 0),
     CONSTRAINT rcamv_rcamvempparcod_fkey FOREIGN KEY (rcamvempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT rcamv_rcamvrcaparcod_fkey FOREIGN KEY (rcamvrcaparcod) REFERENCES rca (rcaparcod)
+    CONSTRAINT rcamv_rcamvrcaparcod_fkey FOREIGN KEY (rcamvrcaparcod) REFERENCES rca (rcaparcod),
+    CONSTRAINT rcamv_rcamvcadusuparcod_fkey FOREIGN KEY (rcamvcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT rcamv_rcamvaltusuparcod_fkey FOREIGN KEY (rcamvaltusuparcod) REFERENCES par (parcod)
 );
 ALTER SEQUENCE rcamv_rcamvcod_seq OWNED BY rcamv.rcamvcod;
 CREATE INDEX rcamv_rcamvrcaparcod_idx ON rcamv (rcamvrcaparcod, rcamvempparcod);
 CREATE INDEX rcamv_rcamvempparcod_idx ON rcamv (rcamvempparcod);
+CREATE INDEX rcamv_rcamvcadusuparcod_idx ON rcamv (rcamvcadusuparcod);
+CREATE INDEX rcamv_rcamvaltusuparcod_idx ON rcamv (rcamvaltusuparcod);
+
+-- Supervisors: supparcod is the key sup_parcod under the name the supervisors' screen uses.
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('supervisor', 'sup_parcod', 'supparcod', NULL);
+CREATE TRIGGER supervisor_colunas_gemeas BEFORE INSERT OR UPDATE ON supervisor
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
 
 -- The products a representative may sell: a representative with rows here is offered only
 -- these products by the order's product search; one without rows sells every product.
