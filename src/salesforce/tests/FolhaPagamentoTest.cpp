@@ -1,0 +1,337 @@
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/Sessao.h"
+#include "platform/rtl/Exceptions.h"
+#include "salesforce/FolhaPagamento.h"
+#include "salesforce/ServicoGerarFolhaPagamento.h"
+#include "testsupport/ValoresLidos.h"
+
+#include <QStringList>
+
+namespace {
+
+using teste::Inteiro;
+using teste::Texto;
+
+constexpr int Usuario = 5801;
+constexpr int Ana = 5811;   // listed first (by name)
+constexpr int Bruno = 5812;
+constexpr int Carla = 5813;
+constexpr int CentroCusto = 5801;
+constexpr int ContaFolha = 5801;
+constexpr int Cobranca = 5801;
+
+// One employee's row of a payroll: the five values and the mark.
+struct Item
+{
+    int Funcionario;
+    double Salario, Adicional, Ajuda, Desconto, Adiantamento;
+    bool Marcado = true;
+};
+
+// Company 5001; the logged user 5801; employees Ana, Bruno and Carla (cost centre 5801); the
+// payroll's account 5801 configured, collection type 5801.
+class FolhaPagamentoTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql : {
+                 "insert into par (parcod, pardes, parsit) values (5801, 'USUARIO FOLHA', 'A'), "
+                 "(5811, 'ANA FOLHA', 'A'), (5812, 'BRUNO FOLHA', 'A'), (5813, 'CARLA FOLHA', "
+                 "'A') on conflict do nothing",
+                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (5801, "
+                 "'FOLHA', 1) on conflict do nothing",
+                 "insert into fun (funparcod, funempparcod, funcentrocustocod) values (5811, "
+                 "5001, 5801), (5812, 5001, 5801), (5813, 5001, 5801) on conflict do nothing",
+                 "insert into conta (conta_id, conta_descricao, conta_tipo) values (5801, "
+                 "'SALARIOS', 'D') on conflict do nothing",
+                 "insert into tc (tccod, tcdes) values (5801, 'FOLHA') on conflict do nothing",
+                 "create sequence if not exists seq_cpr5001",
+             })
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        Sessao.CodigoUsuario = Usuario;
+        ExecutaSQL(QStringLiteral("insert into confconta (confcontacod, confcontafolhacontacod) "
+                                  "values (1, 5801) on conflict (confcontacod) do update set "
+                                  "confcontafolhacontacod = 5801"));
+    }
+
+    void TearDown() override
+    {
+        for (const char *sql : {
+                 "delete from cde where cdecprpgcprempparcod = 5001",
+                 "delete from docs where docsdocempparcod = 5001",
+                 "delete from doc where docempparcod = 5001",
+                 "delete from cprpg where cprpgcprempparcod = 5001",
+                 "delete from cpr where cprempparcod = 5001",
+                 "delete from folha",
+                 "drop trigger if exists falha_folha on cpr",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+        ValidacaoTest::TearDown();
+    }
+
+    // A saved, open simple payroll of the month with its rows, due 2026-05-08.
+    static int NovaFolha(int mes, int ano, const QList<Item> &itens)
+    {
+        const int folha = Inteiro(QStringLiteral(
+            "insert into folha (folhades, folhames, folhaano, folhacontacod, folhatccod, "
+            "folhadtvenc, folhatipo) values ('FOLHA', :0, :1, 5801, 5801, '2026-05-08', 'S') "
+            "returning folhacod"),
+                                  VarArrayOf({Variant(mes), Variant(ano)}));
+        for (const Item &i : itens)
+            ExecutaSQL(QStringLiteral(
+                           "insert into folhai (folhaifolhacod, folhaifunparcod, "
+                           "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                           "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                           "folhaisalarioliq, folhaivalida) values (:0, :1, 5801, :2, :3, :4, "
+                           ":5, :6, :2 + :3 + :4 - :5 - :6, :7)"),
+                       VarArrayOf({Variant(folha), Variant(i.Funcionario), Variant(i.Salario),
+                                   Variant(i.Adicional), Variant(i.Ajuda), Variant(i.Desconto),
+                                   Variant(i.Adiantamento),
+                                   Variant(i.Marcado ? "S" : "N")}));
+        return folha;
+    }
+
+    // A salary-advance title of the employee with one document "CRV" per instalment (value,
+    // due date, status). Returns the title's code.
+    static int Adiantamento(int funcionario, const QList<std::tuple<double, QDate, QString>> &docs)
+    {
+        const int titulo = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
+        ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                                  "cprdevparcod) values (5001, :0, 'CRV', :1, :1)"),
+                   VarArrayOf({Variant(titulo), Variant(funcionario)}));
+        int parcela = 0;
+        for (const auto &[valor, vencimento, status] : docs) {
+            ++parcela;
+            ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
+                                      "cprpgcod, cprpgv, cprpgsta, cprpgtccod) values (5001, :0, "
+                                      ":1, :2, 'E', 5801)"),
+                       VarArrayOf({Variant(titulo), Variant(parcela), Variant(valor)}));
+            const int doc = Inteiro(QStringLiteral(
+                "insert into doc (docempparcod, doctipo, docsta, docdvenc, docv, docdevparcod, "
+                "doctccod) values (5001, 'CRV', :0, :1, :2, :3, 5801) returning doccod"),
+                                    VarArrayOf({Variant(status), Variant(vencimento),
+                                                Variant(valor), Variant(funcionario)}));
+            ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, "
+                                      "cdecprpgcod, cdedoccod) values (5001, :0, :1, :2)"),
+                       VarArrayOf({Variant(titulo), Variant(parcela), Variant(doc)}));
+        }
+        return titulo;
+    }
+
+    static QStringList Log(int folha)
+    {
+        QStringList linhas;
+        TServicoGerarFolhaPagamento servico(folha);
+        servico.aoInformar = [&linhas](const QString &texto, int tipo) {
+            linhas << (tipo ? QString::number(tipo) + QLatin1Char(':') + texto : texto);
+        };
+        servico.Gerar();
+        return linhas;
+    }
+
+    static QString Recusa(int folha)
+    {
+        try {
+            Log(folha);
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(gerada)");
+    }
+
+    // What a run wrote: titles "CPO", documents, status of the payroll.
+    static int Titulos() { return Inteiro(QStringLiteral("select count(*) from cpr where cprtipo = 'CPO'")); }
+    static int Documentos() { return Inteiro(QStringLiteral("select count(*) from doc where doctipo = 'CPO'")); }
+    static QString Status(int folha)
+    {
+        return Texto(QStringLiteral("select folhasta from folha where folhacod = :0"), Variant(folha));
+    }
+    static int FolhaDoTitulo(int titulo)
+    {
+        return Inteiro(QStringLiteral("select coalesce(cprfolhacod, 0) from cpr where "
+                                      "cprempparcod = 5001 and cprcod = :0"),
+                       Variant(titulo));
+    }
+};
+
+TEST(FolhaPagamentoRegras, MesesNomesELiquido)
+{
+    for (const auto &[mes, calendario, nome] :
+         {std::tuple{1, 1, "Janeiro"}, {12, 12, "Dezembro"}, {13, 11, "13º Novembro"},
+          {14, 12, "13º Dezembro"}})
+    {
+        EXPECT_EQ(MesCalendarioFolha(mes), calendario) << mes;
+        EXPECT_EQ(NomeMesFolha(mes), QString::fromUtf8(nome)) << mes;
+    }
+    EXPECT_EQ(DescricaoFolha(13, 2024), QStringLiteral("13º Novembro de 2024"));
+    EXPECT_EQ(UltimoDiaMesFolha(14, 2024), QDate(2024, 12, 31));
+    EXPECT_EQ(PrimeiroDiaMesFolha(2, 2024), QDate(2024, 2, 1));
+    EXPECT_EQ(UltimoDiaMesFolha(2, 2024), QDate(2024, 2, 29));
+
+    // salary, additional, allowance, discount, advance -> net, net of the title
+    for (const auto &[s, a, j, d, v, liquido, titulo] :
+         {std::tuple{1500.0, 200.0, 50.5, 100.0, 300.0, 1350.5, 1350.5},
+          {1000.0, 0.0, 0.0, 0.0, 999.996, 0.004, 0.0},
+          {1000.0, 0.0, 0.0, 0.0, 999.995, 0.005, 0.01},
+          {0.1, 0.2, 0.0, 0.0, 0.0, 0.3, 0.3},
+          {100.0, 0.0, 0.0, 0.0, 100.125, -0.125, -0.13}})
+    {
+        const TPoliticaFolhaPagamento p(s, a, j, d, v);
+        EXPECT_DOUBLE_EQ(p.SalarioLiquido(), liquido) << s << " " << v;
+        EXPECT_DOUBLE_EQ(p.SalarioLiquidoTitulo(), titulo) << s << " " << v;
+    }
+}
+
+// The titles' due date: the fourth working day counted from the day after the first of the
+// following month; holidays do not count.
+TEST_F(FolhaPagamentoTest, VencimentoNoQuartoDiaUtil)
+{
+    ExecutaSQL(QStringLiteral("delete from feriados where fer_ano = '2025' and fer_mes = '9'"));
+    for (const auto &[mes, ano, vencimento] :
+         {std::tuple{1, 2026, QDate(2026, 2, 5)},  // 1 Feb a Sunday: 2, 3, 4, 5
+          {7, 2026, QDate(2026, 8, 6)},            // 1 Aug a Saturday: 4th working day
+          {8, 2025, QDate(2025, 9, 5)},            // 1 Sep a Monday: the fifth
+          {13, 2024, QDate(2024, 12, 5)},          // November's thirteenth, due in December
+          {14, 2024, QDate(2025, 1, 7)}})          // December's, in January of the next year
+    {
+        EXPECT_EQ(VencimentoFolha(mes, ano), vencimento) << mes << "/" << ano;
+    }
+    // A holiday in the count moves the date one working day on.
+    ExecutaSQL(QStringLiteral("insert into feriados (fer_dia, fer_mes, fer_ano, fer_desc, "
+                              "fer_fixo) values ('3', '9', '2025', 'TESTE', 'S')"));
+    EXPECT_EQ(VencimentoFolha(8, 2025), QDate(2025, 9, 8));
+    ExecutaSQL(QStringLiteral("delete from feriados where fer_ano = '2025' and fer_mes = '9'"));
+}
+
+// The refusals before anything is written: no marked employee, a row that fails its checks
+// (named in double quotes), no account configured, a payroll already generated.
+TEST_F(FolhaPagamentoTest, RecusasNadaGravado)
+{
+    const int semMarca = NovaFolha(1, 2026, {{Ana, 1000, 0, 0, 0, 0, false}});
+    EXPECT_EQ(Recusa(semMarca),
+              QStringLiteral("Marque pelo menos um Funcionário para geração desta folha"));
+    ExecutaSQL(QStringLiteral("delete from folha"));
+
+    // Bruno's net pay is 0,004: zero for a title.
+    const int folha = NovaFolha(1, 2026, {{Ana, 1000, 0, 0, 0, 0},
+                                          {Bruno, 1000, 0, 0, 0, 999.996}});
+    EXPECT_EQ(Recusa(folha),
+              QStringLiteral("\"BRUNO FOLHA\":O Salário Líquido deve ser maior que zero."));
+    ExecutaSQL(QStringLiteral("update folhai set folhaiadiantsalario = 0, folhaisalario = 0 "
+                              "where folhaifunparcod = :0"),
+               Variant(Bruno));
+    EXPECT_EQ(Recusa(folha),
+              QStringLiteral("\"BRUNO FOLHA\":O Salário Base deve ser maior que zero."));
+    ExecutaSQL(QStringLiteral("update folhai set folhaisalario = 10 where folhaifunparcod = :0"),
+               Variant(Bruno));
+    ExecutaSQL(QStringLiteral("update confconta set confcontafolhacontacod = null"));
+    EXPECT_EQ(Recusa(folha),
+              QStringLiteral("A conta para folha de pagamento não está configurada"));
+    EXPECT_EQ(Status(folha), QStringLiteral("A"));
+    EXPECT_EQ(Titulos(), 0);
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    ExecutaSQL(QStringLiteral("update confconta set confcontafolhacontacod = 5801"));
+    ExecutaSQL(QStringLiteral("update folha set folhasta = 'G'"));
+    EXPECT_EQ(Recusa(folha), QStringLiteral("Esta Folha de Pagamento já foi gerada."));
+    // A full payroll is not the simple payroll's to generate.
+    ExecutaSQL(QStringLiteral("update folha set folhasta = 'A', folhatipo = 'C'"));
+    EXPECT_EQ(Recusa(folha), QStringLiteral("Folha de Pagamento não encontrada."));
+    EXPECT_EQ(Titulos(), 0);
+}
+
+// A run: per marked employee one title "CPO" with its instalment "1 / 1" and document "LA"
+// (history and link), all of the net pay rounded to the cent; the advances of the month tied,
+// those settled or of another month not; an unmarked employee left out; the payroll "G".
+TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
+{
+    // Ana: two advance documents of one title in May and one settled; one due in June.
+    const int dois = Adiantamento(Ana, {{100, QDate(2026, 5, 5), "LA"}, {50.5, QDate(2026, 5, 31), "LA"}});
+    const int baixado = Adiantamento(Ana, {{30, QDate(2026, 5, 10), "BA"}});
+    const int junho = Adiantamento(Ana, {{40, QDate(2026, 6, 1), "LA"}});
+    const int doBruno = Adiantamento(Bruno, {{20, QDate(2026, 5, 1), "LA"}});
+    const int folha = NovaFolha(5, 2026, {{Ana, 2000.1234, 150, 49.9, 10.0049, 150.5},
+                                          {Bruno, 1200, 0, 0, 0, 0},
+                                          {Carla, 900, 0, 0, 0, 0, false}});
+    const QStringList log = Log(folha);
+    EXPECT_EQ(log, (QStringList{
+                       "Validando Folha de Pagamento", "Gerando Folha de Pagamento",
+                       "------------------------", "ANA FOLHA",
+                       "Associando Folha de Pagamento aos adiantamentos",
+                       "------------------------", "BRUNO FOLHA",
+                       "1:Adiantamentos da folha (0,00) diferentes dos documentos de "
+                       "adiantamento do mês (20,00)",
+                       "Associando Folha de Pagamento aos adiantamentos",
+                       "Folha de Pagamento gerada com sucesso"}));
+    EXPECT_EQ(Status(folha), QStringLiteral("G"));
+    EXPECT_EQ(FolhaDoTitulo(dois), folha);
+    EXPECT_EQ(FolhaDoTitulo(doBruno), folha);
+    EXPECT_EQ(FolhaDoTitulo(baixado), 0);
+    EXPECT_EQ(FolhaDoTitulo(junho), 0);
+
+    // Every value equals the net pay written out by hand, rounded to the cent.
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select string_agg(concat_ws(' ', c.cprparcod, c.cprvt, p.cprpgv, d.docv, "
+                  "c.cprvt = round(i.folhaisalario + i.folhaiadicional + i.folhaiajudacusto - "
+                  "i.folhaidesconto - i.folhaiadiantsalario, 2), p.cprpgparc, p.cprpgsta, "
+                  "p.cprpgdvenc, c.cpr_conta_id, c.cpr_cc_id, c.cprfolhacod = :0, c.cprobs, "
+                  "d.docsta, d.docdevparcod, s.docsdocsta), ' | ' order by c.cprparcod) "
+                  "from cpr c join folhai i on i.folhaifolhacod = c.cprfolhacod and "
+                  "i.folhaifunparcod = c.cprparcod join cprpg p on p.cprpgcprempparcod = "
+                  "c.cprempparcod and p.cprpgcprcod = c.cprcod join cde e on "
+                  "e.cdecprpgcprempparcod = p.cprpgcprempparcod and e.cdecprpgcprcod = "
+                  "p.cprpgcprcod and e.cdecprpgcod = p.cprpgcod join doc d on d.doccod = "
+                  "e.cdedoccod join docs s on s.docsdoccod = d.doccod where c.cprtipo = 'CPO'"),
+                    Variant(folha)),
+              QStringLiteral(
+                  "5811 2039.52 2039.52 2039.52 true 1 / 1 E 2026-05-08 5801 5801 true "
+                  "Lançamento por Folha de Pagamento LA 5811 LA | "
+                  "5812 1200.00 1200.00 1200.00 true 1 / 1 E 2026-05-08 5801 5801 true "
+                  "Lançamento por Folha de Pagamento LA 5812 LA"));
+    EXPECT_EQ(Titulos(), 2);
+    EXPECT_EQ(Documentos(), 2);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// The thirteenth salary of December ties the advances due in December of its year.
+TEST_F(FolhaPagamentoTest, DecimoTerceiroDeDezembroAmarraAdiantamentosDeDezembro)
+{
+    const int dezembro = Adiantamento(Ana, {{100, QDate(2026, 12, 15), "LA"}});
+    const int novembro = Adiantamento(Ana, {{100, QDate(2026, 11, 15), "LA"}});
+    const int folha = NovaFolha(14, 2026, {{Ana, 1000, 0, 0, 0, 100}});
+    Log(folha);
+    EXPECT_EQ(FolhaDoTitulo(dezembro), folha);
+    EXPECT_EQ(FolhaDoTitulo(novembro), 0);
+}
+
+// A failure on the third employee rolls the whole run back: no title of the first two, no
+// advance tied, the payroll still "A".
+TEST_F(FolhaPagamentoTest, FalhaNoTerceiroDesfazTudo)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function falha_folha() returns trigger language plpgsql as $$ "
+        "begin if new.cprparcod = 5813 and new.cprtipo = 'CPO' then raise exception "
+        "'falha forcada'; end if; return new; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger falha_folha before insert on cpr for each row "
+                              "execute function falha_folha()"));
+    const int adiantamento = Adiantamento(Ana, {{100, QDate(2026, 3, 10), "LA"}});
+    const int folha = NovaFolha(3, 2026, {{Ana, 1000, 0, 0, 0, 100},
+                                          {Bruno, 1000, 0, 0, 0, 0},
+                                          {Carla, 1000, 0, 0, 0, 0}});
+    EXPECT_TRUE(Recusa(folha).contains(QStringLiteral("falha forcada")));
+    EXPECT_EQ(Status(folha), QStringLiteral("A"));
+    EXPECT_EQ(Titulos(), 0);
+    EXPECT_EQ(Documentos(), 0);
+    EXPECT_EQ(FolhaDoTitulo(adiantamento), 0);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+} // namespace
