@@ -36,10 +36,16 @@ struct TFuncionarioFolha
 };
 
 // Advance documents of the employees: the company's "CRV" documents neither settled,
-// renegotiated, excluded nor returned, due in the month. :0 company, :1 first, :2 last day.
-const QString CondicaoAdiantamentos = QStringLiteral(
-    "d.docempparcod = :0 and d.docsta not in ('BA','RN','EX','DD') and d.doctipo in ('CRV') "
-    "and cast(d.docdvenc as date) between :1 and :2");
+// renegotiated, excluded nor returned, due in the month. Parameters from :n: the company,
+// the first and the last day.
+QString CondicaoAdiantamentos(int n = 0)
+{
+    return QStringLiteral("d.docempparcod = :%1 and d.docsta not in ('BA','RN','EX','DD') and "
+                          "d.doctipo in ('CRV') and cast(d.docdvenc as date) between :%2 and :%3")
+        .arg(n)
+        .arg(n + 1)
+        .arg(n + 2);
+}
 
 QVector<TFuncionarioFolha> FuncionariosMarcados(int folhacod, int empresa, const QDate &inicio,
                                                 const QDate &fim)
@@ -50,7 +56,7 @@ QVector<TFuncionarioFolha> FuncionariosMarcados(int folhacod, int empresa, const
             "i.folhaiadicional, i.folhaiajudacusto, i.folhaidesconto, i.folhaiadiantsalario, "
             "(select coalesce(sum(d.docv), 0) from doc d where d.docdevparcod = i.folhaifunparcod "
             "and ") +
-            CondicaoAdiantamentos +
+            CondicaoAdiantamentos() +
             QStringLiteral(") as adiantdocs from folhai i join fun f on f.funparcod = "
                            "i.folhaifunparcod join par p on p.parcod = i.folhaifunparcod "
                            "where i.folhaifolhacod = :3 and i.folhaivalida = 'S' "
@@ -141,12 +147,12 @@ void TServicoGerarFolhaPagamento::Gerar()
         throw Exception(
             QStringLiteral("A conta para folha de pagamento não está configurada"));
 
-    ExecutaSQL(QStringLiteral("update folha set folhasta = 'G', folhacontacod = :1, "
-                              "folhaaltusuparcod = :2, folhaalthorario = :3 where folhacod = :0"),
-               VarArrayOf({Variant(folhacod_), Variant(conta),
+    ExecutaSQL(QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
+                              "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
+               VarArrayOf({Variant(conta),
                            Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario)
                                                     : Variant::Null(),
-                           Variant(DataHoraServidor())}));
+                           Variant(DataHoraServidor()), Variant(folhacod_)}));
 
     // The advances' instalments, then their documents, each kind for every employee in key
     // order, before any of them is tied.
@@ -160,13 +166,13 @@ void TServicoGerarFolhaPagamento::Gerar()
     const Variant parametros = VarArrayOf({Variant(empresa), Variant(inicio), Variant(fim),
                                            Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
     AbreConsultaSQL(QStringLiteral("select p.cprpgcprcod") + juncaoAdiantamentos +
-                        CondicaoAdiantamentos +
+                        CondicaoAdiantamentos() +
                         QStringLiteral(" and d.docdevparcod = any(cast(:3 as integer[])) order "
                                        "by p.cprpgcprempparcod, p.cprpgcprcod, p.cprpgcod for "
                                        "update of p"),
                     parametros);
     AbreConsultaSQL(QStringLiteral("select d.doccod") + juncaoAdiantamentos +
-                        CondicaoAdiantamentos +
+                        CondicaoAdiantamentos() +
                         QStringLiteral(" and d.docdevparcod = any(cast(:3 as integer[])) order "
                                        "by d.docempparcod, d.doccod for update of d"),
                     parametros);
@@ -186,18 +192,18 @@ void TServicoGerarFolhaPagamento::Gerar()
 
         Informar(QStringLiteral("Associando Folha de Pagamento aos adiantamentos"));
         ExecutaSQL(
-            QStringLiteral("update cpr set cprfolhacod = :4 from (select distinct "
+            QStringLiteral("update cpr set cprfolhacod = :0 from (select distinct "
                            "cpr.cprempparcod as p_cprempparcod, cpr.cprcod as p_cprcod from par "
                            "join doc d on par.parcod = d.docdevparcod join tc on d.doctccod = "
                            "tc.tccod join cde on cde.cdedoccod = d.doccod and "
                            "cde.cdecprpgcprempparcod = d.docempparcod join cpr on cpr.cprcod = "
                            "cde.cdecprpgcprcod and cpr.cprempparcod = cde.cdecprpgcprempparcod "
                            "where ") +
-                CondicaoAdiantamentos +
-                QStringLiteral(" and d.docdevparcod = :3) as t where cprempparcod = "
+                CondicaoAdiantamentos(1) +
+                QStringLiteral(" and d.docdevparcod = :4) as t where cprempparcod = "
                                "p_cprempparcod and cprcod = p_cprcod"),
-            VarArrayOf({Variant(empresa), Variant(inicio), Variant(fim), Variant(f.Codigo),
-                        Variant(folhacod_)}));
+            VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
+                        Variant(f.Codigo)}));
 
         // The payable title and its single instalment.
         TDMCprCprpg dm;
@@ -259,7 +265,8 @@ void TServicoGerarFolhaPagamento::Gerar()
             {QStringLiteral("doc_conta_id"), Campo(cpr, "cpr_conta_id").Value()},
             {QStringLiteral("docdemi"), Campo(cpr, "cprdemi").Value()},
             {QStringLiteral("doc_cc_id"), Campo(cpr, "cpr_cc_id").Value()},
-            {QStringLiteral("docrcaparcod"), Variant(Campo(cpr, "cprrcaparcod").AsInteger())},
+            // No representative: the column is keyed, so none is NULL rather than 0.
+            {QStringLiteral("docrcaparcod"), Campo(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), Campo(pg, "cprpgparc").Value()}};
         InsereDocumentoParcela(doc);
     }

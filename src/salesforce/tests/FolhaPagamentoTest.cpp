@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "salesforce/FolhaPagamento.h"
 #include "salesforce/ServicoGerarFolhaPagamento.h"
+#include "testsupport/QtPrinters.h"
 #include "testsupport/ValoresLidos.h"
 
 #include <QStringList>
@@ -90,12 +91,16 @@ protected:
                            "insert into folhai (folhaifolhacod, folhaifunparcod, "
                            "folhaicentrocustocod, folhaisalario, folhaiadicional, "
                            "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
-                           "folhaisalarioliq, folhaivalida) values (:0, :1, 5801, :2, :3, :4, "
-                           ":5, :6, :2 + :3 + :4 - :5 - :6, :7)"),
+                           "folhaivalida, folhaisalarioliq) values (:0, :1, 5801, :2, :3, :4, "
+                           ":5, :6, :7, :8)"),
                        VarArrayOf({Variant(folha), Variant(i.Funcionario), Variant(i.Salario),
                                    Variant(i.Adicional), Variant(i.Ajuda), Variant(i.Desconto),
                                    Variant(i.Adiantamento),
-                                   Variant(i.Marcado ? "S" : "N")}));
+                                   Variant(i.Marcado ? "S" : "N"),
+                                   Variant(TPoliticaFolhaPagamento(i.Salario, i.Adicional,
+                                                                   i.Ajuda, i.Desconto,
+                                                                   i.Adiantamento)
+                                               .SalarioLiquido())}));
         return folha;
     }
 
@@ -292,9 +297,9 @@ TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
                   "e.cdedoccod join docs s on s.docsdoccod = d.doccod where c.cprtipo = 'CPO'"),
                     Variant(folha)),
               QStringLiteral(
-                  "5811 2039.52 2039.52 2039.52 true 1 / 1 E 2026-05-08 5801 5801 true "
+                  "5811 2039.52 2039.52 2039.52 t 1 / 1 E 2026-05-08 5801 5801 t "
                   "Lançamento por Folha de Pagamento LA 5811 LA | "
-                  "5812 1200.00 1200.00 1200.00 true 1 / 1 E 2026-05-08 5801 5801 true "
+                  "5812 1200.00 1200.00 1200.00 t 1 / 1 E 2026-05-08 5801 5801 t "
                   "Lançamento por Folha de Pagamento LA 5812 LA"));
     EXPECT_EQ(Titulos(), 2);
     EXPECT_EQ(Documentos(), 2);
@@ -326,7 +331,8 @@ TEST_F(FolhaPagamentoTest, FalhaNoTerceiroDesfazTudo)
     const int folha = NovaFolha(3, 2026, {{Ana, 1000, 0, 0, 0, 100},
                                           {Bruno, 1000, 0, 0, 0, 0},
                                           {Carla, 1000, 0, 0, 0, 0}});
-    EXPECT_TRUE(Recusa(folha).contains(QStringLiteral("falha forcada")));
+    const QString recusa = Recusa(folha);
+    EXPECT_TRUE(recusa.contains(QStringLiteral("falha forcada"))) << recusa.toStdString();
     EXPECT_EQ(Status(folha), QStringLiteral("A"));
     EXPECT_EQ(Titulos(), 0);
     EXPECT_EQ(Documentos(), 0);
