@@ -4,10 +4,14 @@
 #include "platform/rtl/Exceptions.h"
 #include "salesforce/FolhaPagamento.h"
 #include "salesforce/ServicoGerarFolhaPagamento.h"
+#include "testsupport/EstacoesConcorrentes.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ValoresLidos.h"
 
 #include <QStringList>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -21,6 +25,7 @@ constexpr int Carla = 5813;
 constexpr int CentroCusto = 5801;
 constexpr int ContaFolha = 5801;
 constexpr int Cobranca = 5801;
+constexpr int BarreiraFolha = 58010;
 
 // One employee's row of a payroll: the five values and the mark.
 struct Item
@@ -338,6 +343,77 @@ TEST_F(FolhaPagamentoTest, FalhaNoTerceiroDesfazTudo)
     EXPECT_EQ(Documentos(), 0);
     EXPECT_EQ(FolhaDoTitulo(adiantamento), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// An advance settled by another workstation while the run waits for its instalment is not
+// tied; the other advance of the month is.
+TEST_F(FolhaPagamentoTest, AdiantamentoBaixadoDuranteAEsperaNaoEAmarrado)
+{
+    const int baixado = Adiantamento(Ana, {{60, QDate(2026, 4, 10), "LA"}});
+    const int aberto = Adiantamento(Ana, {{40, QDate(2026, 4, 20), "LA"}});
+    const int folha = NovaFolha(4, 2026, {{Ana, 1000, 0, 0, 0, 100}});
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.Execute(QStringLiteral("begin"));
+    outra.Execute(QStringLiteral("select 1 from cprpg where cprpgcprempparcod = 5001 and "
+                                 "cprpgcprcod = ") +
+                  QString::number(baixado) + QStringLiteral(" for update"));
+    outra.Execute(QStringLiteral("update doc set docsta = 'BA' where docempparcod = 5001 and "
+                                 "doccod = (select cdedoccod from cde where "
+                                 "cdecprpgcprempparcod = 5001 and cdecprpgcprcod = ") +
+                  QString::number(baixado) + QStringLiteral(")"));
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.Execute(QStringLiteral("commit"));
+    });
+    try {
+        Log(folha);
+    } catch (...) {
+        confirma.join();
+        throw;
+    }
+    confirma.join();
+    EXPECT_EQ(FolhaDoTitulo(baixado), 0);
+    EXPECT_EQ(FolhaDoTitulo(aberto), folha);
+    EXPECT_EQ(Status(folha), QStringLiteral("G"));
+}
+
+// One workstation of the concurrency test, run by it as a child process: generates the payroll
+// ORVALEK_ESTACAO_FOLHA once released from the barrier and prints "RESULTADO:" followed by "OK"
+// or the refusal.
+TEST(FolhaPagamentoEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &) {};
+    ConectaEstacaoTeste(banco, Usuario);
+    QString resultado = QStringLiteral("OK");
+    try {
+        estacoes_teste::EsperaBarreira(dbvux(), BarreiraFolha);
+        TServicoGerarFolhaPagamento(qgetenv("ORVALEK_ESTACAO_FOLHA").toInt()).Gerar();
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    estacoes_teste::InformaResultado(resultado);
+}
+
+// Two workstations generating one payroll together: one run, the other refused; one title
+// per employee.
+TEST_F(FolhaPagamentoTest, DuasEstacoesGerandoAMesmaFolha)
+{
+    const int folha = NovaFolha(6, 2026, {{Ana, 1000, 0, 0, 0, 0}, {Bruno, 800, 0, 0, 0, 0}});
+    const QMap<QString, QString> ambiente{
+        {QStringLiteral("ORVALEK_ESTACAO_FOLHA"), QString::number(folha)}};
+    QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FolhaPagamentoEstacao.Estacao"), BarreiraFolha, {ambiente, ambiente});
+    resultados.sort();
+    ASSERT_EQ(resultados.size(), 2);
+    EXPECT_EQ(resultados[0], QStringLiteral("Esta Folha de Pagamento já foi gerada."));
+    EXPECT_EQ(resultados[1], QStringLiteral("OK"));
+    EXPECT_EQ(Titulos(), 2);
+    EXPECT_EQ(Documentos(), 2);
+    EXPECT_EQ(Status(folha), QStringLiteral("G"));
 }
 
 } // namespace
