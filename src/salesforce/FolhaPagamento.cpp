@@ -1,8 +1,16 @@
 #include "salesforce/FolhaPagamento.h"
 
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/text/Valores.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "shell/Feriados.h"
 
 #include <cmath>
+#include <memory>
 
 int MesCalendarioFolha(int mes)
 {
@@ -72,4 +80,98 @@ double TPoliticaFolhaPagamento::SalarioLiquidoTitulo() const
     const qint64 absoluto = liquido_ < 0 ? -liquido_ : liquido_;
     const qint64 centavos = (absoluto + 50) / 100;
     return static_cast<double>(liquido_ < 0 ? -centavos : centavos) / 100.0;
+}
+
+namespace {
+
+const QString MensagemMesRepetido = QStringLiteral("Já existe uma Folha para esse mês/ano");
+
+// Refuses a payroll that is not an open one of this screen; locks its row.
+void TravaFolhaAberta(int codigo, const QString &tipo, const QString &recusaGerada)
+{
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select folhasta, folhatipo from folha where folhacod = :0 for update"),
+        Variant(codigo));
+    if (q->IsEmpty() ||
+        (!tipo.isEmpty() && q->FieldByName(QStringLiteral("folhatipo")).AsString() != tipo))
+        throw Exception(QStringLiteral("Folha de Pagamento não encontrada."));
+    if (q->FieldByName(QStringLiteral("folhasta")).AsString() == QLatin1String("G"))
+        throw Exception(recusaGerada);
+}
+
+} // namespace
+
+int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &itens)
+{
+    const int conta =
+        RetornaValorSQL(QStringLiteral("select confcontafolhacontacod from confconta limit 1"))
+            .AsInteger();
+    if (conta <= 0)
+        throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
+    const Variant usuario =
+        Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null();
+    TEscopoTransacao transacao(&cabecalho);
+    int codigo = cabecalho.Codigo;
+    try {
+        if (codigo <= 0) {
+            codigo = RetornaValorSQL(QStringLiteral("select nextval('folha_folhacod_seq')")).AsInteger();
+            ExecutaSQL(QStringLiteral("insert into folha (folhacod, folhades, folhames, "
+                                      "folhaano, folhasta, folhacontacod, folhatccod, "
+                                      "folhadtvenc, folhatipo, folhacadusuparcod, "
+                                      "folhacadhorario) values (:0, :1, :2, :3, 'A', :4, :5, :6, "
+                                      ":7, :8, :9)"),
+                       VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao),
+                                   Variant(cabecalho.Mes), Variant(cabecalho.Ano), Variant(conta),
+                                   Variant(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
+                                   Variant(cabecalho.Tipo), usuario,
+                                   Variant(DataHoraServidor())}));
+        } else {
+            TravaFolhaAberta(codigo, cabecalho.Tipo,
+                             QStringLiteral("Esta Folha de Pagamento já foi gerada."));
+            ExecutaSQL(QStringLiteral("update folha set folhades = :0, folhames = :1, folhaano = "
+                                      ":2, folhacontacod = :3, folhatccod = :4, folhadtvenc = :5, "
+                                      "folhaaltusuparcod = :6, folhaalthorario = :7 where "
+                                      "folhacod = :8"),
+                       VarArrayOf({Variant(cabecalho.Descricao), Variant(cabecalho.Mes),
+                                   Variant(cabecalho.Ano), Variant(conta),
+                                   Variant(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
+                                   usuario, Variant(DataHoraServidor()), Variant(codigo)}));
+        }
+    } catch (const EDatabaseError &e) {
+        if (e.SqlState() == QLatin1String("23505"))
+            throw Exception(MensagemMesRepetido);
+        throw;
+    }
+    ExecutaSQL(QStringLiteral("delete from folhai where folhaifolhacod = :0"), Variant(codigo));
+    for (const TItemFolha &i : itens)
+        ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
+                                  "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                                  "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                                  "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
+                                  ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
+                   VarArrayOf({Variant(codigo), Variant(i.Funcionario),
+                               i.CentroCusto > 0 ? Variant(i.CentroCusto) : Variant::Null(),
+                               Variant(i.Salario), Variant(i.Adicional), Variant(i.AjudaCusto),
+                               Variant(i.Desconto), Variant(i.Adiantamento),
+                               Variant(i.SalarioLiquido()), Variant(i.Marcado ? "S" : "N"),
+                               Variant(i.Observacao)}));
+    transacao.Confirmar();
+    cabecalho.Codigo = codigo;
+    return codigo;
+}
+
+void ExcluirFolhaPagamento(int codigo)
+{
+    TEscopoTransacao transacao(&codigo);
+    TravaFolhaAberta(codigo, QString(),
+                     QStringLiteral("Uma Folha de Pagamento gerada não pode ser excluída."));
+    ExecutaSQL(QStringLiteral("delete from folha where folhacod = :0"), Variant(codigo));
+    transacao.Confirmar();
+}
+
+void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
+                           double percentual)
+{
+    for (TItemFolha &i : itens)
+        i.*valor = ArredondaDuasCasas(i.*valor + i.*valor * percentual / 100.0);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 // Payroll rules shared by the simple and the full payroll: the month, the net pay and the due
@@ -44,3 +46,49 @@ public:
 private:
     qint64 liquido_; // in ten-thousandths
 };
+
+// A payroll's header as a screen saves it. A new payroll has code 0 and becomes "A".
+struct TCabecalhoFolha
+{
+    int Codigo = 0;
+    QString Descricao;
+    int Mes = 0;
+    int Ano = 0;
+    QString Tipo = QStringLiteral("S"); // "S" simple, "C" full: the screen that keeps it
+    int Cobranca = 0;
+    QDateTime Vencimento;
+};
+
+// One employee's row of a payroll as the list shows it.
+struct TItemFolha
+{
+    int Funcionario = 0;
+    int CentroCusto = 0;
+    double Salario = 0, Adicional = 0, AjudaCusto = 0, Desconto = 0, Adiantamento = 0;
+    bool Marcado = false;
+    QString Observacao;
+
+    double SalarioLiquido() const
+    {
+        return TPoliticaFolhaPagamento(Salario, Adicional, AjudaCusto, Desconto, Adiantamento)
+            .SalarioLiquido();
+    }
+};
+
+// Saves the header and every row of the list (marked "S" or not "N") in one transaction of its
+// own, the old rows replaced: the account is taken again from the configuration ("A conta para
+// folha de pagamento não está configurada"), the user and server time stamped, a new code drawn
+// from "folha_folhacod_seq". One payroll per month and year across both screens: the unique key
+// decides, also between two workstations saving together ("Já existe uma Folha para esse
+// mês/ano"). A payroll generated meanwhile, or of the other screen, is refused. Returns the code
+// and sets it in `cabecalho`.
+int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &itens);
+
+// Deletes an open payroll and its rows in one statement, its status re-read under the row lock:
+// "Uma Folha de Pagamento gerada não pode ser excluída.".
+void ExcluirFolhaPagamento(int codigo);
+
+// Raises `percentual` % on one value of every row (marked or not), each rounded to the cent,
+// halves away from zero. `valor` picks the value of a row.
+void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
+                           double percentual);

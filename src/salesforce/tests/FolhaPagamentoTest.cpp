@@ -416,4 +416,116 @@ TEST_F(FolhaPagamentoTest, DuasEstacoesGerandoAMesmaFolha)
     EXPECT_EQ(Status(folha), QStringLiteral("G"));
 }
 
+// Saving: the account from the configuration; one payroll per month and year, also when two
+// workstations save together (one row); every row saved, the unmarked ones "N"; a payroll of
+// the other screen or already generated refused.
+TEST_F(FolhaPagamentoTest, GravacaoDaFolha)
+{
+    TCabecalhoFolha c;
+    c.Descricao = DescricaoFolha(7, 2026);
+    c.Mes = 7;
+    c.Ano = 2026;
+    c.Cobranca = Cobranca;
+    c.Vencimento = QDateTime(VencimentoFolha(7, 2026), QTime(0, 0));
+    const QList<TItemFolha> itens{{Ana, CentroCusto, 1000, 10, 0, 0, 0, true, "OBS"},
+                                  {Bruno, CentroCusto, 900, 0, 0, 0, 0, false, ""}};
+
+    ExecutaSQL(QStringLiteral("update confconta set confcontafolhacontacod = null"));
+    const auto recusa = [](TCabecalhoFolha cab, const QList<TItemFolha> &lista) {
+        try {
+            GravarFolhaPagamento(cab, lista);
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(gravada)");
+    };
+    EXPECT_EQ(recusa(c, itens),
+              QStringLiteral("A conta para folha de pagamento não está configurada"));
+    ExecutaSQL(QStringLiteral("update confconta set confcontafolhacontacod = 5801"));
+
+    const int folha = GravarFolhaPagamento(c, itens);
+    EXPECT_EQ(c.Codigo, folha);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', folhades, folhasta, folhacontacod, "
+                                   "folhacadusuparcod, folhatipo, cast(folhadtvenc as date)) "
+                                   "from folha where folhacod = :0"),
+                    Variant(folha)),
+              QStringLiteral("Julho de 2026 A 5801 5801 S 2026-08-06"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(' ', folhaifunparcod, "
+                                   "folhaivalida, folhaisalarioliq), ' | ' order by "
+                                   "folhaifunparcod) from folhai where folhaifolhacod = :0"),
+                    Variant(folha)),
+              QStringLiteral("5811 S 1010.0000 | 5812 N 900.0000"));
+
+    // The same month again, then from another workstation saving at the same moment.
+    TCabecalhoFolha outra = c;
+    outra.Codigo = 0;
+    EXPECT_EQ(recusa(outra, itens), QStringLiteral("Já existe uma Folha para esse mês/ano"));
+    TDatabase &estacao = TestDatabase::OutraEstacao();
+    estacao.Execute(QStringLiteral("begin"));
+    estacao.Execute(QStringLiteral("insert into folha (folhades, folhames, folhaano) values "
+                                   "('AGOSTO', 8, 2026)"));
+    std::thread confirma([&estacao] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        estacao.Execute(QStringLiteral("commit"));
+    });
+    outra.Mes = 8;
+    QString mensagem;
+    try {
+        mensagem = recusa(outra, itens);
+    } catch (...) {
+        confirma.join();
+        throw;
+    }
+    confirma.join();
+    EXPECT_EQ(mensagem, QStringLiteral("Já existe uma Folha para esse mês/ano"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folha where folhames = 8")), 1);
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    // A full payroll is not saved by the simple screen; a generated one by neither.
+    ExecutaSQL(QStringLiteral("update folha set folhatipo = 'C' where folhacod = :0"),
+               Variant(folha));
+    EXPECT_EQ(recusa(c, itens), QStringLiteral("Folha de Pagamento não encontrada."));
+    ExecutaSQL(QStringLiteral("update folha set folhatipo = 'S', folhasta = 'G' where "
+                              "folhacod = :0"),
+               Variant(folha));
+    EXPECT_EQ(recusa(c, itens), QStringLiteral("Esta Folha de Pagamento já foi gerada."));
+}
+
+// Deleting: a generated payroll is refused; an open one goes with its rows.
+TEST_F(FolhaPagamentoTest, ExclusaoDaFolha)
+{
+    const int gerada = NovaFolha(9, 2026, {{Ana, 1000, 0, 0, 0, 0}});
+    const int aberta = NovaFolha(10, 2026, {{Ana, 1000, 0, 0, 0, 0}});
+    ExecutaSQL(QStringLiteral("update folha set folhasta = 'G' where folhacod = :0"),
+               Variant(gerada));
+    try {
+        ExcluirFolhaPagamento(gerada);
+        ADD_FAILURE() << "excluída";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Uma Folha de Pagamento gerada não pode ser excluída."));
+    }
+    ExcluirFolhaPagamento(aberta);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folha")), 1);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folhai where folhaifolhacod = :0"),
+                      Variant(aberta)),
+              0);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// F2: a percentage on one value of every row, marked or not, rounded to the cent; the net pay
+// follows.
+TEST(FolhaPagamentoRegras, AjustePercentual)
+{
+    QList<TItemFolha> itens{{Ana, 0, 1000, 50, 0, 0, 100, true, ""},
+                            {Bruno, 0, 1234.56, 0, 0, 0, 0, false, ""},
+                            {Carla, 0, 0.05, 0, 0, 0, 0, true, ""}};
+    AjustePercentualFolha(itens, &TItemFolha::Salario, 10);
+    EXPECT_DOUBLE_EQ(itens[0].Salario, 1100);
+    EXPECT_DOUBLE_EQ(itens[1].Salario, 1358.02); // 1358,016
+    EXPECT_DOUBLE_EQ(itens[2].Salario, 0.06);    // 0,055: half away from zero
+    EXPECT_DOUBLE_EQ(itens[0].Adicional, 50);
+    EXPECT_DOUBLE_EQ(itens[0].SalarioLiquido(), 1050);
+}
+
 } // namespace
