@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormProcesso.h"
 #include "core/text/Valores.h"
 #include "finance/receivables/DMCprCprpg.h"
 #include "finance/receivables/ServicoEfetivacao.h"
@@ -273,4 +274,20 @@ void TServicoGerarFolhaPagamento::Gerar()
 
     transacao.Confirmar();
     Informar(QStringLiteral("Folha de Pagamento gerada com sucesso"));
+}
+
+TFormProcesso *GerarFolhaPagamentoEmProcessamento(int folhacod, QWidget *form,
+                                                  const QString &tipoFolha)
+{
+    TProcessamento processamento(
+        [folhacod, tipoFolha](TFormProcesso *janela) {
+            TServicoGerarFolhaPagamento servico(folhacod, tipoFolha);
+            servico.aoInformar = [janela](const QString &texto, int tipo) {
+                janela->AdicionarMensagem(texto, tipo);
+            };
+            servico.Gerar();
+        },
+        form);
+    processamento.Executar();
+    return processamento.Janela();
 }

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QWidget;
+class TFormProcesso;
+
 // Generates a saved, open payroll into finance, in one transaction: for every marked employee a
 // payable title "CPO" with one instalment, effectivated at once as a document "LA", and the
 // employee's salary advances due in the payroll's calendar month tied to the payroll
@@ -36,3 +39,9 @@ private:
     int folhacod_;
     QString tipoFolha_;
 };
+
+// Generates the payroll inside a new processing window owned by `form`, the run's log lines in
+// it; on success the window stays open with "&Fechar" enabled and is returned; a refusal or a
+// failure closes it and goes on to the caller.
+TFormProcesso *GerarFolhaPagamentoEmProcessamento(int folhacod, QWidget *form,
+                                                  const QString &tipoFolha = QStringLiteral("S"));

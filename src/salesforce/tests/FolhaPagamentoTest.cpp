@@ -1,6 +1,8 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
+#include "core/forms/FormProcesso.h"
+#include "platform/ui/Button.h"
 #include "platform/rtl/Exceptions.h"
 #include "salesforce/FolhaPagamento.h"
 #include "salesforce/ServicoGerarFolhaPagamento.h"
@@ -9,6 +11,7 @@
 #include "testsupport/ValoresLidos.h"
 
 #include <QStringList>
+#include <QTextEdit>
 
 #include <chrono>
 #include <thread>
@@ -455,6 +458,11 @@ TEST_F(FolhaPagamentoTest, GravacaoDaFolha)
                                    "folhaifunparcod) from folhai where folhaifolhacod = :0"),
                     Variant(folha)),
               QStringLiteral("5811 S 1010.0000 | 5812 N 900.0000"));
+    // The month is no longer offered; the thirteenth salaries of the year are.
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(mescod || ' ' || mesdes, ', ' order by "
+                                   "mescod) from vw_folhasdisponiveis where ano = 2026 and "
+                                   "mescod between 6 and 14 and mescod not in (8, 9, 10, 11, 12)")),
+              QStringLiteral("6 Junho, 13 13º Novembro, 14 13º Dezembro"));
 
     // The same month again, then from another workstation saving at the same moment.
     TCabecalhoFolha outra = c;
@@ -526,6 +534,27 @@ TEST(FolhaPagamentoRegras, AjustePercentual)
     EXPECT_DOUBLE_EQ(itens[2].Salario, 0.06);    // 0,055: half away from zero
     EXPECT_DOUBLE_EQ(itens[0].Adicional, 50);
     EXPECT_DOUBLE_EQ(itens[0].SalarioLiquido(), 1050);
+}
+
+// The run in the processing window: its log lines, "&Fechar" enabled at the end; a refusal
+// closes the window and reaches the caller.
+TEST_F(FolhaPagamentoTest, GeracaoNaJanelaDeProcessamento)
+{
+    const int vazia = NovaFolha(11, 2026, {{Ana, 1000, 0, 0, 0, 0, false}});
+    EXPECT_THROW(GerarFolhaPagamentoEmProcessamento(vazia, nullptr), Exception);
+    ExecutaSQL(QStringLiteral("delete from folha"));
+
+    const int folha = NovaFolha(11, 2026, {{Ana, 1000, 0, 0, 0, 0}});
+    TFormProcesso *janela = GerarFolhaPagamentoEmProcessamento(folha, nullptr);
+    ASSERT_NE(janela, nullptr);
+    EXPECT_TRUE(janela->bbFechar->Enabled());
+    const QString log = janela->MemoLog->toPlainText();
+    for (const char *linha : {"] Validando Folha de Pagamento", "] ANA FOLHA",
+                              "] Folha de Pagamento gerada com sucesso"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha;
+    SalvaImagem(*janela, QStringLiteral("FolhaPagamento-Processamento.png"));
+    delete janela;
+    EXPECT_EQ(Status(folha), QStringLiteral("G"));
 }
 
 } // namespace
