@@ -175,3 +175,51 @@ void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
     for (TItemFolha &i : itens)
         i.*valor = ArredondaDuasCasas(i.*valor + i.*valor * percentual / 100.0);
 }
+
+QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano)
+{
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral(
+            "select funparcod, pardes, funcentrocustocod, folhaivalida, "
+            "coalesce(folhaisalario, funfolhasalario, 0) as salario, "
+            "coalesce(folhaiadicional, funfolhaadicional, 0) as adicional, "
+            "coalesce(folhaiajudacusto, funfolhaajudacusto, 0) as ajudacusto, "
+            "coalesce(folhaidesconto, funfolhadesconto, 0) as desconto, "
+            "coalesce(folhaiadiantsalario, sum(docv), 0) as adiantsalario, "
+            "coalesce(sum(docv), 0) as adiantsalariocalculado, folhaiobs "
+            "from fun join par on parcod = funparcod "
+            "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
+            "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
+            "left join doc on parcod = docdevparcod and docempparcod = :3 and "
+            "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
+            "cast(docdvenc as date) between :4 and :5 "
+            "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
+            "and parcod <> 100 "
+            "group by funparcod, pardes, funcentrocustocod, folhaivalida, folhaisalario, "
+            "funfolhasalario, folhaiadicional, funfolhaadicional, folhaiajudacusto, "
+            "funfolhaajudacusto, folhaidesconto, funfolhadesconto, folhaiadiantsalario, "
+            "folhaiobs order by pardes, funparcod"),
+        VarArrayOf({Variant(mes), Variant(ano), Variant(folhacod), Variant(Sessao.CodigoEmpresa),
+                    Variant(PrimeiroDiaMesFolha(mes, ano)), Variant(UltimoDiaMesFolha(mes, ano))}));
+    const auto campo = [&q](const char *nome) -> TField & {
+        return q->FieldByName(QString::fromLatin1(nome));
+    };
+    QList<TItemFolha> itens;
+    for (q->First(); !q->Eof(); q->Next()) {
+        TItemFolha i;
+        i.Funcionario = campo("funparcod").AsInteger();
+        i.Nome = campo("pardes").AsString();
+        i.CentroCusto = campo("funcentrocustocod").AsInteger();
+        i.Marcado = campo("folhaivalida").AsString() == QLatin1String("S");
+        i.Salario = campo("salario").AsFloat();
+        i.Adicional = campo("adicional").AsFloat();
+        i.AjudaCusto = campo("ajudacusto").AsFloat();
+        i.Desconto = campo("desconto").AsFloat();
+        i.Adiantamento = campo("adiantsalario").AsFloat();
+        i.AdiantamentoDocumentos = campo("adiantsalariocalculado").AsFloat();
+        i.Observacao = campo("folhaiobs").AsString();
+        itens << i;
+    }
+    return itens;
+}
+

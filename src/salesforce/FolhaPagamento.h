@@ -67,6 +67,8 @@ struct TItemFolha
     double Salario = 0, Adicional = 0, AjudaCusto = 0, Desconto = 0, Adiantamento = 0;
     bool Marcado = false;
     QString Observacao;
+    QString Nome;                      // read from the list, not saved
+    double AdiantamentoDocumentos = 0; // the month's advance documents, not saved
 
     double SalarioLiquido() const
     {
@@ -92,3 +94,10 @@ void ExcluirFolhaPagamento(int codigo);
 // halves away from zero. `valor` picks the value of a row.
 void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
                            double percentual);
+
+// The payroll's employee list (the screen's list and what the generation reads): a saved
+// payroll lists exactly its saved employees with their saved values; a new one (code 0) every
+// employee whose party is not inactive, with the values of the employee's record, the advances
+// being the month's advance documents ("CRV" of the company, neither settled, renegotiated,
+// excluded nor returned, due in the calendar month). Party 100 never. Ordered by name.
+QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano);

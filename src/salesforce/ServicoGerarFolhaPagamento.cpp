@@ -13,7 +13,6 @@
 #include "salesforce/FolhaPagamento.h"
 
 #include <QDateTime>
-#include <QVector>
 
 #include <memory>
 
@@ -23,18 +22,6 @@ TField &Campo(TDataSet *d, const char *nome)
 {
     return d->FieldByName(QString::fromLatin1(nome));
 }
-
-// One marked employee of the payroll, with the values saved in it and the month's advances.
-struct TFuncionarioFolha
-{
-    int Codigo = 0;
-    QString Nome;
-    int CentroCusto = 0;
-    double Salario = 0;
-    double Adiantamento = 0;           // saved in the payroll
-    double AdiantamentoDocumentos = 0; // the month's advance documents
-    double Liquido = 0;                // rounded to the cent
-};
 
 // Advance documents of the employees: the company's "CRV" documents neither settled,
 // renegotiated, excluded nor returned, due in the month. Parameters from :n: the company,
@@ -48,42 +35,16 @@ QString CondicaoAdiantamentos(int n = 0)
         .arg(n + 2);
 }
 
-QVector<TFuncionarioFolha> FuncionariosMarcados(int folhacod, int empresa, const QDate &inicio,
-                                                const QDate &fim)
+// The net pay a title is written with.
+double Liquido(const TItemFolha &f)
 {
-    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral(
-            "select i.folhaifunparcod, p.pardes, f.funcentrocustocod, i.folhaisalario, "
-            "i.folhaiadicional, i.folhaiajudacusto, i.folhaidesconto, i.folhaiadiantsalario, "
-            "(select coalesce(sum(d.docv), 0) from doc d where d.docdevparcod = i.folhaifunparcod "
-            "and ") +
-            CondicaoAdiantamentos() +
-            QStringLiteral(") as adiantdocs from folhai i join fun f on f.funparcod = "
-                           "i.folhaifunparcod join par p on p.parcod = i.folhaifunparcod "
-                           "where i.folhaifolhacod = :3 and i.folhaivalida = 'S' "
-                           "order by p.pardes, i.folhaifunparcod"),
-        VarArrayOf({Variant(empresa), Variant(inicio), Variant(fim), Variant(folhacod)}));
-    QVector<TFuncionarioFolha> lista;
-    for (q->First(); !q->Eof(); q->Next()) {
-        TFuncionarioFolha f;
-        f.Codigo = Campo(q.get(), "folhaifunparcod").AsInteger();
-        f.Nome = Campo(q.get(), "pardes").AsString();
-        f.CentroCusto = Campo(q.get(), "funcentrocustocod").AsInteger();
-        f.Salario = Campo(q.get(), "folhaisalario").AsFloat();
-        f.Adiantamento = Campo(q.get(), "folhaiadiantsalario").AsFloat();
-        f.AdiantamentoDocumentos = Campo(q.get(), "adiantdocs").AsFloat();
-        f.Liquido = TPoliticaFolhaPagamento(f.Salario, Campo(q.get(), "folhaiadicional").AsFloat(),
-                                            Campo(q.get(), "folhaiajudacusto").AsFloat(),
-                                            Campo(q.get(), "folhaidesconto").AsFloat(),
-                                            f.Adiantamento)
-                        .SalarioLiquidoTitulo();
-        lista << f;
-    }
-    return lista;
+    return TPoliticaFolhaPagamento(f.Salario, f.Adicional, f.AjudaCusto, f.Desconto,
+                                   f.Adiantamento)
+        .SalarioLiquidoTitulo();
 }
 
 // The refusal of an employee's row: "Name":message.
-[[noreturn]] void RecusaFuncionario(const TFuncionarioFolha &f, const QString &mensagem)
+[[noreturn]] void RecusaFuncionario(const TItemFolha &f, const QString &mensagem)
 {
     throw Exception(QStringLiteral("\"") + f.Nome + QStringLiteral("\":") + mensagem);
 }
@@ -122,8 +83,10 @@ void TServicoGerarFolhaPagamento::Gerar()
     const Variant vencimento = Campo(folha.get(), "folhadtvenc").Value();
     const Variant cobranca = Campo(folha.get(), "folhatccod").Value();
 
-    const QVector<TFuncionarioFolha> funcionarios =
-        FuncionariosMarcados(folhacod_, empresa, inicio, fim);
+    QList<TItemFolha> funcionarios;
+    for (const TItemFolha &i : CarregarFuncionariosFolha(folhacod_, mes, ano))
+        if (i.Marcado)
+            funcionarios << i;
     if (funcionarios.isEmpty())
         throw Exception(
             QStringLiteral("Marque pelo menos um Funcionário para geração desta folha"));
@@ -131,10 +94,10 @@ void TServicoGerarFolhaPagamento::Gerar()
     Informar(QStringLiteral("Validando Folha de Pagamento"));
     if (Campo(folha.get(), "folhacontacod").AsInteger() <= 0)
         throw Exception(QStringLiteral("Informe a conta"));
-    for (const TFuncionarioFolha &f : funcionarios) {
+    for (const TItemFolha &f : funcionarios) {
         if (f.Salario <= 0)
             RecusaFuncionario(f, QStringLiteral("O Salário Base deve ser maior que zero."));
-        if (f.Liquido <= 0)
+        if (Liquido(f) <= 0)
             RecusaFuncionario(f, QStringLiteral("O Salário Líquido deve ser maior que zero."));
         if (f.CentroCusto <= 0)
             RecusaFuncionario(
@@ -158,8 +121,8 @@ void TServicoGerarFolhaPagamento::Gerar()
     // The advances' instalments, then their documents, each kind for every employee in key
     // order, before any of them is tied.
     QStringList codigos;
-    for (const TFuncionarioFolha &f : funcionarios)
-        codigos << QString::number(f.Codigo);
+    for (const TItemFolha &f : funcionarios)
+        codigos << QString::number(f.Funcionario);
     const QString juncaoAdiantamentos = QStringLiteral(
         " from doc d join cde c on c.cdedoccod = d.doccod and c.cdecprpgcprempparcod = "
         "d.docempparcod join cprpg p on p.cprpgcprempparcod = c.cdecprpgcprempparcod and "
@@ -182,7 +145,7 @@ void TServicoGerarFolhaPagamento::Gerar()
         RetornaValorSQL(QStringLiteral("select cart_codigo from carteiras limit 1")).AsInteger();
 
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
-    for (const TFuncionarioFolha &f : funcionarios) {
+    for (const TItemFolha &f : funcionarios) {
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         if (!qFuzzyCompare(1.0 + f.Adiantamento, 1.0 + f.AdiantamentoDocumentos))
@@ -204,7 +167,7 @@ void TServicoGerarFolhaPagamento::Gerar()
                 QStringLiteral(" and d.docdevparcod = :4) as t where cprempparcod = "
                                "p_cprempparcod and cprcod = p_cprcod"),
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
-                        Variant(f.Codigo)}));
+                        Variant(f.Funcionario)}));
 
         // The payable title and its single instalment.
         TDMCprCprpg dm;
@@ -212,9 +175,9 @@ void TServicoGerarFolhaPagamento::Gerar()
         TQuery *cpr = dm.QCPR;
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
-        Campo(cpr, "cprparcod").SetAsInteger(f.Codigo);
-        Campo(cpr, "cprdevparcod").SetAsInteger(f.Codigo);
-        Campo(cpr, "cprvt").SetAsFloat(f.Liquido);
+        Campo(cpr, "cprparcod").SetAsInteger(f.Funcionario);
+        Campo(cpr, "cprdevparcod").SetAsInteger(f.Funcionario);
+        Campo(cpr, "cprvt").SetAsFloat(Liquido(f));
         Campo(cpr, "cprobs").SetAsString(QStringLiteral("Lançamento por Folha de Pagamento"));
         if (carteira > 0)
             Campo(cpr, "cpr_cart_codigo").SetAsInteger(carteira);
@@ -226,7 +189,7 @@ void TServicoGerarFolhaPagamento::Gerar()
         Campo(pg, "cprpgcod").SetAsInteger(1);
         Campo(pg, "cprpgdvenc").SetValue(vencimento);
         Campo(pg, "cprpgdvenco").SetValue(vencimento);
-        Campo(pg, "cprpgv").SetAsFloat(f.Liquido);
+        Campo(pg, "cprpgv").SetAsFloat(Liquido(f));
         Campo(pg, "cprpgtccod").SetValue(cobranca);
         Campo(pg, "cprpgsta").SetAsString(QStringLiteral("E"));
         Campo(pg, "cprpg_d_lanc").SetAsDateTime(DataHoraServidor());

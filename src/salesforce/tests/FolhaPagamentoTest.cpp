@@ -430,8 +430,8 @@ TEST_F(FolhaPagamentoTest, GravacaoDaFolha)
     c.Ano = 2026;
     c.Cobranca = Cobranca;
     c.Vencimento = QDateTime(VencimentoFolha(7, 2026), QTime(0, 0));
-    const QList<TItemFolha> itens{{Ana, CentroCusto, 1000, 10, 0, 0, 0, true, "OBS"},
-                                  {Bruno, CentroCusto, 900, 0, 0, 0, 0, false, ""}};
+    const QList<TItemFolha> itens{{Ana, CentroCusto, 1000, 10, 0, 0, 0, true, "OBS", "", 0},
+                                  {Bruno, CentroCusto, 900, 0, 0, 0, 0, false, "", "", 0}};
 
     ExecutaSQL(QStringLiteral("update confconta set confcontafolhacontacod = null"));
     const auto recusa = [](TCabecalhoFolha cab, const QList<TItemFolha> &lista) {
@@ -525,9 +525,9 @@ TEST_F(FolhaPagamentoTest, ExclusaoDaFolha)
 // follows.
 TEST(FolhaPagamentoRegras, AjustePercentual)
 {
-    QList<TItemFolha> itens{{Ana, 0, 1000, 50, 0, 0, 100, true, ""},
-                            {Bruno, 0, 1234.56, 0, 0, 0, 0, false, ""},
-                            {Carla, 0, 0.05, 0, 0, 0, 0, true, ""}};
+    QList<TItemFolha> itens{{Ana, 0, 1000, 50, 0, 0, 100, true, "", "", 0},
+                            {Bruno, 0, 1234.56, 0, 0, 0, 0, false, "", "", 0},
+                            {Carla, 0, 0.05, 0, 0, 0, 0, true, "", "", 0}};
     AjustePercentualFolha(itens, &TItemFolha::Salario, 10);
     EXPECT_DOUBLE_EQ(itens[0].Salario, 1100);
     EXPECT_DOUBLE_EQ(itens[1].Salario, 1358.02); // 1358,016
@@ -555,6 +555,39 @@ TEST_F(FolhaPagamentoTest, GeracaoNaJanelaDeProcessamento)
     SalvaImagem(*janela, QStringLiteral("FolhaPagamento-Processamento.png"));
     delete janela;
     EXPECT_EQ(Status(folha), QStringLiteral("G"));
+}
+
+// The employee list: a new payroll offers every employee not inactive (never party 100) with
+// the record's values and the month's advance documents; a saved one exactly its rows.
+TEST_F(FolhaPagamentoTest, ListaDeFuncionarios)
+{
+    ExecutaSQL(QStringLiteral("update fun set funfolhasalario = 1500, funfolhadesconto = 25 "
+                              "where funparcod = :0"),
+               Variant(Bruno));
+    ExecutaSQL(QStringLiteral("update par set parsit = 'I' where parcod = :0"), Variant(Carla));
+    Adiantamento(Bruno, {{70, QDate(2026, 2, 3), "LA"}, {30, QDate(2026, 2, 28), "LA"}});
+    Adiantamento(Bruno, {{99, QDate(2026, 2, 4), "BA"}});
+    const auto lista = [](int folha) {
+        QStringList linhas;
+        for (const TItemFolha &i : CarregarFuncionariosFolha(folha, 2, 2026))
+            if (i.Funcionario >= Ana && i.Funcionario <= Carla)
+                linhas << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                              .arg(i.Nome)
+                              .arg(i.Salario)
+                              .arg(i.Desconto)
+                              .arg(i.Adiantamento)
+                              .arg(i.AdiantamentoDocumentos)
+                              .arg(i.Marcado ? "S" : "N");
+        return linhas;
+    };
+    EXPECT_EQ(lista(0), (QStringList{"ANA FOLHA 0 0 0 0 N", "BRUNO FOLHA 1500 25 100 100 N"}));
+    EXPECT_TRUE(std::none_of(CarregarFuncionariosFolha(0, 2, 2026).cbegin(),
+                             CarregarFuncionariosFolha(0, 2, 2026).cend(),
+                             [](const TItemFolha &i) { return i.Funcionario == 100; }));
+    const int folha = NovaFolha(2, 2026, {{Carla, 800, 0, 0, 0, 50}});
+    EXPECT_EQ(lista(folha), QStringList{"CARLA FOLHA 800 0 50 0 S"});
+    ExecutaSQL(QStringLiteral("update par set parsit = 'A' where parcod = :0"), Variant(Carla));
+    ExecutaSQL(QStringLiteral("update fun set funfolhasalario = null, funfolhadesconto = null"));
 }
 
 } // namespace
