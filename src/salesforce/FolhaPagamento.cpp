@@ -114,7 +114,8 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
     int codigo = cabecalho.Codigo;
     try {
         if (codigo <= 0) {
-            codigo = RetornaValorSQL(QStringLiteral("select nextval('folha_folhacod_seq')")).AsInteger();
+            codigo =
+                RetornaValorSQL(QStringLiteral("select nextval('folha_folhacod_seq')")).AsInteger();
             ExecutaSQL(QStringLiteral("insert into folha (folhacod, folhades, folhames, "
                                       "folhaano, folhasta, folhacontacod, folhatccod, "
                                       "folhadtvenc, folhatipo, folhacadusuparcod, "
@@ -123,8 +124,7 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
                        VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao),
                                    Variant(cabecalho.Mes), Variant(cabecalho.Ano), Variant(conta),
                                    Variant(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
-                                   Variant(cabecalho.Tipo), usuario,
-                                   Variant(DataHoraServidor())}));
+                                   Variant(cabecalho.Tipo), usuario, Variant(DataHoraServidor())}));
         } else {
             TravaFolhaAberta(codigo, cabecalho.Tipo,
                              QStringLiteral("Esta Folha de Pagamento já foi gerada."));
@@ -144,17 +144,17 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
     }
     ExecutaSQL(QStringLiteral("delete from folhai where folhaifolhacod = :0"), Variant(codigo));
     for (const TItemFolha &i : itens)
-        ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
-                                  "folhaicentrocustocod, folhaisalario, folhaiadicional, "
-                                  "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
-                                  "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
-                                  ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
-                   VarArrayOf({Variant(codigo), Variant(i.Funcionario),
-                               i.CentroCusto > 0 ? Variant(i.CentroCusto) : Variant::Null(),
-                               Variant(i.Salario), Variant(i.Adicional), Variant(i.AjudaCusto),
-                               Variant(i.Desconto), Variant(i.Adiantamento),
-                               Variant(i.SalarioLiquido()), Variant(i.Marcado ? "S" : "N"),
-                               Variant(i.Observacao)}));
+        ExecutaSQL(
+            QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
+                           "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                           "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                           "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
+                           ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
+            VarArrayOf({Variant(codigo), Variant(i.Funcionario),
+                        i.CentroCusto > 0 ? Variant(i.CentroCusto) : Variant::Null(),
+                        Variant(i.Salario), Variant(i.Adicional), Variant(i.AjudaCusto),
+                        Variant(i.Desconto), Variant(i.Adiantamento), Variant(i.SalarioLiquido()),
+                        Variant(i.Marcado ? "S" : "N"), Variant(i.Observacao)}));
     transacao.Confirmar();
     cabecalho.Codigo = codigo;
     return codigo;
@@ -169,8 +169,7 @@ void ExcluirFolhaPagamento(int codigo)
     transacao.Confirmar();
 }
 
-void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
-                           double percentual)
+void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, double percentual)
 {
     for (TItemFolha &i : itens)
         i.*valor = ArredondaDuasCasas(i.*valor + i.*valor * percentual / 100.0);
@@ -222,4 +221,3 @@ QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano)
     }
     return itens;
 }
-

@@ -92,8 +92,7 @@ void ExcluirFolhaPagamento(int codigo);
 
 // Raises `percentual` % on one value of every row (marked or not), each rounded to the cent,
 // halves away from zero. `valor` picks the value of a row.
-void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor,
-                           double percentual);
+void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, double percentual);
 
 // The payroll's employee list (the screen's list and what the generation reads): a saved
 // payroll lists exactly its saved employees with their saved values; a new one (code 0) every

@@ -38,8 +38,7 @@ QString CondicaoAdiantamentos(int n = 0)
 // The net pay a title is written with.
 double Liquido(const TItemFolha &f)
 {
-    return TPoliticaFolhaPagamento(f.Salario, f.Adicional, f.AjudaCusto, f.Desconto,
-                                   f.Adiantamento)
+    return TPoliticaFolhaPagamento(f.Salario, f.Adicional, f.AjudaCusto, f.Desconto, f.Adiantamento)
         .SalarioLiquidoTitulo();
 }
 
@@ -108,15 +107,14 @@ void TServicoGerarFolhaPagamento::Gerar()
         RetornaValorSQL(QStringLiteral("select confcontafolhacontacod from confconta limit 1"))
             .AsInteger();
     if (conta <= 0)
-        throw Exception(
-            QStringLiteral("A conta para folha de pagamento não está configurada"));
+        throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
 
-    ExecutaSQL(QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
-                              "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
-               VarArrayOf({Variant(conta),
-                           Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario)
-                                                    : Variant::Null(),
-                           Variant(DataHoraServidor()), Variant(folhacod_)}));
+    ExecutaSQL(
+        QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
+                       "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
+        VarArrayOf({Variant(conta),
+                    Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null(),
+                    Variant(DataHoraServidor()), Variant(folhacod_)}));
 
     // The advances' instalments, then their documents, each kind for every employee in key
     // order, before any of them is tied.
@@ -127,8 +125,9 @@ void TServicoGerarFolhaPagamento::Gerar()
         " from doc d join cde c on c.cdedoccod = d.doccod and c.cdecprpgcprempparcod = "
         "d.docempparcod join cprpg p on p.cprpgcprempparcod = c.cdecprpgcprempparcod and "
         "p.cprpgcprcod = c.cdecprpgcprcod and p.cprpgcod = c.cdecprpgcod where ");
-    const Variant parametros = VarArrayOf({Variant(empresa), Variant(inicio), Variant(fim),
-                                           Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
+    const Variant parametros = VarArrayOf(
+        {Variant(empresa), Variant(inicio), Variant(fim),
+         Variant(QStringLiteral("{") + codigos.join(QLatin1Char(',')) + QStringLiteral("}"))});
     AbreConsultaSQL(QStringLiteral("select p.cprpgcprcod") + juncaoAdiantamentos +
                         CondicaoAdiantamentos() +
                         QStringLiteral(" and d.docdevparcod = any(cast(:3 as integer[])) order "

@@ -26,7 +26,8 @@ public:
     // Log lines: the text and its kind (0 black, 1 red, 2 maroon, 3 green); dropped when unset.
     using TInformar = std::function<void(const QString &texto, int tipo)>;
 
-    explicit TServicoGerarFolhaPagamento(int folhacod, const QString &tipoFolha = QStringLiteral("S"));
+    explicit TServicoGerarFolhaPagamento(int folhacod,
+                                         const QString &tipoFolha = QStringLiteral("S"));
 
     TInformar aoInformar;
 

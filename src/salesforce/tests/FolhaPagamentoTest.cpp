@@ -2,8 +2,8 @@
 
 #include "core/data/Sessao.h"
 #include "core/forms/FormProcesso.h"
-#include "platform/ui/Button.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
 #include "salesforce/FolhaPagamento.h"
 #include "salesforce/ServicoGerarFolhaPagamento.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -22,7 +22,7 @@ using teste::Inteiro;
 using teste::Texto;
 
 constexpr int Usuario = 5801;
-constexpr int Ana = 5811;   // listed first (by name)
+constexpr int Ana = 5811; // listed first (by name)
 constexpr int Bruno = 5812;
 constexpr int Carla = 5813;
 constexpr int CentroCusto = 5801;
@@ -89,26 +89,25 @@ protected:
     // A saved, open simple payroll of the month with its rows, due 2026-05-08.
     static int NovaFolha(int mes, int ano, const QList<Item> &itens)
     {
-        const int folha = Inteiro(QStringLiteral(
-            "insert into folha (folhades, folhames, folhaano, folhacontacod, folhatccod, "
-            "folhadtvenc, folhatipo) values ('FOLHA', :0, :1, 5801, 5801, '2026-05-08', 'S') "
-            "returning folhacod"),
-                                  VarArrayOf({Variant(mes), Variant(ano)}));
+        const int folha = Inteiro(
+            QStringLiteral(
+                "insert into folha (folhades, folhames, folhaano, folhacontacod, folhatccod, "
+                "folhadtvenc, folhatipo) values ('FOLHA', :0, :1, 5801, 5801, '2026-05-08', 'S') "
+                "returning folhacod"),
+            VarArrayOf({Variant(mes), Variant(ano)}));
         for (const Item &i : itens)
-            ExecutaSQL(QStringLiteral(
-                           "insert into folhai (folhaifolhacod, folhaifunparcod, "
-                           "folhaicentrocustocod, folhaisalario, folhaiadicional, "
-                           "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
-                           "folhaivalida, folhaisalarioliq) values (:0, :1, 5801, :2, :3, :4, "
-                           ":5, :6, :7, :8)"),
-                       VarArrayOf({Variant(folha), Variant(i.Funcionario), Variant(i.Salario),
-                                   Variant(i.Adicional), Variant(i.Ajuda), Variant(i.Desconto),
-                                   Variant(i.Adiantamento),
-                                   Variant(i.Marcado ? "S" : "N"),
-                                   Variant(TPoliticaFolhaPagamento(i.Salario, i.Adicional,
-                                                                   i.Ajuda, i.Desconto,
-                                                                   i.Adiantamento)
-                                               .SalarioLiquido())}));
+            ExecutaSQL(
+                QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
+                               "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                               "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                               "folhaivalida, folhaisalarioliq) values (:0, :1, 5801, :2, :3, :4, "
+                               ":5, :6, :7, :8)"),
+                VarArrayOf({Variant(folha), Variant(i.Funcionario), Variant(i.Salario),
+                            Variant(i.Adicional), Variant(i.Ajuda), Variant(i.Desconto),
+                            Variant(i.Adiantamento), Variant(i.Marcado ? "S" : "N"),
+                            Variant(TPoliticaFolhaPagamento(i.Salario, i.Adicional, i.Ajuda,
+                                                            i.Desconto, i.Adiantamento)
+                                        .SalarioLiquido())}));
         return folha;
     }
 
@@ -127,11 +126,12 @@ protected:
                                       "cprpgcod, cprpgv, cprpgsta, cprpgtccod) values (5001, :0, "
                                       ":1, :2, 'E', 5801)"),
                        VarArrayOf({Variant(titulo), Variant(parcela), Variant(valor)}));
-            const int doc = Inteiro(QStringLiteral(
-                "insert into doc (docempparcod, doctipo, docsta, docdvenc, docv, docdevparcod, "
-                "doctccod) values (5001, 'CRV', :0, :1, :2, :3, 5801) returning doccod"),
-                                    VarArrayOf({Variant(status), Variant(vencimento),
-                                                Variant(valor), Variant(funcionario)}));
+            const int doc = Inteiro(
+                QStringLiteral(
+                    "insert into doc (docempparcod, doctipo, docsta, docdvenc, docv, docdevparcod, "
+                    "doctccod) values (5001, 'CRV', :0, :1, :2, :3, 5801) returning doccod"),
+                VarArrayOf(
+                    {Variant(status), Variant(vencimento), Variant(valor), Variant(funcionario)}));
             ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, "
                                       "cdecprpgcod, cdedoccod) values (5001, :0, :1, :2)"),
                        VarArrayOf({Variant(titulo), Variant(parcela), Variant(doc)}));
@@ -161,11 +161,18 @@ protected:
     }
 
     // What a run wrote: titles "CPO", documents, status of the payroll.
-    static int Titulos() { return Inteiro(QStringLiteral("select count(*) from cpr where cprtipo = 'CPO'")); }
-    static int Documentos() { return Inteiro(QStringLiteral("select count(*) from doc where doctipo = 'CPO'")); }
+    static int Titulos()
+    {
+        return Inteiro(QStringLiteral("select count(*) from cpr where cprtipo = 'CPO'"));
+    }
+    static int Documentos()
+    {
+        return Inteiro(QStringLiteral("select count(*) from doc where doctipo = 'CPO'"));
+    }
     static QString Status(int folha)
     {
-        return Texto(QStringLiteral("select folhasta from folha where folhacod = :0"), Variant(folha));
+        return Texto(QStringLiteral("select folhasta from folha where folhacod = :0"),
+                     Variant(folha));
     }
     static int FolhaDoTitulo(int titulo)
     {
@@ -177,10 +184,10 @@ protected:
 
 TEST(FolhaPagamentoRegras, MesesNomesELiquido)
 {
-    for (const auto &[mes, calendario, nome] :
-         {std::tuple{1, 1, "Janeiro"}, {12, 12, "Dezembro"}, {13, 11, "13º Novembro"},
-          {14, 12, "13º Dezembro"}})
-    {
+    for (const auto &[mes, calendario, nome] : {std::tuple{1, 1, "Janeiro"},
+                                                {12, 12, "Dezembro"},
+                                                {13, 11, "13º Novembro"},
+                                                {14, 12, "13º Dezembro"}}) {
         EXPECT_EQ(MesCalendarioFolha(mes), calendario) << mes;
         EXPECT_EQ(NomeMesFolha(mes), QString::fromUtf8(nome)) << mes;
     }
@@ -195,8 +202,7 @@ TEST(FolhaPagamentoRegras, MesesNomesELiquido)
           {1000.0, 0.0, 0.0, 0.0, 999.996, 0.004, 0.0},
           {1000.0, 0.0, 0.0, 0.0, 999.995, 0.005, 0.01},
           {0.1, 0.2, 0.0, 0.0, 0.0, 0.3, 0.3},
-          {100.0, 0.0, 0.0, 0.0, 100.125, -0.125, -0.13}})
-    {
+          {100.0, 0.0, 0.0, 0.0, 100.125, -0.125, -0.13}}) {
         const TPoliticaFolhaPagamento p(s, a, j, d, v);
         EXPECT_DOUBLE_EQ(p.SalarioLiquido(), liquido) << s << " " << v;
         EXPECT_DOUBLE_EQ(p.SalarioLiquidoTitulo(), titulo) << s << " " << v;
@@ -209,11 +215,11 @@ TEST_F(FolhaPagamentoTest, VencimentoNoQuartoDiaUtil)
 {
     ExecutaSQL(QStringLiteral("delete from feriados where fer_ano = '2025' and fer_mes = '9'"));
     for (const auto &[mes, ano, vencimento] :
-         {std::tuple{1, 2026, QDate(2026, 2, 5)},  // 1 Feb a Sunday: 2, 3, 4, 5
-          {7, 2026, QDate(2026, 8, 6)},            // 1 Aug a Saturday: 4th working day
-          {8, 2025, QDate(2025, 9, 5)},            // 1 Sep a Monday: the fifth
-          {13, 2024, QDate(2024, 12, 5)},          // November's thirteenth, due in December
-          {14, 2024, QDate(2025, 1, 7)}})          // December's, in January of the next year
+         {std::tuple{1, 2026, QDate(2026, 2, 5)}, // 1 Feb a Sunday: 2, 3, 4, 5
+          {7, 2026, QDate(2026, 8, 6)},           // 1 Aug a Saturday: 4th working day
+          {8, 2025, QDate(2025, 9, 5)},           // 1 Sep a Monday: the fifth
+          {13, 2024, QDate(2024, 12, 5)},         // November's thirteenth, due in December
+          {14, 2024, QDate(2025, 1, 7)}})         // December's, in January of the next year
     {
         EXPECT_EQ(VencimentoFolha(mes, ano), vencimento) << mes << "/" << ano;
     }
@@ -234,8 +240,8 @@ TEST_F(FolhaPagamentoTest, RecusasNadaGravado)
     ExecutaSQL(QStringLiteral("delete from folha"));
 
     // Bruno's net pay is 0,004: zero for a title.
-    const int folha = NovaFolha(1, 2026, {{Ana, 1000, 0, 0, 0, 0},
-                                          {Bruno, 1000, 0, 0, 0, 999.996}});
+    const int folha =
+        NovaFolha(1, 2026, {{Ana, 1000, 0, 0, 0, 0}, {Bruno, 1000, 0, 0, 0, 999.996}});
     EXPECT_EQ(Recusa(folha),
               QStringLiteral("\"BRUNO FOLHA\":O Salário Líquido deve ser maior que zero."));
     ExecutaSQL(QStringLiteral("update folhai set folhaiadiantsalario = 0, folhaisalario = 0 "
@@ -267,23 +273,24 @@ TEST_F(FolhaPagamentoTest, RecusasNadaGravado)
 TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
 {
     // Ana: two advance documents of one title in May and one settled; one due in June.
-    const int dois = Adiantamento(Ana, {{100, QDate(2026, 5, 5), "LA"}, {50.5, QDate(2026, 5, 31), "LA"}});
+    const int dois =
+        Adiantamento(Ana, {{100, QDate(2026, 5, 5), "LA"}, {50.5, QDate(2026, 5, 31), "LA"}});
     const int baixado = Adiantamento(Ana, {{30, QDate(2026, 5, 10), "BA"}});
     const int junho = Adiantamento(Ana, {{40, QDate(2026, 6, 1), "LA"}});
     const int doBruno = Adiantamento(Bruno, {{20, QDate(2026, 5, 1), "LA"}});
-    const int folha = NovaFolha(5, 2026, {{Ana, 2000.1234, 150, 49.9, 10.0049, 150.5},
-                                          {Bruno, 1200, 0, 0, 0, 0},
-                                          {Carla, 900, 0, 0, 0, 0, false}});
+    const int folha = NovaFolha(5, 2026,
+                                {{Ana, 2000.1234, 150, 49.9, 10.0049, 150.5},
+                                 {Bruno, 1200, 0, 0, 0, 0},
+                                 {Carla, 900, 0, 0, 0, 0, false}});
     const QStringList log = Log(folha);
-    EXPECT_EQ(log, (QStringList{
-                       "Validando Folha de Pagamento", "Gerando Folha de Pagamento",
-                       "------------------------", "ANA FOLHA",
-                       "Associando Folha de Pagamento aos adiantamentos",
-                       "------------------------", "BRUNO FOLHA",
-                       "1:Adiantamentos da folha (0,00) diferentes dos documentos de "
-                       "adiantamento do mês (20,00)",
-                       "Associando Folha de Pagamento aos adiantamentos",
-                       "Folha de Pagamento gerada com sucesso"}));
+    EXPECT_EQ(log, (QStringList{"Validando Folha de Pagamento", "Gerando Folha de Pagamento",
+                                "------------------------", "ANA FOLHA",
+                                "Associando Folha de Pagamento aos adiantamentos",
+                                "------------------------", "BRUNO FOLHA",
+                                "1:Adiantamentos da folha (0,00) diferentes dos documentos de "
+                                "adiantamento do mês (20,00)",
+                                "Associando Folha de Pagamento aos adiantamentos",
+                                "Folha de Pagamento gerada com sucesso"}));
     EXPECT_EQ(Status(folha), QStringLiteral("G"));
     EXPECT_EQ(FolhaDoTitulo(dois), folha);
     EXPECT_EQ(FolhaDoTitulo(doBruno), folha);
@@ -291,7 +298,8 @@ TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
     EXPECT_EQ(FolhaDoTitulo(junho), 0);
 
     // Every value equals the net pay written out by hand, rounded to the cent.
-    EXPECT_EQ(Texto(QStringLiteral(
+    EXPECT_EQ(
+        Texto(QStringLiteral(
                   "select string_agg(concat_ws(' ', c.cprparcod, c.cprvt, p.cprpgv, d.docv, "
                   "c.cprvt = round(i.folhaisalario + i.folhaiadicional + i.folhaiajudacusto - "
                   "i.folhaidesconto - i.folhaiadiantsalario, 2), p.cprpgparc, p.cprpgsta, "
@@ -303,12 +311,11 @@ TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
                   "e.cdecprpgcprempparcod = p.cprpgcprempparcod and e.cdecprpgcprcod = "
                   "p.cprpgcprcod and e.cdecprpgcod = p.cprpgcod join doc d on d.doccod = "
                   "e.cdedoccod join docs s on s.docsdoccod = d.doccod where c.cprtipo = 'CPO'"),
-                    Variant(folha)),
-              QStringLiteral(
-                  "5811 2039.52 2039.52 2039.52 t 1 / 1 E 2026-05-08 5801 5801 t "
-                  "Lançamento por Folha de Pagamento LA 5811 LA | "
-                  "5812 1200.00 1200.00 1200.00 t 1 / 1 E 2026-05-08 5801 5801 t "
-                  "Lançamento por Folha de Pagamento LA 5812 LA"));
+              Variant(folha)),
+        QStringLiteral("5811 2039.52 2039.52 2039.52 t 1 / 1 E 2026-05-08 5801 5801 t "
+                       "Lançamento por Folha de Pagamento LA 5811 LA | "
+                       "5812 1200.00 1200.00 1200.00 t 1 / 1 E 2026-05-08 5801 5801 t "
+                       "Lançamento por Folha de Pagamento LA 5812 LA"));
     EXPECT_EQ(Titulos(), 2);
     EXPECT_EQ(Documentos(), 2);
     EXPECT_FALSE(dbvux().InTransaction());
@@ -336,9 +343,8 @@ TEST_F(FolhaPagamentoTest, FalhaNoTerceiroDesfazTudo)
     ExecutaSQL(QStringLiteral("create trigger falha_folha before insert on cpr for each row "
                               "execute function falha_folha()"));
     const int adiantamento = Adiantamento(Ana, {{100, QDate(2026, 3, 10), "LA"}});
-    const int folha = NovaFolha(3, 2026, {{Ana, 1000, 0, 0, 0, 100},
-                                          {Bruno, 1000, 0, 0, 0, 0},
-                                          {Carla, 1000, 0, 0, 0, 0}});
+    const int folha = NovaFolha(
+        3, 2026, {{Ana, 1000, 0, 0, 0, 100}, {Bruno, 1000, 0, 0, 0, 0}, {Carla, 1000, 0, 0, 0, 0}});
     const QString recusa = Recusa(folha);
     EXPECT_TRUE(recusa.contains(QStringLiteral("falha forcada"))) << recusa.toStdString();
     EXPECT_EQ(Status(folha), QStringLiteral("A"));
