@@ -38,6 +38,22 @@ struct Item
     bool Marcado = true;
 };
 
+// Runs `acao` while the other workstation's open transaction commits half a second later.
+template <typename Acao> void EnquantoOutraConfirma(TDatabase &outra, Acao acao)
+{
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.Execute(QStringLiteral("commit"));
+    });
+    try {
+        acao();
+    } catch (...) {
+        confirma.join();
+        throw;
+    }
+    confirma.join();
+}
+
 // Company 5001; the logged user 5801; employees Ana, Bruno and Carla (cost centre 5801); the
 // payroll's account 5801 configured, collection type 5801.
 class FolhaPagamentoTest : public ValidacaoTest
@@ -370,17 +386,7 @@ TEST_F(FolhaPagamentoTest, AdiantamentoBaixadoDuranteAEsperaNaoEAmarrado)
                                  "doccod = (select cdedoccod from cde where "
                                  "cdecprpgcprempparcod = 5001 and cdecprpgcprcod = ") +
                   QString::number(baixado) + QStringLiteral(")"));
-    std::thread confirma([&outra] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        outra.Execute(QStringLiteral("commit"));
-    });
-    try {
-        Log(folha);
-    } catch (...) {
-        confirma.join();
-        throw;
-    }
-    confirma.join();
+    EnquantoOutraConfirma(outra, [folha] { Log(folha); });
     EXPECT_EQ(FolhaDoTitulo(baixado), 0);
     EXPECT_EQ(FolhaDoTitulo(aberto), folha);
     EXPECT_EQ(Status(folha), QStringLiteral("G"));
@@ -478,19 +484,9 @@ TEST_F(FolhaPagamentoTest, GravacaoDaFolha)
     estacao.Execute(QStringLiteral("begin"));
     estacao.Execute(QStringLiteral("insert into folha (folhades, folhames, folhaano) values "
                                    "('AGOSTO', 8, 2026)"));
-    std::thread confirma([&estacao] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        estacao.Execute(QStringLiteral("commit"));
-    });
     outra.Mes = 8;
     QString mensagem;
-    try {
-        mensagem = recusa(outra, itens);
-    } catch (...) {
-        confirma.join();
-        throw;
-    }
-    confirma.join();
+    EnquantoOutraConfirma(estacao, [&] { mensagem = recusa(outra, itens); });
     EXPECT_EQ(mensagem, QStringLiteral("Já existe uma Folha para esse mês/ano"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folha where folhames = 8")), 1);
     EXPECT_FALSE(dbvux().InTransaction());
