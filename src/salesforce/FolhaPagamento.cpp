@@ -221,3 +221,20 @@ QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano)
     }
     return itens;
 }
+
+TTotaisFolha TotaisFolha(int folhacod)
+{
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select sum(folhaisalario), sum(folhaiadicional), sum(folhaiajudacusto), "
+                       "sum(folhaidesconto), sum(folhaiadiantsalario), sum(folhaisalario + "
+                       "folhaiadicional + folhaiajudacusto - folhaidesconto - "
+                       "folhaiadiantsalario) from folha join folhai on folhacod = "
+                       "folhaifolhacod where folhaivalida = 'S' and folhacod = :0"),
+        Variant(folhacod));
+    TTotaisFolha t;
+    double *valores[] = {&t.Salario,  &t.Adicional,    &t.AjudaCusto,
+                         &t.Desconto, &t.Adiantamento, &t.Liquido};
+    for (int i = 0; i < 6; ++i)
+        *valores[i] = q->Fields(i).AsFloat();
+    return t;
+}

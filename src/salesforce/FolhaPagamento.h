@@ -100,3 +100,11 @@ void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, 
 // being the month's advance documents ("CRV" of the company, neither settled, renegotiated,
 // excluded nor returned, due in the calendar month). Party 100 never. Ordered by name.
 QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano);
+
+// The screen's six totals of a saved payroll's marked rows: salary, additional, allowance,
+// discount, advance and net pay (unsaved edits do not count).
+struct TTotaisFolha
+{
+    double Salario = 0, Adicional = 0, AjudaCusto = 0, Desconto = 0, Adiantamento = 0, Liquido = 0;
+};
+TTotaisFolha TotaisFolha(int folhacod);

@@ -470,6 +470,15 @@ TEST_F(FolhaPagamentoTest, GravacaoDaFolha)
                                    "folhaifunparcod) from folhai where folhaifolhacod = :0"),
                     Variant(folha)),
               QStringLiteral("5811 S 1010.0000 | 5812 N 900.0000"));
+    const TTotaisFolha totais = TotaisFolha(folha); // Ana's row alone: Bruno is not marked
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(totais.Salario)
+                  .arg(totais.Adicional)
+                  .arg(totais.AjudaCusto)
+                  .arg(totais.Desconto)
+                  .arg(totais.Adiantamento)
+                  .arg(totais.Liquido),
+              QStringLiteral("1000 10 0 0 0 1010"));
     // The month is no longer offered; the thirteenth salaries of the year are.
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(mescod || ' ' || mesdes, ', ' order by "
                                    "mescod) from vw_folhasdisponiveis where ano = 2026 and "
