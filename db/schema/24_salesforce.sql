@@ -319,3 +319,57 @@ CREATE TABLE metai (
 );
 -- The goal value of an item over the goals covering a period.
 CREATE INDEX metai_metaiitemcod_idx ON metai (metaiitemcod);
+
+-- Payrolls: one per month (1 to 14; 13 and 14 the thirteenth salary of November and December)
+-- and year for the whole database, whichever screen keeps it (`folhatipo` "S" simple, "C" full).
+-- "A" open, "G" generated into payable titles.
+CREATE SEQUENCE IF NOT EXISTS folha_folhacod_seq;
+CREATE TABLE folha (
+    folhacod integer NOT NULL DEFAULT nextval('folha_folhacod_seq'),
+    folhacadusuparcod integer,
+    folhacadhorario timestamp,
+    folhaaltusuparcod integer,
+    folhaalthorario timestamp,
+    folhades varchar(80) NOT NULL,
+    folhames integer NOT NULL,
+    folhaano integer NOT NULL,
+    folhasta varchar(1) NOT NULL DEFAULT 'A',
+    folhacontacod integer,
+    folhatccod integer,
+    folhadtvenc timestamp,
+    folhatipo varchar(1) NOT NULL DEFAULT 'S',
+    CONSTRAINT folha_pkey PRIMARY KEY (folhacod),
+    CONSTRAINT folha_mes_ano_key UNIQUE (folhames, folhaano),
+    CONSTRAINT folha_folhames_check CHECK (folhames BETWEEN 1 AND 14),
+    CONSTRAINT folha_folhasta_check CHECK (folhasta IN ('A', 'G')),
+    CONSTRAINT folha_folhatipo_check CHECK (folhatipo IN ('S', 'C')),
+    CONSTRAINT folha_folhacontacod_fkey FOREIGN KEY (folhacontacod) REFERENCES conta (conta_id),
+    CONSTRAINT folha_folhatccod_fkey FOREIGN KEY (folhatccod) REFERENCES tc (tccod)
+);
+ALTER SEQUENCE folha_folhacod_seq OWNED BY folha.folhacod;
+CREATE INDEX IF NOT EXISTS folha_folhacontacod_idx ON folha (folhacontacod);
+CREATE INDEX IF NOT EXISTS folha_folhatccod_idx ON folha (folhatccod);
+
+-- The employees of a payroll, one row each; "S" in `folhaivalida` marks the row for generation.
+-- Deleted with their payroll.
+CREATE TABLE folhai (
+    folhaifolhacod integer NOT NULL,
+    folhaifunparcod integer NOT NULL,
+    folhaicentrocustocod integer,
+    folhaisalario numeric(14,4),
+    folhaiadicional numeric(14,4),
+    folhaiajudacusto numeric(14,4),
+    folhaidesconto numeric(14,4),
+    folhaiadiantsalario numeric(14,4),
+    folhaisalarioliq numeric(14,4),
+    folhaivalida varchar(1),
+    folhaiobs varchar(254),
+    CONSTRAINT folhai_pkey PRIMARY KEY (folhaifolhacod, folhaifunparcod),
+    CONSTRAINT folhai_folhaifolhacod_fkey FOREIGN KEY (folhaifolhacod) REFERENCES folha (folhacod)
+        ON DELETE CASCADE,
+    CONSTRAINT folhai_folhaifunparcod_fkey FOREIGN KEY (folhaifunparcod) REFERENCES fun (funparcod),
+    CONSTRAINT folhai_folhaicentrocustocod_fkey FOREIGN KEY (folhaicentrocustocod)
+        REFERENCES centro_custo (cc_id)
+);
+CREATE INDEX IF NOT EXISTS folhai_folhaifunparcod_idx ON folhai (folhaifunparcod);
+CREATE INDEX IF NOT EXISTS folhai_folhaicentrocustocod_idx ON folhai (folhaicentrocustocod);
