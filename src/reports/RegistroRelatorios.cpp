@@ -9,6 +9,7 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FrmRelPrecMedio.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -83,6 +84,9 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
     RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
     RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+
+    // The average price screens.
+    RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -94,4 +98,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+
+    // The average price screens' projects.
+    RegistrarProjetoPrecoMedio();
 }
