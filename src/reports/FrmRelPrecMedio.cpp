@@ -151,7 +151,9 @@ TSQLParametrizado TFrmRelPrecMedio::MontaSQL(bool totais) const
         static const char *const ordens[] = {"nfipprocod", "prodes", "nfopnfcod", "opnftopnfcod",
                                              "qtde",       "valor",  "media"};
         const int i = qBound(0, ComboOrdem->ItemIndex(), 6);
-        s.Add(QStringLiteral("group by nfipprocod,prodes,nfopnfcod,opnfdes,opnftopnfcod "));
+        // The description's pieces: "prodes" alone would name the product's own column here.
+        s.Add(QStringLiteral("group by nfipprocod,segdes,marcasdes,ssegdes,nfopnfcod,opnfdes,"
+                             "opnftopnfcod "));
         s.Add(QStringLiteral(" order by ") + QLatin1String(ordens[i]) + QLatin1Char(' ') +
               (CheckBox1->Checked() ? QString() : QStringLiteral(" desc")));
     }
@@ -164,9 +166,11 @@ void TFrmRelPrecMedio::Selecionar()
     const TSQLParametrizado somas = MontaSQL(true);
     AbreSelecao(*QRelEst, sql);
     const auto q = TotaisSelecao(somas.Texto(), somas);
+    // Nothing selected: zeros; quantities summing to zero: no average.
+    const bool vazia = q->Fields(0).IsNull();
     for (int i = 0; i < 3; ++i) {
         const TField &f = q->Fields(i);
-        Totais[i] = f.IsNull() && i < 2 ? Variant(0.0) : f.AsVariant();
+        Totais[i] = vazia || (f.IsNull() && i < 2) ? Variant(0.0) : f.AsVariant();
     }
     Panel1->SetCaption(TextoTotais(Totais));
 }

@@ -1,0 +1,332 @@
+// The average price screen by product and operation, driven as a user against the database.
+#include "reports/tests/RelatoriosTestSupport.h"
+
+#include "core/printing/FormExportaArq.h"
+#include "core/tests/FormsTestSupport.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "reports/FrmRelPrecMedio.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/PlanilhaLida.h"
+#include "testsupport/SaidaTextoTeste.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr int ProCafe = 7801;   // three sellable packagings
+constexpr int ProAcucar = 7802; // one packaging, another department
+constexpr int ProSal = 7803;    // its quantities sum to zero
+constexpr int ProOleo = 7804;   // no sellable packaging
+constexpr int FornPrincipal = 7850;
+constexpr int FornAlternativo = 7851;
+
+} // namespace
+
+class FrmRelPrecMedioTest : public RelatoriosTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RelatoriosTest::SetUpTestSuite();
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 780001")))
+            return;
+        const char *const linhas[] = {
+            "insert into topnf (topnfcod, topnfdes) values ('VE', 'VENDA'), ('BO', "
+            "'BONIFICACAO') on conflict do nothing",
+            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7801, 'VENDA PM', "
+            "'S', 'VE'), (7802, 'BONIF PM', 'S', 'BO')",
+            "insert into marcas (marcascod, marcasdes) values (7801, 'MARCA PM')",
+            "insert into depp (deppcod, deppdes) values (7801, 'MERCEARIA PM'), (7802, 'DOCES PM')",
+            "insert into secp (secpcod, secpdes, secpdeppcod) values (7811, 'GRAOS PM', 7801), "
+            "(7812, 'ACUCARES PM', 7802)",
+            "insert into cat (catcod, catdes, catsecpcod) values (7821, 'CAFES PM', 7811), "
+            "(7822, 'REFINADOS PM', 7812)",
+            "insert into scat (scatcod, scatdes, scatcatcod) values (7831, 'MOIDOS PM', 7821), "
+            "(7832, 'UM QUILO PM', 7822)",
+            "insert into pro (procod, prodes, promarcascod, proscatcod) values (7801, 'CAFE PM', "
+            "7801, 7831), (7802, 'ACUCAR PM', 7801, 7832), (7803, 'SAL PM', 7801, 7831), (7804, "
+            "'OLEO PM', 7801, 7831)",
+            "insert into uve_base (uveprocod, uvetipo, uvedes, uvemult, uvedispven) values (7801, "
+            "'P', 'UN', 1, 'S'), (7801, 'A', 'CX6', 6, 'S'), (7801, 'A', 'CX12', 12, 'S'), (7802, "
+            "'P', 'KG', 1, 'S'), (7803, 'P', 'KG', 1, 'S'), (7804, 'P', 'LT', 1, 'N')",
+            "insert into par (parcod, pardes) values (7850, 'FORNECEDOR P PM'), (7851, "
+            "'FORNECEDOR A PM') on conflict do nothing",
+            "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values (7100, 7850, "
+            "7801, 'P'), (5001, 7850, 7801, 'P'), (7100, 7850, 7802, 'P'), (7100, 7851, 7801, "
+            "'A')",
+        };
+        for (const char *l : linhas)
+            ExecutaSQL(QString::fromUtf8(l));
+        // Invoices: code, operation, issued, items (product, quantity, value). A work copy
+        // (code below 0) and an invoice of the day before the period.
+        struct I
+        {
+            int Pro;
+            double Qt, Vl;
+        };
+        struct N
+        {
+            int Cod, Op;
+            QDateTime Emi;
+            QList<I> Itens;
+        };
+        const N notas[] = {
+            {780001, 7801, QDateTime(QDate(2025, 4, 1), QTime(10, 0)),
+             {{ProCafe, 10, 100}, {ProAcucar, 5, 20}}},
+            {780002, 7801, QDateTime(QDate(2025, 4, 1), QTime(18, 30)), {{ProCafe, 2, 30}}},
+            {780003, 7802, QDateTime(QDate(2025, 4, 2), QTime(9, 0)), {{ProCafe, 1, 5}}},
+            {780004, 7801, QDateTime(QDate(2025, 4, 3), QTime(9, 0)),
+             {{ProSal, 2, 10}, {ProSal, -2, -10}, {ProOleo, 3, 9}}},
+            {-780005, 7801, QDateTime(QDate(2025, 4, 1), QTime(11, 0)), {{ProCafe, 100, 1000}}},
+            {780006, 7801, QDateTime(QDate(2025, 3, 31), QTime(23, 59)), {{ProCafe, 7, 70}}},
+        };
+        for (const N &n : notas) {
+            ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
+                                      "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) "
+                                      "values (:0, 7100, 7101, :1, '1', :2, 'FT', :3, :3, :3)"),
+                       VarArrayOf({n.Cod, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op, n.Emi}));
+            int seq = 0;
+            for (const I &i : n.Itens)
+                ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                                          "nfiuvemult, nfivlunit, nfivl) values (:0, :1, :2, :3, "
+                                          "1, :4, :5)"),
+                           VarArrayOf({n.Cod, ++seq, i.Pro, i.Qt, i.Vl / i.Qt, i.Vl}));
+        }
+    }
+
+    void SetUp() override
+    {
+        RelatoriosTest::SetUp();
+        LimpaRegistroTelas();
+        RegistrarTelasRelatorios();
+        RegistrarRelatoriosPrograma();
+    }
+    void TearDown() override
+    {
+        delete FrmRelPrecMedio.data();
+        RelatoriosTest::TearDown();
+    }
+
+    // The screen opened from the menu, on the period of the fixture.
+    TFrmRelPrecMedio *Abre(QDate de = QDate(2025, 4, 1), QDate ate = QDate(2025, 4, 3))
+    {
+        AberturaTela(QStringLiteral("frmrelprecmedio"))();
+        TFrmRelPrecMedio *f = FrmRelPrecMedio;
+        if (f) {
+            f->DTP1Qui->SetDate(de);
+            f->DTP2Qui->SetDate(ate);
+        }
+        return f;
+    }
+
+    // The grid's rows: product, operation, quantity, value, average (two decimals; an empty
+    // average empty).
+    static QStringList Linhas(TFrmRelPrecMedio &f)
+    {
+        QStringList r;
+        TQuery &q = *f.QRelEst;
+        for (q.First(); !q.Eof(); q.Next())
+            r << QStringLiteral("%1/%2 %3 %4 %5")
+                     .arg(q.FieldByName(QStringLiteral("nfipprocod")).AsInteger())
+                     .arg(q.FieldByName(QStringLiteral("nfopnfcod")).AsInteger())
+                     .arg(q.FieldByName(QStringLiteral("qtde")).AsFloat())
+                     .arg(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0, 'f', 2)
+                     .arg(q.FieldByName(QStringLiteral("media")).IsNull()
+                              ? QStringLiteral("-")
+                              : QString::number(q.FieldByName(QStringLiteral("media")).AsFloat(),
+                                                'f', 2));
+        return r;
+    }
+
+    // The same sums written by hand over the item table, one row per product and operation.
+    static QStringList Esperado(const QString &condicao)
+    {
+        const auto q = AbreConsultaSQL(
+            QStringLiteral("select nfiprocod, nfopnfcod, sum(nfiqtde) as q, sum(nfivl) as v from "
+                           "nf join nfi on nfinfcod = nfcod where nfcod > 0 and ") +
+            condicao + QStringLiteral(" group by 1, 2 order by 1, 2"));
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const double qt = q->Fields(2).AsFloat(), v = q->Fields(3).AsFloat();
+            r << QStringLiteral("%1/%2 %3 %4 %5")
+                     .arg(q->Fields(0).AsInteger())
+                     .arg(q->Fields(1).AsInteger())
+                     .arg(qt)
+                     .arg(v, 0, 'f', 2)
+                     .arg(qt == 0 ? QStringLiteral("-") : QString::number(v / qt, 'f', 2));
+        }
+        return r;
+    }
+};
+
+// Each filter as a user sets it, against the sums written by hand: every item once (a product
+// with three sellable packagings, with and without the product filter), the issue day whole,
+// work copies and products without a sellable packaging left out, an empty average where the
+// quantities sum to zero.
+TEST_F(FrmRelPrecMedioTest, SelecaoPorFiltro)
+{
+    const QString periodo = QStringLiteral(
+        "nfdtemi >= '2025-04-01' and nfdtemi < '2025-04-04' and nfiprocod <> 7804");
+    const int cx6 = RetornaValorSQL(QStringLiteral("select uvecod from uve_base where "
+                                                   "uveprocod = 7801 and uvedes = 'CX6'"))
+                        .AsInteger();
+    struct Caso
+    {
+        const char *Nome;
+        std::function<void(TFrmRelPrecMedio &)> Faz;
+        QString Condicao;
+    };
+    const QList<Caso> casos = {
+        {"sem filtro", [](TFrmRelPrecMedio &) {}, periodo},
+        {"um dia",
+         [](TFrmRelPrecMedio &f) { f.DTP2Qui->SetDate(QDate(2025, 4, 1)); },
+         QStringLiteral("nfdtemi::date = '2025-04-01'")},
+        {"produto e embalagem",
+         [cx6](TFrmRelPrecMedio &f) {
+             f.Filtros->EditPro->SetText(QString::number(ProCafe));
+             f.Filtros->Edit2->SetText(QString::number(cx6));
+         },
+         periodo + QStringLiteral(" and nfiprocod = 7801")},
+        {"produto sem embalagem",
+         [](TFrmRelPrecMedio &f) { f.Filtros->EditPro->SetText(QString::number(ProCafe)); },
+         periodo + QStringLiteral(" and nfiprocod = 7801")},
+        {"departamento",
+         [](TFrmRelPrecMedio &f) { f.Filtros->EditDeppCod->SetText(QStringLiteral("7802")); },
+         periodo + QStringLiteral(" and nfiprocod = 7802")},
+        {"subcategoria",
+         [](TFrmRelPrecMedio &f) { f.Filtros->EditSCatCod->SetText(QStringLiteral("7831")); },
+         periodo + QStringLiteral(" and nfiprocod in (7801, 7803)")},
+        {"fornecedor principal (em duas empresas)",
+         [](TFrmRelPrecMedio &f) {
+             f.Filtros->EditForCod->SetText(QString::number(FornPrincipal));
+         },
+         periodo + QStringLiteral(" and nfiprocod in (7801, 7802)")},
+        {"principal e alternativo",
+         [](TFrmRelPrecMedio &f) {
+             f.Filtros->EditForCod->SetText(QString::number(FornPrincipal));
+             f.Filtros->EditForAltCod->SetText(QString::number(FornAlternativo));
+         },
+         periodo + QStringLiteral(" and nfiprocod = 7801")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        TFrmRelPrecMedio *f = Abre();
+        ASSERT_TRUE(f);
+        c.Faz(*f);
+        f->ToolButton1->Click();
+        const QStringList esperado = Esperado(c.Condicao);
+        EXPECT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(Linhas(*f), esperado);
+        delete f;
+    }
+}
+
+// The totals panel: sums of the selection, an empty average only where the quantities sum to
+// zero, zeros when nothing is selected; the order, descending.
+TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
+{
+    TFrmRelPrecMedio *f = Abre();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Caption().left(24), QStringLiteral("Relatório de Preço Médio"));
+    EXPECT_TRUE(f->CheckBox1->Checked());
+    EXPECT_EQ(f->ComboOrdem->ItemIndex(), 0);
+    f->ToolButton1->Click();
+    EXPECT_EQ(Linhas(*f), (QStringList{QStringLiteral("7801/7801 12 130.00 10.83"),
+                                       QStringLiteral("7801/7802 1 5.00 5.00"),
+                                       QStringLiteral("7802/7801 5 20.00 4.00"),
+                                       QStringLiteral("7803/7801 0 0.00 -")}));
+    EXPECT_EQ(f->Panel1->Caption(),
+              QStringLiteral("Totais             Qtde: 18             Valor: 155,00             "
+                             "Média: 8,61"));
+
+    // "Média", not ascending.
+    f->ComboOrdem->SetItemIndex(6);
+    f->CheckBox1->SetChecked(false);
+    EXPECT_TRUE(f->MontaSQL(false).Texto().endsWith(QStringLiteral(" order by media  desc")));
+    f->ToolButton1->Click();
+    QStringList medias;
+    for (const QString &l : Linhas(*f))
+        medias << l.section(QLatin1Char(' '), 3);
+    EXPECT_EQ(medias, (QStringList{QStringLiteral("-"), QStringLiteral("10.83"),
+                                   QStringLiteral("5.00"), QStringLiteral("4.00")}));
+
+    // Only the product whose quantities sum to zero: its average and the total's are empty.
+    f->Filtros->EditPro->SetText(QString::number(ProSal));
+    f->ToolButton1->Click();
+    EXPECT_EQ(f->Panel1->Caption(),
+              QStringLiteral("Totais             Qtde: 0             Valor: 0,00             "
+                             "Média: "));
+
+    // Nothing selected: zeros, and nothing to print.
+    f->DTP1Qui->SetDate(QDate(2020, 1, 1));
+    f->DTP2Qui->SetDate(QDate(2020, 1, 1));
+    f->ToolButton1->Click();
+    EXPECT_TRUE(f->QRelEst->IsEmpty());
+    EXPECT_EQ(f->Panel1->Caption(),
+              QStringLiteral("Totais             Qtde: 0             Valor: 0,00             "
+                             "Média: 0,00"));
+    EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+    f->tbImprimir->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f->tbImprimir->Enabled());
+
+    // A code that is no whole number is refused before the database sees it.
+    f->Filtros->EditDeppCod->SetText(QStringLiteral("12A"));
+    try {
+        f->Selecionar();
+        ADD_FAILURE() << "aceitou";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Código inválido: 12A"));
+    }
+}
+
+// "&Imprimir" to PDF through the project (rows and totals), the screen as PNG, and "Exportar"
+// read back as a workbook.
+TEST_F(FrmRelPrecMedioTest, ImprimeEExporta)
+{
+    std::unique_ptr<TDMImpressao> dm;
+    if (!DMImpressao)
+        dm = std::make_unique<TDMImpressao>();
+    TAreaDeTrabalhoTeste desktop;
+    const QString pdf = desktop.Arquivo(QStringLiteral("PrecoMedio.pdf"));
+    const auto anterior = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [pdf](const TReportDocument &d) { d.SaveToPdf(pdf); };
+    TFrmRelPrecMedio *f = Abre();
+    ASSERT_TRUE(f);
+    f->ToolButton1->Click();
+    SalvaImagem(*f, QStringLiteral("frmrelprecmedio.png"));
+    f->tbImprimir->Click();
+    TDMImpressao::MostraRelatorio = anterior;
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "CAFE PM", "7801 VENDA PM", "130,00",
+                          "10,83", "ACUCAR PM", "Totais", "155,00", "8,61"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("PrecoMedio"));
+
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    f->ToolButton4->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const QStringList arquivos =
+        QDir(desktop.Pasta()).entryList({QStringLiteral("PreçoMedio *.xlsx")}, QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    const QString linhas = QString::fromUtf8(
+        QJsonDocument(LeXLSX(desktop.Arquivo(arquivos[0])).value(QStringLiteral("rows")).toArray())
+            .toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("CAFE PM"))) << linhas.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("ACUCAR PM"))) << linhas.toStdString();
+}
