@@ -74,16 +74,16 @@ TFrmRelPrecMedio::TFrmRelPrecMedio(QWidget *parent)
     hd->addWidget(DTP1Qui);
     hd->addWidget(new TLabel(QStringLiteral("a"), data));
     hd->addWidget(DTP2Qui);
-    g->addWidget(data, 0, 7, 2, 2);
-    g->addWidget(new TLabel(QStringLiteral("Ordenar por:"), filtros), 2, 7);
+    g->addWidget(data, 0, 7, 1, 2);
+    g->addWidget(new TLabel(QStringLiteral("Ordenar por:"), filtros), 1, 7);
     ComboOrdem = ComboConsulta(filtros, "ComboOrdem",
                                {QStringLiteral("Codigo"), QStringLiteral("Descrição"),
                                 QStringLiteral("Operação"), QStringLiteral("tipo de Operação"),
                                 QStringLiteral("Qtde"), QStringLiteral("Valor"),
                                 QStringLiteral("Média")});
-    g->addWidget(ComboOrdem, 2, 8);
+    g->addWidget(ComboOrdem, 1, 8);
     CheckBox1 = CheckConsulta(filtros, "CheckBox1", QStringLiteral("Crescente"), true);
-    g->addWidget(CheckBox1, 3, 8);
+    g->addWidget(CheckBox1, 2, 8);
     g->setColumnStretch(3, 1);
     Coluna()->addWidget(filtros);
 
