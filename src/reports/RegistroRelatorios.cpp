@@ -87,6 +87,7 @@ void RegistrarTelasRelatorios()
 
     // The average price screens.
     RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
+    RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -100,5 +101,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosFiscais();
 
     // The average price screens' projects.
-    RegistrarProjetoPrecoMedio();
+    RegistrarProjetosPrecoMedio();
 }

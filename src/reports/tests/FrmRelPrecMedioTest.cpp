@@ -17,6 +17,7 @@
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -42,8 +43,12 @@ protected:
         const char *const linhas[] = {
             "insert into topnf (topnfcod, topnfdes) values ('VE', 'VENDA'), ('BO', "
             "'BONIFICACAO') on conflict do nothing",
-            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7801, 'VENDA PM', "
-            "'S', 'VE'), (7802, 'BONIF PM', 'S', 'BO')",
+            "insert into topnf (topnfcod, topnfdes) values ('CO', 'COMPRA') on conflict do nothing",
+            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values (7801, "
+            "'VENDA PM', 'S', 'VE', 'GC'), (7802, 'BONIF PM', 'S', 'BO', 'C'), (7803, 'COMPRA PM', "
+            "'E', 'CO', 'G')",
+            "insert into mun (muncod, mundes, munufsigla) values (7890001, 'CIDADE SP PM', 'SP'), "
+            "(7890002, 'CIDADE MG PM', 'MG')",
             "insert into marcas (marcascod, marcasdes) values (7801, 'MARCA PM')",
             "insert into depp (deppcod, deppdes) values (7801, 'MERCEARIA PM'), (7802, 'DOCES PM')",
             "insert into secp (secpcod, secpdes, secpdeppcod) values (7811, 'GRAOS PM', 7801), "
@@ -55,11 +60,14 @@ protected:
             "insert into pro (procod, prodes, promarcascod, proscatcod) values (7801, 'CAFE PM', "
             "7801, 7831), (7802, 'ACUCAR PM', 7801, 7832), (7803, 'SAL PM', 7801, 7831), (7804, "
             "'OLEO PM', 7801, 7831)",
-            "insert into uve_base (uveprocod, uvetipo, uvedes, uvemult, uvedispven) values (7801, "
-            "'P', 'UN', 1, 'S'), (7801, 'A', 'CX6', 6, 'S'), (7801, 'A', 'CX12', 12, 'S'), (7802, "
-            "'P', 'KG', 1, 'S'), (7803, 'P', 'KG', 1, 'S'), (7804, 'P', 'LT', 1, 'N')",
-            "insert into par (parcod, pardes) values (7850, 'FORNECEDOR P PM'), (7851, "
-            "'FORNECEDOR A PM') on conflict do nothing",
+            "insert into uve_base (uveprocod, uvetipo, uvedes, uvemult, uvedispven, uvepesobruto) "
+            "values (7801, 'P', 'UN', 1, 'S', 1), (7801, 'A', 'CX6', 6, 'S', 6.5), (7801, 'A', "
+            "'CX12', 12, 'S', 13), (7802, 'P', 'KG', 1, 'S', null), (7803, 'P', 'KG', 1, 'S', "
+            "null), (7804, 'P', 'LT', 1, 'N', null)",
+            "insert into par (parcod, pardes, parmuncod) values (7850, 'FORNECEDOR P PM', "
+            "7890002), (7851, 'FORNECEDOR A PM', 7890001) on conflict do nothing",
+            "update cli set climuncodent = 7890001 where cliparcod = 7101",
+            "update cli set climuncodent = 7890002 where cliparcod = 7102",
             "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values (7100, 7850, "
             "7801, 'P'), (5001, 7850, 7801, 'P'), (7100, 7850, 7802, 'P'), (7100, 7851, 7801, "
             "'A')",
@@ -72,34 +80,41 @@ protected:
         {
             int Pro;
             double Qt, Vl;
+            const char *Emb = nullptr; // the main packaging when none
         };
         struct N
         {
             int Cod, Op;
             QDateTime Emi;
             QList<I> Itens;
+            int Parte = ClienteAlfa;
         };
         const N notas[] = {
             {780001, 7801, QDateTime(QDate(2025, 4, 1), QTime(10, 0)),
              {{ProCafe, 10, 100}, {ProAcucar, 5, 20}}},
-            {780002, 7801, QDateTime(QDate(2025, 4, 1), QTime(18, 30)), {{ProCafe, 2, 30}}},
-            {780003, 7802, QDateTime(QDate(2025, 4, 2), QTime(9, 0)), {{ProCafe, 1, 5}}},
+            {780002, 7801, QDateTime(QDate(2025, 4, 1), QTime(18, 30)), {{ProCafe, 2, 30, "CX6"}}},
+            {780003, 7802, QDateTime(QDate(2025, 4, 2), QTime(9, 0)), {{ProCafe, 1, 5}}, ClienteBeta},
             {780004, 7801, QDateTime(QDate(2025, 4, 3), QTime(9, 0)),
              {{ProSal, 2, 10}, {ProSal, -2, -10}, {ProOleo, 3, 9}}},
             {-780005, 7801, QDateTime(QDate(2025, 4, 1), QTime(11, 0)), {{ProCafe, 100, 1000}}},
             {780006, 7801, QDateTime(QDate(2025, 3, 31), QTime(23, 59)), {{ProCafe, 7, 70}}},
+            {780007, 7803, QDateTime(QDate(2025, 4, 2), QTime(15, 0)), {{ProCafe, 20, 150}},
+             FornPrincipal},
         };
         for (const N &n : notas) {
             ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
                                       "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) "
-                                      "values (:0, 7100, 7101, :1, '1', :2, 'FT', :3, :3, :3)"),
-                       VarArrayOf({n.Cod, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op, n.Emi}));
+                                      "values (:0, 7100, :1, :2, '1', :3, 'FT', :4, :4, :4)"),
+                       VarArrayOf({n.Cod, n.Parte, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op, n.Emi}));
             int seq = 0;
             for (const I &i : n.Itens)
                 ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
-                                          "nfiuvemult, nfivlunit, nfivl) values (:0, :1, :2, :3, "
-                                          "1, :4, :5)"),
-                           VarArrayOf({n.Cod, ++seq, i.Pro, i.Qt, i.Vl / i.Qt, i.Vl}));
+                                          "nfiuvecod, nfiuvemult, nfivlunit, nfivl) select :0, "
+                                          ":1, :2, :3, uvecod, uvemult, :4, :5 from uve_base "
+                                          "where uveprocod = :2 and (uvedes = :6 or (:6 = '' "
+                                          "and uvetipo = 'P'))"),
+                           VarArrayOf({n.Cod, ++seq, i.Pro, i.Qt, i.Vl / i.Qt, i.Vl,
+                                       QString::fromLatin1(i.Emb ? i.Emb : "")}));
         }
     }
 
@@ -113,6 +128,7 @@ protected:
     void TearDown() override
     {
         delete FrmRelPrecMedio.data();
+        delete FrmRelNFI.data();
         RelatoriosTest::TearDown();
     }
 
@@ -144,6 +160,77 @@ protected:
                               ? QStringLiteral("-")
                               : QString::number(q.FieldByName(QStringLiteral("media")).AsFloat(),
                                                 'f', 2));
+        return r;
+    }
+
+    // "&Imprimir" to a PDF on the test desktop (page 1 kept as PNG); its text.
+    static QString Imprime(TFormPrecoMedioBase &f, const TAreaDeTrabalhoTeste &desktop,
+                           const QString &nome)
+    {
+        std::unique_ptr<TDMImpressao> dm;
+        if (!DMImpressao)
+            dm = std::make_unique<TDMImpressao>();
+        const QString pdf = desktop.Arquivo(nome + QStringLiteral(".pdf"));
+        const auto anterior = TDMImpressao::MostraRelatorio;
+        TDMImpressao::MostraRelatorio = [pdf](const TReportDocument &d) { d.SaveToPdf(pdf); };
+        f.tbImprimir->Click();
+        TDMImpressao::MostraRelatorio = anterior;
+        PdfProbe::SaveArtefact(pdf, 1, nome);
+        return PdfProbe::Text(pdf);
+    }
+
+    // The screen by product and packaging, any date.
+    TFrmRelNFI *AbreNFI()
+    {
+        AberturaTela(QStringLiteral("frmrelnfi"))();
+        TFrmRelNFI *f = FrmRelNFI;
+        if (f)
+            f->CheckQData->SetChecked(true);
+        return f;
+    }
+
+    // Its rows: product, packaging code, quantity, value, average, weight.
+    static QStringList LinhasNFI(TFrmRelNFI &f)
+    {
+        QStringList r;
+        TQuery &q = *f.QRelEst;
+        for (q.First(); !q.Eof(); q.Next())
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(q.FieldByName(QStringLiteral("nfipprocod")).AsInteger())
+                     .arg(q.FieldByName(QStringLiteral("prodes")).AsString().section(
+                         QLatin1Char(' '), -1))
+                     .arg(q.FieldByName(QStringLiteral("qtde")).AsFloat())
+                     .arg(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0, 'f', 2)
+                     .arg(q.FieldByName(QStringLiteral("media")).IsNull()
+                              ? QStringLiteral("-")
+                              : QString::number(q.FieldByName(QStringLiteral("media")).AsFloat(),
+                                                'f', 2));
+        return r;
+    }
+
+    // By hand: the items of valid invoices of the nature, per product and packaging.
+    static QStringList EsperadoNFI(const char *natureza, const QString &condicao)
+    {
+        const auto q = AbreConsultaSQL(
+            QStringLiteral("select nfiprocod, uvedes, sum(nfiqtde), sum(nfivl), "
+                           "sum(nfiqtde * nfiuvemult) from nf join opnf on opnfcod = nfopnfcod "
+                           "join nfi on nfinfcod = nfcod join uve_base on uvecod = nfiuvecod "
+                           "join par on parcod = nfparcod left join cli on cliparcod = nfparcod "
+                           "left join mun mp on mp.muncod = parmuncod left join mun mc on "
+                           "mc.muncod = climuncodent where nfcod > 0 and nfsta <> 'EX' and "
+                           "nfiprocod between 7801 and 7804 and opnfnat = '") +
+            QLatin1String(natureza) + QStringLiteral("' and ") + condicao +
+            QStringLiteral(" group by 1, 2 order by 1, 2"));
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const double base = q->Fields(4).AsFloat(), v = q->Fields(3).AsFloat();
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(q->Fields(0).AsInteger())
+                     .arg(q->Fields(1).AsString())
+                     .arg(q->Fields(2).AsFloat())
+                     .arg(v, 0, 'f', 2)
+                     .arg(base == 0 ? QStringLiteral("-") : QString::number(v / base, 'f', 2));
+        }
         return r;
     }
 
@@ -242,11 +329,12 @@ TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
     f->ToolButton1->Click();
     EXPECT_EQ(Linhas(*f), (QStringList{QStringLiteral("7801/7801 12 130.00 10.83"),
                                        QStringLiteral("7801/7802 1 5.00 5.00"),
+                                       QStringLiteral("7801/7803 20 150.00 7.50"),
                                        QStringLiteral("7802/7801 5 20.00 4.00"),
                                        QStringLiteral("7803/7801 0 0.00 -")}));
     EXPECT_EQ(f->Panel1->Caption(),
-              QStringLiteral("Totais             Qtde: 18             Valor: 155,00             "
-                             "Média: 8,61"));
+              QStringLiteral("Totais             Qtde: 38             Valor: 305,00             "
+                             "Média: 8,03"));
 
     // "Média", not ascending.
     f->ComboOrdem->SetItemIndex(6);
@@ -257,7 +345,8 @@ TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
     for (const QString &l : Linhas(*f))
         medias << l.section(QLatin1Char(' '), 3);
     EXPECT_EQ(medias, (QStringList{QStringLiteral("-"), QStringLiteral("10.83"),
-                                   QStringLiteral("5.00"), QStringLiteral("4.00")}));
+                                   QStringLiteral("7.50"), QStringLiteral("5.00"),
+                                   QStringLiteral("4.00")}));
 
     // Only the product whose quantities sum to zero: its average and the total's are empty.
     f->Filtros->EditPro->SetText(QString::number(ProSal));
@@ -293,24 +382,15 @@ TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
 // read back as a workbook.
 TEST_F(FrmRelPrecMedioTest, ImprimeEExporta)
 {
-    std::unique_ptr<TDMImpressao> dm;
-    if (!DMImpressao)
-        dm = std::make_unique<TDMImpressao>();
     TAreaDeTrabalhoTeste desktop;
-    const QString pdf = desktop.Arquivo(QStringLiteral("PrecoMedio.pdf"));
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [pdf](const TReportDocument &d) { d.SaveToPdf(pdf); };
     TFrmRelPrecMedio *f = Abre();
     ASSERT_TRUE(f);
     f->ToolButton1->Click();
     SalvaImagem(*f, QStringLiteral("frmrelprecmedio.png"));
-    f->tbImprimir->Click();
-    TDMImpressao::MostraRelatorio = anterior;
-    const QString texto = PdfProbe::Text(pdf);
-    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "CAFE PM", "7801 VENDA PM", "130,00",
-                          "10,83", "ACUCAR PM", "Totais", "155,00", "8,61"})
+    const QString texto = Imprime(*f, desktop, QStringLiteral("PrecoMedio"));
+    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "CAFE PM MARCA PM UN", "VENDA PM",
+                          "BONIF PM", "130,00", "10,83", "ACUCAR PM", "Totais", "305,00", "8,03"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
-    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("PrecoMedio"));
 
     dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
         auto &e = dynamic_cast<TFormExportaArq &>(form);
@@ -329,4 +409,112 @@ TEST_F(FrmRelPrecMedioTest, ImprimeEExporta)
             .toJson(QJsonDocument::Compact));
     EXPECT_TRUE(linhas.contains(QStringLiteral("CAFE PM"))) << linhas.toStdString();
     EXPECT_TRUE(linhas.contains(QStringLiteral("ACUCAR PM"))) << linhas.toStdString();
+}
+
+// By product and packaging: nature, date kind or any date, the party's state (entries by the
+// party's municipality, exits by the client's delivery municipality), the operations' statuses;
+// one row per packaging, the average over base units.
+TEST_F(FrmRelPrecMedioTest, NFIPorFiltro)
+{
+    struct Caso
+    {
+        const char *Nome;
+        std::function<void(TFrmRelNFI &)> Faz;
+        const char *Natureza;
+        QString Condicao;
+    };
+    const QList<Caso> casos = {
+        {"saídas de qualquer data", [](TFrmRelNFI &) {}, "S", QStringLiteral("true")},
+        {"UF digitada com Todas",
+         [](TFrmRelNFI &f) { f.EditUF->SetText(QStringLiteral("SP")); }, "S",
+         QStringLiteral("true")},
+        {"emissão de um dia",
+         [](TFrmRelNFI &f) {
+             f.CheckQData->SetChecked(false);
+             f.ComboData->SetItemIndex(1);
+             f.Dti->SetDate(QDate(2025, 4, 1));
+             f.Dtf->SetDate(QDate(2025, 4, 1));
+         },
+         "S", QStringLiteral("nfdtemi::date = '2025-04-01'")},
+        {"saídas para SP",
+         [](TFrmRelNFI &f) {
+             f.ComboUF->SetItemIndex(1);
+             f.EditUF->SetText(QStringLiteral("sp"));
+         },
+         "S", QStringLiteral("mc.munufsigla = 'SP'")},
+        {"saídas fora de SP",
+         [](TFrmRelNFI &f) {
+             f.ComboUF->SetItemIndex(2);
+             f.EditUF->SetText(QStringLiteral("SP"));
+         },
+         "S", QStringLiteral("mc.munufsigla <> 'SP'")},
+        {"entradas de MG",
+         [](TFrmRelNFI &f) {
+             f.rdNatureza->SetItemIndex(0);
+             f.ComboUF->SetItemIndex(1);
+             f.EditUF->SetText(QStringLiteral("MG"));
+         },
+         "E", QStringLiteral("mp.munufsigla = 'MG'")},
+        {"operações C",
+         [](TFrmRelNFI &f) { f.ComboEspecie->SetItemIndex(5); }, "S",
+         QStringLiteral("opnfsta = 'C'")},
+        {"produto e embalagem",
+         [](TFrmRelNFI &f) {
+             f.Filtros->EditPro->SetText(QString::number(ProCafe));
+             f.Filtros->Edit2->SetText(
+                 RetornaValorSQL(QStringLiteral("select uvecod from uve_base where uveprocod = "
+                                                "7801 and uvedes = 'CX6'"))
+                     .AsString());
+         },
+         "S", QStringLiteral("uvedes = 'CX6'")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        TFrmRelNFI *f = AbreNFI();
+        ASSERT_TRUE(f);
+        c.Faz(*f);
+        f->ToolButton1->Click();
+        // Ordered by product: its packagings in any order.
+        QStringList linhas = LinhasNFI(*f), esperado = EsperadoNFI(c.Natureza, c.Condicao);
+        linhas.sort();
+        esperado.sort();
+        EXPECT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(linhas.join(QLatin1Char('\n')).toStdString(),
+                  esperado.join(QLatin1Char('\n')).toStdString());
+        delete f;
+    }
+}
+
+// The totals: quantity in base units, the weight; "Qualquer Data" adds no date; descending
+// average; the print with "DataFiltro".
+TEST_F(FrmRelPrecMedioTest, NFITotaisEImpressao)
+{
+    TFrmRelNFI *f = AbreNFI();
+    ASSERT_TRUE(f);
+    f->ToolButton1->Click();
+    EXPECT_FALSE(f->MontaSQL(false).Texto().contains(QStringLiteral("nfdlan")));
+    // The coffee in two packagings: two rows.
+    QStringList cafe = LinhasNFI(*f).filter(QRegularExpression(QStringLiteral("^7801 ")));
+    cafe.sort();
+    EXPECT_EQ(cafe, (QStringList{QStringLiteral("7801 CX6 2 30.00 2.50"),
+                                 QStringLiteral("7801 UN 18 175.00 9.72")}));
+    // 18 + 2 x 6 + 5 + 0 + 3 base units; 18 x 1 + 2 x 6,5 kg.
+    EXPECT_EQ(f->Panel1->Caption(),
+              QStringLiteral("Totais             Qtde: 38             Valor: 234,00             "
+                             "Média: 6,16                  Peso: 31,00"));
+    SalvaImagem(*f, QStringLiteral("frmrelnfi.png"));
+    TAreaDeTrabalhoTeste desktop;
+    const QString texto = Imprime(*f, desktop, QStringLiteral("RelNFI"));
+    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "De Qualquer Data", "CAFE PM MARCA PM CX6",
+                          "2,50", "9,72", "Totais", "234,00", "6,16", "31,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+
+    f->ComboOrdem->SetItemIndex(4);
+    f->CheckBox1->SetChecked(false);
+    f->CheckQData->SetChecked(false);
+    f->Dti->SetDate(QDate(2025, 4, 1));
+    f->Dtf->SetDate(QDate(2025, 4, 3));
+    const QString sql = f->MontaSQL(false).Texto();
+    EXPECT_TRUE(sql.endsWith(QStringLiteral(" order by media  desc"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("nfdlan >= :dti"))) << sql.toStdString();
 }
