@@ -31,8 +31,8 @@ TFiltrosPrecoMedio::TFiltrosPrecoMedio(QWidget *pai, QGridLayout *grade, int lin
 {
     TLinhasFiltro linhas(pai, grade);
     linhas.Linha = linha;
-    const auto lookup = [&](const char *titulo, TEdit *&codigo, const char *nome,
-                            TEdit *&descricao, const char *nomeDescricao, TSpeedButton *&botao,
+    const auto lookup = [&](const char *titulo, TEdit *&codigo, const char *nome, TEdit *&descricao,
+                            const char *nomeDescricao, TSpeedButton *&botao,
                             const char *nomeBotao) {
         codigo = linhas.Lookup(QString::fromUtf8(titulo), nome, &descricao, nomeDescricao, 3);
         botao = pai->findChild<TSpeedButton *>(QLatin1String("bb") + QLatin1String(nome));
@@ -50,10 +50,9 @@ TFiltrosPrecoMedio::TFiltrosPrecoMedio(QWidget *pai, QGridLayout *grade, int lin
            "bbSCat");
     lookup("Segmento", EditSegCod, "EditSegCod", EditSegDes, "EditSegDes", bbSeg, "bbSeg");
     linhas.Rotulo(QStringLiteral("Fornecedores"), linhas.Linha++, 0);
-    lookup("Principal", EditForCod, "EditForCod", EditForDes, "EditForDes", bbForn,
-           "bbForn");
-    lookup("Alternativo", EditForAltCod, "EditForAltCod", EditForAltDes,
-           "EditForAltDes", bbForAlt, "bbForAlt");
+    lookup("Principal", EditForCod, "EditForCod", EditForDes, "EditForDes", bbForn, "bbForn");
+    lookup("Alternativo", EditForAltCod, "EditForAltCod", EditForAltDes, "EditForAltDes", bbForAlt,
+           "bbForAlt");
     ProximaLinha = linhas.Linha;
 
     const TSQLLookupEvent sql = [this](QObject *sender, int tipo, QString &texto) {
@@ -77,11 +76,12 @@ void TFiltrosPrecoMedio::RetornaSQL(QObject *sender, int tipo, QString &sql) con
     if (sender == EditPro || sender == bbPro) {
         // By code: the product's description when it has a single sellable packaging; with
         // several the listing opens, for the packaging to be chosen.
-        sql = codigo ? QStringLiteral("select uvessegcod, Descrição from (") + SQLListaProduto() +
-                           QStringLiteral("where procod = :0) p where (select count(*) from uve "
-                                          "where uveestprocod = :0 and uvecom='S') = 1")
-                     : SQLListaProduto() +
-                           QStringLiteral("where (segdes||' '||ssegdes) like :0 order by Descrição");
+        sql = codigo
+                  ? QStringLiteral("select uvessegcod, Descrição from (") + SQLListaProduto() +
+                        QStringLiteral("where procod = :0) p where (select count(*) from uve "
+                                       "where uveestprocod = :0 and uvecom='S') = 1")
+                  : SQLListaProduto() +
+                        QStringLiteral("where (segdes||' '||ssegdes) like :0 order by Descrição");
     } else if (sender == EditDeppCod || sender == bbDepP) {
         sql = codigo ? QStringLiteral("select deppdes from depp where deppcod = :0")
                      : QStringLiteral("select deppcod,deppdes from depp where deppdes like :0 "
@@ -124,14 +124,12 @@ QString TFiltrosPrecoMedio::Fornecedores(TSQLParametrizado &sql) const
     if (!EditForCod->Text().trimmed().isEmpty())
         s += QStringLiteral(" and exists (select 1 from fpe where fpeprocod = procod and "
                             "fpeforparcod = ") +
-             sql.Parametro(QStringLiteral("fornprinc"),
-                           CodigoFiltroConsulta(EditForCod->Text())) +
+             sql.Parametro(QStringLiteral("fornprinc"), CodigoFiltroConsulta(EditForCod->Text())) +
              QLatin1Char(')');
     if (!EditForAltCod->Text().trimmed().isEmpty())
         s += QStringLiteral(" and exists (select 1 from fae where faeprocod = procod and "
                             "faeforparcod = ") +
-             sql.Parametro(QStringLiteral("fornalt"),
-                           CodigoFiltroConsulta(EditForAltCod->Text())) +
+             sql.Parametro(QStringLiteral("fornalt"), CodigoFiltroConsulta(EditForAltCod->Text())) +
              QLatin1Char(')');
     return s;
 }

@@ -69,45 +69,43 @@ struct TColunaProjeto
 void RegistraProjeto(const QString &arquivo, const QString &conexao, const QString &titulo,
                      const QList<TColunaProjeto> &colunas)
 {
-    TDMImpressao::RegistrarProjetoRave(arquivo, [conexao, titulo, colunas](
-                                                    TReportCanvas &canvas,
-                                                    const TParametrosRave &p) {
-        canvas.SetFont(QStringLiteral("Arial"), 8);
-        TBandReport relatorio(canvas);
-        relatorio.Top = 1;
-        relatorio.Bottom = 28.7;
-        QStringList campos;
-        for (const TColunaProjeto &c : colunas) {
-            relatorio.Columns.append({QString::fromUtf8(c.Titulo), c.X, c.Largura,
-                                      c.Direita ? TTextAlign::Right : TTextAlign::Left});
-            campos << QLatin1String(c.Campo);
-        }
-        relatorio.NextRow = LinhasDataSetRave(p.DataSet(conexao), campos);
-        relatorio.PageHeader = [&p, titulo](TReportCanvas &c, double &y) {
-            CabecalhoEmpresaRave(c, p, y, titulo);
-            const QString filtro = p.Parametro(QStringLiteral("DataFiltro"));
-            if (!filtro.isEmpty()) {
-                y += 0.5;
-                c.SetFont(QStringLiteral("Arial"), 8);
-                c.PrintLeft(1, y, filtro);
+    TDMImpressao::RegistrarProjetoRave(
+        arquivo, [conexao, titulo, colunas](TReportCanvas &canvas, const TParametrosRave &p) {
+            canvas.SetFont(QStringLiteral("Arial"), 8);
+            TBandReport relatorio(canvas);
+            relatorio.Top = 1;
+            relatorio.Bottom = 28.7;
+            QStringList campos;
+            for (const TColunaProjeto &c : colunas) {
+                relatorio.Columns.append({QString::fromUtf8(c.Titulo), c.X, c.Largura,
+                                          c.Direita ? TTextAlign::Right : TTextAlign::Left});
+                campos << QLatin1String(c.Campo);
             }
-            y += 0.6;
-        };
-        relatorio.SummaryHeight = 1.2;
-        relatorio.Summary = [&p, colunas](TReportCanvas &c, double &y) {
-            y += 0.2;
-            c.Line(1, y, 20, y);
-            y += 0.2;
-            c.SetFont(QStringLiteral("Arial"), 8, true);
-            c.PrintLeft(1, y, QStringLiteral("Totais"));
-            for (const TColunaProjeto &col : colunas)
-                if (col.Total)
-                    c.PrintRight(col.X + col.Largura, y,
-                                 p.Parametro(QLatin1String(col.Total)));
-            y += 0.5;
-        };
-        relatorio.Execute();
-    });
+            relatorio.NextRow = LinhasDataSetRave(p.DataSet(conexao), campos);
+            relatorio.PageHeader = [&p, titulo](TReportCanvas &c, double &y) {
+                CabecalhoEmpresaRave(c, p, y, titulo);
+                const QString filtro = p.Parametro(QStringLiteral("DataFiltro"));
+                if (!filtro.isEmpty()) {
+                    y += 0.5;
+                    c.SetFont(QStringLiteral("Arial"), 8);
+                    c.PrintLeft(1, y, filtro);
+                }
+                y += 0.6;
+            };
+            relatorio.SummaryHeight = 1.2;
+            relatorio.Summary = [&p, colunas](TReportCanvas &c, double &y) {
+                y += 0.2;
+                c.Line(1, y, 20, y);
+                y += 0.2;
+                c.SetFont(QStringLiteral("Arial"), 8, true);
+                c.PrintLeft(1, y, QStringLiteral("Totais"));
+                for (const TColunaProjeto &col : colunas)
+                    if (col.Total)
+                        c.PrintRight(col.X + col.Largura, y, p.Parametro(QLatin1String(col.Total)));
+                y += 0.5;
+            };
+            relatorio.Execute();
+        });
 }
 
 } // namespace
@@ -239,13 +237,12 @@ void TFormPrecoMedioBase::Exportar()
 // --- by product and operation ---------------------------------------------------------------
 
 TFrmRelPrecMedio::TFrmRelPrecMedio(QWidget *parent)
-    : TFormPrecoMedioBase(parent, QStringLiteral("FrmRelPrecMedio"),
-                          {QStringLiteral("Codigo"), QStringLiteral("Descrição"),
-                           QStringLiteral("Operação"), QStringLiteral("tipo de Operação"),
-                           QStringLiteral("Qtde"), QStringLiteral("Valor"),
-                           QStringLiteral("Média")},
-                          {QStringLiteral("             Valor: "),
-                           QStringLiteral("             Média: ")})
+    : TFormPrecoMedioBase(
+          parent, QStringLiteral("FrmRelPrecMedio"),
+          {QStringLiteral("Codigo"), QStringLiteral("Descrição"), QStringLiteral("Operação"),
+           QStringLiteral("tipo de Operação"), QStringLiteral("Qtde"), QStringLiteral("Valor"),
+           QStringLiteral("Média")},
+          {QStringLiteral("             Valor: "), QStringLiteral("             Média: ")})
 {
     auto *data = new TGroupBox(QStringLiteral("Data"), PainelFiltros);
     data->SetName(QStringLiteral("gbData"));
@@ -286,8 +283,7 @@ TSQLParametrizado TFrmRelPrecMedio::MontaSQL(bool totais) const
                  : QStringLiteral("select nfopnfcod,opnfdes,opnftopnfcod,nfipprocod,") +
                        QLatin1String(somas) + QStringLiteral(",") +
                        QLatin1String(DescricaoProduto) + QStringLiteral(" as prodes"));
-    s.Add(QStringLiteral("from nf join opnf on opnfcod = nfopnfcod ") +
-          QLatin1String(JuncaoItens) +
+    s.Add(QStringLiteral("from nf join opnf on opnfcod = nfopnfcod ") + QLatin1String(JuncaoItens) +
           PeriodoDias(s, QStringLiteral("nfdemi"), DTP1Qui->Date(), DTP2Qui->Date()));
     // Each item once: the product's sellable packaging as a condition, or the one chosen joined.
     const QString embalagem = Filtros->Embalagem(s);
@@ -329,13 +325,12 @@ void TFrmRelPrecMedio::ParametrosProjeto(QStringList &nomes, QStringList &valore
 // --- by product and packaging ----------------------------------------------------------------
 
 TFrmRelNFI::TFrmRelNFI(QWidget *parent)
-    : TFormPrecoMedioBase(parent, QStringLiteral("FrmRelNFI"),
-                          {QStringLiteral("Codigo"), QStringLiteral("Descrição"),
-                           QStringLiteral("Qtde"), QStringLiteral("Valor"),
-                           QStringLiteral("Média")},
-                          {QStringLiteral("             Valor: "),
-                           QStringLiteral("             Média: "),
-                           QStringLiteral("                  Peso: ")})
+    : TFormPrecoMedioBase(
+          parent, QStringLiteral("FrmRelNFI"),
+          {QStringLiteral("Codigo"), QStringLiteral("Descrição"), QStringLiteral("Qtde"),
+           QStringLiteral("Valor"), QStringLiteral("Média")},
+          {QStringLiteral("             Valor: "), QStringLiteral("             Média: "),
+           QStringLiteral("                  Peso: ")})
 {
     QWidget *p = PainelFiltros;
     rdNatureza = new TRadioGroup(p);
@@ -366,10 +361,10 @@ TFrmRelNFI::TFrmRelNFI(QWidget *parent)
     GradeFiltros->addWidget(EditUF, 5, 9);
 
     GradeFiltros->addWidget(new TLabel(QStringLiteral("Operações"), p), 6, 7);
-    ComboEspecie = ComboConsulta(p, "ComboEspecie",
-                                 {QStringLiteral("GC e C"), QStringLiteral("GC e G"),
-                                  QStringLiteral("G e C"), QStringLiteral("G"),
-                                  QStringLiteral("GC"), QStringLiteral("C")});
+    ComboEspecie =
+        ComboConsulta(p, "ComboEspecie",
+                      {QStringLiteral("GC e C"), QStringLiteral("GC e G"), QStringLiteral("G e C"),
+                       QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
     ComboEspecie->SetItemIndex(-1);
     GradeFiltros->addWidget(ComboEspecie, 6, 8, 1, 2);
 
@@ -412,8 +407,7 @@ TSQLParametrizado TFrmRelNFI::MontaSQL(bool totais) const
             s.Parametro(QStringLiteral("natureza"),
                         entrada ? QStringLiteral("E") : QStringLiteral("S")) +
             QLatin1Char(' ');
-    static const char *const especies[] = {"'GC','C'", "'GC','G'", "'G','C'",
-                                           "'G'",      "'GC'",     "'C'"};
+    static const char *const especies[] = {"'GC','C'", "'GC','G'", "'G','C'", "'G'", "'GC'", "'C'"};
     const int especie = ComboEspecie->ItemIndex();
     if (especie >= 0 && especie < 6)
         opnf += QStringLiteral(" and opnfsta in (") + QLatin1String(especies[especie]) +
@@ -441,8 +435,8 @@ TSQLParametrizado TFrmRelNFI::MontaSQL(bool totais) const
     s.Add(Filtros->Arvore(s, QStringLiteral("join sseg on uvessegcod=ssegcod ")));
     if (!totais) {
         s.Add(QStringLiteral("group by nfipprocod,nfipuvessegcod,segdes,marcasdes,ssegdes "));
-        s.Add(Ordem({QStringLiteral("nfipprocod"), QStringLiteral("prodes"),
-                     QStringLiteral("qtde"), QStringLiteral("valor"), QStringLiteral("media")}));
+        s.Add(Ordem({QStringLiteral("nfipprocod"), QStringLiteral("prodes"), QStringLiteral("qtde"),
+                     QStringLiteral("valor"), QStringLiteral("media")}));
     }
     return s;
 }
@@ -464,8 +458,7 @@ void TFrmRelNFI::ParametrosProjeto(QStringList &nomes, QStringList &valores) con
           << QStringLiteral("media") << QStringLiteral("peso");
     valores << (CheckQData->Checked() ? QStringLiteral("De Qualquer Data")
                                       : QStringLiteral("De: ") + Dti->Date().toString(formato) +
-                                            QStringLiteral(" até ") +
-                                            Dtf->Date().toString(formato))
+                                            QStringLiteral(" até ") + Dtf->Date().toString(formato))
             << Total(0, "#,##0") << Total(1, "#,##0.00") << Total(2, "#,##0.00")
             << Total(3, "#,##0.00");
 }

@@ -17,9 +17,9 @@
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace {
 
@@ -90,15 +90,26 @@ protected:
             int Parte = ClienteAlfa;
         };
         const N notas[] = {
-            {780001, 7801, QDateTime(QDate(2025, 4, 1), QTime(10, 0)),
+            {780001,
+             7801,
+             QDateTime(QDate(2025, 4, 1), QTime(10, 0)),
              {{ProCafe, 10, 100}, {ProAcucar, 5, 20}}},
             {780002, 7801, QDateTime(QDate(2025, 4, 1), QTime(18, 30)), {{ProCafe, 2, 30, "CX6"}}},
-            {780003, 7802, QDateTime(QDate(2025, 4, 2), QTime(9, 0)), {{ProCafe, 1, 5}}, ClienteBeta},
-            {780004, 7801, QDateTime(QDate(2025, 4, 3), QTime(9, 0)),
+            {780003,
+             7802,
+             QDateTime(QDate(2025, 4, 2), QTime(9, 0)),
+             {{ProCafe, 1, 5}},
+             ClienteBeta},
+            {780004,
+             7801,
+             QDateTime(QDate(2025, 4, 3), QTime(9, 0)),
              {{ProSal, 2, 10}, {ProSal, -2, -10}, {ProOleo, 3, 9}}},
             {-780005, 7801, QDateTime(QDate(2025, 4, 1), QTime(11, 0)), {{ProCafe, 100, 1000}}},
             {780006, 7801, QDateTime(QDate(2025, 3, 31), QTime(23, 59)), {{ProCafe, 7, 70}}},
-            {780007, 7803, QDateTime(QDate(2025, 4, 2), QTime(15, 0)), {{ProCafe, 20, 150}},
+            {780007,
+             7803,
+             QDateTime(QDate(2025, 4, 2), QTime(15, 0)),
+             {{ProCafe, 20, 150}},
              FornPrincipal},
         };
         for (const N &n : notas) {
@@ -197,8 +208,9 @@ protected:
         for (q.First(); !q.Eof(); q.Next())
             r << QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(q.FieldByName(QStringLiteral("nfipprocod")).AsInteger())
-                     .arg(q.FieldByName(QStringLiteral("prodes")).AsString().section(
-                         QLatin1Char(' '), -1))
+                     .arg(q.FieldByName(QStringLiteral("prodes"))
+                              .AsString()
+                              .section(QLatin1Char(' '), -1))
                      .arg(q.FieldByName(QStringLiteral("qtde")).AsFloat())
                      .arg(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0, 'f', 2)
                      .arg(q.FieldByName(QStringLiteral("media")).IsNull()
@@ -261,8 +273,8 @@ protected:
 // quantities sum to zero.
 TEST_F(FrmRelPrecMedioTest, SelecaoPorFiltro)
 {
-    const QString periodo = QStringLiteral(
-        "nfdtemi >= '2025-04-01' and nfdtemi < '2025-04-04' and nfiprocod <> 7804");
+    const QString periodo =
+        QStringLiteral("nfdtemi >= '2025-04-01' and nfdtemi < '2025-04-04' and nfiprocod <> 7804");
     const int cx6 = RetornaValorSQL(QStringLiteral("select uvecod from uve_base where "
                                                    "uveprocod = 7801 and uvedes = 'CX6'"))
                         .AsInteger();
@@ -274,8 +286,7 @@ TEST_F(FrmRelPrecMedioTest, SelecaoPorFiltro)
     };
     const QList<Caso> casos = {
         {"sem filtro", [](TFrmRelPrecMedio &) {}, periodo},
-        {"um dia",
-         [](TFrmRelPrecMedio &f) { f.DTP2Qui->SetDate(QDate(2025, 4, 1)); },
+        {"um dia", [](TFrmRelPrecMedio &f) { f.DTP2Qui->SetDate(QDate(2025, 4, 1)); },
          QStringLiteral("nfdtemi::date = '2025-04-01'")},
         {"produto e embalagem",
          [cx6](TFrmRelPrecMedio &f) {
@@ -344,9 +355,9 @@ TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
     QStringList medias;
     for (const QString &l : Linhas(*f))
         medias << l.section(QLatin1Char(' '), 3);
-    EXPECT_EQ(medias, (QStringList{QStringLiteral("-"), QStringLiteral("10.83"),
-                                   QStringLiteral("7.50"), QStringLiteral("5.00"),
-                                   QStringLiteral("4.00")}));
+    EXPECT_EQ(medias,
+              (QStringList{QStringLiteral("-"), QStringLiteral("10.83"), QStringLiteral("7.50"),
+                           QStringLiteral("5.00"), QStringLiteral("4.00")}));
 
     // Only the product whose quantities sum to zero: its average and the total's are empty.
     f->Filtros->EditPro->SetText(QString::number(ProSal));
@@ -388,8 +399,8 @@ TEST_F(FrmRelPrecMedioTest, ImprimeEExporta)
     f->ToolButton1->Click();
     SalvaImagem(*f, QStringLiteral("frmrelprecmedio.png"));
     const QString texto = Imprime(*f, desktop, QStringLiteral("PrecoMedio"));
-    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "CAFE PM MARCA PM UN", "VENDA PM",
-                          "BONIF PM", "130,00", "10,83", "ACUCAR PM", "Totais", "305,00", "8,03"})
+    for (const char *t : {"RELATÓRIO DE PREÇO MÉDIO", "CAFE PM MARCA PM UN", "VENDA PM", "BONIF PM",
+                          "130,00", "10,83", "ACUCAR PM", "Totais", "305,00", "8,03"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
 
     dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
@@ -425,9 +436,8 @@ TEST_F(FrmRelPrecMedioTest, NFIPorFiltro)
     };
     const QList<Caso> casos = {
         {"saídas de qualquer data", [](TFrmRelNFI &) {}, "S", QStringLiteral("true")},
-        {"UF digitada com Todas",
-         [](TFrmRelNFI &f) { f.EditUF->SetText(QStringLiteral("SP")); }, "S",
-         QStringLiteral("true")},
+        {"UF digitada com Todas", [](TFrmRelNFI &f) { f.EditUF->SetText(QStringLiteral("SP")); },
+         "S", QStringLiteral("true")},
         {"emissão de um dia",
          [](TFrmRelNFI &f) {
              f.CheckQData->SetChecked(false);
@@ -455,8 +465,7 @@ TEST_F(FrmRelPrecMedioTest, NFIPorFiltro)
              f.EditUF->SetText(QStringLiteral("MG"));
          },
          "E", QStringLiteral("mp.munufsigla = 'MG'")},
-        {"operações C",
-         [](TFrmRelNFI &f) { f.ComboEspecie->SetItemIndex(5); }, "S",
+        {"operações C", [](TFrmRelNFI &f) { f.ComboEspecie->SetItemIndex(5); }, "S",
          QStringLiteral("opnfsta = 'C'")},
         {"produto e embalagem",
          [](TFrmRelNFI &f) {
