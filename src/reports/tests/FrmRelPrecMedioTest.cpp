@@ -155,23 +155,51 @@ protected:
         return f;
     }
 
-    // The grid's rows: product, operation, quantity, value, average (two decimals; an empty
-    // average empty).
-    static QStringList Linhas(TFrmRelPrecMedio &f)
+    // A row as the tests compare it: its key, quantity, value and average (two decimals; "-"
+    // for none).
+    static QString Linha(const QString &chave, double qtde, double valor, const Variant &media)
+    {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(chave)
+            .arg(qtde)
+            .arg(valor, 0, 'f', 2)
+            .arg(media.IsNull() ? QStringLiteral("-") : QString::number(media.AsFloat(), 'f', 2));
+    }
+
+    // The grid's rows, each keyed by `chave`; the average as the screen gives it.
+    static QStringList LinhasGrade(TQuery &q, const std::function<QString(TQuery &)> &chave)
     {
         QStringList r;
-        TQuery &q = *f.QRelEst;
-        for (q.First(); !q.Eof(); q.Next())
-            r << QStringLiteral("%1/%2 %3 %4 %5")
-                     .arg(q.FieldByName(QStringLiteral("nfipprocod")).AsInteger())
-                     .arg(q.FieldByName(QStringLiteral("nfopnfcod")).AsInteger())
-                     .arg(q.FieldByName(QStringLiteral("qtde")).AsFloat())
-                     .arg(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0, 'f', 2)
-                     .arg(q.FieldByName(QStringLiteral("media")).IsNull()
-                              ? QStringLiteral("-")
-                              : QString::number(q.FieldByName(QStringLiteral("media")).AsFloat(),
-                                                'f', 2));
+        for (q.First(); !q.Eof(); q.Next()) {
+            r << Linha(chave(q), q.FieldByName(QStringLiteral("qtde")).AsFloat(),
+                       q.FieldByName(QStringLiteral("valor")).AsFloat(),
+                       q.FieldByName(QStringLiteral("media")).AsVariant());
+        }
         return r;
+    }
+
+    // A statement's rows written by hand: key columns 0 and 1 (joined by `separador`), quantity,
+    // value and the average's divisor.
+    static QStringList LinhasSQL(const QString &sql, QChar separador)
+    {
+        const auto q = AbreConsultaSQL(sql);
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const double valor = q->Fields(3).AsFloat(), base = q->Fields(4).AsFloat();
+            r << Linha(q->Fields(0).AsString() + separador + q->Fields(1).AsString(),
+                       q->Fields(2).AsFloat(), valor,
+                       base == 0 ? Variant::Null() : Variant(valor / base));
+        }
+        return r;
+    }
+
+    // The grid's rows: product/operation, quantity, value, average.
+    static QStringList Linhas(TFrmRelPrecMedio &f)
+    {
+        return LinhasGrade(*f.QRelEst, [](TQuery &q) {
+            return q.FieldByName(QStringLiteral("nfipprocod")).AsString() + QLatin1Char('/') +
+                   q.FieldByName(QStringLiteral("nfopnfcod")).AsString();
+        });
     }
 
     // "&Imprimir" to a PDF on the test desktop (page 1 kept as PNG); its text.
@@ -200,30 +228,19 @@ protected:
         return f;
     }
 
-    // Its rows: product, packaging code, quantity, value, average, weight.
+    // Its rows: product, packaging name, quantity, value, average.
     static QStringList LinhasNFI(TFrmRelNFI &f)
     {
-        QStringList r;
-        TQuery &q = *f.QRelEst;
-        for (q.First(); !q.Eof(); q.Next())
-            r << QStringLiteral("%1 %2 %3 %4 %5")
-                     .arg(q.FieldByName(QStringLiteral("nfipprocod")).AsInteger())
-                     .arg(q.FieldByName(QStringLiteral("prodes"))
-                              .AsString()
-                              .section(QLatin1Char(' '), -1))
-                     .arg(q.FieldByName(QStringLiteral("qtde")).AsFloat())
-                     .arg(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0, 'f', 2)
-                     .arg(q.FieldByName(QStringLiteral("media")).IsNull()
-                              ? QStringLiteral("-")
-                              : QString::number(q.FieldByName(QStringLiteral("media")).AsFloat(),
-                                                'f', 2));
-        return r;
+        return LinhasGrade(*f.QRelEst, [](TQuery &q) {
+            return q.FieldByName(QStringLiteral("nfipprocod")).AsString() + QLatin1Char(' ') +
+                   q.FieldByName(QStringLiteral("prodes")).AsString().section(QLatin1Char(' '), -1);
+        });
     }
 
     // By hand: the items of valid invoices of the nature, per product and packaging.
     static QStringList EsperadoNFI(const char *natureza, const QString &condicao)
     {
-        const auto q = AbreConsultaSQL(
+        const QString sql =
             QStringLiteral("select nfiprocod, uvedes, sum(nfiqtde), sum(nfivl), "
                            "sum(nfiqtde * nfiuvemult) from nf join opnf on opnfcod = nfopnfcod "
                            "join nfi on nfinfcod = nfcod join uve_base on uvecod = nfiuvecod "
@@ -232,38 +249,18 @@ protected:
                            "mc.muncod = climuncodent where nfcod > 0 and nfsta <> 'EX' and "
                            "nfiprocod between 7801 and 7804 and opnfnat = '") +
             QLatin1String(natureza) + QStringLiteral("' and ") + condicao +
-            QStringLiteral(" group by 1, 2 order by 1, 2"));
-        QStringList r;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const double base = q->Fields(4).AsFloat(), v = q->Fields(3).AsFloat();
-            r << QStringLiteral("%1 %2 %3 %4 %5")
-                     .arg(q->Fields(0).AsInteger())
-                     .arg(q->Fields(1).AsString())
-                     .arg(q->Fields(2).AsFloat())
-                     .arg(v, 0, 'f', 2)
-                     .arg(base == 0 ? QStringLiteral("-") : QString::number(v / base, 'f', 2));
-        }
-        return r;
+            QStringLiteral(" group by 1, 2 order by 1, 2");
+        return LinhasSQL(sql, QLatin1Char(' '));
     }
 
     // The same sums written by hand over the item table, one row per product and operation.
     static QStringList Esperado(const QString &condicao)
     {
-        const auto q = AbreConsultaSQL(
-            QStringLiteral("select nfiprocod, nfopnfcod, sum(nfiqtde) as q, sum(nfivl) as v from "
-                           "nf join nfi on nfinfcod = nfcod where nfcod > 0 and ") +
-            condicao + QStringLiteral(" group by 1, 2 order by 1, 2"));
-        QStringList r;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const double qt = q->Fields(2).AsFloat(), v = q->Fields(3).AsFloat();
-            r << QStringLiteral("%1/%2 %3 %4 %5")
-                     .arg(q->Fields(0).AsInteger())
-                     .arg(q->Fields(1).AsInteger())
-                     .arg(qt)
-                     .arg(v, 0, 'f', 2)
-                     .arg(qt == 0 ? QStringLiteral("-") : QString::number(v / qt, 'f', 2));
-        }
-        return r;
+        return LinhasSQL(QStringLiteral("select nfiprocod, nfopnfcod, sum(nfiqtde), sum(nfivl), "
+                                        "sum(nfiqtde) from nf join nfi on nfinfcod = nfcod where "
+                                        "nfcod > 0 and ") +
+                             condicao + QStringLiteral(" group by 1, 2 order by 1, 2"),
+                         QLatin1Char('/'));
     }
 };
 
