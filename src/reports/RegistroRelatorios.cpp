@@ -9,6 +9,7 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelPrecMedio.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
@@ -88,6 +89,7 @@ void RegistrarTelasRelatorios()
     // The average price screens.
     RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
     RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
+    RegistraTela(QStringLiteral("formvenacumulada"), FormVenAcumulada);
 }
 
 void RegistrarRelatoriosPrograma()

@@ -2,6 +2,7 @@
 #include "reports/tests/RelatoriosTestSupport.h"
 
 #include "core/printing/FormExportaArq.h"
+#include "core/system/UtilSistema.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelPrecMedio.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/PlanilhaLida.h"
@@ -523,4 +525,105 @@ TEST_F(FrmRelPrecMedioTest, NFITotaisEImpressao)
     const QString sql = f->MontaSQL(false).Texto();
     EXPECT_TRUE(sql.endsWith(QStringLiteral(" order by media  desc"))) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral("nfdlan >= :dti"))) << sql.toStdString();
+}
+
+// The accumulated daily sales: one row per day carrying every result of the day (a day of
+// orders only too), operations of status "C" nowhere, work copies never, the days whole; the
+// grid shows every column; the title search finds the first 5 March.
+TEST_F(FrmRelPrecMedioTest, VendaAcumuladaPorDia)
+{
+    DefineEmpresaSessao(EmpresaRel);
+    const char *const linhas[] = {
+        "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values (7804, "
+        "'BONIF G PM', 'S', 'BO', 'G'), (7805, 'DEVOL PM', 'E', 'DC', 'G'), (7806, 'VENDA C PM', "
+        "'S', 'VE', 'C')",
+        "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvcliparcod, pvcadhorario) values "
+        "(7100, 780101, 'FT', 7801, 7101, '2025-05-05 08:00'), (7100, 780102, 'AA', 7801, 7101, "
+        "'2025-05-06 23:59'), (7100, 780103, 'AA', 7806, 7101, '2025-05-06 10:00')",
+        "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
+        "pviqtde, pviqtdeate, pvivlven) select 7100, pvcod, 1, 7801, uvecod, 1, q, a, p from "
+        "(values (780101, 10, 8, 3), (780102, 5, 5, 2), (780103, 4, 4, 9)) as v(pvcod, q, a, p) "
+        "join uve_base on uveprocod = 7801 and uvetipo = 'P'",
+    };
+    for (const char *l : linhas)
+        ExecutaSQL(QString::fromUtf8(l));
+    // Invoices: code, operation, status, issued, value, cost of the unit, quantity.
+    struct N
+    {
+        int Cod, Op;
+        const char *Sta;
+        QDateTime Emi;
+        double Vl, Custo, Qt;
+    };
+    const N notas[] = {
+        {780101, 7801, "FT", QDateTime(QDate(2025, 5, 5), QTime(9, 0)), 30, 10, 2},
+        {780102, 7801, "EX", QDateTime(QDate(2025, 5, 5), QTime(9, 30)), 12, 0, 1},
+        {780103, 7804, "FT", QDateTime(QDate(2025, 5, 6), QTime(10, 0)), 7, 0, 1},
+        {780104, 7805, "FT", QDateTime(QDate(2025, 5, 6), QTime(11, 0)), 4, 0, 1},
+        {780105, 7802, "FT", QDateTime(QDate(2025, 5, 6), QTime(12, 0)), 50, 0, 1},
+        {780106, 7806, "FT", QDateTime(QDate(2025, 5, 5), QTime(12, 0)), 60, 0, 1},
+        {780107, 7801, "FT", QDateTime(QDate(2025, 3, 5), QTime(23, 30)), 8, 3, 1},
+        {780108, 7801, "FT", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), 99, 1, 1},
+        {-780109, 7801, "FT", QDateTime(QDate(2025, 5, 5), QTime(10, 0)), 500, 1, 1},
+    };
+    for (const N &n : notas) {
+        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                                  "nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) values (:0, "
+                                  "7100, 7101, :1, '2', :2, :3, :4, :4, :4)"),
+                   VarArrayOf({n.Cod, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op,
+                               QString::fromLatin1(n.Sta), n.Emi}));
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                                  "nfiuvemult, nfivlunit, nfivl, nficustoreal) values (:0, 1, "
+                                  "7801, :1, 1, :2, :3, :4)"),
+                   VarArrayOf({n.Cod, n.Qt, n.Vl / n.Qt, n.Vl, n.Custo}));
+    }
+
+    AberturaTela(QStringLiteral("formvenacumulada"))();
+    TFormVenAcumulada *f = FormVenAcumulada;
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Caption().startsWith(QStringLiteral("Consultar Nota Fiscal")));
+    EXPECT_TRUE(f->Caption().endsWith(QStringLiteral(" - Entrada")));
+    EXPECT_EQ(f->Dti->Date(), DataHoraServidor().date());
+    f->Dti->SetDate(QDate(2025, 3, 1));
+    f->Dtf->SetDate(QDate(2025, 5, 6));
+    f->ToolButton3->Click();
+    TQuery &q = *f->QueryPai;
+    const QStringList colunas = {"demi",  "atendido",   "nao_faturado", "faturado",  "custo",
+                                 "lucro", "bonificado", "cancelado",    "devolvido", "corte"};
+    QStringList tabela;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList celulas;
+        for (const QString &c : colunas) {
+            const TField &campo = q.FieldByName(c);
+            celulas << (campo.IsNull()               ? QStringLiteral("-")
+                        : c == QLatin1String("demi") ? campo.AsString()
+                                                     : QString::number(campo.AsFloat()));
+        }
+        tabela << celulas.join(QLatin1Char(' '));
+    }
+    // demi atendido nao_faturado faturado custo lucro bonificado cancelado devolvido corte
+    EXPECT_EQ(tabela.join(QLatin1Char('\n')).toStdString(),
+              QStringList({QStringLiteral("05/03/2025 - - 8 3 5 - - - -"),
+                           // The average price fixture's sales, without costs; its bonus of 2
+                           // April has an operation of status "C", its purchase is no sale.
+                           QStringLiteral("31/03/2025 - - 70 - 0 - - - -"),
+                           QStringLiteral("01/04/2025 - - 150 - 0 - - - -"),
+                           QStringLiteral("03/04/2025 - - 9 - 0 - - - -"),
+                           QStringLiteral("05/05/2025 24 - 30 20 10 - 12 - 6"),
+                           QStringLiteral("06/05/2025 10 10 0 - 0 7 - 4 0")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(f->DBGrid2->Columns().Count(), 10);
+    SalvaImagem(*f, QStringLiteral("formvenacumulada.png"));
+
+    // The title search on "demi".
+    q.Last();
+    dialogs.AnswerInput(QStringLiteral("05/03"));
+    f->DBGrid2->OnTitleClick(f->DBGrid2->Columns()[0]);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("demi")).AsString(), QStringLiteral("05/03/2025"));
+    dialogs.AnswerInput(QStringLiteral("31/12"));
+    EsperaMensagem(QStringLiteral("NF não encontrada."), MENS_INFORMACAO);
+    f->DBGrid2->OnTitleClick(f->DBGrid2->Columns()[0]);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    delete f;
 }
