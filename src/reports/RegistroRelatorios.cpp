@@ -1,14 +1,23 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormConsultaPreco.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
+#include "reports/FormListPro.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliente.h"
+#include "reports/FormRelComissao.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FrmRelEst.h"
+#include "reports/FrmRelEstPreco.h"
+#include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosCliente.h"
+#include "reports/RelatoriosComissao.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelPrecMedio.h"
 #include "reports/RelatoriosCompra.h"
@@ -47,6 +56,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+    RegistraTela(QStringLiteral("formrellistacliente"), FormRelListaCliente);
+    RegistraTela(QStringLiteral("formrellistaclientecomodato"), FormRelListaClienteComodato);
+    RegistraTela(QStringLiteral("formrelrca"), FormRelRCA);
+    RegistraTela(QStringLiteral("relcomissaoliquidez"), RelComissaoLiquidez);
+    RegistraTela(QStringLiteral("formrelcomissao"), FormRelComissao);
 
     RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
     RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
@@ -85,6 +99,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
     RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
     RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+    // Price quotation and the stock listings with their grids.
+    RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
+    RegistraTela(QStringLiteral("formlistpro"), FormListPro);
+    RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
+    RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
 
     // The average price screens.
     RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
@@ -98,10 +117,14 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
+    RegistrarRelatoriosComissao();
+    RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
 
+    // The stock relation printed from its grid screen.
+    RegistrarRelatorioRelacaoEstoque();
     // The average price screens' projects.
     RegistrarProjetosPrecoMedio();
 }
