@@ -37,6 +37,29 @@ constexpr int FornAlternativo = 7851;
 class FrmRelPrecMedioTest : public RelatoriosTest
 {
 protected:
+    // An invoice of the fixture's company (a code below 0: a work copy, number 0).
+    static void Nota(int cod, int op, int parte, const char *sta, const QDateTime &emissao)
+    {
+        ExecutaSQL(
+            QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                           "nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) values (:0, "
+                           "7100, :1, :2, :3, :4, :5, :6, :6, :6)"),
+            VarArrayOf({cod, parte, cod > 0 ? cod % 1000 : 0, QString::number(cod / 1000 % 10), op,
+                        QString::fromLatin1(sta), emissao}));
+    }
+    // Its item `seq` in the product's packaging named `embalagem` (none: the main one).
+    static void Item(int cod, int seq, int pro, double qtde, double valor,
+                     const char *embalagem = nullptr, const Variant &custo = Variant::Null())
+    {
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                                  "nfiuvecod, nfiuvemult, nfivlunit, nfivl, nficustoreal) select "
+                                  ":0, :1, :2, :3, uvecod, uvemult, :4, :5, :6 from uve_base "
+                                  "where uveprocod = :2 and (uvedes = :7 or (:7 = '' and uvetipo "
+                                  "= 'P'))"),
+                   VarArrayOf({cod, seq, pro, qtde, valor / qtde, valor, custo,
+                               QString::fromLatin1(embalagem ? embalagem : "")}));
+    }
+
     static void SetUpTestSuite()
     {
         RelatoriosTest::SetUpTestSuite();
@@ -115,19 +138,10 @@ protected:
              FornPrincipal},
         };
         for (const N &n : notas) {
-            ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
-                                      "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) "
-                                      "values (:0, 7100, :1, :2, '1', :3, 'FT', :4, :4, :4)"),
-                       VarArrayOf({n.Cod, n.Parte, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op, n.Emi}));
+            Nota(n.Cod, n.Op, n.Parte, "FT", n.Emi);
             int seq = 0;
             for (const I &i : n.Itens)
-                ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
-                                          "nfiuvecod, nfiuvemult, nfivlunit, nfivl) select :0, "
-                                          ":1, :2, :3, uvecod, uvemult, :4, :5 from uve_base "
-                                          "where uveprocod = :2 and (uvedes = :6 or (:6 = '' "
-                                          "and uvetipo = 'P'))"),
-                           VarArrayOf({n.Cod, ++seq, i.Pro, i.Qt, i.Vl / i.Qt, i.Vl,
-                                       QString::fromLatin1(i.Emb ? i.Emb : "")}));
+                Item(n.Cod, ++seq, i.Pro, i.Qt, i.Vl, i.Emb);
         }
     }
 
@@ -567,15 +581,8 @@ TEST_F(FrmRelPrecMedioTest, VendaAcumuladaPorDia)
         {-780109, 7801, "FT", QDateTime(QDate(2025, 5, 5), QTime(10, 0)), 500, 1, 1},
     };
     for (const N &n : notas) {
-        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                                  "nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario) values (:0, "
-                                  "7100, 7101, :1, '2', :2, :3, :4, :4, :4)"),
-                   VarArrayOf({n.Cod, n.Cod > 0 ? n.Cod - 780000 : 0, n.Op,
-                               QString::fromLatin1(n.Sta), n.Emi}));
-        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
-                                  "nfiuvemult, nfivlunit, nfivl, nficustoreal) values (:0, 1, "
-                                  "7801, :1, 1, :2, :3, :4)"),
-                   VarArrayOf({n.Cod, n.Qt, n.Vl / n.Qt, n.Vl, n.Custo}));
+        Nota(n.Cod, n.Op, ClienteAlfa, n.Sta, n.Emi);
+        Item(n.Cod, 1, ProCafe, n.Qt, n.Vl, nullptr, n.Custo);
     }
 
     AberturaTela(QStringLiteral("formvenacumulada"))();
