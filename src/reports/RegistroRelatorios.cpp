@@ -13,8 +13,10 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
 #include "reports/FrmRelEstPreco.h"
+#include "reports/FrmRelPrecMedio.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -102,6 +104,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formlistpro"), FormListPro);
     RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
     RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
+
+    // The average price screens.
+    RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
+    RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
+    RegistraTela(QStringLiteral("formvenacumulada"), FormVenAcumulada);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -118,4 +125,6 @@ void RegistrarRelatoriosPrograma()
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
+    // The average price screens' projects.
+    RegistrarProjetosPrecoMedio();
 }
