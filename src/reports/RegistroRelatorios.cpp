@@ -20,6 +20,7 @@
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
+#include "reports/FormGerencial.h"
 #include "reports/filters/FormCriacaoFiltrosJasper.h"
 #include "reports/filters/FormFiltroJasperArquivo.h"
 #include "shell/RegistroTelas.h"
@@ -92,6 +93,9 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
     RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
     RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+
+    // The management reports hub (read in the companion report reader).
+    RegistraTela(QStringLiteral("formgerencial"), FormGerencial);
 }
 
 void RegistrarRelatoriosPrograma()
