@@ -21,6 +21,7 @@
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
 #include "reports/FormGerencial.h"
+#include "reports/RelatoriosGerencial.h"
 #include "reports/filters/FormCriacaoFiltrosJasper.h"
 #include "reports/filters/FormFiltroJasperArquivo.h"
 #include "shell/RegistroTelas.h"
@@ -109,4 +110,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+
+    // The management hub's reports, for the report reader (after the ones it reuses).
+    RegistrarRelatoriosGerencial();
 }

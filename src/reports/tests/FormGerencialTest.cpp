@@ -6,6 +6,7 @@
 #include "reports/FormGerencial.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/printing/RelatorioLeitor.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/PageControl.h"
@@ -25,6 +26,11 @@ protected:
     {
         GerencialTest::SetUp();
         RegistrarTelasRelatorios();
+        // The addresses as the reader receives them: none of the hub's reports drawn here.
+        for (const char *nome : {"ov_venda_acumulada", "ov_comissao_vendedor",
+                                 "ov_comissao_vendedor_doc", "ov_posicao_estoque",
+                                 "ov_ficha_tecnica_producao"})
+            RegistrarRelatorioLeitor(QString::fromLatin1(nome), nullptr);
         form = MostrarForm(FormGerencial);
         ASSERT_NE(form, nullptr);
     }

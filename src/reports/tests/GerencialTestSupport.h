@@ -3,7 +3,7 @@
 // The fixture of the management hub and the sales-order report module, on the receivables
 // fixture's company (7100) with the session on it: the user "maria" (party 7110), the company's
 // report server, a payment plan and an operation, four products stored at "A-01", "B-02" and
-// nowhere (two), a basket product with three items, and three orders:
+// nowhere (two), a basket product with three items (21.50 a basket), and three orders:
 //   76001: rice at "A-01" loaded 5, beans at "B-02" loaded 3, oil nowhere loaded 2, salt
 //          nowhere not loaded (0);
 //   76002: oil and salt, both nowhere, loaded 4 and 1; rice not loaded;
@@ -64,6 +64,9 @@ protected:
             "(7100, 76002, 2, 7604, 7604, 1, 'KG', 'SAL G', 1, 1, 1), "
             "(7100, 76002, 3, 7601, 7601, 1, 'FD', 'ARROZ G', 7, 0, 0), "
             "(7100, 76003, 1, 7604, 7604, 1, 'KG', 'SAL G', 2, 0, 0)",
+            // The basket: 2 rice at 2.50, 1 beans at 4.00, 2 oil at 6.25: 21.50.
+            "insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (7610, 7601, 2), "
+            "(7610, 7602, 1), (7610, 7603, 2)",
         };
         for (const char *l : linhas)
             ExecutaSQL(QString::fromUtf8(l));
