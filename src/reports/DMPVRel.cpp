@@ -17,16 +17,16 @@ namespace {
 
 // The joins of both lower levels up to the order: the order's items loaded on a loading, with
 // their product, packaging, sub-segment and stock row.
-const QString JuncoesItensCarregados = QStringLiteral(
-    "from pro "
-    "join seg on prosegcod=segcod "
-    "join marcas on promarcascod=marcascod "
-    "join pvi on pviprocod = procod and pviqtdeatecar>0 "
-    "join uve on pviprocod=uveestprocod and uveestempparcod=pvipvempparcod "
-    "join sseg on pviuvessegcod=ssegcod "
-    "join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
-    "join pv on pvipvcod = pvcod and uvessegcod = pviuvessegcod and pvipvcod=:0 "
-    "and pvipvempparcod=:1 ");
+const QString JuncoesItensCarregados =
+    QStringLiteral("from pro "
+                   "join seg on prosegcod=segcod "
+                   "join marcas on promarcascod=marcascod "
+                   "join pvi on pviprocod = procod and pviqtdeatecar>0 "
+                   "join uve on pviprocod=uveestprocod and uveestempparcod=pvipvempparcod "
+                   "join sseg on pviuvessegcod=ssegcod "
+                   "join est on estprocod=uveestprocod and estempparcod=uveestempparcod "
+                   "join pv on pvipvcod = pvcod and uvessegcod = pviuvessegcod and pvipvcod=:0 "
+                   "and pvipvempparcod=:1 ");
 
 const QString EnderecoOuVazio = QStringLiteral("case when estend is null then '' else estend end");
 
@@ -89,21 +89,18 @@ TDMPVRel::TDMPVRel(QObject *owner) : QObject(owner)
     DMPVRel = this;
 
     QPVAux = Consulta(this, QStringLiteral("QPVAux"), SQLPedidos() + QStringLiteral(" limit 0"));
-    DeclaraCampos(QPVAux, {{"pvsta", ftFixedChar, 2},    {"pvcod", ftInteger, 0},
-                           {"parcod", ftInteger, 0},     {"pardes", ftString, 80},
-                           {"pv_apelido", ftString, 254}, {"pvvt", ftFloat, 0},
-                           {"pvvtate", ftFloat, 0},      {"parcnpjcpf", ftString, 18},
-                           {"parierg", ftString, 20},    {"tcdes", ftString, 40},
-                           {"pvdlanc", ftDateTime, 0},   {"pvdprog", ftDate, 0},
-                           {"pvcarcod", ftInteger, 0},   {"pvopnfcod", ftInteger, 0},
-                           {"pvobspv", ftString, 254},   {"pvobs", ftString, 254},
-                           {"pvobsmap", ftString, 254},  {"pvvtatecar", ftFloat, 0},
-                           {"ppcod", ftInteger, 0},      {"ppdes", ftString, 254},
-                           {"pvretornofv", ftMemo, 0},   {"pvempparcod", ftInteger, 0},
-                           {"opnfdes", ftString, 40},    {"parfan", ftString, 80},
-                           {"vendedor", ftString, 254},  {"pvca", ftFixedChar, 2},
-                           {"pvtccod", ftInteger, 0},    {"loccod", ftInteger, 0},
-                           {"locdes", ftString, 40}});
+    DeclaraCampos(
+        QPVAux,
+        {{"pvsta", ftFixedChar, 2},     {"pvcod", ftInteger, 0},       {"parcod", ftInteger, 0},
+         {"pardes", ftString, 80},      {"pv_apelido", ftString, 254}, {"pvvt", ftFloat, 0},
+         {"pvvtate", ftFloat, 0},       {"parcnpjcpf", ftString, 18},  {"parierg", ftString, 20},
+         {"tcdes", ftString, 40},       {"pvdlanc", ftDateTime, 0},    {"pvdprog", ftDate, 0},
+         {"pvcarcod", ftInteger, 0},    {"pvopnfcod", ftInteger, 0},   {"pvobspv", ftString, 254},
+         {"pvobs", ftString, 254},      {"pvobsmap", ftString, 254},   {"pvvtatecar", ftFloat, 0},
+         {"ppcod", ftInteger, 0},       {"ppdes", ftString, 254},      {"pvretornofv", ftMemo, 0},
+         {"pvempparcod", ftInteger, 0}, {"opnfdes", ftString, 40},     {"parfan", ftString, 80},
+         {"vendedor", ftString, 254},   {"pvca", ftFixedChar, 2},      {"pvtccod", ftInteger, 0},
+         {"loccod", ftInteger, 0},      {"locdes", ftString, 40}});
     DsPVAux = Fonte(this, QStringLiteral("DsPVAux"), QPVAux);
 
     QPVEnd = Consulta(this, QStringLiteral("QPVEnd"),
@@ -122,16 +119,26 @@ TDMPVRel::TDMPVRel(QObject *owner) : QObject(owner)
             "uve_cod_barras,ssegdes,pvsta,pvopnfcod,pvtccod,estend ") +
             JuncoesItensCarregados + QStringLiteral("and ") + EnderecoOuVazio +
             QStringLiteral(" = :2 join par on pvcliparcod = parcod order by estend,descricao"));
-    DeclaraCampos(QPviAux, {{"pviprocod", ftInteger, 0},        {"descricao", ftString, 254},
-                            {"pviuveun", ftFixedChar, 2},       {"proref", ftString, 20},
-                            {"uve_cod_barras", ftString, 254},  {"pviqtde", ftFloat, 0},
-                            {"pviqtdeate", ftFloat, 0},         {"pviuvemult", ftFloat, 0},
-                            {"pviprodes", ftString, 254},       {"pvivv", ftFloat, 0},
-                            {"pvivt", ftFloat, 0},              {"pvivunit", ftFloat, 0},
-                            {"pvivvate", ftFloat, 0},           {"pviqtdeatecar", ftFloat, 0},
-                            {"uve_cod_barras_1", ftString, 254}, {"ssegdes", ftString, 254},
-                            {"pvsta", ftFixedChar, 2},          {"pvopnfcod", ftInteger, 0},
-                            {"pvtccod", ftInteger, 0},          {"estend", ftString, 20}});
+    DeclaraCampos(QPviAux, {{"pviprocod", ftInteger, 0},
+                            {"descricao", ftString, 254},
+                            {"pviuveun", ftFixedChar, 2},
+                            {"proref", ftString, 20},
+                            {"uve_cod_barras", ftString, 254},
+                            {"pviqtde", ftFloat, 0},
+                            {"pviqtdeate", ftFloat, 0},
+                            {"pviuvemult", ftFloat, 0},
+                            {"pviprodes", ftString, 254},
+                            {"pvivv", ftFloat, 0},
+                            {"pvivt", ftFloat, 0},
+                            {"pvivunit", ftFloat, 0},
+                            {"pvivvate", ftFloat, 0},
+                            {"pviqtdeatecar", ftFloat, 0},
+                            {"uve_cod_barras_1", ftString, 254},
+                            {"ssegdes", ftString, 254},
+                            {"pvsta", ftFixedChar, 2},
+                            {"pvopnfcod", ftInteger, 0},
+                            {"pvtccod", ftInteger, 0},
+                            {"estend", ftString, 20}});
     DSPviAux = Fonte(this, QStringLiteral("DSPviAux"), QPviAux);
 
     QPVAux->AfterScroll = {this, [this](TDataSet &) { QPVAuxAfterScroll(); }};
@@ -143,7 +150,8 @@ TDMPVRel::~TDMPVRel() = default;
 void TDMPVRel::QPVAuxAfterScroll()
 {
     QPVEnd->Close();
-    QPVEnd->Params().Items(0).SetAsInteger(QPVAux->FieldByName(QStringLiteral("pvcod")).AsInteger());
+    QPVEnd->Params().Items(0).SetAsInteger(
+        QPVAux->FieldByName(QStringLiteral("pvcod")).AsInteger());
     QPVEnd->Params().Items(1).SetAsInteger(
         QPVAux->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
     QPVEnd->Open();
@@ -156,7 +164,8 @@ void TDMPVRel::QPVEndAfterScroll()
         QPVAux->FieldByName(QStringLiteral("pvcod")).AsInteger());
     QPviAux->Params().Items(1).SetAsInteger(
         QPVAux->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    QPviAux->Params().Items(2).SetAsString(QPVEnd->FieldByName(QStringLiteral("estend")).AsString());
+    QPviAux->Params().Items(2).SetAsString(
+        QPVEnd->FieldByName(QStringLiteral("estend")).AsString());
     QPviAux->Open();
 }
 

@@ -60,8 +60,8 @@ QString SQLTabelaCodigo(const QString &tabela, const QString &codigo, const QStr
 QString SQLTabelaLista(const QString &tabela, const QString &codigo, const QString &descricao)
 {
     return QStringLiteral("select ") + codigo + QStringLiteral(" as Código,") + descricao +
-           QStringLiteral(" as Descrição from ") + tabela + QStringLiteral(" where ") +
-           descricao + QStringLiteral(" like :0 order by ") + descricao + QStringLiteral(";");
+           QStringLiteral(" as Descrição from ") + tabela + QStringLiteral(" where ") + descricao +
+           QStringLiteral(" like :0 order by ") + descricao + QStringLiteral(";");
 }
 
 // The basic-basket products: stock rows of the application "CB" with their sale packaging.
@@ -120,9 +120,8 @@ TFormGerencial::TFormGerencial(QWidget *parent) : TForm(parent)
     MontaTela();
 
     OnShow = {this, [this](QObject *s) { FormShow(s); }};
-    OnKeyDown = {this, [this](QObject *s, int &key, TShiftState shift) {
-                     FormKeyDown(s, key, shift);
-                 }};
+    OnKeyDown = {this,
+                 [this](QObject *s, int &key, TShiftState shift) { FormKeyDown(s, key, shift); }};
     OnKeyPress = {this, [this](QObject *, QChar &key) { EnterComoTab(this, key); }};
     OnPaint = {this, [](QObject *) { TrazFormsAuxiliaresFrente(); }};
     OnClose = {this, [this](QObject *, TCloseAction &acao) {
@@ -143,14 +142,15 @@ TEdit *TFormGerencial::CodigoLookup(QWidget *pagina, int linha, const char *rotu
     TSpeedButton *botao = nullptr;
     const QByteArray nomeDes = QByteArray(nome) + "Des";
     const QByteArray nomeBotao = QByteArray("bb") + QByteArray(nome).mid(4);
-    l.Codigo(linha, 0, rotulo, nome, codigo, nomeDes.constData(), descricao,
-             nomeBotao.constData(), botao);
+    l.Codigo(linha, 0, rotulo, nome, codigo, nomeDes.constData(), descricao, nomeBotao.constData(),
+             botao);
     botao->SetHint(QStringLiteral("Listagem de Produtos"));
     descricao->SetTabStop(false);
     lookups_.insert(codigo, lookup);
     lookups_.insert(botao, lookup);
-    TCriadorLookup::Create(codigo, {descricao}, botao,
-                           [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
+    TCriadorLookup::Create(codigo, {descricao}, botao, [this](QObject *s, int tipo, QString &sql) {
+        RetornaSQL(s, tipo, sql);
+    });
     return codigo;
 }
 
@@ -162,8 +162,8 @@ void TFormGerencial::MontaTela()
     PageControlGrupo = new TPageControl(this);
     PageControlGrupo->SetName(QStringLiteral("PageControlGrupo"));
     coluna->addWidget(PageControlGrupo, 1);
-    tsMinhasVendas = Pagina(PageControlGrupo, QStringLiteral("tsMinhasVendas"),
-                            QStringLiteral("Minhas Vendas"));
+    tsMinhasVendas =
+        Pagina(PageControlGrupo, QStringLiteral("tsMinhasVendas"), QStringLiteral("Minhas Vendas"));
     tsEstoque = Pagina(PageControlGrupo, QStringLiteral("tsEstoque"), QStringLiteral("Estoque"));
     PageControlVendas = new TPageControl(tsMinhasVendas);
     PageControlVendas->SetName(QStringLiteral("PageControlVendas"));
@@ -173,8 +173,7 @@ void TFormGerencial::MontaTela()
     (new QVBoxLayout(tsEstoque))->addWidget(PageControlEstoque);
 
     auto pagina = [](TPageControl *paginas, const char *nome, const char *titulo) {
-        TTabSheet *p =
-            Pagina(paginas, QString::fromLatin1(nome), QString::fromUtf8(titulo));
+        TTabSheet *p = Pagina(paginas, QString::fromLatin1(nome), QString::fromUtf8(titulo));
         auto *grade = new QGridLayout(p);
         grade->setColumnStretch(3, 1);
         return p;
@@ -196,12 +195,10 @@ void TFormGerencial::MontaTela()
         CodigoLookup(p, 3, "Cat.Vendedor", "EditCatRCAVenAcum", TLookup::CatVendedor);
     EditRCAVenAcum = CodigoLookup(p, 4, "Vendedor", "EditRCAVenAcum", TLookup::Vendedor);
     EditFornVenAcum = CodigoLookup(p, 5, "Fornecedor", "EditFornVenAcum", TLookup::Fornecedor);
-    EditDeppVenAcum =
-        CodigoLookup(p, 6, "Departamento", "EditDeppVenAcum", TLookup::Departamento);
+    EditDeppVenAcum = CodigoLookup(p, 6, "Departamento", "EditDeppVenAcum", TLookup::Departamento);
     EditSecpVenAcum = CodigoLookup(p, 7, "Seção", "EditSecpVenAcum", TLookup::Secao);
     EditCatVenAcum = CodigoLookup(p, 8, "Categoria", "EditCatVenAcum", TLookup::Categoria);
-    EditSCatVenAcum =
-        CodigoLookup(p, 9, "SubCategoria", "EditSCatVenAcum", TLookup::SubCategoria);
+    EditSCatVenAcum = CodigoLookup(p, 9, "SubCategoria", "EditSCatVenAcum", TLookup::SubCategoria);
     EditMarcaVenAcum = CodigoLookup(p, 10, "Marca", "EditMarcaVenAcum", TLookup::Marca);
     EditFamVenAcum = CodigoLookup(p, 11, "Família", "EditFamVenAcum", TLookup::Familia);
     EditLocVenAcum = CodigoLookup(p, 12, "Localidade", "EditLocVenAcum", TLookup::Localidade);
@@ -216,8 +213,8 @@ void TFormGerencial::MontaTela()
              QStringLiteral("Fornecedor"), QStringLiteral("Grupo de Cliente"),
              QStringLiteral("Localidade"), QStringLiteral("Marca"), QStringLiteral("Mês"),
              QStringLiteral("Operação de Venda"), QStringLiteral("Pl.Pagamento"),
-             QStringLiteral("Seção"), QStringLiteral("SubCategoria"),
-             QStringLiteral("Supervisor"), QStringLiteral("Vendedor")});
+             QStringLiteral("Seção"), QStringLiteral("SubCategoria"), QStringLiteral("Supervisor"),
+             QStringLiteral("Vendedor")});
         cbAprVenAcum->SetItemIndex(3);
         cbClassifVenAcum =
             l.Combo(15, 0, "cbClassifVenAcum", "Classificação",
@@ -248,8 +245,7 @@ void TFormGerencial::MontaTela()
     EditEmpPosEst = CodigoLookup(p, 0, "Empresa", "EditEmpPosEst", TLookup::Empresa);
     EditFornPosEst = CodigoLookup(p, 1, "Fornecedor", "EditFornPosEst", TLookup::Fornecedor);
     EditAppPosEst = CodigoLookup(p, 2, "Aplicação", "EditAppPosEst", TLookup::Aplicacao);
-    EditDeppPosEst =
-        CodigoLookup(p, 3, "Departamento", "EditDeppPosEst", TLookup::Departamento);
+    EditDeppPosEst = CodigoLookup(p, 3, "Departamento", "EditDeppPosEst", TLookup::Departamento);
     bbImprPosEst = BotaoImprimir(p, static_cast<QGridLayout *>(p->layout()), 4,
                                  QStringLiteral("bbImprPosEst"));
 
@@ -257,8 +253,8 @@ void TFormGerencial::MontaTela()
     tsFichaTecnica = pagina(PageControlEstoque, "tsFichaTecnica", "Ficha Técnica");
     p = tsFichaTecnica;
     EditEmpFichaTec = CodigoLookup(p, 0, "Empresa", "EditEmpFichaTec", TLookup::Empresa);
-    EditProCBFichaTec = CodigoLookup(p, 1, "Produto (Cesta Básica)", "EditProCBFichaTec",
-                                     TLookup::ProdutoCesta);
+    EditProCBFichaTec =
+        CodigoLookup(p, 1, "Produto (Cesta Básica)", "EditProCBFichaTec", TLookup::ProdutoCesta);
     bbImprFichaTec = BotaoImprimir(p, static_cast<QGridLayout *>(p->layout()), 2,
                                    QStringLiteral("bbImprFichaTec"));
 
@@ -319,8 +315,9 @@ void TFormGerencial::RetornaSQL(QObject *sender, int tipo, QString &sql) const
                      : QStringLiteral("select procod as Código, cast(prodes as varchar(100)) as "
                                       "Descrição, uvedes as \"Embalagem\", uveun as \"Un\", "
                                       "uvemult as \"Mult\" ") +
-                           JuncoesProdutoCesta + QStringLiteral("where prodes like :0 order by "
-                                                                "prodes ");
+                           JuncoesProdutoCesta +
+                           QStringLiteral("where prodes like :0 order by "
+                                          "prodes ");
         return;
     }
 }
@@ -354,9 +351,8 @@ void TFormGerencial::FormKeyDown(QObject *, int &key, TShiftState)
 
 QString TFormGerencial::UsuarioId()
 {
-    const Variant id =
-        RetornaValorSQL(QStringLiteral("select usuid from usu where usufunparcod=:0"),
-                        RetornaFuncionarioUsuario());
+    const Variant id = RetornaValorSQL(
+        QStringLiteral("select usuid from usu where usufunparcod=:0"), RetornaFuncionarioUsuario());
     return QString::number(id.IsNull() ? 0 : id.AsInteger());
 }
 

@@ -35,9 +35,9 @@ public:
 
     // "Vendas Acumuladas"
     TDateTimePicker *D1VenAcum, *D2VenAcum;
-    TEdit *EditEmpVenAcum, *EditSupVenAcum, *EditCatRCAVenAcum, *EditRCAVenAcum,
-        *EditFornVenAcum, *EditDeppVenAcum, *EditSecpVenAcum, *EditCatVenAcum, *EditSCatVenAcum,
-        *EditMarcaVenAcum, *EditFamVenAcum, *EditLocVenAcum, *EditGrupoCliVenAcum;
+    TEdit *EditEmpVenAcum, *EditSupVenAcum, *EditCatRCAVenAcum, *EditRCAVenAcum, *EditFornVenAcum,
+        *EditDeppVenAcum, *EditSecpVenAcum, *EditCatVenAcum, *EditSCatVenAcum, *EditMarcaVenAcum,
+        *EditFamVenAcum, *EditLocVenAcum, *EditGrupoCliVenAcum;
     TComboBox *cbAprVenAcum, *cbClassifVenAcum;
     TBitBtn *bbImprVenAcum;
     // "Comissão de Vendas"

@@ -22,7 +22,8 @@ QHash<QString, TRelatorioLeitorRegistrado> &RegistroLeitor()
 
 } // namespace
 
-void RegistrarRelatorioLeitor(const QString &nome, std::shared_ptr<const TRelatorioPrograma> projeto,
+void RegistrarRelatorioLeitor(const QString &nome,
+                              std::shared_ptr<const TRelatorioPrograma> projeto,
                               TTraducaoLeitor traducao)
 {
     const QString chave = NomeRelatorioPrograma(nome);

@@ -19,7 +19,8 @@ using TTraducaoLeitor = std::function<QStringList(const QStringList &pecas)>;
 
 // Registers a report for the reader under its name (as NomeRelatorioPrograma writes it);
 // registering null takes the name out.
-void RegistrarRelatorioLeitor(const QString &nome, std::shared_ptr<const TRelatorioPrograma> projeto,
+void RegistrarRelatorioLeitor(const QString &nome,
+                              std::shared_ptr<const TRelatorioPrograma> projeto,
                               TTraducaoLeitor traducao = {});
 bool RelatorioLeitorRegistrado(const QString &nome);
 // Every name registered for the reader, sorted.

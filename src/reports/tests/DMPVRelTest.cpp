@@ -20,8 +20,8 @@ QStringList EnderecosEItens(TDMPVRel &dm)
     if (!dm.QPVEnd->Active())
         return linhas;
     for (dm.QPVEnd->First(); !dm.QPVEnd->Eof(); dm.QPVEnd->Next()) {
-        QString linha = dm.QPVEnd->FieldByName(QStringLiteral("estend")).AsString() +
-                        QStringLiteral(":");
+        QString linha =
+            dm.QPVEnd->FieldByName(QStringLiteral("estend")).AsString() + QStringLiteral(":");
         for (dm.QPviAux->First(); !dm.QPviAux->Eof(); dm.QPviAux->Next())
             linha += QStringLiteral(" ") +
                      dm.QPviAux->FieldByName(QStringLiteral("pviprocod")).AsString();
@@ -59,9 +59,9 @@ TEST_F(DMPVRelTest, CadeiaDeDoisPedidos)
               QStringLiteral("A VISTA G"));
     EXPECT_EQ(dm.QPVAux->FieldByName(QStringLiteral("locdes")).AsString(),
               QStringLiteral("CENTRO"));
-    EXPECT_EQ(dm.QPVAux->FieldByName(QStringLiteral("vendedor")).AsString(),
-              RetornaValorSQL(QStringLiteral("select parfan from par where parcod = 7110"))
-                  .AsString());
+    EXPECT_EQ(
+        dm.QPVAux->FieldByName(QStringLiteral("vendedor")).AsString(),
+        RetornaValorSQL(QStringLiteral("select parfan from par where parcod = 7110")).AsString());
 
     QMap<int, QStringList> porPedido;
     for (dm.QPVAux->First(); !dm.QPVAux->Eof(); dm.QPVAux->Next())
@@ -92,9 +92,9 @@ TEST_F(DMPVRelTest, ProjetoLeOsItens)
     TDMImpressao::RegistrarProjetoRave(
         QStringLiteral("PedidoEndereco.rav"), [](TReportCanvas &canvas, const TParametrosRave &p) {
             double y = 2;
-            const auto linhas = LinhasDataSetRave(
-                p.DataSet(QStringLiteral("RvQPviAux")),
-                {QStringLiteral("pviprodes"), QStringLiteral("pviqtdeatecar")});
+            const auto linhas =
+                LinhasDataSetRave(p.DataSet(QStringLiteral("RvQPviAux")),
+                                  {QStringLiteral("pviprodes"), QStringLiteral("pviqtdeatecar")});
             QStringList celulas;
             while (linhas(celulas)) {
                 canvas.PrintLeft(2, y, celulas.join(QStringLiteral(" ")));

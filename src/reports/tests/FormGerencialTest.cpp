@@ -27,9 +27,9 @@ protected:
         GerencialTest::SetUp();
         RegistrarTelasRelatorios();
         // The addresses as the reader receives them: none of the hub's reports drawn here.
-        for (const char *nome : {"ov_venda_acumulada", "ov_comissao_vendedor",
-                                 "ov_comissao_vendedor_doc", "ov_posicao_estoque",
-                                 "ov_ficha_tecnica_producao"})
+        for (const char *nome :
+             {"ov_venda_acumulada", "ov_comissao_vendedor", "ov_comissao_vendedor_doc",
+              "ov_posicao_estoque", "ov_ficha_tecnica_producao"})
             RegistrarRelatorioLeitor(QString::fromLatin1(nome), nullptr);
         form = MostrarForm(FormGerencial);
         ASSERT_NE(form, nullptr);
@@ -147,7 +147,10 @@ TEST_F(FormGerencialTest, EnderecosEntreguesAoLeitor)
         QString Endereco;
     };
     const QList<Caso> casos = {
-        {"vendas acumuladas em branco", [] {}, form->bbImprVenAcum, {},
+        {"vendas acumuladas em branco",
+         [] {},
+         form->bbImprVenAcum,
+         {},
          base + QStringLiteral("ov_venda_acumulada&P_USU=") + usu + QStringLiteral("&P_DTDE=") +
              de + QStringLiteral("&P_DTATE=") + ate +
              QStringLiteral("&P_EMP=0&P_SUP=0&P_RCA=0&P_FORN=0&P_DEPP=0&P_SECP=0&P_CAT=0&"
@@ -161,15 +164,21 @@ TEST_F(FormGerencialTest, EnderecosEntreguesAoLeitor)
              form->cbClassifVenAcum->SetItemIndex(1);
              form->EditCatRCAVenAcum->SetText(QStringLiteral("3"));
          },
-         form->bbImprVenAcum, {},
+         form->bbImprVenAcum,
+         {},
          base + QStringLiteral("ov_venda_acumulada&P_USU=") + usu + QStringLiteral("&P_DTDE=") +
              de + QStringLiteral("&P_DTATE=") + ate +
              QStringLiteral("&P_EMP=7100&P_SUP=0&P_RCA=0&P_FORN=0&P_DEPP=0&P_SECP=0&P_CAT=0&"
                             "P_SCAT=0&P_MARCA=0&P_FAM=0&P_GRUPOCLI=0&P_LOC=7171&P_APR=14")},
-        {"comissão sem empresa", [] {}, form->bbImprComiss,
-         QStringLiteral("Informe a Empresa."), {}},
+        {"comissão sem empresa",
+         [] {},
+         form->bbImprComiss,
+         QStringLiteral("Informe a Empresa."),
+         {}},
         {"comissão resumo sem vendedor",
-         [this] { form->EditEmpComiss->SetText(QStringLiteral("7100")); }, form->bbImprComiss, {},
+         [this] { form->EditEmpComiss->SetText(QStringLiteral("7100")); },
+         form->bbImprComiss,
+         {},
          base + QStringLiteral("ov_comissao_vendedor&P_DTDE=") + de + QStringLiteral("&P_DTATE=") +
              ate + QStringLiteral("&P_EMP=7100&P_RCA=0&P_USU=") + usu},
         {"comissão detalhada sem vendedor",
@@ -177,38 +186,53 @@ TEST_F(FormGerencialTest, EnderecosEntreguesAoLeitor)
              form->EditEmpComiss->SetText(QStringLiteral("7100"));
              form->CBAprComiss->SetItemIndex(1);
          },
-         form->bbImprComiss, QStringLiteral("Informe o Vendedor."), {}},
+         form->bbImprComiss,
+         QStringLiteral("Informe o Vendedor."),
+         {}},
         {"comissão detalhada",
          [this] {
              form->EditEmpComiss->SetText(QStringLiteral("7100"));
              form->EditRCAComiss->SetText(QStringLiteral("7110"));
              form->CBAprComiss->SetItemIndex(1);
          },
-         form->bbImprComiss, {},
+         form->bbImprComiss,
+         {},
          base + QStringLiteral("ov_comissao_vendedor_doc&P_DTDE=") + de +
              QStringLiteral("&P_DTATE=") + ate + QStringLiteral("&P_EMP=7100&P_RCA=7110&P_USU=") +
              usu},
-        {"posição sem empresa", [] {}, form->bbImprPosEst, QStringLiteral("Informe a Empresa."),
+        {"posição sem empresa",
+         [] {},
+         form->bbImprPosEst,
+         QStringLiteral("Informe a Empresa."),
          {}},
         {"posição",
          [this] {
              form->EditEmpPosEst->SetText(QStringLiteral("7100"));
              form->EditAppPosEst->SetText(QStringLiteral("7601"));
          },
-         form->bbImprPosEst, {},
-         base + QStringLiteral("ov_posicao_estoque&P_EMP=7100&P_FORN=0&P_APP=7601&P_DEPP=0&"
-                               "P_SECP=0&P_CAT=0&P_SCAT=0&P_USU=") +
+         form->bbImprPosEst,
+         {},
+         base +
+             QStringLiteral("ov_posicao_estoque&P_EMP=7100&P_FORN=0&P_APP=7601&P_DEPP=0&"
+                            "P_SECP=0&P_CAT=0&P_SCAT=0&P_USU=") +
              usu},
-        {"ficha sem empresa", [] {}, form->bbImprFichaTec, QStringLiteral("Informe a Empresa."),
+        {"ficha sem empresa",
+         [] {},
+         form->bbImprFichaTec,
+         QStringLiteral("Informe a Empresa."),
          {}},
-        {"ficha sem produto", [this] { form->EditEmpFichaTec->SetText(QStringLiteral("7100")); },
-         form->bbImprFichaTec, QStringLiteral("Informe o Produto Cesta Básica."), {}},
+        {"ficha sem produto",
+         [this] { form->EditEmpFichaTec->SetText(QStringLiteral("7100")); },
+         form->bbImprFichaTec,
+         QStringLiteral("Informe o Produto Cesta Básica."),
+         {}},
         {"ficha",
          [this] {
              form->EditEmpFichaTec->SetText(QStringLiteral("7100"));
              form->EditProCBFichaTec->SetText(QStringLiteral("7610"));
          },
-         form->bbImprFichaTec, {},
+         form->bbImprFichaTec,
+         {},
          base + QStringLiteral("ov_ficha_tecnica_producao&P_EMP=7100&P_PROCB=7610&P_USU=") + usu},
     };
     for (const Caso &c : casos) {

@@ -43,8 +43,8 @@ protected:
             return QString();
         const QString pdf = QDir::current().filePath(nome + QStringLiteral(".pdf"));
         Mostrados.last().SaveToPdf(pdf);
-        PdfProbe::RenderPage(pdf, 1, 60).save(
-            QDir::current().filePath(nome + QStringLiteral(".png")));
+        PdfProbe::RenderPage(pdf, 1, 60)
+            .save(QDir::current().filePath(nome + QStringLiteral(".png")));
         return PdfProbe::Text(pdf);
     }
 
@@ -72,17 +72,25 @@ TEST_F(LeitorGerencialTest, CincoRelatoriosDoGerencialNoVisualizador)
         QStringList Contem;
     } casos[] = {
         {[] {}, f->bbImprVenAcum, "ov_venda_acumulada", {QStringLiteral("Vendas Acumuladas")}},
-        {[f] { f->cbAprVenAcum->SetItemIndex(13); }, f->bbImprVenAcum, "ov_venda_acumulada-secao",
+        {[f] { f->cbAprVenAcum->SetItemIndex(13); },
+         f->bbImprVenAcum,
+         "ov_venda_acumulada-secao",
          {QStringLiteral("Apresentação: Seção")}},
         {[] {}, f->bbImprComiss, "ov_comissao_vendedor", {QStringLiteral("Comissão")}},
         {[f] {
              f->CBAprComiss->SetItemIndex(1);
              f->EditRCAComiss->SetText(QStringLiteral("7110"));
          },
-         f->bbImprComiss, "ov_comissao_vendedor_doc", {}},
-        {[] {}, f->bbImprPosEst, "ov_posicao_estoque",
+         f->bbImprComiss,
+         "ov_comissao_vendedor_doc",
+         {}},
+        {[] {},
+         f->bbImprPosEst,
+         "ov_posicao_estoque",
          {QStringLiteral("ARROZ G"), QStringLiteral("CESTA G")}},
-        {[] {}, f->bbImprFichaTec, "ov_ficha_tecnica_producao",
+        {[] {},
+         f->bbImprFichaTec,
+         "ov_ficha_tecnica_producao",
          {QStringLiteral("Ficha Técnica de Produção"), QStringLiteral("ARROZ G"),
           QStringLiteral("FEIJAO G"), QStringLiteral("OLEO G"), QStringLiteral("21,50")}},
     };
@@ -95,7 +103,8 @@ TEST_F(LeitorGerencialTest, CincoRelatoriosDoGerencialNoVisualizador)
         EXPECT_TRUE(abridor.Abertos.isEmpty()) << abridor.Abertos.join(' ').toStdString();
         ASSERT_EQ(Mostrados.size(), 1);
         EXPECT_GE(Mostrados.first().PageCount(), 1);
-        const QString texto = TextoMostrado(QStringLiteral("leitor-") + QString::fromLatin1(c.Nome));
+        const QString texto =
+            TextoMostrado(QStringLiteral("leitor-") + QString::fromLatin1(c.Nome));
         for (const QString &t : c.Contem)
             EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
     }
@@ -111,11 +120,11 @@ TEST_F(LeitorGerencialTest, ApresentacaoDoGerencialNaVendaAcumulada)
     } casos[] = {{1, 1}, {4, 4}, {13, 13}, {14, 15}, {15, 16}, {16, 17}, {17, 18}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Gerencial);
-        EXPECT_EQ(PecasVendaAcumuladaGerencial({QStringLiteral("P_EMP=7100"),
-                                                QStringLiteral("P_APR=") +
-                                                    QString::number(c.Gerencial)}),
-                  (QStringList{QStringLiteral("P_EMP=7100"),
-                               QStringLiteral("P_APR=") + QString::number(c.Listagem)}));
+        EXPECT_EQ(
+            PecasVendaAcumuladaGerencial({QStringLiteral("P_EMP=7100"),
+                                          QStringLiteral("P_APR=") + QString::number(c.Gerencial)}),
+            (QStringList{QStringLiteral("P_EMP=7100"),
+                         QStringLiteral("P_APR=") + QString::number(c.Listagem)}));
     }
     const auto listagem = ListagemVendaAcumulada();
     const TParametrosRelatorio secao(QStringLiteral("ov_venda_acumulada"),
@@ -130,10 +139,9 @@ TEST_F(LeitorGerencialTest, ApresentacaoDoGerencialNaVendaAcumulada)
 TEST_F(LeitorGerencialTest, FichaTecnicaSomaOsItens)
 {
     const auto ficha = ListagemFichaTecnicaProducao();
-    const QList<TLinhaListagem> linhas =
-        ficha->Linhas(TParametrosRelatorio(QStringLiteral("ov_ficha_tecnica_producao"),
-                                           {QStringLiteral("P_EMP=7100"),
-                                            QStringLiteral("P_PROCB=7610")}));
+    const QList<TLinhaListagem> linhas = ficha->Linhas(
+        TParametrosRelatorio(QStringLiteral("ov_ficha_tecnica_producao"),
+                             {QStringLiteral("P_EMP=7100"), QStringLiteral("P_PROCB=7610")}));
     QStringList detalhes;
     QString total;
     for (const TLinhaListagem &l : linhas) {
@@ -146,9 +154,9 @@ TEST_F(LeitorGerencialTest, FichaTecnicaSomaOsItens)
                                      QStringLiteral("7.602|FEIJAO G|1,000|4,00|4,00"),
                                      QStringLiteral("7.603|OLEO G|2,000|6,25|12,50")}));
     EXPECT_EQ(total, QStringLiteral("21,50"));
-    const auto outra = ficha->Linhas(TParametrosRelatorio(
-        QStringLiteral("ov_ficha_tecnica_producao"),
-        {QStringLiteral("P_EMP=5001"), QStringLiteral("P_PROCB=7610")}));
+    const auto outra = ficha->Linhas(
+        TParametrosRelatorio(QStringLiteral("ov_ficha_tecnica_producao"),
+                             {QStringLiteral("P_EMP=5001"), QStringLiteral("P_PROCB=7610")}));
     ASSERT_FALSE(outra.isEmpty());
     EXPECT_EQ(outra.last().Celulas.last(), QStringLiteral("0,00"));
 }
@@ -180,7 +188,8 @@ TEST_F(LeitorGerencialTest, EnderecosENomesForaDoLeitor)
     EXPECT_TRUE(TextoMostrado(QStringLiteral("navegador-ficha")).contains(QStringLiteral("21,50")));
     EXPECT_TRUE(AbreRelatorioNavegador(QStringLiteral("ov_lista_rca"), QStringLiteral("P_UF=SP")));
     EXPECT_EQ(Mostrados.size(), 2);
-    EXPECT_FALSE(AbreRelatorioNavegador(QStringLiteral("kq_vendas"), QStringLiteral("formato=pdf&")));
+    EXPECT_FALSE(
+        AbreRelatorioNavegador(QStringLiteral("kq_vendas"), QStringLiteral("formato=pdf&")));
     EXPECT_EQ(abridor.Abertos.size(), 1);
 }
 
