@@ -1,6 +1,7 @@
 #include "reports/RegistroRelatorios.h"
 
 #include "reports/FormConsultaPreco.h"
+#include "reports/FormGerencial.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormListPro.h"
@@ -24,6 +25,7 @@
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
+#include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
@@ -109,6 +111,9 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
     RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
     RegistraTela(QStringLiteral("formvenacumulada"), FormVenAcumulada);
+
+    // The management reports hub (read in the companion report reader).
+    RegistraTela(QStringLiteral("formgerencial"), FormGerencial);
 }
 
 void RegistrarRelatoriosPrograma()
@@ -127,4 +132,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatorioRelacaoEstoque();
     // The average price screens' projects.
     RegistrarProjetosPrecoMedio();
+
+    // The management hub's reports, for the report reader (after the ones it reuses).
+    RegistrarRelatoriosGerencial();
 }
