@@ -4,6 +4,7 @@
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliCompPro.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
@@ -83,6 +84,10 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
     RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
     RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+
+    // Sales crossed by client and product.
+    RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
+                             [] { MostrarForm(FrmRelCliCompPro); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -94,4 +99,6 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+
+    RegistrarProjetosCliCompPro();
 }
