@@ -125,9 +125,10 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
                                       {QStringLiteral("Valor"), 18.3, 1.7, TTextAlign::Right}};
     // Cells of a client row and of a product row as the project prints them.
     const auto celulasCli = [](const QStringList &c) {
+        const QString uf = c.value(4).isEmpty() ? QString() : QStringLiteral("/") + c.value(4);
         return QStringList{c.value(0) + QStringLiteral(" - ") + c.value(1),
                            c.value(2),
-                           c.value(3) + QStringLiteral("/") + c.value(4),
+                           c.value(3) + uf,
                            c.value(5),
                            c.value(6),
                            c.value(7),
@@ -167,7 +168,7 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
     relatorio.PageHeader = [&p, titulo](TReportCanvas &c, double &y) {
         CabecalhoEmpresaRave(c, p, y, titulo);
         c.SetFont(QStringLiteral("Arial"), 7);
-        y += 0.3;
+        y += 0.8;
     };
     if (clientes) {
         relatorio.SummaryHeight = 1;

@@ -80,9 +80,11 @@ public:
     QString ArquivoExportaClientes() const;
     QString ArquivoExportaProdutos() const;
 
+    // Opens q on sql with the filters' values and the master row's code (":mestre").
+    void AbreConsulta(TQuery *q, const QString &sql, const Variant &mestre = Variant());
+
 private:
     void MontaTela();
-    void AbreConsulta(TQuery *q, const QString &sql, const Variant &mestre = Variant());
     // The final figures: the sums of the client rows listed.
     QPair<double, double> TotaisClientes();
 
