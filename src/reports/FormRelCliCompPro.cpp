@@ -203,43 +203,22 @@ void RegistrarProjetosCliCompPro()
     });
 }
 
-TFrmRelCliCompPro::TFrmRelCliCompPro(QWidget *parent) : TForm(parent)
+TFrmRelCliCompPro::TFrmRelCliCompPro(QWidget *parent)
+    : TFormRelPlano(parent, QStringLiteral("FrmRelCliCompPro"), QStringLiteral("Vendas Geral"),
+                    true)
 {
-    setObjectName(QStringLiteral("FrmRelCliCompPro"));
-    SetCaption(QStringLiteral("Vendas Geral"));
-    SetKeyPreview(true);
     resize(760, 330);
     MontaTela();
-    OnShow = {this, &TFrmRelCliCompPro::FormShow};
-    OnKeyPress = {this, &TFrmRelCliCompPro::FormKeyPress};
-    OnKeyDown = {this, &TFrmRelCliCompPro::FormKeyDown};
-    OnClose = {this, &TFrmRelCliCompPro::FormClose};
     OnDestroy = {this, &TFrmRelCliCompPro::FormDestroy};
-    OnPaint = {this, &TFrmRelCliCompPro::FormPaint};
 }
 
 TFrmRelCliCompPro::~TFrmRelCliCompPro() = default;
 
 void TFrmRelCliCompPro::MontaTela()
 {
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = CriaBarraBotoes(this);
-    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
-                                QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
-    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
-                               QStringLiteral("Exportar"), 5);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
-    v->addWidget(ToolBar1);
     ToolButton1->OnClick = {this, &TFrmRelCliCompPro::ToolButton1Click};
     tbExportar->OnClick = {this, &TFrmRelCliCompPro::tbExportarClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
-
-    GroupBox1 = new TGroupBox(QString(), this);
-    GroupBox1->SetName(QStringLiteral("GroupBox1"));
-    auto *grade = new QGridLayout(GroupBox1);
+    QGridLayout *grade = Grade();
     TLayoutFiltros l(GroupBox1, grade);
     RadioGroup1 = new TRadioGroup(GroupBox1);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -261,8 +240,6 @@ void TFrmRelCliCompPro::MontaTela()
     l.Codigo(4, 0, "Fornecedor", "EditForCod", EditForCod, "EditForDes", EditForDes, "bbForn",
              bbForn);
     EditForDes->setEnabled(false);
-    v->addWidget(GroupBox1);
-    v->addStretch(1);
 
     QCli = new TQuery(&dbvux(), this);
     QCli->setObjectName(QStringLiteral("QCli"));
@@ -290,38 +267,10 @@ void TFrmRelCliCompPro::MontaTela()
                       }};
 }
 
-void TFrmRelCliCompPro::FormShow(QObject *)
-{
-    IniciaFormulario(this);
-    SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() +
-               QStringLiteral("]"));
-}
-
-void TFrmRelCliCompPro::FormKeyPress(QObject *, QChar &key)
-{
-    EnterComoTab(this, key);
-}
-
-void TFrmRelCliCompPro::FormKeyDown(QObject *, int &key, TShiftState)
-{
-    TrataTeclasFormulario(nullptr, key, 0, nullptr, this);
-}
-
-void TFrmRelCliCompPro::FormClose(QObject *, TCloseAction &action)
-{
-    RegistraFormFechado(ListaFormsAbertos, this);
-    action = caFree;
-}
-
 void TFrmRelCliCompPro::FormDestroy(QObject *)
 {
     if (FrmRelCliCompPro == this)
         FrmRelCliCompPro = nullptr;
-}
-
-void TFrmRelCliCompPro::FormPaint(QObject *)
-{
-    TrazFormsAuxiliaresFrente(nullptr);
 }
 
 void TFrmRelCliCompPro::RetornaSQL(QObject *sender, int tipo, QString &sql) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/FiltrosConsulta.h"
-#include "platform/ui/Form.h"
+#include "reports/FormRelPlano.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,23 +26,19 @@ extern const QString ProjetoProXCli; // "ProXCli.RAV": each product with its cli
 
 // "Vendas Geral" (classic item "relclicomppro"): the period's sales crossed by client and
 // product, printed as "Clientes X Produtos" (each client with the products it bought) or
-// "Produtos X Clientes" (each product with its clients), and exported to the Desktop. A plain
-// form that keeps the base form's window behaviour itself.
+// "Produtos X Clientes" (each product with its clients), and exported to the Desktop.
 //
 // Every statement reads sale-operation invoices ("VE") that are not cancelled ("EX") and are no
 // work copy (nfcod > 0); the codes and dates typed are bound, a code that is not a whole number
 // refuses the command with "Código inválido: " + the text. The filters are rebuilt by each
 // command and kept for the after-scroll handlers that follow the master row.
-class TFrmRelCliCompPro : public TForm
+class TFrmRelCliCompPro : public TFormRelPlano
 {
     Q_OBJECT
 public:
     explicit TFrmRelCliCompPro(QWidget *parent = nullptr);
     ~TFrmRelCliCompPro() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *ToolButton1, *tbExportar, *tbAjuda, *tbSair;
-    TGroupBox *GroupBox1;
     TRadioGroup *RadioGroup1; // 0 "Clientes X Produtos", 1 "Produtos X Clientes"
     TDateTimePicker *Dti, *Dtf;
     TCheckBox *CheckQualquerData;
@@ -56,12 +52,7 @@ public:
     TQuery *QCli, *QPro;
     TDataSource *DSCli, *DSPro;
 
-    void FormShow(QObject *sender);
-    void FormKeyPress(QObject *sender, QChar &key);
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
-    void FormClose(QObject *sender, TCloseAction &action);
     void FormDestroy(QObject *sender);
-    void FormPaint(QObject *sender);
     void ToolButton1Click(QObject *sender);
     void tbExportarClick(QObject *sender);
     void QCliAfterScroll(TDataSet &dataSet);

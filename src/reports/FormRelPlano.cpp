@@ -1,0 +1,73 @@
+#include "reports/FormRelPlano.h"
+
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/RegistroForms.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/forms/RotinasCadastro.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo,
+                             bool teclas)
+    : TForm(parent), teclas_(teclas)
+{
+    setObjectName(nome);
+    SetCaption(titulo);
+    SetKeyPreview(teclas);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = CriaBarraBotoes(this);
+    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
+                                QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
+    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
+                               QStringLiteral("Exportar"), 5);
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    v->addWidget(ToolBar1);
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    GroupBox1 = new TGroupBox(QString(), this);
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    grade_ = new QGridLayout(GroupBox1);
+    v->addWidget(GroupBox1);
+    v->addStretch(1);
+    OnShow = {this, &TFormRelPlano::FormShow};
+    if (teclas) {
+        OnKeyPress = {this, &TFormRelPlano::FormKeyPress};
+        OnKeyDown = {this, &TFormRelPlano::FormKeyDown};
+    }
+    OnClose = {this, &TFormRelPlano::FormClose};
+    OnPaint = {this, &TFormRelPlano::FormPaint};
+}
+
+void TFormRelPlano::FormShow(QObject *)
+{
+    if (teclas_)
+        SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() +
+                   QStringLiteral("]"));
+}
+
+void TFormRelPlano::FormKeyPress(QObject *, QChar &key)
+{
+    EnterComoTab(this, key);
+}
+
+void TFormRelPlano::FormKeyDown(QObject *, int &key, TShiftState)
+{
+    TrataTeclasFormulario(nullptr, key, 0, nullptr, this);
+}
+
+void TFormRelPlano::FormClose(QObject *, TCloseAction &action)
+{
+    RegistraFormFechado(ListaFormsAbertos, this);
+    action = caFree;
+}
+
+void TFormRelPlano::FormPaint(QObject *)
+{
+    TrazFormsAuxiliaresFrente(nullptr);
+}
