@@ -5,6 +5,7 @@
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
@@ -88,6 +89,8 @@ void RegistrarTelasRelatorios()
     // Sales crossed by client and product.
     RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
                              [] { MostrarForm(FrmRelCliCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("relcliqtdeanimais"),
+                             [] { MostrarForm(FrmRelCliQtdeAnimais); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -101,4 +104,5 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosFiscais();
 
     RegistrarProjetosCliCompPro();
+    RegistrarProjetoCliQtdeAnimais();
 }

@@ -7,6 +7,8 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ToolBar.h"
 #include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
+#include "platform/ui/ComboBox.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -38,6 +40,7 @@ protected:
                  "update cli set cli_cabecas_gado = 120, clircaparcod = 7110 where cliparcod = "
                  "7101",
                  "update cli set cli_cabecas_gado = 40 where cliparcod = 7102",
+                 "update cli set cli_cabecas_gado = 500 where cliparcod = 7503",
                  "insert into pro (procod, prodes) values (7501, 'MILHO'), (7502, 'RACAO') on "
                  "conflict do nothing",
                  "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) "
@@ -75,12 +78,21 @@ protected:
              {{7501, 75011, 50, 0, 5555}}},
             {750006, 6, 7501, ClienteAlfa, "FT", QDateTime(QDate(2025, 4, 2), QTime(9, 0)),
              {{7502, 75021, 1, 0, 20}}},
+            // Beta's number 2 again, in series 2; Alfa's highest number, cancelled.
+            {750007, 2, 7501, ClienteBeta, "FT", QDateTime(QDate(2025, 4, 20), QTime(9, 0)),
+             {{7502, 75021, 2, 0, 50}}},
+            {750008, 8, 7501, ClienteAlfa, "EX", QDateTime(QDate(2025, 4, 25), QTime(9, 0)),
+             {{7502, 75021, 1, 0, 10}}},
         };
         for (const N &n : notas) {
+            double total = 0;
+            for (const I &i : n.Itens)
+                total += i.Vl;
             ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
                                       "nfserie, nfopnfcod, nfsta, nfdtemi, nfvl) values (:0, "
-                                      "7100, :1, :2, '1', :3, :4, :5, 0)"),
-                       VarArrayOf({n.Cod, n.Cli, n.Num, n.Op, QString::fromLatin1(n.Sta), n.Emi}));
+                                      "7100, :1, :2, :3, :4, :5, :6, :7)"),
+                       VarArrayOf({n.Cod, n.Cli, n.Num, n.Cod == 750007 ? "2" : "1", n.Op,
+                                   QString::fromLatin1(n.Sta), n.Emi, total}));
             int seq = 0;
             for (const I &i : n.Itens)
                 ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, "
@@ -95,8 +107,12 @@ protected:
         RelatoriosTest::SetUp();
         DefineEmpresaSessao(EmpresaRel);
         RegistrarProjetosCliCompPro();
+        RegistrarProjetoCliQtdeAnimais();
         anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) { documento_ = d; };
+        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) {
+            documento_ = d;
+            ++impressos_;
+        };
         tela = new TFrmRelCliCompPro;
         Marco();
     }
@@ -144,6 +160,7 @@ protected:
 
     QPointer<TFrmRelCliCompPro> tela;
     TReportDocument documento_;
+    int impressos_ = 0;
 
 private:
     std::function<void(const TReportDocument &)> anterior_;
@@ -168,8 +185,8 @@ TEST_F(FormRelCliCompProTest, ClientesEProdutosDasVendas)
         {"março", [](TFrmRelCliCompPro *) {}, alfaMarco + betaMarco,
          {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00", "7502|RACAO SC 25KG|FORN ALFA|5.00|100.00"}},
         {"qualquer data", [](TFrmRelCliCompPro *t) { t->CheckQualquerData->SetChecked(true); },
-         QStringList{"7101|CLIENTE ALFA|120|VENDEDOR UM|14.00|520.00"} + betaMarco,
-         {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00", "7502|RACAO SC 25KG|FORN ALFA|6.00|120.00"}},
+         {"7101|CLIENTE ALFA|120|VENDEDOR UM|14.00|520.00", "7102|CLIENTE BETA|40||5.00|170.00"},
+         {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00", "7502|RACAO SC 25KG|FORN ALFA|8.00|170.00"}},
         {"cliente", [](TFrmRelCliCompPro *t) { t->EditCli->SetText(QStringLiteral("7102")); },
          betaMarco, {"7501|MILHO SC 60KG|FORN ZETA|3.00|120.00"}},
         {"produto", [](TFrmRelCliCompPro *t) { t->EditPro->SetText(QStringLiteral("7502")); },
@@ -296,6 +313,77 @@ TEST_F(FormRelCliCompProTest, ExportaParaODesktop)
     const QString texto = le(produtos + QStringLiteral(".txt"));
     EXPECT_TRUE(texto.contains(QStringLiteral("MILHO SC 60KG")));
     EXPECT_TRUE(texto.contains(QStringLiteral("RACAO SC 25KG")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Relatório Clientes X Produto.": the clients by herd size, each with its last sale invoice
+// (cancelled ones and work copies left out; one number in two series gives two rows), its items
+// and its total sold; a client without a sale invoice never listed.
+TEST_F(FormRelCliCompProTest, ClientesPorRebanho)
+{
+    std::unique_ptr<TFrmRelCliQtdeAnimais> t(new TFrmRelCliQtdeAnimais);
+    struct Caso
+    {
+        int Item;
+        const char *Gado, *Cli;
+        QStringList Linhas;
+    };
+    const QString alfa = QStringLiteral("CLIENTE ALFA|6|1|520,00");
+    const QString beta1 = QStringLiteral("CLIENTE BETA|2|1|170,00");
+    const QString beta2 = QStringLiteral("CLIENTE BETA|2|2|170,00");
+    const Caso casos[] = {
+        {0, "", "", {alfa, beta1, beta2}},
+        {0, "50", "", {alfa}},
+        {1, "50", "", {beta1, beta2}},
+        // Not a number under the pt-BR settings: compared with 0.
+        {0, "1.200", "", {alfa, beta1, beta2}},
+        {2, "", "", {alfa, beta1, beta2}},
+        {2, "40", "", {beta1, beta2}},
+        {0, "", "7101", {alfa}},
+        {0, "", "7503", {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.Gado) + "/" + c.Cli + "/" + std::to_string(c.Item));
+        t->ComboFlagV->SetItemIndex(c.Item);
+        t->EditQtdeAnimais->SetText(QString::fromUtf8(c.Gado));
+        t->EditCli->SetText(QString::fromUtf8(c.Cli));
+        t->SelecionaClientes();
+        QStringList linhas;
+        for (t->QCli->First(); !t->QCli->Eof(); t->QCli->Next())
+            linhas << QStringList{t->QCli->FieldByName(QStringLiteral("pardes")).AsString(),
+                                  t->QCli->FieldByName(QStringLiteral("nfnum")).AsString(),
+                                  t->QCli->FieldByName(QStringLiteral("nfserie")).AsString(),
+                                  t->QCli->FieldByName(QStringLiteral("vc")).DisplayText()}
+                          .join(u'|');
+        EXPECT_EQ(linhas.join(u'\n').toStdString(), c.Linhas.join(u'\n').toStdString());
+    }
+    // The items shown are those of the row's invoice.
+    t->ComboFlagV->SetItemIndex(2);
+    t->EditQtdeAnimais->SetText(QStringLiteral("40"));
+    t->EditCli->SetText(QString());
+    t->SelecionaClientes();
+    QStringList itens;
+    for (t->QCli->First(); !t->QCli->Eof(); t->QCli->Next())
+        for (t->QPro->First(); !t->QPro->Eof(); t->QPro->Next())
+            itens << t->QCli->FieldByName(QStringLiteral("nfserie")).AsString() + u':' +
+                         t->QPro->FieldByName(QStringLiteral("prodes")).AsString() + u':' +
+                         t->QPro->FieldByName(QStringLiteral("nfiqtde")).DisplayText();
+    EXPECT_EQ(itens, QStringList({"1:MILHO SC 60KG:3,00", "2:RACAO SC 25KG:2,00"}));
+
+    // An empty selection prints nothing; otherwise "CliQtdeAnimais.RAV".
+    t->EditQtdeAnimais->SetText(QStringLiteral("41"));
+    EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+    Clica(t->ToolButton1);
+    EXPECT_EQ(impressos_, 0);
+    t->EditQtdeAnimais->SetText(QString());
+    Clica(t->ToolButton1);
+    const QString texto = TextoImpresso();
+    for (const char *s : {"CLIENTES X QTDE DE ANIMAIS", "CLIENTE ALFA", "111.444.777-35",
+                          "Última nota: 6/1", "RACAO SC 25KG", "Total: 520,00", "Cabeças: 120",
+                          "Qtde de Clientes: 3"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
+    EXPECT_TRUE(texto.contains(DataExtensoEmpresaRave()));
+    EXPECT_FALSE(texto.contains(QStringLiteral("GAMA")));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
