@@ -1,5 +1,6 @@
 -- Sales force and payroll: employees and company sections as the application shell reads them.
--- The employee and section screens add their columns to these CREATE TABLEs.
+-- The employee screen keeps every column of `fun`; the columns stay nullable for the other
+-- writers (user and cash-register screens), the screen requires what it requires.
 
 -- Company sections, numbered from 1 inside each department.
 CREATE TABLE sece (
@@ -19,6 +20,58 @@ CREATE TABLE fun (
     funcxcod integer,                       -- the employee's cash register
     funempparcod integer,                   -- the company the employee works for (emp)
     funcentrocustocod integer,              -- the employee's cost centre (vouchers' default)
+    -- Maintenance stamps of the employee screen: date and user (party) of creation and last change.
+    fundcad timestamp,
+    funusucad integer,
+    fundalt timestamp,
+    funusualt integer,
+    -- Employment contract.
+    funadmissao date,
+    fundemissao date,
+    fundentdoc date,                        -- documents delivered
+    fundtnasc date,
+    funmatricula varchar(20),
+    funpis varchar(20),
+    functps varchar(20),
+    funsindicato varchar(80),
+    -- Bank account for the salary, and filiation.
+    funbancod integer,
+    funag varchar(10),
+    funagdv varchar(10),
+    funcc varchar(10),
+    funccdv varchar(10),
+    funfili varchar(254),
+    funcodoperadorpdv integer,              -- operator code at the counter terminals
+    -- Simple payroll values.
+    funfolhasalario numeric(14,2),
+    funfolhaadicional numeric(14,2),
+    funfolhaajudacusto numeric(14,2),
+    funfolhadesconto numeric(14,2),
+    -- Full payroll values, vouchers and deductions (money and percentages).
+    funfolhavlsalario numeric(14,2),
+    funfolhavlsalariofam numeric(14,2),
+    funfolhavlgratificacao numeric(14,2),
+    funfolhavlquinquenio numeric(14,2),
+    funfolhapercinsalubridade numeric(7,4),
+    funfolhavlcomissao numeric(14,2),
+    funfolhavldescansosemanal numeric(14,2),
+    funfolhapercfgts numeric(7,4),
+    funvlvalealimentacao numeric(14,2),
+    funvlvalerefeicao numeric(14,2),
+    funvlvaletransporte numeric(14,2),
+    funvlvaleoutros numeric(14,2),
+    funvladiantamento numeric(14,2),
+    funfolhapercinss numeric(7,4),
+    funfolhapercvaletransp numeric(7,4),
+    funfolhapercvaleref numeric(7,4),
+    funfolhapercvalealim numeric(7,4),
+    funfolhavlmensalidsind numeric(14,2),
+    funfolhapercirrf numeric(7,4),
+    funfolhavldescirrf numeric(14,2),
+    funfolhavldependirrf numeric(14,2),
+    funfolhaivlpensaoalimenticia numeric(14,2),
+    fungerarfolha varchar(1),               -- "S" or "N"
+    fungerarvale varchar(1),                -- "S" or "N"
     CONSTRAINT fun_pkey PRIMARY KEY (funparcod),
     CONSTRAINT fun_funparcod_fkey FOREIGN KEY (funparcod) REFERENCES par (parcod),
     CONSTRAINT fun_funempparcod_fkey FOREIGN KEY (funempparcod) REFERENCES emp (empparcod),
@@ -27,10 +80,28 @@ CREATE TABLE fun (
         REFERENCES sece (secedepecod, sececod),
     CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod),
     CONSTRAINT fun_funcentrocustocod_fkey FOREIGN KEY (funcentrocustocod)
-        REFERENCES centro_custo (cc_id)
+        REFERENCES centro_custo (cc_id),
+    CONSTRAINT fun_funusucad_fkey FOREIGN KEY (funusucad) REFERENCES par (parcod),
+    CONSTRAINT fun_funusualt_fkey FOREIGN KEY (funusualt) REFERENCES par (parcod),
+    CONSTRAINT fun_funbancod_fkey FOREIGN KEY (funbancod) REFERENCES ban (bancod)
 );
 CREATE INDEX fun_funempparcod_idx ON fun (funempparcod);
 CREATE INDEX fun_funcentrocustocod_idx ON fun (funcentrocustocod);
+CREATE INDEX fun_funusucad_idx ON fun (funusucad);
+CREATE INDEX fun_funusualt_idx ON fun (funusualt);
+CREATE INDEX fun_funbancod_idx ON fun (funbancod);
+
+-- The quantity of each product a sales representative may sell (no company: one row per
+-- representative and product).
+CREATE TABLE cota_venda (
+    cv_ven_id integer NOT NULL,             -- representative (rca)
+    cv_pro_id integer NOT NULL,             -- product (pro)
+    cv_qtde integer,
+    CONSTRAINT cota_venda_pkey PRIMARY KEY (cv_ven_id, cv_pro_id),
+    CONSTRAINT cota_venda_cv_ven_id_fkey FOREIGN KEY (cv_ven_id) REFERENCES rca (rcaparcod),
+    CONSTRAINT cota_venda_cv_pro_id_fkey FOREIGN KEY (cv_pro_id) REFERENCES pro (procod)
+);
+CREATE INDEX cota_venda_cv_pro_id_idx ON cota_venda (cv_pro_id);
 
 -- Manual movements of a sales representative's debit/credit account, one row each. So far the
 -- columns the balance reads; the movements screen adds the rest.

@@ -6,6 +6,7 @@
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
+#include "crm/apoio/FrmApoio.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
@@ -22,4 +23,15 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formmensagem"), FormMensagem);
     // Also the main screen's "Acessar Caixa de Entrada".
     RegistraItemMenuClassico(QStringLiteral("UtilMensagem"), [] { MostrarForm(FormMensagem); });
+
+    // The customer-service screen, by status profile.
+    RegistroTelasInterno::RegistraAbertura(
+        QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
+        std::type_index(typeid(TFrmApoio)));
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioor"),
+                             [] { AbreFrmApoio(QStringLiteral("OR")); });
+    RegistraItemMenuClassico(QStringLiteral("VenPvApoioAC"),
+                             [] { AbreFrmApoio(QStringLiteral("AC")); });
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
+                             [] { AbreFrmApoio(QStringLiteral("AP")); });
 }

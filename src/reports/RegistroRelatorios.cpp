@@ -4,6 +4,8 @@
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliente.h"
+#include "reports/FormRelComissao.h"
 #include "reports/FormRelCliCompPro.h"
 #include "reports/FormRelCliQtdeAnimais.h"
 #include "reports/FormRelCompra.h"
@@ -11,6 +13,8 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/RelatoriosCliente.h"
+#include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -47,6 +51,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+    RegistraTela(QStringLiteral("formrellistacliente"), FormRelListaCliente);
+    RegistraTela(QStringLiteral("formrellistaclientecomodato"), FormRelListaClienteComodato);
+    RegistraTela(QStringLiteral("formrelrca"), FormRelRCA);
+    RegistraTela(QStringLiteral("relcomissaoliquidez"), RelComissaoLiquidez);
+    RegistraTela(QStringLiteral("formrelcomissao"), FormRelComissao);
 
     RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
     RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
@@ -99,6 +108,8 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
+    RegistrarRelatoriosComissao();
+    RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();

@@ -4,7 +4,11 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFun.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSecE.h"
+#include "salesforce/FrmCota_Venda.h"
+#include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -14,4 +18,10 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    RegistraTela(QStringLiteral("formsece"), FormSecE);
+
+    // Sales quotas ("frmcota_venda" runs the item) and employees.
+    RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
+    RegistraTela(QStringLiteral("formfun"), FormFun);
+    RegistrarRelatorioFuncionarios();
 }
