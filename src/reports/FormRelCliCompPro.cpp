@@ -70,9 +70,9 @@ const QString GrupoCliente =
     QStringLiteral(" group by parcod, pardes, parfone, mundes, munufsigla, cliducomp, "
                    "cli_cabecas_gado, cli_av_codigo, clircaparcod");
 
-const QStringList CamposCliente{"codigo",       "nome",       "telefone", "cidade",
-                                "uf",           "cabecas_gado", "area_venda", "vendedor",
-                                "dtultcompra",  "qtde",       "valor"};
+const QStringList CamposCliente{"codigo",      "nome",         "telefone",   "cidade",
+                                "uf",          "cabecas_gado", "area_venda", "vendedor",
+                                "dtultcompra", "qtde",         "valor"};
 const QStringList CamposProduto{"cod", "produto", "fornecedor", "qtde", "valor"};
 
 QString DataNome(const QDate &d)
@@ -109,16 +109,15 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
     TBandReport relatorio(canvas);
     relatorio.Top = 1;
     relatorio.Bottom = 28.7;
-    const QList<TReportColumn> colCli{
-        {QStringLiteral("Cliente"), 1, 5.2},
-        {QStringLiteral("Telefone"), 6.3, 2.2},
-        {QStringLiteral("Cidade/UF"), 8.6, 3.6},
-        {QStringLiteral("Cabeças"), 12.3, 1.3, TTextAlign::Right},
-        {QStringLiteral("Área"), 13.7, 0.9, TTextAlign::Right},
-        {QStringLiteral("Vendedor"), 14.7, 2.6},
-        {QStringLiteral("Últ.Compra"), 17.4, 1.6},
-        {QStringLiteral("Qtde"), 17.4, 1.2, TTextAlign::Right},
-        {QStringLiteral("Valor"), 18.7, 1.3, TTextAlign::Right}};
+    const QList<TReportColumn> colCli{{QStringLiteral("Cliente"), 1, 5.2},
+                                      {QStringLiteral("Telefone"), 6.3, 2.2},
+                                      {QStringLiteral("Cidade/UF"), 8.6, 3.6},
+                                      {QStringLiteral("Cabeças"), 12.3, 1.3, TTextAlign::Right},
+                                      {QStringLiteral("Área"), 13.7, 0.9, TTextAlign::Right},
+                                      {QStringLiteral("Vendedor"), 14.7, 2.6},
+                                      {QStringLiteral("Últ.Compra"), 17.4, 1.6},
+                                      {QStringLiteral("Qtde"), 17.4, 1.2, TTextAlign::Right},
+                                      {QStringLiteral("Valor"), 18.7, 1.3, TTextAlign::Right}};
     const QList<TReportColumn> colPro{{QStringLiteral("Produto"), 1.5, 8.5},
                                       {QStringLiteral("Fornecedor"), 10.1, 6.5},
                                       {QStringLiteral("Qtde"), 16.7, 1.5, TTextAlign::Right},
@@ -137,8 +136,8 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
                            c.value(10)};
     };
     const auto celulasPro = [](const QStringList &c) {
-        return QStringList{c.value(0) + QStringLiteral(" - ") + c.value(1), c.value(2),
-                           c.value(3), c.value(4)};
+        return QStringList{c.value(0) + QStringLiteral(" - ") + c.value(1), c.value(2), c.value(3),
+                           c.value(4)};
     };
     const QList<TReportColumn> &mestreCols = clientes ? colCli : colPro;
     const QList<TReportColumn> &detalheCols = clientes ? colPro : colCli;
@@ -193,14 +192,14 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
 
 void RegistrarProjetosCliCompPro()
 {
-    TDMImpressao::RegistrarProjetoRave(ProjetoCliXPro, [](TReportCanvas &c,
-                                                          const TParametrosRave &p) {
-        ProjetoCruzado(c, p, QStringLiteral("CLIENTES X PRODUTOS"), true);
-    });
-    TDMImpressao::RegistrarProjetoRave(ProjetoProXCli, [](TReportCanvas &c,
-                                                          const TParametrosRave &p) {
-        ProjetoCruzado(c, p, QStringLiteral("PRODUTOS X CLIENTES"), false);
-    });
+    TDMImpressao::RegistrarProjetoRave(
+        ProjetoCliXPro, [](TReportCanvas &c, const TParametrosRave &p) {
+            ProjetoCruzado(c, p, QStringLiteral("CLIENTES X PRODUTOS"), true);
+        });
+    TDMImpressao::RegistrarProjetoRave(
+        ProjetoProXCli, [](TReportCanvas &c, const TParametrosRave &p) {
+            ProjetoCruzado(c, p, QStringLiteral("PRODUTOS X CLIENTES"), false);
+        });
 }
 
 TFrmRelCliCompPro::TFrmRelCliCompPro(QWidget *parent)

@@ -32,9 +32,10 @@ const QString NotaVendaRebanho = QStringLiteral(
     "nfsta <> 'EX' and nfcod > 0 and exists (select 1 from opnf where opnfcod = nfopnfcod and "
     "opnftopnfcod = 'VE')");
 
-const QStringList CamposClienteRebanho{"pardes", "parcnpjcpf", "parrua", "parbai", "parcep",
-                                "mundes", "munufsigla", "parfone", "parfax", "clicontato",
-                                "cli_cabecas_gado", "vc", "nfnum", "nfserie", "nfdemi"};
+const QStringList CamposClienteRebanho{
+    "pardes",           "parcnpjcpf", "parrua",  "parbai",  "parcep",
+    "mundes",           "munufsigla", "parfone", "parfax",  "clicontato",
+    "cli_cabecas_gado", "vc",         "nfnum",   "nfserie", "nfdemi"};
 const QStringList CamposItemUltimaNota{"nfipprocod", "prodes", "nfiqtde", "nfivt"};
 
 } // namespace
@@ -87,8 +88,8 @@ void RegistrarProjetoCliQtdeAnimais()
                 c.PrintRight(20, y, QStringLiteral("Total: ") + v(11));
             } else if (marca == QStringLiteral("C2")) {
                 c.PrintLeft(1, y,
-                            v(2) + QStringLiteral(" - ") + v(3) + QStringLiteral(" - CEP ") +
-                                v(4) + QStringLiteral(" - ") + v(5) + QStringLiteral("/") + v(6));
+                            v(2) + QStringLiteral(" - ") + v(3) + QStringLiteral(" - CEP ") + v(4) +
+                                QStringLiteral(" - ") + v(5) + QStringLiteral("/") + v(6));
             } else {
                 c.PrintLeft(1, y,
                             QStringLiteral("Fone: ") + v(7) + QStringLiteral("  Fax: ") + v(8) +
@@ -107,8 +108,9 @@ void RegistrarProjetoCliQtdeAnimais()
         relatorio.Summary = [&p](TReportCanvas &c, double &y) {
             y += 0.3;
             c.SetFont(QStringLiteral("Arial"), 8, true);
-            c.PrintLeft(1, y, QStringLiteral("Qtde de Clientes: ") +
-                                  p.Parametro(QStringLiteral("QtdeClientes")));
+            c.PrintLeft(1, y,
+                        QStringLiteral("Qtde de Clientes: ") +
+                            p.Parametro(QStringLiteral("QtdeClientes")));
             y += 0.5;
         };
         relatorio.FooterHeight = 0.6;
@@ -150,8 +152,8 @@ TFrmRelCliQtdeAnimais::TFrmRelCliQtdeAnimais(QWidget *parent)
     DSPro->SetDataSet(QPro);
     DSPro->SetAutoEdit(false);
     QCli->AfterScroll = {this, &TFrmRelCliQtdeAnimais::QCliAfterScroll};
-    lookupCli_ = TCriadorLookup::Create(
-        EditCli, {EditCliDes}, bbCli, [](QObject *, int tipo, QString &sql) {
+    lookupCli_ =
+        TCriadorLookup::Create(EditCli, {EditCliDes}, bbCli, [](QObject *, int tipo, QString &sql) {
             sql = tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
                                              "parsit<>'I' and cliparcod=parcod")
                             : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as "
@@ -203,8 +205,7 @@ void TFrmRelCliQtdeAnimais::SelecionaClientes()
     f.AtribuiParametros(*QCli);
     AbreTabela(*QCli);
     QCli->FieldByName(QStringLiteral("vc")).SetDisplayFormat(QStringLiteral("#,##0.00"));
-    QCli->FieldByName(QStringLiteral("cli_cabecas_gado"))
-        .SetDisplayFormat(QStringLiteral("#,##0"));
+    QCli->FieldByName(QStringLiteral("cli_cabecas_gado")).SetDisplayFormat(QStringLiteral("#,##0"));
     QCli->Last();
     QCli->First();
 }
@@ -215,10 +216,11 @@ void TFrmRelCliQtdeAnimais::QCliAfterScroll(TDataSet &d)
         return;
     AplicaMascaraCPFCNPJ(d.FieldByName(QStringLiteral("parcnpjcpf")));
     QPro->Close();
-    QPro->Params().SetValues(VarArrayOf({d.FieldByName(QStringLiteral("nfnum")).AsInteger(),
-                                         d.FieldByName(QStringLiteral("nfserie")).AsString(),
-                                         d.FieldByName(QStringLiteral("nfparcod")).AsInteger(),
-                                         d.FieldByName(QStringLiteral("nfempparcod")).AsInteger()}));
+    QPro->Params().SetValues(
+        VarArrayOf({d.FieldByName(QStringLiteral("nfnum")).AsInteger(),
+                    d.FieldByName(QStringLiteral("nfserie")).AsString(),
+                    d.FieldByName(QStringLiteral("nfparcod")).AsInteger(),
+                    d.FieldByName(QStringLiteral("nfempparcod")).AsInteger()}));
     AbreTabela(*QPro);
     for (const char *c : {"nfiqtde", "nfivt"})
         QPro->FieldByName(QLatin1String(c)).SetDisplayFormat(QStringLiteral("#,##0.00"));

@@ -1,9 +1,9 @@
 #include "reports/FormRelPlano.h"
 
+#include "core/controls/FiltrosTecla.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RegistroForms.h"
-#include "core/controls/FiltrosTecla.h"
 #include "core/forms/RotinasCadastro.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ToolBar.h"

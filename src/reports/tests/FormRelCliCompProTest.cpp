@@ -1,14 +1,14 @@
 // "Vendas Geral" driven as a user: the statements behind the two printouts on a small sales
 // fixture (sales, a cancelled one, a bonus, a work copy, a sale on the last evening of the
 // period), both projects drawn to PDF, and the two exports read back from the Desktop.
+#include "reports/FormRelCliCompPro.h"
 #include "core/printing/FormExportaArq.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ToolBar.h"
-#include "reports/FormRelCliCompPro.h"
 #include "reports/FormRelCliQtdeAnimais.h"
-#include "platform/ui/ComboBox.h"
 #include "reports/tests/RelatoriosTestSupport.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
@@ -65,23 +65,63 @@ protected:
             QList<I> Itens;
         };
         const N notas[] = {
-            {750001, 1, 7501, ClienteAlfa, "FT", QDateTime(QDate(2025, 3, 5), QTime(10, 0)),
+            {750001,
+             1,
+             7501,
+             ClienteAlfa,
+             "FT",
+             QDateTime(QDate(2025, 3, 5), QTime(10, 0)),
              {{7501, 75011, 10, 2, 400}, {7502, 75021, 5, 0, 100}}},
             // The last evening of the period.
-            {750002, 2, 7501, ClienteBeta, "FT", QDateTime(QDate(2025, 3, 31), QTime(18, 0)),
+            {750002,
+             2,
+             7501,
+             ClienteBeta,
+             "FT",
+             QDateTime(QDate(2025, 3, 31), QTime(18, 0)),
              {{7501, 75011, 3, 0, 120}}},
-            {750003, 3, 7501, ClienteAlfa, "EX", QDateTime(QDate(2025, 3, 10), QTime(9, 0)),
+            {750003,
+             3,
+             7501,
+             ClienteAlfa,
+             "EX",
+             QDateTime(QDate(2025, 3, 10), QTime(9, 0)),
              {{7501, 75011, 100, 0, 9999}}},
-            {750004, 4, 7502, ClienteBeta, "FT", QDateTime(QDate(2025, 3, 12), QTime(9, 0)),
+            {750004,
+             4,
+             7502,
+             ClienteBeta,
+             "FT",
+             QDateTime(QDate(2025, 3, 12), QTime(9, 0)),
              {{7502, 75021, 7, 0, 777}}},
-            {-750005, 0, 7501, ClienteAlfa, "FT", QDateTime(QDate(2025, 3, 15), QTime(9, 0)),
+            {-750005,
+             0,
+             7501,
+             ClienteAlfa,
+             "FT",
+             QDateTime(QDate(2025, 3, 15), QTime(9, 0)),
              {{7501, 75011, 50, 0, 5555}}},
-            {750006, 6, 7501, ClienteAlfa, "FT", QDateTime(QDate(2025, 4, 2), QTime(9, 0)),
+            {750006,
+             6,
+             7501,
+             ClienteAlfa,
+             "FT",
+             QDateTime(QDate(2025, 4, 2), QTime(9, 0)),
              {{7502, 75021, 1, 0, 20}}},
             // Beta's number 2 again, in series 2; Alfa's highest number, cancelled.
-            {750007, 2, 7501, ClienteBeta, "FT", QDateTime(QDate(2025, 4, 20), QTime(9, 0)),
+            {750007,
+             2,
+             7501,
+             ClienteBeta,
+             "FT",
+             QDateTime(QDate(2025, 4, 20), QTime(9, 0)),
              {{7502, 75021, 2, 0, 50}}},
-            {750008, 8, 7501, ClienteAlfa, "EX", QDateTime(QDate(2025, 4, 25), QTime(9, 0)),
+            {750008,
+             8,
+             7501,
+             ClienteAlfa,
+             "EX",
+             QDateTime(QDate(2025, 4, 25), QTime(9, 0)),
              {{7502, 75021, 1, 0, 10}}},
         };
         for (const N &n : notas) {
@@ -140,8 +180,8 @@ protected:
             QStringList l;
             for (const QString &c : campos) {
                 TField &f = q.FieldByName(c);
-                const bool fracao = f.DataType() == ftFloat || f.DataType() == ftBCD ||
-                                    f.DataType() == ftCurrency;
+                const bool fracao =
+                    f.DataType() == ftFloat || f.DataType() == ftBCD || f.DataType() == ftCurrency;
                 l << (fracao && !f.IsNull() ? QString::number(f.AsFloat(), 'f', 2) : f.AsString());
             }
             linhas << l.join(u'|');
@@ -182,17 +222,24 @@ TEST_F(FormRelCliCompProTest, ClientesEProdutosDasVendas)
     const QStringList alfaMarco{"7101|CLIENTE ALFA|120|VENDEDOR UM|13.00|500.00"};
     const QStringList betaMarco{"7102|CLIENTE BETA|40||3.00|120.00"};
     const Caso casos[] = {
-        {"março", [](TFrmRelCliCompPro *) {}, alfaMarco + betaMarco,
+        {"março",
+         [](TFrmRelCliCompPro *) {},
+         alfaMarco + betaMarco,
          {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00", "7502|RACAO SC 25KG|FORN ALFA|5.00|100.00"}},
-        {"qualquer data", [](TFrmRelCliCompPro *t) { t->CheckQualquerData->SetChecked(true); },
+        {"qualquer data",
+         [](TFrmRelCliCompPro *t) { t->CheckQualquerData->SetChecked(true); },
          {"7101|CLIENTE ALFA|120|VENDEDOR UM|14.00|520.00", "7102|CLIENTE BETA|40||5.00|170.00"},
          {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00", "7502|RACAO SC 25KG|FORN ALFA|8.00|170.00"}},
-        {"cliente", [](TFrmRelCliCompPro *t) { t->EditCli->SetText(QStringLiteral("7102")); },
-         betaMarco, {"7501|MILHO SC 60KG|FORN ZETA|3.00|120.00"}},
-        {"produto", [](TFrmRelCliCompPro *t) { t->EditPro->SetText(QStringLiteral("7502")); },
+        {"cliente",
+         [](TFrmRelCliCompPro *t) { t->EditCli->SetText(QStringLiteral("7102")); },
+         betaMarco,
+         {"7501|MILHO SC 60KG|FORN ZETA|3.00|120.00"}},
+        {"produto",
+         [](TFrmRelCliCompPro *t) { t->EditPro->SetText(QStringLiteral("7502")); },
          {"7101|CLIENTE ALFA|120|VENDEDOR UM|5.00|100.00"},
          {"7502|RACAO SC 25KG|FORN ALFA|5.00|100.00"}},
-        {"fornecedor", [](TFrmRelCliCompPro *t) { t->EditForCod->SetText(QStringLiteral("7520")); },
+        {"fornecedor",
+         [](TFrmRelCliCompPro *t) { t->EditForCod->SetText(QStringLiteral("7520")); },
          QStringList{"7101|CLIENTE ALFA|120|VENDEDOR UM|8.00|400.00"} + betaMarco,
          {"7501|MILHO SC 60KG|FORN ZETA|11.00|520.00"}},
     };
@@ -228,9 +275,9 @@ TEST_F(FormRelCliCompProTest, ImprimeClientesXProdutosEProdutosXClientes)
     tela->RadioGroup1->SetItemIndex(0);
     Clica(tela->ToolButton1);
     const QString clientes = TextoImpresso();
-    for (const char *t : {"CLIENTES X PRODUTOS", "7101 - CLIENTE ALFA", "VENDEDOR UM",
-                          "7501 - MILHO SC 60KG", "FORN ZETA", "7102 - CLIENTE BETA", "Total Geral",
-                          "16", "620"})
+    for (const char *t :
+         {"CLIENTES X PRODUTOS", "7101 - CLIENTE ALFA", "VENDEDOR UM", "7501 - MILHO SC 60KG",
+          "FORN ZETA", "7102 - CLIENTE BETA", "Total Geral", "16", "620"})
         EXPECT_TRUE(clientes.contains(QString::fromUtf8(t))) << t << "\n" << clientes.toStdString();
     EXPECT_TRUE(clientes.contains(DataExtensoEmpresaRave()));
     for (const char *t : {"9999", "5555", "777", "GAMA"})
@@ -296,11 +343,15 @@ TEST_F(FormRelCliCompProTest, ExportaParaODesktop)
     RespondeMensagemContendo(dialogs, QStringLiteral("Exportação concluída.\r\n Arquivo: ") +
                                           clientes + QStringLiteral(" gerado no Desktop"));
     Clica(tela->tbExportar);
-    const QStringList linhas = le(clientes + QStringLiteral(".txt")).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+    const QStringList linhas =
+        le(clientes + QStringLiteral(".txt")).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 4) << linhas.join(u'\n').toStdString();
-    EXPECT_TRUE(linhas[1].contains(QStringLiteral("CLIENTE ALFA")) && linhas[1].contains(QStringLiteral("MILHO")));
-    EXPECT_TRUE(linhas[2].contains(QStringLiteral("CLIENTE ALFA")) && linhas[2].contains(QStringLiteral("RACAO")));
-    EXPECT_TRUE(linhas[3].contains(QStringLiteral("CLIENTE BETA")) && linhas[3].contains(QStringLiteral("MILHO")));
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral("CLIENTE ALFA")) &&
+                linhas[1].contains(QStringLiteral("MILHO")));
+    EXPECT_TRUE(linhas[2].contains(QStringLiteral("CLIENTE ALFA")) &&
+                linhas[2].contains(QStringLiteral("RACAO")));
+    EXPECT_TRUE(linhas[3].contains(QStringLiteral("CLIENTE BETA")) &&
+                linhas[3].contains(QStringLiteral("MILHO")));
 
     tela->EditCli->SetText(QStringLiteral("7101"));
     tela->EditCliDes->SetText(QStringLiteral("CLIENTE ALFA"));
@@ -378,9 +429,9 @@ TEST_F(FormRelCliCompProTest, ClientesPorRebanho)
     t->EditQtdeAnimais->SetText(QString());
     Clica(t->ToolButton1);
     const QString texto = TextoImpresso();
-    for (const char *s : {"CLIENTES X QTDE DE ANIMAIS", "CLIENTE ALFA", "111.444.777-35",
-                          "Última nota: 6/1", "RACAO SC 25KG", "Total: 520,00", "Cabeças: 120",
-                          "Qtde de Clientes: 3"})
+    for (const char *s :
+         {"CLIENTES X QTDE DE ANIMAIS", "CLIENTE ALFA", "111.444.777-35", "Última nota: 6/1",
+          "RACAO SC 25KG", "Total: 520,00", "Cabeças: 120", "Qtde de Clientes: 3"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(s))) << s << "\n" << texto.toStdString();
     EXPECT_TRUE(texto.contains(DataExtensoEmpresaRave()));
     EXPECT_FALSE(texto.contains(QStringLiteral("GAMA")));
