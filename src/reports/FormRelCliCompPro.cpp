@@ -107,8 +107,6 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
     TDataSet *cli = p.DataSet(ConexaoClientes);
     TDataSet *pro = p.DataSet(ConexaoProdutos);
     TBandReport relatorio(canvas);
-    relatorio.Top = 1;
-    relatorio.Bottom = 28.7;
     const QList<TReportColumn> colCli{{QStringLiteral("Cliente"), 1, 5.2},
                                       {QStringLiteral("Telefone"), 6.3, 2.2},
                                       {QStringLiteral("Cidade/UF"), 8.6, 3.6},
@@ -164,11 +162,7 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
         c.SetBold(false);
         return true;
     };
-    relatorio.PageHeader = [&p, titulo](TReportCanvas &c, double &y) {
-        CabecalhoEmpresaRave(c, p, y, titulo);
-        c.SetFont(QStringLiteral("Arial"), 7);
-        y += 0.8;
-    };
+    MolduraProjetoPlano(relatorio, p, titulo);
     if (clientes) {
         relatorio.SummaryHeight = 1;
         relatorio.Summary = [&p](TReportCanvas &c, double &y) {
@@ -180,11 +174,6 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
             y += 0.5;
         };
     }
-    relatorio.FooterHeight = 0.6;
-    relatorio.PageFooter = [](TReportCanvas &c, double y) {
-        c.SetFont(QStringLiteral("Arial"), 7);
-        c.PrintPageNumber(20, y + 0.1);
-    };
     relatorio.Execute();
 }
 

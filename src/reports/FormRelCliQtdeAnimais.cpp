@@ -48,8 +48,6 @@ void RegistrarProjetoCliQtdeAnimais()
         TDataSet *cli = p.DataSet(QStringLiteral("RvCli"));
         TDataSet *itens = p.DataSet(QStringLiteral("RvQPro"));
         TBandReport relatorio(canvas);
-        relatorio.Top = 1;
-        relatorio.Bottom = 28.7;
         relatorio.Columns = {{QStringLiteral("Código"), 1.5, 1.5, TTextAlign::Right},
                              {QStringLiteral("Produto"), 3.3, 9},
                              {QStringLiteral("Qtde"), 12.5, 2.5, TTextAlign::Right},
@@ -99,11 +97,7 @@ void RegistrarProjetoCliQtdeAnimais()
             }
             return true;
         };
-        relatorio.PageHeader = [&p](TReportCanvas &c, double &y) {
-            CabecalhoEmpresaRave(c, p, y, QStringLiteral("CLIENTES X QTDE DE ANIMAIS"));
-            c.SetFont(QStringLiteral("Arial"), 7);
-            y += 0.8;
-        };
+        MolduraProjetoPlano(relatorio, p, QStringLiteral("CLIENTES X QTDE DE ANIMAIS"));
         relatorio.SummaryHeight = 1;
         relatorio.Summary = [&p](TReportCanvas &c, double &y) {
             y += 0.3;
@@ -112,11 +106,6 @@ void RegistrarProjetoCliQtdeAnimais()
                         QStringLiteral("Qtde de Clientes: ") +
                             p.Parametro(QStringLiteral("QtdeClientes")));
             y += 0.5;
-        };
-        relatorio.FooterHeight = 0.6;
-        relatorio.PageFooter = [](TReportCanvas &c, double y) {
-            c.SetFont(QStringLiteral("Arial"), 7);
-            c.PrintPageNumber(20, y + 0.1);
         };
         relatorio.Execute();
     });

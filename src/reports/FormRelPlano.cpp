@@ -5,6 +5,8 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/printing/DMImpressao.h"
+#include "platform/print/TBandReport.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ToolBar.h"
 
@@ -70,4 +72,21 @@ void TFormRelPlano::FormClose(QObject *, TCloseAction &action)
 void TFormRelPlano::FormPaint(QObject *)
 {
     TrazFormsAuxiliaresFrente(nullptr);
+}
+
+void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
+                         const QString &titulo)
+{
+    relatorio.Top = 1;
+    relatorio.Bottom = 28.7;
+    relatorio.PageHeader = [&projeto, titulo](TReportCanvas &c, double &y) {
+        CabecalhoEmpresaRave(c, projeto, y, titulo);
+        c.SetFont(QStringLiteral("Arial"), 7);
+        y += 0.8;
+    };
+    relatorio.FooterHeight = 0.6;
+    relatorio.PageFooter = [](TReportCanvas &c, double y) {
+        c.SetFont(QStringLiteral("Arial"), 7);
+        c.PrintPageNumber(20, y + 0.1);
+    };
 }

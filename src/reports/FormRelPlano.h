@@ -3,6 +3,8 @@
 #include "platform/ui/Form.h"
 
 class QGridLayout;
+class TBandReport;
+struct TParametrosRave;
 class TGroupBox;
 class TToolBar;
 class TToolButton;
@@ -36,3 +38,8 @@ private:
     QGridLayout *grade_;
     bool teclas_;
 };
+
+// The frame of these screens' projects on A4: the company header with "Data" and `titulo` on
+// every page, the page number at the foot.
+void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
+                         const QString &titulo);
