@@ -10,6 +10,7 @@
 #include "platform/ui/ToolBar.h"
 #include "reports/FormRelCliQtdeAnimais.h"
 #include "reports/tests/RelatoriosTestSupport.h"
+#include "testsupport/ImagemTela.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -189,12 +190,13 @@ protected:
         return linhas.join(u'\n').toStdString();
     }
 
-    // The text of the last printout as PDF.
-    QString TextoImpresso()
+    // The text of the last printout as PDF (its first page kept as an artefact).
+    QString TextoImpresso(const QString &artefato)
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
         documento_.SaveToPdf(pdf);
+        PdfProbe::SaveArtefact(pdf, 1, artefato);
         return PdfProbe::Text(pdf);
     }
 
@@ -274,7 +276,8 @@ TEST_F(FormRelCliCompProTest, ImprimeClientesXProdutosEProdutosXClientes)
 {
     tela->RadioGroup1->SetItemIndex(0);
     Clica(tela->ToolButton1);
-    const QString clientes = TextoImpresso();
+    GuardaImagemTela(*tela, QStringLiteral("FrmRelCliCompPro"));
+    const QString clientes = TextoImpresso(QStringLiteral("CliXPro"));
     for (const char *t :
          {"CLIENTES X PRODUTOS", "7101 - CLIENTE ALFA", "VENDEDOR UM", "7501 - MILHO SC 60KG",
           "FORN ZETA", "7102 - CLIENTE BETA", "Total Geral", "16", "620"})
@@ -287,7 +290,7 @@ TEST_F(FormRelCliCompProTest, ImprimeClientesXProdutosEProdutosXClientes)
 
     tela->RadioGroup1->SetItemIndex(-1);
     Clica(tela->ToolButton1);
-    const QString produtos = TextoImpresso();
+    const QString produtos = TextoImpresso(QStringLiteral("ProXCli"));
     EXPECT_TRUE(produtos.contains(QStringLiteral("PRODUTOS X CLIENTES")));
     const int milho = produtos.indexOf(QStringLiteral("7501 - MILHO SC 60KG"));
     const int racao = produtos.indexOf(QStringLiteral("7502 - RACAO SC 25KG"));
@@ -428,7 +431,8 @@ TEST_F(FormRelCliCompProTest, ClientesPorRebanho)
     EXPECT_EQ(impressos_, 0);
     t->EditQtdeAnimais->SetText(QString());
     Clica(t->ToolButton1);
-    const QString texto = TextoImpresso();
+    GuardaImagemTela(*t, QStringLiteral("FrmRelCliQtdeAnimais"));
+    const QString texto = TextoImpresso(QStringLiteral("CliQtdeAnimais"));
     for (const char *s :
          {"CLIENTES X QTDE DE ANIMAIS", "CLIENTE ALFA", "111.444.777-35", "Última nota: 6/1",
           "RACAO SC 25KG", "Total: 520,00", "Cabeças: 120", "Qtde de Clientes: 3"})
