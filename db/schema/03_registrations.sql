@@ -893,7 +893,8 @@ CREATE TABLE clirca (
     CONSTRAINT clirca_clircarcaparcod_fkey
         FOREIGN KEY (clircarcaparcod) REFERENCES rca (rcaparcod)
 );
-CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod);
+-- A representative's alternative clients, read from the index alone.
+CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod, clircacliparcod);
 
 CREATE TABLE clipp (
     clippcliparcod integer NOT NULL,

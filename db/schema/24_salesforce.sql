@@ -252,3 +252,53 @@ END;
 $$;
 CREATE TRIGGER comissao_crce AFTER INSERT OR UPDATE OR DELETE ON comissao
     FOR EACH ROW EXECUTE FUNCTION comissao_crce();
+
+-- Sales goals and campaigns: one row per goal (its kinds are the texts of the goal screens'
+-- group and item kinds) and its targets, one row per goal, group and item. The administration
+-- of goals and campaigns writes the value and positivation targets with their types and prizes;
+-- the goals by group and item kind write quantity, weight and litres on the same rows.
+CREATE SEQUENCE meta_metacod_seq;
+CREATE TABLE meta (
+    metacod integer NOT NULL DEFAULT nextval('meta_metacod_seq'),
+    metausuparcod integer,                  -- user who saved it last (party)
+    metahorario timestamp,                  -- server time of the last save
+    metades varchar(254) NOT NULL,
+    metasta varchar(1) NOT NULL DEFAULT 'A', -- "A" active, "I" inactive
+    metadtini date,                         -- validity
+    metadtfim date,
+    metanumdia integer,                     -- days of the period
+    metagrupo varchar(60),                  -- group kind ("EMPRESA", "VENDEDOR" …)
+    metaitem varchar(60),                   -- item kind ("VENDEDOR", "DISTRIBUICAO" …)
+    metatipopremio varchar(1),              -- "P" percentage, "V" amount
+    metavlpremio numeric(14,4),
+    CONSTRAINT meta_pkey PRIMARY KEY (metacod),
+    CONSTRAINT meta_metausuparcod_fkey FOREIGN KEY (metausuparcod) REFERENCES par (parcod)
+);
+ALTER SEQUENCE meta_metacod_seq OWNED BY meta.metacod;
+CREATE INDEX meta_metausuparcod_idx ON meta (metausuparcod);
+CREATE INDEX meta_vigencia_idx ON meta (metadtini, metadtfim);
+
+-- The group and item codes name rows of several tables (representative, company, distribution,
+-- category …) by the goal's kinds, so they carry no foreign key.
+CREATE TABLE metai (
+    metaimetacod integer NOT NULL,
+    metaigrupocod integer NOT NULL,         -- representative, company or 0, by kind
+    metaiitemcod integer NOT NULL,          -- representative, distribution, category … by kind
+    metaiobjvltipo varchar(1),              -- "V" value, "P" percentage
+    metaiobjvl numeric(14,4),
+    metaiobjvlpremio numeric(14,4),
+    metaiobjposprotipo varchar(1),          -- product positivation
+    metaiobjpospro numeric(14,4),
+    metaiobjpospropremio numeric(14,4),
+    metaiobjposclitipo varchar(1),          -- client positivation
+    metaiobjposcli numeric(14,4),
+    metaiobjposclipremio numeric(14,4),
+    metaiobjqt numeric(14,4),               -- quantity, weight, litres
+    metaiobjpeso numeric(14,4),
+    metaiobjlitro numeric(14,4),
+    CONSTRAINT pk_metai PRIMARY KEY (metaimetacod, metaigrupocod, metaiitemcod),
+    CONSTRAINT metai_metaimetacod_fkey FOREIGN KEY (metaimetacod) REFERENCES meta (metacod)
+        ON DELETE CASCADE
+);
+-- The goal value of an item over the goals covering a period.
+CREATE INDEX metai_metaiitemcod_idx ON metai (metaiitemcod);

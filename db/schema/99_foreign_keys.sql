@@ -865,3 +865,8 @@ CREATE INDEX IF NOT EXISTS pci_pcigtcfopcod_idx ON pci (pcigtcfopcod);
 ALTER TABLE conf ADD CONSTRAINT conf_conflaycntuetiq_fkey
     FOREIGN KEY (conflaycntuetiq) REFERENCES confgetiq (confgetiqid);
 CREATE INDEX IF NOT EXISTS conf_conflaycntuetiq_idx ON conf (conflaycntuetiq);
+
+-- The client's last visit, kept by the customer-service screen; deleting the visit clears it.
+ALTER TABLE cli ADD CONSTRAINT cli_cli_id_ult_visita_fkey
+    FOREIGN KEY (cli_id_ult_visita) REFERENCES visitas (visitas_cod) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS cli_cli_id_ult_visita_idx ON cli (cli_id_ult_visita);

@@ -7,6 +7,8 @@
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/visitas/FrmManVisitas.h"
+#include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
@@ -24,6 +26,12 @@ void RegistrarTelasCRM()
     // Also the main screen's "Acessar Caixa de Entrada".
     RegistraItemMenuClassico(QStringLiteral("UtilMensagem"), [] { MostrarForm(FormMensagem); });
 
+    // Client visits.
+    RegistraTela(QStringLiteral("frmmanvisitas"), FrmManVisitas);
+    RegistraItemMenuClassico(QStringLiteral("ApoioManVisitas"), [] { MostrarForm(FrmManVisitas); });
+    RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
+    RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
+                             [] { MostrarForm(FrmReagVisitas); });
     // The customer-service screen, by status profile.
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },

@@ -1,7 +1,9 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormConsultaPreco.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
+#include "reports/FormListPro.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
 #include "reports/FormRelCliCompPro.h"
@@ -13,6 +15,9 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FrmRelEst.h"
+#include "reports/FrmRelEstPreco.h"
+#include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
@@ -94,6 +99,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
     RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
     RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+    // Price quotation and the stock listings with their grids.
+    RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
+    RegistraTela(QStringLiteral("formlistpro"), FormListPro);
+    RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
+    RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
 
     // Sales crossed by client and product.
     RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
@@ -113,6 +123,9 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+
+    // The stock relation printed from its grid screen.
+    RegistrarRelatorioRelacaoEstoque();
 
     RegistrarProjetosCliCompPro();
     RegistrarProjetoCliQtdeAnimais();

@@ -5,6 +5,7 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormFun.h"
+#include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FrmCota_Venda.h"
@@ -24,4 +25,7 @@ void RegistrarTelasForcaVendas()
     RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
     RegistraTela(QStringLiteral("formfun"), FormFun);
     RegistrarRelatorioFuncionarios();
+
+    // Goals and campaigns.
+    RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
 }
