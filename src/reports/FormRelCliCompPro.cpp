@@ -229,16 +229,6 @@ void TFrmRelCliCompPro::MontaTela()
              bbForn);
     EditForDes->setEnabled(false);
 
-    QCli = new TQuery(&dbvux(), this);
-    QCli->setObjectName(QStringLiteral("QCli"));
-    QPro = new TQuery(&dbvux(), this);
-    QPro->setObjectName(QStringLiteral("QPro"));
-    DSCli = new TDataSource(this);
-    DSCli->SetDataSet(QCli);
-    DSCli->SetAutoEdit(false);
-    DSPro = new TDataSource(this);
-    DSPro->SetDataSet(QPro);
-    DSPro->SetAutoEdit(false);
     QCli->AfterScroll = {this, &TFrmRelCliCompPro::QCliAfterScroll};
     QPro->AfterScroll = {this, &TFrmRelCliCompPro::QProAfterScroll};
 
@@ -264,11 +254,7 @@ void TFrmRelCliCompPro::FormDestroy(QObject *)
 void TFrmRelCliCompPro::RetornaSQL(QObject *sender, int tipo, QString &sql) const
 {
     if (sender == EditCli || sender == bbCli)
-        sql = tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
-                                         "parsit<>'I' and cliparcod=parcod")
-                        : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF "
-                                         "from par join cli on pardes like :0 and parsit<>'I' and "
-                                         "cliparcod=parcod order by pardes;");
+        sql = SQLClienteAtivo(tipo);
     else if (sender == EditForCod || sender == bbForn)
         sql = tipo == 1 ? QStringLiteral("select distinct pardes as fornecedor from par join fpe "
                                          "on fpeforparcod = parcod and fpeforparcod =:0")

@@ -49,8 +49,6 @@ public:
     TSpeedButton *bbCli;
     TEdit *EditForCod, *EditForDes;
     TSpeedButton *bbForn;
-    TQuery *QCli, *QPro;
-    TDataSource *DSCli, *DSPro;
 
     void FormDestroy(QObject *sender);
     void ToolButton1Click(QObject *sender);

@@ -125,29 +125,15 @@ TFrmRelCliQtdeAnimais::TFrmRelCliQtdeAnimais(QWidget *parent)
     EditQtdeAnimais = l.Edit(0, 2, "EditQtdeAnimais", "Qtde de Animais");
     l.Codigo(1, 0, "Cliente", "EditCli", EditCli, "EditCliDes", EditCliDes, "bbCli", bbCli);
 
-    QCli = new TQuery(&dbvux(), this);
-    QCli->setObjectName(QStringLiteral("QCli"));
-    QPro = new TQuery(&dbvux(), this);
-    QPro->setObjectName(QStringLiteral("QPro"));
     QPro->SQL().SetText(QStringLiteral(
         "select nfi.*, cast((select segdes||' '||ssegdes from seg join pro on procod = "
         "nfipprocod and segcod = prosegcod join sseg on ssegcod = prossegcod) as varchar(254)) "
         "as prodes from nfi where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
         "nfinfempparcod = :3 order by nfiseq"));
-    DSCli = new TDataSource(this);
-    DSCli->SetDataSet(QCli);
-    DSCli->SetAutoEdit(false);
-    DSPro = new TDataSource(this);
-    DSPro->SetDataSet(QPro);
-    DSPro->SetAutoEdit(false);
     QCli->AfterScroll = {this, &TFrmRelCliQtdeAnimais::QCliAfterScroll};
     lookupCli_ =
         TCriadorLookup::Create(EditCli, {EditCliDes}, bbCli, [](QObject *, int tipo, QString &sql) {
-            sql = tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
-                                             "parsit<>'I' and cliparcod=parcod")
-                            : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as "
-                                             "CPF from par join cli on pardes like :0 and "
-                                             "parsit<>'I' and cliparcod=parcod order by pardes;");
+            sql = SQLClienteAtivo(tipo);
         });
     OnDestroy = {this, &TFrmRelCliQtdeAnimais::FormDestroy};
 }

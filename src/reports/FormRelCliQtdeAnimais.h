@@ -30,8 +30,6 @@ public:
     TEdit *EditQtdeAnimais;
     TEdit *EditCli, *EditCliDes;
     TSpeedButton *bbCli;
-    TQuery *QCli, *QPro;
-    TDataSource *DSCli, *DSPro;
 
     void FormDestroy(QObject *sender);
     void ToolButton1Click(QObject *sender);

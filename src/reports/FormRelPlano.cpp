@@ -1,11 +1,14 @@
 #include "reports/FormRelPlano.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/printing/DMImpressao.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
 #include "platform/print/TBandReport.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ToolBar.h"
@@ -37,6 +40,16 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
     grade_ = new QGridLayout(GroupBox1);
     v->addWidget(GroupBox1);
     v->addStretch(1);
+    QCli = new TQuery(&dbvux(), this);
+    QCli->setObjectName(QStringLiteral("QCli"));
+    QPro = new TQuery(&dbvux(), this);
+    QPro->setObjectName(QStringLiteral("QPro"));
+    DSCli = new TDataSource(this);
+    DSCli->SetDataSet(QCli);
+    DSCli->SetAutoEdit(false);
+    DSPro = new TDataSource(this);
+    DSPro->SetDataSet(QPro);
+    DSPro->SetAutoEdit(false);
     OnShow = {this, &TFormRelPlano::FormShow};
     if (teclas) {
         OnKeyPress = {this, &TFormRelPlano::FormKeyPress};
@@ -44,6 +57,15 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
     }
     OnClose = {this, &TFormRelPlano::FormClose};
     OnPaint = {this, &TFormRelPlano::FormPaint};
+}
+
+QString TFormRelPlano::SQLClienteAtivo(int tipo)
+{
+    return tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
+                                      "parsit<>'I' and cliparcod=parcod")
+                     : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF "
+                                      "from par join cli on pardes like :0 and parsit<>'I' and "
+                                      "cliparcod=parcod order by pardes;");
 }
 
 void TFormRelPlano::FormShow(QObject *)

@@ -3,6 +3,8 @@
 #include "platform/ui/Form.h"
 
 class QGridLayout;
+class TDataSource;
+class TQuery;
 class TBandReport;
 struct TParametrosRave;
 class TGroupBox;
@@ -23,12 +25,18 @@ public:
     TToolBar *ToolBar1;
     TToolButton *ToolButton1, *tbExportar, *tbAjuda, *tbSair;
     TGroupBox *GroupBox1;
+    // The clients and the products (or items) the projects read, with their data sources.
+    TQuery *QCli, *QPro;
+    TDataSource *DSCli, *DSPro;
 
     void FormShow(QObject *sender);
     void FormKeyPress(QObject *sender, QChar &key);
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void FormClose(QObject *sender, TCloseAction &action);
     void FormPaint(QObject *sender);
+
+    // The client lookup of these screens: active clients by code (kind 1) or by name (kind 2).
+    static QString SQLClienteAtivo(int tipo);
 
 protected:
     // The filter box's grid.
