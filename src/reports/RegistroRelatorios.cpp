@@ -7,6 +7,8 @@
 #include "reports/FormListPro.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
 #include "reports/FormRelCliente.h"
 #include "reports/FormRelComissao.h"
 #include "reports/FormRelCompra.h"
@@ -114,6 +116,12 @@ void RegistrarTelasRelatorios()
 
     // The management reports hub (read in the companion report reader).
     RegistraTela(QStringLiteral("formgerencial"), FormGerencial);
+
+    // Sales crossed by client and product.
+    RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
+                             [] { MostrarForm(FrmRelCliCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("relcliqtdeanimais"),
+                             [] { MostrarForm(FrmRelCliQtdeAnimais); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -132,6 +140,10 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatorioRelacaoEstoque();
     // The average price screens' projects.
     RegistrarProjetosPrecoMedio();
+
+    // The projects of sales crossed by client and product and of clients by herd size.
+    RegistrarProjetosCliCompPro();
+    RegistrarProjetoCliQtdeAnimais();
 
     // The management hub's reports, for the report reader (after the ones it reuses).
     RegistrarRelatoriosGerencial();
