@@ -1,13 +1,17 @@
 #include "core/forms/FormMens.h"
 #include "crm/visitas/ComentariosVisita.h"
 #include "crm/visitas/FrmAddVisita.h"
+#include "crm/visitas/FrmManVisitasVisu.h"
 #include "crm/visitas/tests/FixtureVisitas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/ImagemTela.h"
+#include "platform/db/TQuery.h"
 
 namespace {
 
@@ -146,4 +150,90 @@ TEST_F(ComentariosVisitaTest, DialogoDaProximaVisita)
     EXPECT_EQ(dialogo.DataHora(), agora.addDays(1));
     EXPECT_EQ(dialogo.Tipo(), QStringLiteral("R"));
     EXPECT_EQ(dialogo.Observacao(), QStringLiteral("Levar catálogo"));
+}
+
+// The sheet as the users meet it: the manager opens visit 90 ("I" shown as "Interna"), corrects
+// only its date (the nature stays "I", the empty type stays NULL) and writes a comment; the
+// seller opens it to answer: "Responder" only on the unanswered comment, the answer kept under
+// the comment's own key; only the author may delete it; the manager deletes the visit.
+TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
+{
+    ExecutaSQL(QStringLiteral("update visitas set visitas_nat = 'I', visitas_obs = 'Levar tabela' "
+                              "where visitas_cod = 90"));
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) values ('gerente', 10), "
+                              "('vend2', 11)"));
+    QStringList mensagens;
+    auto mensagem = [&](TScriptedDialogs &d, TModalResult r) {
+        d.AnswerForm(QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) -> TModalResult {
+            const QString texto = static_cast<TFormMens &>(mens).DialogText();
+            mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
+            return r;
+        });
+    };
+    Sessao.Login = QStringLiteral("gerente");
+    {
+        TFrmManVisitasVisu f;
+        f.PodeAlterar = f.PodeExcluir = true;
+        f.Carrega(90, QStringLiteral("G"));
+        EXPECT_EQ(f.Caption(), QStringLiteral("Visita"));
+        EXPECT_EQ(f.ComboNat->Text(), QStringLiteral("Interna"));
+        EXPECT_EQ(f.ComboTipo->ItemIndex(), -1);
+        EXPECT_EQ(f.MemoTexto->Text(), QStringLiteral("Levar tabela"));
+        EXPECT_FALSE(f.ComboNat->isEnabled());
+        EXPECT_TRUE(f.BtnIncluirCom->isEnabled());
+        EXPECT_FALSE(f.BtnExcluirCom->isEnabled()); // no comment yet
+        f.BtnAlterar->click();
+        EXPECT_TRUE(f.ComboNat->isEnabled());
+        EXPECT_FALSE(f.BtnExcluir->isEnabled());
+        f.QVisita->FieldByName(QStringLiteral("visitas_data_agendamento"))
+            .SetValue(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
+        f.BtnGravar->click();
+        EXPECT_FALSE(f.BtnGravar->isEnabled());
+        EXPECT_EQ(Esperado("select coalesce(visitas_tipo, '-') || visitas_nat || "
+                           "to_char(visitas_data_agendamento, 'DD HH24') from visitas "
+                           "where visitas_cod = 90"),
+                  QStringLiteral("-I02 10"));
+
+        f.BtnIncluirCom->click();
+        EXPECT_FALSE(f.MemoComentario->ReadOnly());
+        f.MemoComentario->setPlainText(QStringLiteral("Cliente pediu retorno"));
+        f.BtnGravarCom->click();
+        EXPECT_TRUE(f.MemoComentario->ReadOnly());
+        EXPECT_EQ(f.LabelcDe->Caption(), QStringLiteral("De: VENDEDOR UM"));
+        EXPECT_TRUE(f.BtnExcluirCom->isEnabled()); // the author
+        GuardaImagemTela(f, QStringLiteral("crm-folha-visita"));
+    }
+    const int id = Esperado("select max(vc_id) from visita_comentario where vc_visitas_cod = 90")
+                       .toInt();
+
+    Sessao.Login = QStringLiteral("vend2");
+    {
+        TFrmManVisitasVisu f;
+        f.Carrega(90, QStringLiteral("V"));
+        EXPECT_EQ(f.BtnIncluirCom->Caption(), QStringLiteral("Responder"));
+        EXPECT_FALSE(f.BtnAlterar->isVisible());
+        EXPECT_EQ(f.MemoComentario->Text(), QStringLiteral("Cliente pediu retorno"));
+        EXPECT_TRUE(f.BtnIncluirCom->isEnabled());
+        EXPECT_FALSE(f.BtnExcluirCom->isEnabled()); // not the author
+        f.BtnIncluirCom->click();
+        f.MemoResposta->setPlainText(QStringLiteral("Retorno marcado"));
+        f.BtnGravarCom->click();
+        EXPECT_EQ(f.QComentario->FieldByName(QStringLiteral("vc_id")).AsInteger(), id);
+        EXPECT_EQ(f.LabelrDe->Caption(), QStringLiteral("De: VENDEDOR DOIS"));
+        EXPECT_FALSE(f.BtnIncluirCom->isEnabled()); // answered
+    }
+    EXPECT_EQ(Comentario(id), QStringLiteral("10:S:11:truetrue:Cliente pediu retorno/Retorno marcado"));
+
+    Sessao.Login = QStringLiteral("gerente");
+    {
+        TScriptedDialogs dialogs;
+        TFrmManVisitasVisu f;
+        f.PodeAlterar = f.PodeExcluir = true;
+        f.Carrega(90, QStringLiteral("G"));
+        mensagem(dialogs, mrYes);
+        f.BtnExcluir->click();
+        EXPECT_EQ(mensagens.takeLast(), QStringLiteral("Tem certeza que deseja excluir esta visita?"));
+    }
+    EXPECT_EQ(Esperado("select count(*) from visitas where visitas_cod = 90"), QStringLiteral("0"));
+    ExecutaSQL(QStringLiteral("delete from usu where usulogin in ('gerente', 'vend2')"));
 }
