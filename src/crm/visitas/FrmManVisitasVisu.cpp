@@ -22,6 +22,9 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/StatusBar.h"
+#include "sales/ControlesPV.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
@@ -30,6 +33,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -220,6 +224,42 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     BtnUltimo = Botao(TabSheetVisita, botoesCom, "BtnUltimo", ">|");
     pagina->addLayout(botoesCom);
 
+    TabSheetPedido = new TTabSheet(PageControl1);
+    TabSheetPedido->SetName(QStringLiteral("TabSheetPedido"));
+    TabSheetPedido->SetCaption(QStringLiteral("Pedido"));
+    auto *pedido = new QVBoxLayout(TabSheetPedido);
+    QPedido = new TQuery(&dbvux(), this);
+    QPedido->setObjectName(QStringLiteral("QPedido"));
+    QPedido->SQL().SetText(
+        QStringLiteral("select * from pv where pvcod=:0  and pvempparcod=:1 and pvsta<>'EX'"));
+    DsPedido = new TDataSource(this);
+    DsPedido->SetDataSet(QPedido);
+    QItens = new TQuery(&dbvux(), this);
+    QItens->setObjectName(QStringLiteral("QItens"));
+    QItens->SQL().SetText(
+        QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+    DsItens = new TDataSource(this);
+    DsItens->SetDataSet(QItens);
+    LabelCodPedido = new TLabel(TabSheetPedido);
+    LabelCodPedido->SetName(QStringLiteral("LabelCodPedido"));
+    pedido->addWidget(LabelCodPedido);
+    TLabel *semUso = nullptr, *semUso2 = nullptr;
+    MemoObsNF = MemoComLegendas(TabSheetPedido, pedido, "MemoObsNF", "Observação para a Nota",
+                                semUso, semUso2);
+    MemoDadosCob = MemoComLegendas(TabSheetPedido, pedido, "MemoDadosCob", "Dados de Cobrança",
+                                   semUso, semUso2);
+    DBGridItens = CriaGradeLeitura(TabSheetPedido, QStringLiteral("DBGridItens"), DsItens);
+    AdicionaColunas(*DBGridItens, {{"pviprocod", "Produto"},
+                                   {"pviqtde", "Qtde"},
+                                   {"pvivv", "Vl. Unit."},
+                                   {"pvivvate", "Vl. Atendido"}});
+    pedido->addWidget(DBGridItens, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetName(QStringLiteral("StatusBar1"));
+    for (int largura : {300, 200, 200})
+        StatusBar1->Panels().Add().SetWidth(largura);
+    v->addWidget(StatusBar1);
+
     BtnAlterar->OnClick = {this, &TFrmManVisitasVisu::BtnAlterarClick};
     BtnGravar->OnClick = {this, &TFrmManVisitasVisu::BtnGravarClick};
     BtnExcluir->OnClick = {this, &TFrmManVisitasVisu::BtnExcluirClick};
@@ -265,7 +305,47 @@ void TFrmManVisitasVisu::Carrega(int visita, const QString &modo)
     QVisita->Params().Items(0).SetValue(visita);
     QVisita->Open();
     MostraVisita();
+    MostraPedido();
     AbreComentarios(0);
+}
+
+void TFrmManVisitasVisu::MostraPedido()
+{
+    const TField &campo = QVisita->FieldByName(QStringLiteral("visitas_cod_pedido"));
+    const int pedido = campo.IsNull() ? 0 : campo.AsInteger();
+    const Variant parametros = VarArrayOf({pedido, Sessao.CodigoEmpresa});
+    for (TQuery *q : {QPedido, QItens}) {
+        q->Close();
+        q->Params().Items(0).SetValue(pedido);
+        q->Params().Items(1).SetValue(Sessao.CodigoEmpresa);
+        q->Open();
+    }
+    const bool tem = !QPedido->IsEmpty();
+    LabelCodPedido->SetCaption(tem ? QStringLiteral(" Código => ") + QString::number(pedido)
+                                   : QString());
+    MemoObsNF->Lines().SetText(
+        tem ? RetornaValorSQL(QStringLiteral("select pvobs from pv where pvcod = :0 and "
+                                             "pvempparcod = :1"),
+                              parametros)
+                  .AsString()
+            : QString());
+    MemoDadosCob->Lines().SetText(
+        tem ? RetornaValorSQL(QStringLiteral("select pvdadoscob from pv where pvcod = :0 and "
+                                             "pvempparcod = :1"),
+                              parametros)
+                  .AsString()
+            : QString());
+    // The gross weight of the items, by each item's packaging, in one statement.
+    const double peso =
+        tem ? RetornaValorSQL(
+                  QStringLiteral("select coalesce(sum(pviqtde*uvepesob),0) from pvi left join uve "
+                                 "on uveestempparcod=pvipvempparcod and uveestprocod=pviprocod "
+                                 "and uvessegcod=pviuvessegcod where pvipvcod=:0 and "
+                                 "pvipvempparcod=:1"),
+                  parametros)
+                  .AsFloat()
+            : 0.0;
+    StatusBar1->Panels()[2].SetText(QStringLiteral("PESO TOTAL: ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(peso, 'f', peso == 0 ? 0 : 2));
 }
 
 bool TFrmManVisitasVisu::EditandoVisita() const

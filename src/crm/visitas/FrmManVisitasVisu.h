@@ -12,6 +12,8 @@ class TDBEdit;
 class TLabel;
 class TMemo;
 class TPageControl;
+class TDBGrid;
+class TStatusBar;
 class TQuery;
 class TTabSheet;
 class TUpdateSQL;
@@ -41,7 +43,14 @@ public:
     TUpdateSQL *UsVisita;
     TDataSource *DsVisita, *DsComentario;
     TPageControl *PageControl1;
-    TTabSheet *TabSheetVisita;
+    TTabSheet *TabSheetVisita, *TabSheetPedido;
+    TStatusBar *StatusBar1;
+    // Page "Pedido": the visit's order (read-only).
+    TQuery *QPedido, *QItens;
+    TDataSource *DsPedido, *DsItens;
+    TLabel *LabelCodPedido;
+    TMemo *MemoObsNF, *MemoDadosCob;
+    TDBGrid *DBGridItens;
     TDBEdit *DBEditCodigo, *DBEditAgendamento, *DBEditVendLancou, *DBEditRealizacao,
         *DBEditVendRealizou, *DBEditLancamento;
     TComboBox *ComboTipo, *ComboAtend, *ComboNat;
@@ -64,6 +73,7 @@ public:
 
 private:
     void MostraVisita();
+    void MostraPedido();
     void MostraComentario();
     void AbreComentarios(int manterChave);
     void AtualizaBotoes();

@@ -9,6 +9,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/ImagemTela.h"
 #include "platform/db/TQuery.h"
@@ -179,6 +180,8 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
         EXPECT_EQ(f.ComboNat->Text(), QStringLiteral("Interna"));
         EXPECT_EQ(f.ComboTipo->ItemIndex(), -1);
         EXPECT_EQ(f.MemoTexto->Text(), QStringLiteral("Levar tabela"));
+        EXPECT_EQ(f.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 0")); // no order
+        EXPECT_TRUE(f.MemoObsNF->Text().isEmpty());
         EXPECT_FALSE(f.ComboNat->isEnabled());
         EXPECT_TRUE(f.BtnIncluirCom->isEnabled());
         EXPECT_FALSE(f.BtnExcluirCom->isEnabled()); // no comment yet

@@ -157,6 +157,9 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
         auto &folha = static_cast<TFrmManVisitasVisu &>(form);
         EXPECT_EQ(folha.DBEditCodigo->Text(), QStringLiteral("2"));
         EXPECT_EQ(folha.ComboTipo->Text(), QStringLiteral("Retorno"));
+        EXPECT_EQ(folha.LabelCodPedido->Caption(), QStringLiteral(" Código => 700"));
+        EXPECT_EQ(folha.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 0"));
+        GuardaImagemTela(folha, QStringLiteral("crm-folha-visita-lista"));
         folha.PodeAlterar = true;
         folha.Carrega(2, folha.Modo);
         folha.BtnAlterar->click();
