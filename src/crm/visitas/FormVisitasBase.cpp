@@ -660,5 +660,6 @@ void TFormVisitasBase::Visualizar1Click(QObject *)
     if (!QVisitas->Active() || QVisitas->IsEmpty())
         return;
     TFrmManVisitasVisu::AbreVisita(
-        QVisitas->FieldByName(QStringLiteral("visitas_cod")).AsInteger(), QStringLiteral("G"));
+        QVisitas->FieldByName(QStringLiteral("visitas_cod")).AsInteger(), QStringLiteral("G"),
+        objectName().toLower());
 }

@@ -122,7 +122,7 @@ void Legendas(TLabel *de, TLabel *data, const TField &autor, const TField &quand
 
 } // namespace
 
-TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
+TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FrmManVisitasVisu"));
     SetCaption(QStringLiteral("Visita"));
@@ -130,7 +130,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
     SetKeyPreview(true);
     resize(860, 620);
     bool incluir = false;
-    LePrivilegiosTela(QStringLiteral("frmmanvisitasvisu"), incluir, PodeAlterar, PodeExcluir);
+    if (!chaveTela.isEmpty())
+        LePrivilegiosTela(chaveTela, incluir, PodeAlterar, PodeExcluir);
 
     QVisita = new TQuery(&dbvux(), this);
     QVisita->setObjectName(QStringLiteral("QVisita"));
@@ -279,9 +280,9 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(QWidget *parent) : TForm(parent)
 
 TFrmManVisitasVisu::~TFrmManVisitasVisu() = default;
 
-void TFrmManVisitasVisu::AbreVisita(int visita, const QString &modo)
+void TFrmManVisitasVisu::AbreVisita(int visita, const QString &modo, const QString &chaveTela)
 {
-    QPointer<TFrmManVisitasVisu> folha = new TFrmManVisitasVisu(nullptr);
+    QPointer<TFrmManVisitasVisu> folha = new TFrmManVisitasVisu(chaveTela);
     try {
         folha->Carrega(visita, modo);
         folha->ShowModal();

@@ -27,11 +27,13 @@ class TFrmManVisitasVisu : public TForm
 {
     Q_OBJECT
 public:
-    explicit TFrmManVisitasVisu(QWidget *parent = nullptr);
+    // The rights are those of the screen that opens the sheet (its form key).
+    explicit TFrmManVisitasVisu(const QString &chaveTela = QString(), QWidget *parent = nullptr);
     ~TFrmManVisitasVisu() override;
 
-    // Opens the sheet of `visita` in `modo`, modally, and frees it afterwards.
-    static void AbreVisita(int visita, const QString &modo);
+    // Opens the sheet of `visita` in `modo` with the rights of the screen `chaveTela`, modally,
+    // and frees it afterwards.
+    static void AbreVisita(int visita, const QString &modo, const QString &chaveTela);
 
     // Loads the visit (and its comments); call before showing.
     void Carrega(int visita, const QString &modo);

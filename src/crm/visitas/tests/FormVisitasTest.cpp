@@ -153,6 +153,8 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
     EXPECT_EQ(f.Expurgar1->Caption(), QStringLiteral("Lista Marrom"));
     EXPECT_FALSE(f.Expurgar1->Enabled());
     ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) values ('ana', 10)"));
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, privmenuform) "
+                              "values ('ana', 'S', 'N', 'N', 'frmmanvisitas')"));
     dialogs.AnswerForm(QStringLiteral("TFrmManVisitasVisu"), [](TForm &form) -> TModalResult {
         auto &folha = static_cast<TFrmManVisitasVisu &>(form);
         EXPECT_EQ(folha.DBEditCodigo->Text(), QStringLiteral("2"));
@@ -160,8 +162,9 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
         EXPECT_EQ(folha.LabelCodPedido->Caption(), QStringLiteral(" Código => 700"));
         EXPECT_EQ(folha.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 0"));
         GuardaImagemTela(folha, QStringLiteral("crm-folha-visita-lista"));
-        folha.PodeAlterar = true;
-        folha.Carrega(2, folha.Modo);
+        // The rights of the list's screen: may alter, may not delete.
+        EXPECT_TRUE(folha.BtnAlterar->isEnabled());
+        EXPECT_FALSE(folha.BtnExcluir->isEnabled());
         folha.BtnAlterar->click();
         folha.QVisita->FieldByName(QStringLiteral("visitas_data_agendamento"))
             .SetValue(QDateTime(QDate(2026, 2, 4), QTime(9, 0)));
@@ -178,6 +181,7 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
               QStringLiteral("04/02 09 Confirmar entrega 10"));
     ExecutaSQL(QStringLiteral("delete from visita_comentario"));
     ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'ana'"));
+    ExecutaSQL(QStringLiteral("delete from priv where privusulogin = 'ana'"));
 
     // Every client (limit typed), nothing marked: nothing written.
     f.EditUF->SetText(QString());
