@@ -72,6 +72,7 @@ public:
     void BtnIncluirComClick(QObject *sender);
     void BtnExcluirComClick(QObject *sender);
     void BtnGravarComClick(QObject *sender);
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
 
 private:
     void MostraVisita();
@@ -80,7 +81,6 @@ private:
     void AbreComentarios(int manterChave);
     void AtualizaBotoes();
     void CancelaComentario();
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
 
     int visita_ = 0;
     char escrevendo_ = 0;

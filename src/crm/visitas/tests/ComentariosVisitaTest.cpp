@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"
@@ -239,4 +240,38 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
     }
     EXPECT_EQ(Esperado("select count(*) from visitas where visitas_cod = 90"), QStringLiteral("0"));
     ExecutaSQL(QStringLiteral("delete from usu where usulogin in ('gerente', 'vend2')"));
+}
+
+// Esc first ends a comment being written, then asks before dropping a visit being edited (the
+// combos come back as read), and closes the sheet only when nothing is being edited.
+TEST_F(ComentariosVisitaTest, EscNaFolha)
+{
+    ExecutaSQL(QStringLiteral("update visitas set visitas_nat = 'E' where visitas_cod = 90"));
+    QStringList mensagens;
+    TScriptedDialogs dialogs;
+    TFrmManVisitasVisu f;
+    f.PodeAlterar = true;
+    f.Carrega(90, QStringLiteral("G"));
+    f.BtnAlterar->click();
+    f.ComboNat->SetItemIndex(0);
+    f.BtnIncluirCom->click();
+    int tecla = VK_ESCAPE;
+    f.FormKeyDown(&f, tecla, {});
+    EXPECT_EQ(f.EscrevendoComentario(), 0);
+    EXPECT_TRUE(f.EditandoVisita());
+    for (TModalResult r : {mrNo, mrYes})
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) -> TModalResult {
+            const QString texto = static_cast<TFormMens &>(mens).DialogText();
+            mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
+            return r;
+        });
+    tecla = VK_ESCAPE;
+    f.FormKeyDown(&f, tecla, {});
+    EXPECT_TRUE(f.EditandoVisita());
+    tecla = VK_ESCAPE;
+    f.FormKeyDown(&f, tecla, {});
+    EXPECT_FALSE(f.EditandoVisita());
+    EXPECT_EQ(f.ComboNat->Text(), QStringLiteral("Externa"));
+    EXPECT_EQ(mensagens, QStringList(2, QStringLiteral("Deseja realmente cancelar a alteração desta visita?")));
+    EXPECT_EQ(Esperado("select visitas_nat from visitas where visitas_cod = 90"), QStringLiteral("E"));
 }
