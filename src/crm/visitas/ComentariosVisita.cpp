@@ -40,21 +40,21 @@ int Inclui(int visita, int autor, const QString &texto)
 
 void Responde(int comentario, int usuario, const QString &texto)
 {
-    const int escritas = Executa(
-        &comentario,
-        QStringLiteral("update visita_comentario set vc_c_lido='S',vc_r_usuparcod=:0,"
-                       "vc_r_data=now(),vc_resposta=:1 where vc_id=:2 and vc_c_lido='N'"),
-        VarArrayOf({usuario, texto, comentario}));
+    const int escritas =
+        Executa(&comentario,
+                QStringLiteral("update visita_comentario set vc_c_lido='S',vc_r_usuparcod=:0,"
+                               "vc_r_data=now(),vc_resposta=:1 where vc_id=:2 and vc_c_lido='N'"),
+                VarArrayOf({usuario, texto, comentario}));
     if (escritas == 0)
         throw Exception(QStringLiteral("Este comentário já foi respondido."));
 }
 
 void Exclui(int comentario, int autor)
 {
-    const int apagadas =
-        Executa(&comentario,
-                QStringLiteral("delete from visita_comentario where vc_id=:0 and vc_c_usuparcod=:1"),
-                VarArrayOf({comentario, autor}));
+    const int apagadas = Executa(
+        &comentario,
+        QStringLiteral("delete from visita_comentario where vc_id=:0 and vc_c_usuparcod=:1"),
+        VarArrayOf({comentario, autor}));
     if (apagadas == 0)
         throw Exception(QStringLiteral("Somente o autor pode excluir este comentário."));
 }

@@ -659,7 +659,6 @@ void TFormVisitasBase::Visualizar1Click(QObject *)
 {
     if (!QVisitas->Active() || QVisitas->IsEmpty())
         return;
-    TFrmManVisitasVisu::AbreVisita(
-        QVisitas->FieldByName(QStringLiteral("visitas_cod")).AsInteger(), QStringLiteral("G"),
-        objectName().toLower());
+    TFrmManVisitasVisu::AbreVisita(QVisitas->FieldByName(QStringLiteral("visitas_cod")).AsInteger(),
+                                   QStringLiteral("G"), objectName().toLower());
 }

@@ -68,9 +68,15 @@ TFrmAddVisita::TFrmAddVisita(QWidget *parent) : TForm(parent)
     OnCloseQuery = {this, &TFrmAddVisita::FormCloseQuery};
 }
 
-QDateTime TFrmAddVisita::DataHora() const { return DataProVisita->DateTime(); }
+QDateTime TFrmAddVisita::DataHora() const
+{
+    return DataProVisita->DateTime();
+}
 
-QString TFrmAddVisita::Observacao() const { return memoaddobs->Text(); }
+QString TFrmAddVisita::Observacao() const
+{
+    return memoaddobs->Text();
+}
 
 QString TFrmAddVisita::Tipo() const
 {
@@ -80,8 +86,9 @@ QString TFrmAddVisita::Tipo() const
 void TFrmAddVisita::BtnOKClick(QObject *)
 {
     if (DataHora() < DataHoraServidor()) {
-        MostraMensagem(QStringLiteral("A Data da próxima visita não pode ser anterior a data atual."),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(
+            QStringLiteral("A Data da próxima visita não pode ser anterior a data atual."),
+            MENS_ADVERTENCIA);
         return;
     }
     if (ComboTipo->ItemIndex() < 0) {

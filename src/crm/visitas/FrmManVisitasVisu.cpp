@@ -23,12 +23,12 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/StatusBar.h"
-#include "sales/ControlesPV.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/StatusBar.h"
+#include "sales/ControlesPV.h"
 #include "shell/Login.h"
 
 #include <QGridLayout>
@@ -55,8 +55,8 @@ TDBEdit *Campo(QWidget *pai, QGridLayout *grade, int linha, int coluna, const ch
 }
 
 template <class Tabela>
-TComboBox *Combo(QWidget *pai, QGridLayout *grade, int coluna, const char *nome,
-                 const char *rotulo, const Tabela &tabela)
+TComboBox *Combo(QWidget *pai, QGridLayout *grade, int coluna, const char *nome, const char *rotulo,
+                 const Tabela &tabela)
 {
     auto *combo = new TComboBox(pai);
     combo->SetName(QString::fromLatin1(nome));
@@ -114,10 +114,11 @@ void Legendas(TLabel *de, TLabel *data, const TField &autor, const TField &quand
         data->SetCaption(QString());
         return;
     }
-    de->SetCaption(QStringLiteral("De: ") + Texto("select pardes from par where parcod =:0", codigo));
-    data->SetCaption(QStringLiteral("Data: ") +
-                     (quando.IsNull() ? QString()
-                                      : quando.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))));
+    de->SetCaption(QStringLiteral("De: ") +
+                   Texto("select pardes from par where parcod =:0", codigo));
+    data->SetCaption(
+        QStringLiteral("Data: ") +
+        (quando.IsNull() ? QString() : quando.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 } // namespace
@@ -157,10 +158,10 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
 
     QComentario = new TQuery(&dbvux(), this);
     QComentario->setObjectName(QStringLiteral("QComentario"));
-    QComentario->SQL().SetText(QStringLiteral(
-        "select vc_id,vc_visitas_cod,vc_c_lido,vc_c_usuparcod,vc_c_data,vc_r_lida,"
-        "vc_r_usuparcod,vc_r_data from visita_comentario where vc_visitas_cod = :0 "
-        "order  by vc_id desc"));
+    QComentario->SQL().SetText(
+        QStringLiteral("select vc_id,vc_visitas_cod,vc_c_lido,vc_c_usuparcod,vc_c_data,vc_r_lida,"
+                       "vc_r_usuparcod,vc_r_data from visita_comentario where vc_visitas_cod = :0 "
+                       "order  by vc_id desc"));
     DsComentario = new TDataSource(this);
     DsComentario->setObjectName(QStringLiteral("DsComentario"));
     DsComentario->SetDataSet(QComentario);
@@ -179,8 +180,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     auto *pagina = new QVBoxLayout(TabSheetVisita);
 
     auto *cabecalho = new QGridLayout;
-    DBEditCodigo = Campo(TabSheetVisita, cabecalho, 0, 0, "DBEditCodigo", "Código", DsVisita,
-                         "visitas_cod");
+    DBEditCodigo =
+        Campo(TabSheetVisita, cabecalho, 0, 0, "DBEditCodigo", "Código", DsVisita, "visitas_cod");
     DBEditAgendamento = Campo(TabSheetVisita, cabecalho, 0, 1, "DBEditAgendamento",
                               "Data de Agendamento", DsVisita, "visitas_data_agendamento");
     DBEditVendLancou = Campo(TabSheetVisita, cabecalho, 0, 2, "DBEditVendLancou",
@@ -212,8 +213,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
 
     MemoComentario = MemoComLegendas(TabSheetVisita, pagina, "MemoComentario", "Comentário",
                                      LabelcDe, LabelcData);
-    MemoResposta = MemoComLegendas(TabSheetVisita, pagina, "MemoResposta", "Resposta", LabelrDe,
-                                   LabelrData);
+    MemoResposta =
+        MemoComLegendas(TabSheetVisita, pagina, "MemoResposta", "Resposta", LabelrDe, LabelrData);
     auto *botoesCom = new QHBoxLayout;
     BtnIncluirCom = Botao(TabSheetVisita, botoesCom, "BtnIncluirCom", "Incluir");
     BtnExcluirCom = Botao(TabSheetVisita, botoesCom, "BtnExcluirCom", "Excluir");
@@ -346,7 +347,9 @@ void TFrmManVisitasVisu::MostraPedido()
                   parametros)
                   .AsFloat()
             : 0.0;
-    StatusBar1->Panels()[2].SetText(QStringLiteral("PESO TOTAL: ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(peso, 'f', peso == 0 ? 0 : 2));
+    StatusBar1->Panels()[2].SetText(
+        QStringLiteral("PESO TOTAL: ") +
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(peso, 'f', peso == 0 ? 0 : 2));
 }
 
 bool TFrmManVisitasVisu::EditandoVisita() const
@@ -357,8 +360,8 @@ bool TFrmManVisitasVisu::EditandoVisita() const
 void TFrmManVisitasVisu::MostraVisita()
 {
     auto indice = [this](const auto &tabela, const char *campo) {
-        return CodigosVisita::IndiceDe(
-            tabela, QVisita->FieldByName(QString::fromLatin1(campo)).AsString());
+        return CodigosVisita::IndiceDe(tabela,
+                                       QVisita->FieldByName(QString::fromLatin1(campo)).AsString());
     };
     ComboTipo->SetItemIndex(indice(CodigosVisita::Tipo, "visitas_tipo"));
     ComboAtend->SetItemIndex(indice(CodigosVisita::Atendimento, "visitas_atend"));
@@ -411,7 +414,8 @@ void TFrmManVisitasVisu::AtualizaBotoes()
     const bool linha = QComentario->Active() && !QComentario->IsEmpty();
     const bool livre = escrevendo_ == 0;
     const bool naoRespondido =
-        linha && QComentario->FieldByName(QStringLiteral("vc_c_lido")).AsString() == QLatin1String("N");
+        linha &&
+        QComentario->FieldByName(QStringLiteral("vc_c_lido")).AsString() == QLatin1String("N");
     BtnIncluirCom->SetEnabled(livre && (Modo == QLatin1String("G") || naoRespondido));
     BtnExcluirCom->SetEnabled(
         livre && linha &&

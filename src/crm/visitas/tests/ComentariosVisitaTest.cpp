@@ -1,8 +1,9 @@
-#include "core/forms/FormMens.h"
 #include "crm/visitas/ComentariosVisita.h"
+#include "core/forms/FormMens.h"
 #include "crm/visitas/FrmAddVisita.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 #include "crm/visitas/tests/FixtureVisitas.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -10,10 +11,9 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
-#include "platform/ui/StatusBar.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
 #include "testsupport/ImagemTela.h"
-#include "platform/db/TQuery.h"
 
 namespace {
 
@@ -145,10 +145,11 @@ TEST_F(ComentariosVisitaTest, DialogoDaProximaVisita)
     dialogo.memoaddobs->setPlainText(QStringLiteral("inicial"));
     EXPECT_EQ(dialogo.ShowModal(), mrOk);
     DefineRelogioServidor(antes);
-    EXPECT_EQ(mensagens,
-              QStringList({QStringLiteral("A Data da próxima visita não pode ser anterior a data atual."),
-                           QStringLiteral("Escolha o tipo da visita."),
-                           QStringLiteral("Informe a Observação para o agendamento da visita.")}));
+    EXPECT_EQ(
+        mensagens,
+        QStringList({QStringLiteral("A Data da próxima visita não pode ser anterior a data atual."),
+                     QStringLiteral("Escolha o tipo da visita."),
+                     QStringLiteral("Informe a Observação para o agendamento da visita.")}));
     EXPECT_EQ(dialogo.DataHora(), agora.addDays(1));
     EXPECT_EQ(dialogo.Tipo(), QStringLiteral("R"));
     EXPECT_EQ(dialogo.Observacao(), QStringLiteral("Levar catálogo"));
@@ -207,8 +208,8 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
         EXPECT_TRUE(f.BtnExcluirCom->isEnabled()); // the author
         GuardaImagemTela(f, QStringLiteral("crm-folha-visita"));
     }
-    const int id = Esperado("select max(vc_id) from visita_comentario where vc_visitas_cod = 90")
-                       .toInt();
+    const int id =
+        Esperado("select max(vc_id) from visita_comentario where vc_visitas_cod = 90").toInt();
 
     Sessao.Login = QStringLiteral("vend2");
     {
@@ -226,7 +227,8 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
         EXPECT_EQ(f.LabelrDe->Caption(), QStringLiteral("De: VENDEDOR DOIS"));
         EXPECT_FALSE(f.BtnIncluirCom->isEnabled()); // answered
     }
-    EXPECT_EQ(Comentario(id), QStringLiteral("10:S:11:truetrue:Cliente pediu retorno/Retorno marcado"));
+    EXPECT_EQ(Comentario(id),
+              QStringLiteral("10:S:11:truetrue:Cliente pediu retorno/Retorno marcado"));
 
     Sessao.Login = QStringLiteral("gerente");
     {
@@ -236,7 +238,8 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
         f.Carrega(90, QStringLiteral("G"));
         mensagem(dialogs, mrYes);
         f.BtnExcluir->click();
-        EXPECT_EQ(mensagens.takeLast(), QStringLiteral("Tem certeza que deseja excluir esta visita?"));
+        EXPECT_EQ(mensagens.takeLast(),
+                  QStringLiteral("Tem certeza que deseja excluir esta visita?"));
     }
     EXPECT_EQ(Esperado("select count(*) from visitas where visitas_cod = 90"), QStringLiteral("0"));
     ExecutaSQL(QStringLiteral("delete from usu where usulogin in ('gerente', 'vend2')"));
@@ -260,11 +263,12 @@ TEST_F(ComentariosVisitaTest, EscNaFolha)
     EXPECT_EQ(f.EscrevendoComentario(), 0);
     EXPECT_TRUE(f.EditandoVisita());
     for (TModalResult r : {mrNo, mrYes})
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) -> TModalResult {
-            const QString texto = static_cast<TFormMens &>(mens).DialogText();
-            mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
-            return r;
-        });
+        dialogs.AnswerForm(
+            QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) -> TModalResult {
+                const QString texto = static_cast<TFormMens &>(mens).DialogText();
+                mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
+                return r;
+            });
     tecla = VK_ESCAPE;
     f.FormKeyDown(&f, tecla, {});
     EXPECT_TRUE(f.EditandoVisita());
@@ -272,6 +276,9 @@ TEST_F(ComentariosVisitaTest, EscNaFolha)
     f.FormKeyDown(&f, tecla, {});
     EXPECT_FALSE(f.EditandoVisita());
     EXPECT_EQ(f.ComboNat->Text(), QStringLiteral("Externa"));
-    EXPECT_EQ(mensagens, QStringList(2, QStringLiteral("Deseja realmente cancelar a alteração desta visita?")));
-    EXPECT_EQ(Esperado("select visitas_nat from visitas where visitas_cod = 90"), QStringLiteral("E"));
+    EXPECT_EQ(
+        mensagens,
+        QStringList(2, QStringLiteral("Deseja realmente cancelar a alteração desta visita?")));
+    EXPECT_EQ(Esperado("select visitas_nat from visitas where visitas_cod = 90"),
+              QStringLiteral("E"));
 }
