@@ -15,6 +15,7 @@
 #include "platform/print/TBandReport.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
