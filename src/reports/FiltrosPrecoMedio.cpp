@@ -77,7 +77,7 @@ void TFiltrosPrecoMedio::RetornaSQL(QObject *sender, int tipo, QString &sql) con
         // By code: the product's description when it has a single sellable packaging; with
         // several the listing opens, for the packaging to be chosen.
         sql = codigo
-                  ? QStringLiteral("select uvessegcod, Descrição from (") + SQLListaProduto() +
+                  ? QStringLiteral("select Embalagem, Descrição from (") + SQLListaProduto() +
                         QStringLiteral("where procod = :0) p where (select count(*) from uve "
                                        "where uveestprocod = :0 and uvecom='S') = 1")
                   : SQLListaProduto() +
