@@ -16,7 +16,8 @@
 // plans for columns 2 and 4 to 8 (the year has 1 and 3). The database is $ORVALEK_BENCH_DB
 // (default "orvalek_bench_ano"); ORVALEK_BENCH_NOTAS makes a smaller year (these screens read no
 // invoices), ORVALEK_BENCH_MANTEM keeps one already made.
-//     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run build/bench/reports/reports_cotacao_estoque_bench
+//     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run
+//     build/bench/reports/reports_cotacao_estoque_bench
 
 #include "../common/PipelineNua.h"
 #include "ListagemContraPiso.h"
@@ -73,9 +74,9 @@ PGconn *ConexaoNuaAno()
                      "'P', 1.14, 120)",
                      "commit", "analyze"})
                 PQclear(ExecutaComandoNua(a.Conn, sql, {}));
-        PGconn *c = PQconnectdb(
-            ("dbname=" + NomeBancoBench("orvalek_bench_ano") + " options='-c jit=off'")
-                .constData());
+        PGconn *c =
+            PQconnectdb(("dbname=" + NomeBancoBench("orvalek_bench_ano") + " options='-c jit=off'")
+                            .constData());
         if (PQstatus(c) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(c));
         return c;
@@ -115,8 +116,7 @@ qint64 LeTextosGrade(TQuery *q)
 // The screen's selection and its statements bare, alternated round by round; `selecao` clicks
 // and gives the grid's query.
 template <class Selecao>
-void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas,
-                 Selecao &&selecao)
+void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas, Selecao &&selecao)
 {
     PGconn *conn = ConexaoNuaAno();
     int linhas = 0;
@@ -180,12 +180,11 @@ void BM_EstoquePrecoSelecionarProduto(benchmark::State &state)
     tela->PageControl1->SetActivePage(tela->TabProduto);
     tela->EditLP->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->SQLProduto();
-    MedeSelecao(state,
-                {Nua(sql.Texto(), sql), Nua(TFrmRelEstPreco::SQLTotais(sql), sql)}, [&] {
-                    if (!tela->Selecionar())
-                        throw std::runtime_error("relatório recusado");
-                    return tela->QRelEstPro;
-                });
+    MedeSelecao(state, {Nua(sql.Texto(), sql), Nua(TFrmRelEstPreco::SQLTotais(sql), sql)}, [&] {
+        if (!tela->Selecionar())
+            throw std::runtime_error("relatório recusado");
+        return tela->QRelEstPro;
+    });
     std::printf("%s\n", qPrintable(tela->Panel2->Caption()));
 }
 BENCHMARK(BM_EstoquePrecoSelecionarProduto)
