@@ -24,6 +24,7 @@
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "sales_queries/RegistroConsultas.h"
+#include "salesforce/RegistroForcaVendas.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -49,6 +50,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasEstoque();
     RegistrarParesColunasTransporte();
     RegistrarParesColunasFiscal();
+    RegistrarParesColunasForcaVendas();
     RegistrarConversoresNFe();
     RegistrarDocumentosCTe();
     RegistrarServicosContasReceber();

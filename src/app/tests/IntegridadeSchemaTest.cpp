@@ -331,7 +331,9 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "boleto_ocorrencia.bo_ban_codigo_chave ban",
              "cxf.cxfcxcod,cxfcxempparcod cx",
              "doc.doccxmvcod cxmv",
-             "pv.pvsupparcod supervisor",
+             // An order's supervisor names his party: one named only by cancelled orders may
+             // lose the role.
+             "pv.pvsupparcod par",
              "fpt.fptforparcod forn",
          })
         EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;

@@ -41,6 +41,7 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropBusca.h"
+#include "salesforce/RegistroForcaVendas.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
@@ -130,6 +131,7 @@ protected:
         RegistrarTelasFiscal();
         RegistrarTelasPDV();
         RegistrarTelasForcaVendas();
+        RegistrarParesColunasForcaVendas();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -366,6 +368,15 @@ const Tela Telas[] = {
                       "conf_nivel_maximo_cc from conf where confempparcod = 1)"}},
      "select count(*) from fun join par on parcod = funparcod where pardes = 'MARCOS "
      "CONFERENTE'"},
+    // The sales force's supervisors: the trade name typed is replaced by the name.
+    {"formsup",
+     {{"DBEditParCNPJCPF", "39053344705"},
+      {"DBEditParDes", "SUPERVISOR DEMO NOVO"},
+      {"DBEditParFan", "SUP"},
+      {"DBEditParMunCod", "3550308"},
+      {"DBEditCRCod", "sql:select min(crcod) from cr"}},
+     "select count(*) from supervisor join par on parcod = supparcod where parfan = "
+     "'SUPERVISOR DEMO NOVO'"},
     // Product registers.
     {"formsecp",
      {{"DBEdit1", "LATICINIOS"}, {"DBeditDepCod", "sql:select min(deppcod) from depp"}},
