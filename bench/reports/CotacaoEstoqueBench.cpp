@@ -19,10 +19,10 @@
 //     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run
 //     build/bench/reports/reports_cotacao_estoque_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/PipelineNua.h"
 #include "ListagemContraPiso.h"
 #include "core/data/FiltrosConsulta.h"
-#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
@@ -96,23 +96,6 @@ TInstrucaoNua Nua(const QString &texto, const TSQLParametrizado &sql)
     return nua;
 }
 
-// Every cell of a grid's query as the grid paints it (its display text), the cursor walked
-// without the scroll handler nor the controls, then back on the first row: the characters.
-qint64 LeTextosGrade(TQuery *q)
-{
-    qint64 caracteres = 0;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = nullptr;
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            caracteres += q->Fields(c).DisplayText().size();
-    q->First();
-    q->EnableControls();
-    q->AfterScroll = rolagem;
-    return caracteres;
-}
-
 // The screen's selection and its statements bare, alternated round by round; `selecao` clicks
 // and gives the grid's query.
 template <class Selecao>
@@ -128,7 +111,7 @@ void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas
             [&] {
                 TQuery *q = selecao();
                 linhas = q->RecordCount();
-                benchmark::DoNotOptimize(LeTextosGrade(q));
+                benchmark::DoNotOptimize(LeTextosGradeQuery(q));
             },
             [&] {
                 size_t celulas = 0;
