@@ -310,6 +310,16 @@ CREATE INDEX IF NOT EXISTS descpv_descpvparecerusuparcod_chave_idx
 -- documents, cash and stock movements name the session's user by party code; their writers
 -- stamp 0 before a login, so each key is on a generated copy that is NULL for 0 (a party that
 -- stamped rows stays, as the records it stamped do).
+ALTER TABLE folha ADD COLUMN folhacadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(folhacadusuparcod, 0)) STORED;
+ALTER TABLE folha ADD CONSTRAINT folha_folhacadusuparcod_chave_fkey
+    FOREIGN KEY (folhacadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS folha_folhacadusuparcod_chave_idx ON folha (folhacadusuparcod_chave);
+ALTER TABLE folha ADD COLUMN folhaaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(folhaaltusuparcod, 0)) STORED;
+ALTER TABLE folha ADD CONSTRAINT folha_folhaaltusuparcod_chave_fkey
+    FOREIGN KEY (folhaaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS folha_folhaaltusuparcod_chave_idx ON folha (folhaaltusuparcod_chave);
 ALTER TABLE pro ADD COLUMN procadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(procadusuparcod, 0)) STORED;
 ALTER TABLE pro ADD CONSTRAINT pro_procadusuparcod_chave_fkey

@@ -19,6 +19,7 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "reports/DMPVRel.h"
 #include "reports/RegistroRelatorios.h"
 #include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
@@ -38,6 +39,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesVendas();
     RegistrarDataModulesContasReceber();
     RegistrarDataModulesImpressao();
+    RegistrarDataModulesRelatorios();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();

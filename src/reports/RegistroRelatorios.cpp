@@ -1,11 +1,14 @@
 #include "reports/RegistroRelatorios.h"
 
 #include "reports/FormConsultaPreco.h"
+#include "reports/FormGerencial.h"
 #include "reports/FormImprEtiq.h"
 #include "reports/FormLayEtiqZebra.h"
 #include "reports/FormListPro.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
 #include "reports/FormRelCliente.h"
 #include "reports/FormRelComissao.h"
 #include "reports/FormRelCompra.h"
@@ -13,8 +16,10 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
 #include "reports/FrmRelEstPreco.h"
+#include "reports/FrmRelPrecMedio.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -22,6 +27,7 @@
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
+#include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
@@ -102,6 +108,20 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formlistpro"), FormListPro);
     RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
     RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
+
+    // The average price screens.
+    RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
+    RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
+    RegistraTela(QStringLiteral("formvenacumulada"), FormVenAcumulada);
+
+    // The management reports hub (read in the companion report reader).
+    RegistraTela(QStringLiteral("formgerencial"), FormGerencial);
+
+    // Sales crossed by client and product.
+    RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
+                             [] { MostrarForm(FrmRelCliCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("relcliqtdeanimais"),
+                             [] { MostrarForm(FrmRelCliQtdeAnimais); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -118,4 +138,13 @@ void RegistrarRelatoriosPrograma()
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
+    // The average price screens' projects.
+    RegistrarProjetosPrecoMedio();
+
+    // The projects of sales crossed by client and product and of clients by herd size.
+    RegistrarProjetosCliCompPro();
+    RegistrarProjetoCliQtdeAnimais();
+
+    // The management hub's reports, for the report reader (after the ones it reuses).
+    RegistrarRelatoriosGerencial();
 }

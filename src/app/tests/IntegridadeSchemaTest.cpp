@@ -286,6 +286,8 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "inventario.inv_usrid par",
              "mensagem.mens_de par",
              "mens_para.menspara_para par",
+             "folha.folhacadusuparcod_chave par",
+             "folha.folhaaltusuparcod_chave par",
              "pro.procadusuparcod_chave par",
              "pro.proaltusuparcod_chave par",
              "proconvert.proconvertcadusuparcod_chave par",

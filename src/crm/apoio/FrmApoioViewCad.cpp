@@ -1,6 +1,7 @@
 #include "crm/apoio/FrmApoioViewCad.h"
 
 #include "core/forms/RegistroForms.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DBGrid.h"

@@ -1,4 +1,5 @@
 #include "crm/visitas/FormVisitasBase.h"
+#include "crm/visitas/FrmManVisitasVisu.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -656,6 +657,8 @@ void TFormVisitasBase::PopupMenu1Popup(QObject *)
 
 void TFormVisitasBase::Visualizar1Click(QObject *)
 {
-    // The visit sheet is not built yet.
-    MostraTelaIndisponivel();
+    if (!QVisitas->Active() || QVisitas->IsEmpty())
+        return;
+    TFrmManVisitasVisu::AbreVisita(QVisitas->FieldByName(QStringLiteral("visitas_cod")).AsInteger(),
+                                   QStringLiteral("G"), objectName().toLower());
 }

@@ -3,6 +3,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "crm/RegistroTelasCRM.h"
 #include "crm/visitas/FrmManVisitas.h"
+#include "crm/visitas/FrmManVisitasVisu.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "crm/visitas/tests/FixtureVisitas.h"
 #include "platform/ui/Button.h"
@@ -146,13 +147,41 @@ TEST_F(FormVisitasTest, ManutencaoDeVisitasComoUsuario)
     EXPECT_EQ(f.MemoObs->Text(), QStringLiteral("LEVAR AMOSTRAS"));
     GuardaImagemTela(f, QStringLiteral("crm-visitas-visitas"));
 
-    // The popup: the second item named by the row, never enabled; "Visualizar" not built yet.
+    // The popup: the second item named by the row, never enabled; "Visualizar" opens the
+    // visit's sheet in management mode, where the date is corrected and a comment written.
     f.PopupMenu1Popup(f.PopupMenu1);
     EXPECT_EQ(f.Expurgar1->Caption(), QStringLiteral("Lista Marrom"));
     EXPECT_FALSE(f.Expurgar1->Enabled());
-    Mensagem(dialogs);
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) values ('ana', 10)"));
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, privmenuform) "
+                              "values ('ana', 'S', 'N', 'N', 'frmmanvisitas')"));
+    dialogs.AnswerForm(QStringLiteral("TFrmManVisitasVisu"), [](TForm &form) -> TModalResult {
+        auto &folha = static_cast<TFrmManVisitasVisu &>(form);
+        EXPECT_EQ(folha.DBEditCodigo->Text(), QStringLiteral("2"));
+        EXPECT_EQ(folha.ComboTipo->Text(), QStringLiteral("Retorno"));
+        EXPECT_EQ(folha.LabelCodPedido->Caption(), QStringLiteral(" Código => 700"));
+        EXPECT_EQ(folha.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 0"));
+        GuardaImagemTela(folha, QStringLiteral("crm-folha-visita-lista"));
+        // The rights of the list's screen: may alter, may not delete.
+        EXPECT_TRUE(folha.BtnAlterar->isEnabled());
+        EXPECT_FALSE(folha.BtnExcluir->isEnabled());
+        folha.BtnAlterar->click();
+        folha.QVisita->FieldByName(QStringLiteral("visitas_data_agendamento"))
+            .SetValue(QDateTime(QDate(2026, 2, 4), QTime(9, 0)));
+        folha.BtnGravar->click();
+        folha.BtnIncluirCom->click();
+        folha.MemoComentario->setPlainText(QStringLiteral("Confirmar entrega"));
+        folha.BtnGravarCom->click();
+        return mrCancel;
+    });
     f.Visualizar1->Click();
-    EXPECT_EQ(mensagens.takeLast(), QStringLiteral("Tela ainda não disponível nesta versão."));
+    EXPECT_EQ(Esperado("select to_char(visitas_data_agendamento, 'DD/MM HH24') || ' ' || "
+                       "vc_comentario || ' ' || vc_c_usuparcod from visitas join visita_comentario "
+                       "on vc_visitas_cod = visitas_cod where visitas_cod = 2"),
+              QStringLiteral("04/02 09 Confirmar entrega 10"));
+    ExecutaSQL(QStringLiteral("delete from visita_comentario"));
+    ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'ana'"));
+    ExecutaSQL(QStringLiteral("delete from priv where privusulogin = 'ana'"));
 
     // Every client (limit typed), nothing marked: nothing written.
     f.EditUF->SetText(QString());
