@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 
