@@ -17,6 +17,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 

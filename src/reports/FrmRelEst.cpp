@@ -279,21 +279,27 @@ TFiltrosRelacaoEstoque TFrmRelEst::Filtros() const
     return f;
 }
 
+TSQLParametrizado TFrmRelEst::SQLSelecao() const
+{
+    TSQLParametrizado sql;
+    const TFiltrosRelacaoEstoque f = Filtros();
+    sql.Add(SelecaoRelacaoEstoque(
+        f,
+        f.Fornecedor ? sql.Parametro(QStringLiteral("forn"), Variant(*f.Fornecedor)) : QString()));
+    sql.Add(QStringLiteral("where 1=1"));
+    int n = 0;
+    for (const QString &c : CondicoesRelacaoEstoque(
+             f, [&](const Variant &v) { return sql.Parametro(QStringLiteral("p%1").arg(n++), v); }))
+        sql.Add(QStringLiteral("and ") + c);
+    sql.Add(QStringLiteral("order by ") + OrdemRelacaoEstoque(f.Ordem));
+    return sql;
+}
+
 bool TFrmRelEst::Selecionar()
 {
     TSQLParametrizado sql;
     try {
-        const TFiltrosRelacaoEstoque f = Filtros();
-        sql.Add(SelecaoRelacaoEstoque(
-            f, f.Fornecedor ? sql.Parametro(QStringLiteral("forn"), Variant(*f.Fornecedor))
-                            : QString()));
-        sql.Add(QStringLiteral("where 1=1"));
-        int n = 0;
-        for (const QString &c : CondicoesRelacaoEstoque(f, [&](const Variant &v) {
-                 return sql.Parametro(QStringLiteral("p%1").arg(n++), v);
-             }))
-            sql.Add(QStringLiteral("and ") + c);
-        sql.Add(QStringLiteral("order by ") + OrdemRelacaoEstoque(f.Ordem));
+        sql = SQLSelecao();
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return false;

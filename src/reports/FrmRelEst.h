@@ -56,6 +56,8 @@ public:
     // The filters as typed; raises "Código inválido: " + the text for a code that is not a
     // whole number.
     TFiltrosRelacaoEstoque Filtros() const;
+    // The selection's statement with its bound values; raises as Filtros does.
+    TSQLParametrizado SQLSelecao() const;
     // "&Selecionar": false when a code was refused (shown) and nothing ran.
     bool Selecionar();
     // The print request: the 15 parameters of the filters as typed (empty as "0").

@@ -338,6 +338,16 @@ TSQLParametrizado TFrmRelEstPreco::SQLProduto() const
     return sql;
 }
 
+QString TFrmRelEstPreco::SQLTotais(const TSQLParametrizado &produto)
+{
+    return QStringLiteral("select count(*) as qtde, Sum((case when (estcustoreal is null) then 0 "
+                          "else estcustoreal end)*estqtde) as tcustoreal, Sum((case when "
+                          "(estcustocompra is null) then 0 else estcustocompra end)*estqtde) as "
+                          "tcustocompra, sum(estqtde*(case when (precovlvendaatual is null) then "
+                          "0 else precovlvendaatual end)) as total from (") +
+           produto.Texto() + QStringLiteral(") as j1");
+}
+
 bool TFrmRelEstPreco::Selecionar()
 {
     if (EditLP->Text().trimmed().isEmpty()) {
@@ -368,14 +378,7 @@ bool TFrmRelEstPreco::Selecionar()
         AbreSelecao(*QRelEstPro, produto);
     }
     // The totals of the selection just made, whichever page made it.
-    const auto totais = TotaisSelecao(
-        QStringLiteral("select count(*) as qtde, Sum((case when (estcustoreal is null) then 0 "
-                       "else estcustoreal end)*estqtde) as tcustoreal, Sum((case when "
-                       "(estcustocompra is null) then 0 else estcustocompra end)*estqtde) as "
-                       "tcustocompra, sum(estqtde*(case when (precovlvendaatual is null) then 0 "
-                       "else precovlvendaatual end)) as total from (") +
-            produto.Texto() + QStringLiteral(") as j1"),
-        produto);
+    const auto totais = TotaisSelecao(SQLTotais(produto), produto);
     const auto valor = [&](const char *campo) {
         return FormatFloat(QStringLiteral("#,##0.00"),
                            totais->FieldByName(QLatin1String(campo)).AsFloat());

@@ -61,6 +61,8 @@ public:
 
     // The per-product statement with its bound values; raises "Código inválido: " + the text.
     TSQLParametrizado SQLProduto() const;
+    // The totals line's statement over a per-product selection (its values are the selection's).
+    static QString SQLTotais(const TSQLParametrizado &produto);
     // "&Selecionar" on the result page shown: false when nothing ran (no book, a refused code).
     bool Selecionar();
     QString NomeExportacao() const;
