@@ -5,19 +5,33 @@
 // current is not part of the selection) and without telling the controls, then back on the
 // first row. The count of cells that are not null (hand it to benchmark::DoNotOptimize).
 
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
-inline qint64 LeCelulasQuery(TQuery *q)
+// The cursor walked as LeCelulasQuery walks it, `le` given each field of each row: the sum of
+// what it returns.
+template <class Le> qint64 PercorreCelulasQuery(TQuery *q, Le &&le)
 {
-    qint64 lidas = 0;
+    qint64 soma = 0;
     const auto rolagem = q->AfterScroll;
     q->AfterScroll = nullptr;
     q->DisableControls();
     for (q->First(); !q->Eof(); q->Next())
         for (int c = 0; c < q->FieldCount(); ++c)
-            lidas += !q->Fields(c).Value().IsNull();
+            soma += le(q->Fields(c));
     q->First();
     q->EnableControls();
     q->AfterScroll = rolagem;
-    return lidas;
+    return soma;
+}
+
+inline qint64 LeCelulasQuery(TQuery *q)
+{
+    return PercorreCelulasQuery(q, [](const TField &f) { return !f.Value().IsNull(); });
+}
+
+// Every cell read as a grid paints it (its display text): the characters.
+inline qint64 LeTextosGradeQuery(TQuery *q)
+{
+    return PercorreCelulasQuery(q, [](const TField &f) { return qint64(f.DisplayText().size()); });
 }

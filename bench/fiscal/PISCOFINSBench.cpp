@@ -7,6 +7,7 @@
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_piscofins"), dropped and created again.
 //     scripts/pg-local run build-bench/bench/fiscal/fiscal_piscofins_bench
 
+#include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
@@ -55,22 +56,6 @@ void Prepara()
     DefineEmpresaSessao(1);
 }
 
-// The grid's reading: every cell's display text, the characters counted.
-qint64 LeComoAGrade(TQuery *q)
-{
-    qint64 caracteres = 0;
-    const auto rolagem = q->AfterScroll;
-    q->AfterScroll = nullptr;
-    q->DisableControls();
-    for (q->First(); !q->Eof(); q->Next())
-        for (int c = 0; c < q->FieldCount(); ++c)
-            caracteres += q->Fields(c).DisplayText().size();
-    q->First();
-    q->EnableControls();
-    q->AfterScroll = rolagem;
-    return caracteres;
-}
-
 void BM_SelecionaNotas(benchmark::State &state)
 {
     TFormLFPISCOFINS tela;
@@ -95,7 +80,7 @@ void BM_SelecionaNotas(benchmark::State &state)
             state,
             [&] {
                 tela.SelecionaNotas();
-                benchmark::DoNotOptimize(LeComoAGrade(tela.QueryNF));
+                benchmark::DoNotOptimize(LeTextosGradeQuery(tela.QueryNF));
             },
             [&] {
                 for (const TComandoGravado &c : comandos) {

@@ -28,6 +28,9 @@ INSERT INTO fun (funparcod, funfunccod) VALUES (20, 2), (21, 2), (22, 3), (23, 5
 INSERT INTO depe (depecod, depedes) VALUES (1, 'COMERCIAL'), (2, 'ADMINISTRATIVO'),
     (3, 'LOGISTICA');
 SELECT setval('seq_depe', 3);
+-- The sections of the departments, where employees are placed.
+INSERT INTO sece (secedepecod, sececod, secedes) VALUES (1, 1, 'VENDAS INTERNAS'),
+    (1, 2, 'VENDAS EXTERNAS'), (2, 1, 'FINANCEIRO'), (3, 1, 'EXPEDICAO');
 
 INSERT INTO prac (praccod, pracdes) VALUES (1, 'CENTRO'), (2, 'ZONA NORTE');
 SELECT setval('seq_prac', 2);

@@ -761,9 +761,16 @@ CREATE INDEX prom_promcrcod_idx ON prom (promcrcod);
 
 CREATE TABLE supervisor (
     sup_parcod integer NOT NULL,
+    -- The supervisors' screen names the key supparcod: one value under both names, kept equal
+    -- by the pair's trigger (24_salesforce.sql).
+    supparcod integer,
+    supcrcod integer,                       -- category (cr)
     CONSTRAINT supervisor_pkey PRIMARY KEY (sup_parcod),
-    CONSTRAINT supervisor_sup_parcod_fkey FOREIGN KEY (sup_parcod) REFERENCES par (parcod)
+    CONSTRAINT supervisor_sup_parcod_fkey FOREIGN KEY (sup_parcod) REFERENCES par (parcod),
+    CONSTRAINT supervisor_supcrcod_fkey FOREIGN KEY (supcrcod) REFERENCES cr (crcod)
 );
+CREATE UNIQUE INDEX supervisor_supparcod_key ON supervisor (supparcod);
+CREATE INDEX supervisor_supcrcod_idx ON supervisor (supcrcod);
 
 -- The representatives' category, bank and supervisor.
 ALTER TABLE rca ADD CONSTRAINT rca_rcacrcod_fkey FOREIGN KEY (rcacrcod) REFERENCES cr (crcod);
@@ -893,7 +900,8 @@ CREATE TABLE clirca (
     CONSTRAINT clirca_clircarcaparcod_fkey
         FOREIGN KEY (clircarcaparcod) REFERENCES rca (rcaparcod)
 );
-CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod);
+-- A representative's alternative clients, read from the index alone.
+CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod, clircacliparcod);
 
 CREATE TABLE clipp (
     clippcliparcod integer NOT NULL,

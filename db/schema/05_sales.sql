@@ -153,8 +153,11 @@ CREATE INDEX pv_pvrefnfcod_idx ON pv (pvrefnfcod);
 -- order (NULL: none).
 ALTER TABLE pv ADD CONSTRAINT pv_pvclpcod_fkey FOREIGN KEY (pvclpcod) REFERENCES clp (clpcod);
 CREATE INDEX pv_pvclpcod_idx ON pv (pvclpcod);
+-- The supervisor names a party: a supervisor named only by cancelled orders may lose his role
+-- (the supervisors' screen refuses it while an order that is not cancelled names him), and the
+-- cancelled order keeps the person.
 ALTER TABLE pv ADD CONSTRAINT pv_pvsupparcod_fkey
-    FOREIGN KEY (pvsupparcod) REFERENCES supervisor (sup_parcod);
+    FOREIGN KEY (pvsupparcod) REFERENCES par (parcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvtranspparcod_fkey
     FOREIGN KEY (pvtranspparcod) REFERENCES forn (forparcod);
 CREATE INDEX pv_pvtranspparcod_idx ON pv (pvtranspparcod);

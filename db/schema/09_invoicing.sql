@@ -812,7 +812,8 @@ CREATE TABLE nfi (
     CONSTRAINT nfi_nfipuvecod_fkey FOREIGN KEY (nfipuvecod) REFERENCES uve_base (uvecod),
     CONSTRAINT nfi_nficfopcod_fkey FOREIGN KEY (nficfopcod) REFERENCES cfop (cfopcod)
 );
-CREATE INDEX nfi_nfiprocod_idx ON nfi (nfiprocod);
+-- A product's items by entry time (the goal indicators' product base looks for recent sales).
+CREATE INDEX nfi_nfiprocod_idx ON nfi (nfiprocod, nficadhorario);
 CREATE INDEX nfi_nfiuvecod_idx ON nfi (nfiuvecod);
 CREATE INDEX nfi_nfipuvecod_idx ON nfi (nfipuvecod);
 CREATE INDEX nfi_nfippcod_idx ON nfi (nfippcod);

@@ -159,7 +159,7 @@ CREATE TABLE cpr (
     cprnfcod integer,                       -- origin invoice (nf), 0 when none
     cprservcod integer,                     -- origin service note (serv), 0 when none
     cprctecod integer,                      -- origin CT-e (cte), 0 when none
-    cprfolhacod integer,                    -- origin payroll, 0 when none
+    cprfolhacod integer,                    -- origin payroll, NULL when none
     cprprovisionado varchar(1),             -- provisioned payable "S"/"N"
     cprccpcgcccod integer,
     cprccpcgpcgcod integer,

@@ -1,5 +1,6 @@
 -- Sales force and payroll: employees and company sections as the application shell reads them.
--- The employee and section screens add their columns to these CREATE TABLEs.
+-- The employee screen keeps every column of `fun`; the columns stay nullable for the other
+-- writers (user and cash-register screens), the screen requires what it requires.
 
 -- Company sections, numbered from 1 inside each department.
 CREATE TABLE sece (
@@ -19,6 +20,58 @@ CREATE TABLE fun (
     funcxcod integer,                       -- the employee's cash register
     funempparcod integer,                   -- the company the employee works for (emp)
     funcentrocustocod integer,              -- the employee's cost centre (vouchers' default)
+    -- Maintenance stamps of the employee screen: date and user (party) of creation and last change.
+    fundcad timestamp,
+    funusucad integer,
+    fundalt timestamp,
+    funusualt integer,
+    -- Employment contract.
+    funadmissao date,
+    fundemissao date,
+    fundentdoc date,                        -- documents delivered
+    fundtnasc date,
+    funmatricula varchar(20),
+    funpis varchar(20),
+    functps varchar(20),
+    funsindicato varchar(80),
+    -- Bank account for the salary, and filiation.
+    funbancod integer,
+    funag varchar(10),
+    funagdv varchar(10),
+    funcc varchar(10),
+    funccdv varchar(10),
+    funfili varchar(254),
+    funcodoperadorpdv integer,              -- operator code at the counter terminals
+    -- Simple payroll values.
+    funfolhasalario numeric(14,2),
+    funfolhaadicional numeric(14,2),
+    funfolhaajudacusto numeric(14,2),
+    funfolhadesconto numeric(14,2),
+    -- Full payroll values, vouchers and deductions (money and percentages).
+    funfolhavlsalario numeric(14,2),
+    funfolhavlsalariofam numeric(14,2),
+    funfolhavlgratificacao numeric(14,2),
+    funfolhavlquinquenio numeric(14,2),
+    funfolhapercinsalubridade numeric(7,4),
+    funfolhavlcomissao numeric(14,2),
+    funfolhavldescansosemanal numeric(14,2),
+    funfolhapercfgts numeric(7,4),
+    funvlvalealimentacao numeric(14,2),
+    funvlvalerefeicao numeric(14,2),
+    funvlvaletransporte numeric(14,2),
+    funvlvaleoutros numeric(14,2),
+    funvladiantamento numeric(14,2),
+    funfolhapercinss numeric(7,4),
+    funfolhapercvaletransp numeric(7,4),
+    funfolhapercvaleref numeric(7,4),
+    funfolhapercvalealim numeric(7,4),
+    funfolhavlmensalidsind numeric(14,2),
+    funfolhapercirrf numeric(7,4),
+    funfolhavldescirrf numeric(14,2),
+    funfolhavldependirrf numeric(14,2),
+    funfolhaivlpensaoalimenticia numeric(14,2),
+    fungerarfolha varchar(1),               -- "S" or "N"
+    fungerarvale varchar(1),                -- "S" or "N"
     CONSTRAINT fun_pkey PRIMARY KEY (funparcod),
     CONSTRAINT fun_funparcod_fkey FOREIGN KEY (funparcod) REFERENCES par (parcod),
     CONSTRAINT fun_funempparcod_fkey FOREIGN KEY (funempparcod) REFERENCES emp (empparcod),
@@ -27,10 +80,28 @@ CREATE TABLE fun (
         REFERENCES sece (secedepecod, sececod),
     CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod),
     CONSTRAINT fun_funcentrocustocod_fkey FOREIGN KEY (funcentrocustocod)
-        REFERENCES centro_custo (cc_id)
+        REFERENCES centro_custo (cc_id),
+    CONSTRAINT fun_funusucad_fkey FOREIGN KEY (funusucad) REFERENCES par (parcod),
+    CONSTRAINT fun_funusualt_fkey FOREIGN KEY (funusualt) REFERENCES par (parcod),
+    CONSTRAINT fun_funbancod_fkey FOREIGN KEY (funbancod) REFERENCES ban (bancod)
 );
 CREATE INDEX fun_funempparcod_idx ON fun (funempparcod);
 CREATE INDEX fun_funcentrocustocod_idx ON fun (funcentrocustocod);
+CREATE INDEX fun_funusucad_idx ON fun (funusucad);
+CREATE INDEX fun_funusualt_idx ON fun (funusualt);
+CREATE INDEX fun_funbancod_idx ON fun (funbancod);
+
+-- The quantity of each product a sales representative may sell (no company: one row per
+-- representative and product).
+CREATE TABLE cota_venda (
+    cv_ven_id integer NOT NULL,             -- representative (rca)
+    cv_pro_id integer NOT NULL,             -- product (pro)
+    cv_qtde integer,
+    CONSTRAINT cota_venda_pkey PRIMARY KEY (cv_ven_id, cv_pro_id),
+    CONSTRAINT cota_venda_cv_ven_id_fkey FOREIGN KEY (cv_ven_id) REFERENCES rca (rcaparcod),
+    CONSTRAINT cota_venda_cv_pro_id_fkey FOREIGN KEY (cv_pro_id) REFERENCES pro (procod)
+);
+CREATE INDEX cota_venda_cv_pro_id_idx ON cota_venda (cv_pro_id);
 
 -- Manual movements of a sales representative's debit/credit account, one row each. So far the
 -- columns the balance reads; the movements screen adds the rest.
@@ -43,13 +114,30 @@ CREATE TABLE rcamv (
     rcamvdtlanc date NOT NULL,              -- date of the movement
     rcamvvalor numeric(15,2) NOT NULL,      -- always positive
     rcamvnatureza varchar(1) NOT NULL,      -- "C" credit, "D" debit
+    rcamvcadusuparcod integer,              -- user and server time of creation
+    rcamvcadhorario timestamp,
+    rcamvaltusuparcod integer,              -- user and server time of the last change
+    rcamvalthorario timestamp,
+    rcamvpvacao varchar(254),               -- carried, not written by the movements screen
+    rcamvhistorico text,
     CONSTRAINT rcamv_pkey PRIMARY KEY (rcamvcod),
+    CONSTRAINT rcamv_rcamvvalor_check CHECK (rcamvvalor > 0),
     CONSTRAINT rcamv_rcamvempparcod_fkey FOREIGN KEY (rcamvempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT rcamv_rcamvrcaparcod_fkey FOREIGN KEY (rcamvrcaparcod) REFERENCES rca (rcaparcod)
+    CONSTRAINT rcamv_rcamvrcaparcod_fkey FOREIGN KEY (rcamvrcaparcod) REFERENCES rca (rcaparcod),
+    CONSTRAINT rcamv_rcamvcadusuparcod_fkey FOREIGN KEY (rcamvcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT rcamv_rcamvaltusuparcod_fkey FOREIGN KEY (rcamvaltusuparcod) REFERENCES par (parcod)
 );
 ALTER SEQUENCE rcamv_rcamvcod_seq OWNED BY rcamv.rcamvcod;
 CREATE INDEX rcamv_rcamvrcaparcod_idx ON rcamv (rcamvrcaparcod, rcamvempparcod);
 CREATE INDEX rcamv_rcamvempparcod_idx ON rcamv (rcamvempparcod);
+CREATE INDEX rcamv_rcamvcadusuparcod_idx ON rcamv (rcamvcadusuparcod);
+CREATE INDEX rcamv_rcamvaltusuparcod_idx ON rcamv (rcamvaltusuparcod);
+
+-- Supervisors: supparcod is the key sup_parcod under the name the supervisors' screen uses.
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('supervisor', 'sup_parcod', 'supparcod', NULL);
+CREATE TRIGGER supervisor_colunas_gemeas BEFORE INSERT OR UPDATE ON supervisor
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
 
 -- The products a representative may sell: a representative with rows here is offered only
 -- these products by the order's product search; one without rows sells every product.
@@ -181,3 +269,107 @@ END;
 $$;
 CREATE TRIGGER comissao_crce AFTER INSERT OR UPDATE OR DELETE ON comissao
     FOR EACH ROW EXECUTE FUNCTION comissao_crce();
+
+-- Sales goals and campaigns: one row per goal (its kinds are the texts of the goal screens'
+-- group and item kinds) and its targets, one row per goal, group and item. The administration
+-- of goals and campaigns writes the value and positivation targets with their types and prizes;
+-- the goals by group and item kind write quantity, weight and litres on the same rows.
+CREATE SEQUENCE meta_metacod_seq;
+CREATE TABLE meta (
+    metacod integer NOT NULL DEFAULT nextval('meta_metacod_seq'),
+    metausuparcod integer,                  -- user who saved it last (party)
+    metahorario timestamp,                  -- server time of the last save
+    metades varchar(254) NOT NULL,
+    metasta varchar(1) NOT NULL DEFAULT 'A', -- "A" active, "I" inactive
+    metadtini date,                         -- validity
+    metadtfim date,
+    metanumdia integer,                     -- days of the period
+    metagrupo varchar(60),                  -- group kind ("EMPRESA", "VENDEDOR" …)
+    metaitem varchar(60),                   -- item kind ("VENDEDOR", "DISTRIBUICAO" …)
+    metatipopremio varchar(1),              -- "P" percentage, "V" amount
+    metavlpremio numeric(14,4),
+    CONSTRAINT meta_pkey PRIMARY KEY (metacod),
+    CONSTRAINT meta_metausuparcod_fkey FOREIGN KEY (metausuparcod) REFERENCES par (parcod)
+);
+ALTER SEQUENCE meta_metacod_seq OWNED BY meta.metacod;
+CREATE INDEX meta_metausuparcod_idx ON meta (metausuparcod);
+CREATE INDEX meta_vigencia_idx ON meta (metadtini, metadtfim);
+
+-- The group and item codes name rows of several tables (representative, company, distribution,
+-- category …) by the goal's kinds, so they carry no foreign key.
+CREATE TABLE metai (
+    metaimetacod integer NOT NULL,
+    metaigrupocod integer NOT NULL,         -- representative, company or 0, by kind
+    metaiitemcod integer NOT NULL,          -- representative, distribution, category … by kind
+    metaiobjvltipo varchar(1),              -- "V" value, "P" percentage
+    metaiobjvl numeric(14,4),
+    metaiobjvlpremio numeric(14,4),
+    metaiobjposprotipo varchar(1),          -- product positivation
+    metaiobjpospro numeric(14,4),
+    metaiobjpospropremio numeric(14,4),
+    metaiobjposclitipo varchar(1),          -- client positivation
+    metaiobjposcli numeric(14,4),
+    metaiobjposclipremio numeric(14,4),
+    metaiobjqt numeric(14,4),               -- quantity, weight, litres
+    metaiobjpeso numeric(14,4),
+    metaiobjlitro numeric(14,4),
+    CONSTRAINT pk_metai PRIMARY KEY (metaimetacod, metaigrupocod, metaiitemcod),
+    CONSTRAINT metai_metaimetacod_fkey FOREIGN KEY (metaimetacod) REFERENCES meta (metacod)
+        ON DELETE CASCADE
+);
+-- The goal value of an item over the goals covering a period.
+CREATE INDEX metai_metaiitemcod_idx ON metai (metaiitemcod);
+
+-- Payrolls: one per month (1 to 14; 13 and 14 the thirteenth salary of November and December)
+-- and year for the whole database, whichever screen keeps it (`folhatipo` "S" simple, "C" full).
+-- "A" open, "G" generated into payable titles.
+CREATE SEQUENCE IF NOT EXISTS folha_folhacod_seq;
+CREATE TABLE folha (
+    folhacod integer NOT NULL DEFAULT nextval('folha_folhacod_seq'),
+    folhacadusuparcod integer,
+    folhacadhorario timestamp,
+    folhaaltusuparcod integer,
+    folhaalthorario timestamp,
+    folhades varchar(80) NOT NULL,
+    folhames integer NOT NULL,
+    folhaano integer NOT NULL,
+    folhasta varchar(1) NOT NULL DEFAULT 'A',
+    folhacontacod integer,
+    folhatccod integer,
+    folhadtvenc timestamp,
+    folhatipo varchar(1) NOT NULL DEFAULT 'S',
+    CONSTRAINT folha_pkey PRIMARY KEY (folhacod),
+    CONSTRAINT folha_mes_ano_key UNIQUE (folhames, folhaano),
+    CONSTRAINT folha_folhames_check CHECK (folhames BETWEEN 1 AND 14),
+    CONSTRAINT folha_folhasta_check CHECK (folhasta IN ('A', 'G')),
+    CONSTRAINT folha_folhatipo_check CHECK (folhatipo IN ('S', 'C')),
+    CONSTRAINT folha_folhacontacod_fkey FOREIGN KEY (folhacontacod) REFERENCES conta (conta_id),
+    CONSTRAINT folha_folhatccod_fkey FOREIGN KEY (folhatccod) REFERENCES tc (tccod)
+);
+ALTER SEQUENCE folha_folhacod_seq OWNED BY folha.folhacod;
+CREATE INDEX IF NOT EXISTS folha_folhacontacod_idx ON folha (folhacontacod);
+CREATE INDEX IF NOT EXISTS folha_folhatccod_idx ON folha (folhatccod);
+
+-- The employees of a payroll, one row each; "S" in `folhaivalida` marks the row for generation.
+-- Deleted with their payroll.
+CREATE TABLE folhai (
+    folhaifolhacod integer NOT NULL,
+    folhaifunparcod integer NOT NULL,
+    folhaicentrocustocod integer,
+    folhaisalario numeric(14,4),
+    folhaiadicional numeric(14,4),
+    folhaiajudacusto numeric(14,4),
+    folhaidesconto numeric(14,4),
+    folhaiadiantsalario numeric(14,4),
+    folhaisalarioliq numeric(14,4),
+    folhaivalida varchar(1),
+    folhaiobs varchar(254),
+    CONSTRAINT folhai_pkey PRIMARY KEY (folhaifolhacod, folhaifunparcod),
+    CONSTRAINT folhai_folhaifolhacod_fkey FOREIGN KEY (folhaifolhacod) REFERENCES folha (folhacod)
+        ON DELETE CASCADE,
+    CONSTRAINT folhai_folhaifunparcod_fkey FOREIGN KEY (folhaifunparcod) REFERENCES fun (funparcod),
+    CONSTRAINT folhai_folhaicentrocustocod_fkey FOREIGN KEY (folhaicentrocustocod)
+        REFERENCES centro_custo (cc_id)
+);
+CREATE INDEX IF NOT EXISTS folhai_folhaifunparcod_idx ON folhai (folhaifunparcod);
+CREATE INDEX IF NOT EXISTS folhai_folhaicentrocustocod_idx ON folhai (folhaicentrocustocod);

@@ -63,3 +63,21 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
                      gerimprtipo, gerimprpadrao) VALUES
     (20, 20, 'Relação de produtos', 'ov_relacao_produto', 'J', 'S'),
     (21, 17, 'Sugestão de compra', 'ov_sugestao_compra', 'J', 'S');
+
+-- The program's own service-invoice list (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 16, 'Notas fiscais de serviço', 'ov_rel_nf_serv', 'J',
+       'S'
+FROM gerimpr;
+
+-- The program's own client list and commission summary (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 19, 'Lista de clientes', 'ov_lista_cliente', 'J', 'S'
+FROM gerimpr;
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 21, 'Comissão por RCA', 'ov_comissao_vendedor', 'J',
+       'S'
+FROM gerimpr;

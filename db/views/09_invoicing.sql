@@ -116,7 +116,30 @@ SELECT n.nfcod AS fat_nf_cod,
        (SELECT a.appdes FROM est e JOIN app a ON a.appcod = e.estappcod
          WHERE e.estempparcod = n.nfempparcod AND e.estprocod = i.nfiprocod) AS fat_app_des,
        (SELECT t.topnfdes FROM topnf t WHERE t.topnfcod = o.opnftopnfcod) AS fat_topnf_des,
-       n.nf_numserieecf AS fat_ecf_serie
+       n.nf_numserieecf AS fat_ecf_serie,
+       -- What the commission screen reads: the line's goods value on return (DC) invoices (0 on
+       -- the others); the representative's rate billing copied onto the line, on sales lines
+       -- (fat_rca_perccom) and on return lines (fat_rca_perccom_dc) apart, so that a return
+       -- never adds commission to the sales (a return line without its own rate takes the
+       -- rate of the same product's line on the invoice it returns, since the returns copy
+       -- none); the return reason's penalty (% on returns only);
+       -- rates and penalty as numeric, so that sums of them round to a number of places;
+       -- the client's name as the screens show it, its trade name or else its name.
+       CASE WHEN o.opnftopnfcod = 'DC' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_dc,
+       CASE WHEN o.opnftopnfcod IS DISTINCT FROM 'DC' THEN i.nfipcrceperccom::numeric END
+           AS fat_rca_perccom,
+       CASE WHEN o.opnftopnfcod = 'DC'
+            THEN coalesce(i.nfipcrceperccom,
+                          (SELECT v.nfipcrceperccom FROM nfi v
+                            WHERE v.nfinfcod = n.nfdevolnfcod AND v.nfiprocod = i.nfiprocod
+                            ORDER BY v.nfiuvecod IS NOT DISTINCT FROM i.nfiuvecod DESC, v.nfiseq
+                            LIMIT 1))::numeric
+       END AS fat_rca_perccom_dc,
+       CASE WHEN o.opnftopnfcod = 'DC'
+            THEN (SELECT t.tdvnf_penalidade::numeric FROM tdvnf t
+                   WHERE t.tdvnf_id = n.nfmotivdevolnfcod)
+       END AS fat_penalidade_dc,
+       coalesce(nullif(trim(p.parfan), ''), p.pardes) AS fat_par_despadrao
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod

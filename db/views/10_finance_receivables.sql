@@ -228,7 +228,8 @@ FROM sd.vw_cxmv_dados;
 -- per document, its number as printed on the invoice, its debtor, the description of its
 -- chart-of-accounts entry, the issue date, the settled value (amount less the discount given,
 -- plus the interest charged at settlement, a missing value counting 0), the observation, the
--- status and the company.
+-- status and the company; then its kind, face value, payment and due dates (the commission
+-- screen's open vouchers: kind 'CRV', no payment date).
 CREATE VIEW sd.vw_cpr AS
 SELECT d.doccod AS cpr_cod,
        d.doc_notafiscal AS cpr_nfnum,
@@ -239,7 +240,11 @@ SELECT d.doccod AS cpr_cod,
            AS cpr_vlpag,
        d.docobs AS cpr_obs,
        d.docsta AS cpr_sta,
-       d.docempparcod AS cpr_emp_cod
+       d.docempparcod AS cpr_emp_cod,
+       d.doctipo AS cpr_tipo,
+       d.docv AS cpr_vl,
+       d.docdpag AS cpr_dtpag,
+       d.docdvenc AS cpr_dtvenc
 FROM doc d
 LEFT JOIN conta ct ON ct.conta_id = d.doc_conta_id;
 

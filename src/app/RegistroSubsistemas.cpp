@@ -19,11 +19,13 @@
 #include "receiving/imports/RegistroTelasImportacao.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "reports/DMPVRel.h"
 #include "reports/RegistroRelatorios.h"
 #include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "sales_queries/RegistroConsultas.h"
+#include "salesforce/RegistroForcaVendas.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -37,6 +39,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesVendas();
     RegistrarDataModulesContasReceber();
     RegistrarDataModulesImpressao();
+    RegistrarDataModulesRelatorios();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
@@ -49,6 +52,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasEstoque();
     RegistrarParesColunasTransporte();
     RegistrarParesColunasFiscal();
+    RegistrarParesColunasForcaVendas();
     RegistrarConversoresNFe();
     RegistrarDocumentosCTe();
     RegistrarServicosContasReceber();

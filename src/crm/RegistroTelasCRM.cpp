@@ -6,6 +6,9 @@
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
+#include "crm/apoio/FrmApoio.h"
+#include "crm/visitas/FrmManVisitas.h"
+#include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCRM()
@@ -22,4 +25,21 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formmensagem"), FormMensagem);
     // Also the main screen's "Acessar Caixa de Entrada".
     RegistraItemMenuClassico(QStringLiteral("UtilMensagem"), [] { MostrarForm(FormMensagem); });
+
+    // Client visits.
+    RegistraTela(QStringLiteral("frmmanvisitas"), FrmManVisitas);
+    RegistraItemMenuClassico(QStringLiteral("ApoioManVisitas"), [] { MostrarForm(FrmManVisitas); });
+    RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
+    RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
+                             [] { MostrarForm(FrmReagVisitas); });
+    // The customer-service screen, by status profile.
+    RegistroTelasInterno::RegistraAbertura(
+        QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
+        std::type_index(typeid(TFrmApoio)));
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioor"),
+                             [] { AbreFrmApoio(QStringLiteral("OR")); });
+    RegistraItemMenuClassico(QStringLiteral("VenPvApoioAC"),
+                             [] { AbreFrmApoio(QStringLiteral("AC")); });
+    RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
+                             [] { AbreFrmApoio(QStringLiteral("AP")); });
 }

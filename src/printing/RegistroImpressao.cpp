@@ -48,6 +48,7 @@ void RegistrarTelasImpressao()
             tela->EditCar->SetText(QString::number(carregamento));
     };
     transporte.ImprimeMapaSeparacao = ImprimeMapaSeparacao;
+    transporte.ImprimeMapaCarregamentoLayout5 = ImprimeMapaNotasCarregamento;
     RegistrarImpressoesTransporte(transporte);
 }
 

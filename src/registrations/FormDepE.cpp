@@ -41,7 +41,7 @@ TDataSource *FonteDepartamentos()
 
 } // namespace
 
-TFormDepE::TFormDepE(QWidget *parent) : TFormBase(parent)
+TFormDepE::TFormDepE(QWidget *parent) : TFormCadastroDMComp(parent)
 {
     // The screen edits the main data module's datasets; the program creates that module
     // before any screen.
@@ -86,12 +86,7 @@ TFormDepE::TFormDepE(QWidget *parent) : TFormBase(parent)
                            Cadastro()->Novo();
                        }};
 
-    LigaDataModule();
-}
-
-TFormDepE::~TFormDepE()
-{
-    DesligaDataModule();
+    LigaDataModule(Departamentos(), FonteDepartamentos());
 }
 
 void TFormDepE::MontaTela()
@@ -113,73 +108,4 @@ void TFormDepE::MontaTela()
     coluna->addStretch(1);
 
     TCompCtrl::Cria(DBEditDesc);
-}
-
-void TFormDepE::LigaDataModule()
-{
-    TQuery *query = Departamentos();
-    TDataSource *fonte = FonteDepartamentos();
-    stateChangeModulo_ = fonte->OnStateChange;
-    afterScrollModulo_ = query->AfterScroll;
-    afterCancelModulo_ = query->AfterCancel;
-    afterDeleteModulo_ = query->AfterDelete;
-
-    fonte->OnStateChange = {this, [this](QObject *s) {
-                                if (stateChangeModulo_)
-                                    stateChangeModulo_(s);
-                                Cadastro()->AtualizaToolbar();
-                            }};
-    query->AfterScroll = {this, [this](TDataSet &d) {
-                              if (afterScrollModulo_)
-                                  afterScrollModulo_(d);
-                              QueryDepEAfterScroll(d);
-                          }};
-    query->AfterCancel = {this, [this](TDataSet &d) {
-                              if (afterCancelModulo_)
-                                  afterCancelModulo_(d);
-                              QueryDepEAfterCancel(d);
-                          }};
-    query->AfterDelete = {this, [this](TDataSet &d) { QueryDepEAfterDelete(d); }};
-    ligado_ = true;
-}
-
-void TFormDepE::DesligaDataModule()
-{
-    if (!ligado_ || !DMComp)
-        return;
-    ligado_ = false;
-    FonteDepartamentos()->OnStateChange = stateChangeModulo_;
-    Departamentos()->AfterScroll = afterScrollModulo_;
-    Departamentos()->AfterCancel = afterCancelModulo_;
-    Departamentos()->AfterDelete = afterDeleteModulo_;
-}
-
-void TFormDepE::QueryDepEAfterScroll(TDataSet &dataSet)
-{
-    MostraCodigoPainel(this, &dataSet);
-}
-
-void TFormDepE::QueryDepEAfterCancel(TDataSet &dataSet)
-{
-    if (Cadastro()->GravacaoFalhou()) {
-        Cadastro()->AposCancelar(dataSet);
-        if (!dataSet.IsEmpty())
-            MostraCodigoPainel(this, &dataSet);
-    }
-    Cadastro()->AtualizaToolbar();
-}
-
-void TFormDepE::QueryDepEAfterDelete(TDataSet &dataSet)
-{
-    try {
-        if (afterDeleteModulo_)
-            afterDeleteModulo_(dataSet);
-    } catch (...) {
-        // The database kept the department: so does the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        Cadastro()->AtualizaToolbar();
-        throw;
-    }
-    Cadastro()->AtualizaToolbar();
 }

@@ -107,6 +107,22 @@ void TFormPapelParceiro::CamposSituacaoParceiro()
                  {"parsit", ftString, 1, "Situação"}});
 }
 
+void TFormPapelParceiro::CamposPessoaParceiro(const QString &documento)
+{
+    CamposNomeParceiro(QStringLiteral("Descrição"), QStringLiteral("Apelido"), documento);
+    CamposRGParceiro(true);
+    CamposEnderecoParceiro(QStringLiteral("Cidade"));
+    CamposContatoParceiro();
+    CamposSituacaoParceiro();
+    NovosCampos(QueryPar, paginaParceiro_,
+                {{"parierg", ftString, 20, "I.E./R.G."},
+                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"},
+                 {"pardianasc", ftInteger, 0, ""},
+                 {"parmesnasc", ftInteger, 0, ""},
+                 {"paranonasc", ftInteger, 0, ""},
+                 {"parim", ftString, 254, ""}});
+}
+
 void TFormPapelParceiro::ConcluiQueryParceiro()
 {
     DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
@@ -150,7 +166,8 @@ void TFormPapelParceiro::LinhaMunicipio(QWidget *pai, QGridLayout *g, int &l, co
     auto nomeDe = [&prefixo](const char *antes, const char *depois) {
         return (QString::fromLatin1(antes) + prefixo + QString::fromLatin1(depois)).toLatin1();
     };
-    codigo = NovoDBEdit(pai, nomeEdit, fonte, campo, 7, 80);
+    // No focus colours of its own: its lookup takes the edit's enter and exit.
+    codigo = NovoDBEdit(pai, nomeEdit, fonte, campo, 7, 80, false);
     lista = NovoBotaoLista(pai, nomeDe("bb", "Mun").constData(),
                            QStringLiteral("Listagem de Municípios"));
     nome = NovaDescricao(pai, nomeDe("Edit", "MunDes").constData());

@@ -90,6 +90,11 @@ protected:
     void CamposEnderecoParceiro(const QString &municipio);
     void CamposContatoParceiro();
     void CamposSituacaoParceiro();
+    // A person's party (a representative, an employee): the groups above with the name labelled
+    // "Descrição", the nickname "Apelido", the document `documento`, the RG required and the
+    // municipality "Cidade"; then the state registration, the producer's registration, the
+    // birthday and parim.
+    void CamposPessoaParceiro(const QString &documento);
 
     // The client's column with the code panel on top, and the pages (PageControl1) added to it;
     // a page named and titled.

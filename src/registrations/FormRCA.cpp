@@ -143,20 +143,8 @@ TFormRCA::~TFormRCA() = default;
 void TFormRCA::CriaCampos()
 {
     NovaQueryParceiro(pgRCA);
-    CamposNomeParceiro(QStringLiteral("Descrição"), QStringLiteral("Apelido"),
-                       QStringLiteral("C.P.F./C.N.P.J."));
-    CamposRGParceiro(true);
-    CamposEnderecoParceiro(QStringLiteral("Cidade"));
-    CamposContatoParceiro();
-    CamposSituacaoParceiro();
-    NovosCampos(QueryPar, pgRCA,
-                {{"parusaexportsorvani", ftString, 1, "Usa Export. Sorvani"},
-                 {"parierg", ftString, 20, "I.E./R.G."},
-                 {"par_inscr_produtor", ftString, 50, "Inscr. Produtor"},
-                 {"pardianasc", ftInteger, 0, ""},
-                 {"parmesnasc", ftInteger, 0, ""},
-                 {"paranonasc", ftInteger, 0, ""},
-                 {"parim", ftString, 254, ""}});
+    CamposPessoaParceiro(QStringLiteral("C.P.F./C.N.P.J."));
+    NovosCampos(QueryPar, pgRCA, {{"parusaexportsorvani", ftString, 1, "Usa Export. Sorvani"}});
     ConcluiQueryParceiro();
 
     QueryRCA = NovaQueryCadastro(this, QStringLiteral("QueryRCA"),

@@ -75,8 +75,9 @@ void LigaLinksParceiro(QObject *tela, TDBEdit *email, TDBEdit *www)
 {
     email->OnDblClick = {
         tela, [email](QObject *) { AbreLinkExterno(email->Text(), QStringLiteral("E")); }};
-    www->OnDblClick = {tela,
-                       [www](QObject *) { AbreLinkExterno(www->Text(), QStringLiteral("H")); }};
+    if (www)
+        www->OnDblClick = {tela,
+                           [www](QObject *) { AbreLinkExterno(www->Text(), QStringLiteral("H")); }};
 }
 
 bool PreparaGravacaoParceiro(TDataSet &parceiro, TDataSource *fonteParceiro,

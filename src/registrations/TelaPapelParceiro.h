@@ -48,7 +48,8 @@ void CancelaEdicao(TDataSet *d);
 // party's edit cancelled with it.
 void AposCancelarPapel(TTelaCadastro *tela, TDataSet &papel, TDataSet *parceiro);
 
-// Double click in the e-mail edit writes to the address, in the web edit opens the page.
+// Double click in the e-mail edit writes to the address, in the web edit (when the screen has
+// one) opens the page.
 void LigaLinksParceiro(QObject *tela, TDBEdit *email, TDBEdit *www);
 
 // The party's before-post: a new party's document reduced to letters and digits (but "*"), the

@@ -28,14 +28,20 @@ inline TConsultaRelatorio Agrega(const TConsultaRelatorio &interna, const QStrin
     return c;
 }
 
+// Refuses the report over the parameter `nome` as it was sent.
+[[noreturn]] inline void RecusaParametro(const TParametrosRelatorio &p, const QString &nome)
+{
+    throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
+                    QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
+                    QLatin1Char('.'));
+}
+
 // A choice by index among `n` items counted from 1; anything else refuses the report.
 inline int Escolha1(const TParametrosRelatorio &p, const QString &nome, int n)
 {
     const int i = p.Indice(nome, 1);
     if (i < 1 || i > n)
-        throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
-                        QStringLiteral(": ") + nome + QLatin1Char('=') + p.Bruto(nome) +
-                        QLatin1Char('.'));
+        RecusaParametro(p, nome);
     return i;
 }
 

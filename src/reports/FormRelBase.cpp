@@ -3,8 +3,10 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
 #include "core/listings/Listagens.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -180,6 +182,10 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
                                        "\"UF\"");
             t.Juncoes = QStringLiteral(" left join mun on muncod = parmuncod");
         });
+    case TLookupRel::FornecedorAtivo:
+        return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
+            Restringe(t, QStringLiteral("parsit = 'A'"));
+        });
     case TLookupRel::FornecedorCNPJ:
         return Papel("forn", "forparcod").Com([](TTabelaLookup &t) {
             t.Colunas = QStringLiteral(", parcnpjcpf as \"CNPJ\"");
@@ -269,6 +275,22 @@ void TPedidoRelatorio::TextoVazio(const QString &nome, const QString &valor)
 void TPedidoRelatorio::Edit(const QString &nome, const TEdit *edit)
 {
     Texto(nome, edit->Text());
+}
+
+void TPedidoRelatorio::Inteiro(const QString &nome, TEdit *edit, TEdit *descricao)
+{
+    if (descricao && edit->Text() == QStringLiteral("VÁRIOS")) {
+        Lista(nome, edit, descricao);
+        return;
+    }
+    Texto(nome, QString::number(CodigoInteiro(edit)));
+}
+
+qlonglong TPedidoRelatorio::CodigoInteiro(const TEdit *edit)
+{
+    bool ok = false;
+    const qlonglong n = edit->Text().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
 }
 
 void TPedidoRelatorio::Indice(const QString &nome, int indice, int soma)
@@ -622,14 +644,36 @@ TPedidoRelatorio TFormRelBase::Pedido() const
     return pedido;
 }
 
+TBitBtn *TFormRelBase::Botao(const QString &nome, const QString &legenda)
+{
+    auto *b = new TBitBtn(bbImprimir->parentWidget());
+    b->setObjectName(nome);
+    b->SetCaption(legenda);
+    // Beside "&Imprimir", in the footer that holds it.
+    const QList<QBoxLayout *> caixas = bbImprimir->parentWidget()->findChildren<QBoxLayout *>();
+    for (QBoxLayout *caixa : caixas) {
+        const int i = caixa->indexOf(bbImprimir);
+        if (i >= 0) {
+            caixa->insertWidget(i + 1, b, 0, Qt::AlignBottom);
+            break;
+        }
+    }
+    return b;
+}
+
 void TFormRelBase::bbImprimirClick(QObject *)
 {
     if (!Verifica())
         return;
-    const TPedidoRelatorio pedido = Pedido();
     if (!OperacaoGerenciador().isEmpty()) {
-        AbreGerenciadorImpressao(OperacaoGerenciador(), pedido.ParaGerenciador());
+        // The print-manager screens show what went wrong building or opening as a warning.
+        try {
+            AbreGerenciadorImpressao(OperacaoGerenciador(), Pedido().ParaGerenciador());
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
+        }
         return;
     }
-    pedido.ParaVisualizador(NomeRelatorio()).Gerar(Formato());
+    Pedido().ParaVisualizador(NomeRelatorio()).Gerar(Formato());
 }

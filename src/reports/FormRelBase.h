@@ -61,6 +61,7 @@ enum class TLookupRel {
     Fornecedor,
     FornecedorCNPJ,    // with its "CNPJ"
     FornecedorProduto, // suppliers with supplier-product rows
+    FornecedorAtivo,   // not inactive
     Motorista,
     Veiculo,
     Estado,
@@ -98,6 +99,11 @@ public:
     // An empty value stays empty (print-manager rows that send it so).
     void TextoVazio(const QString &nome, const QString &valor);
     void Edit(const QString &nome, const TEdit *edit);
+    // The code as an integer (0 when empty or not a number); with the lookup's description
+    // edit, the chosen codes joined by commas when it shows "VÁRIOS".
+    void Inteiro(const QString &nome, TEdit *edit, TEdit *descricao = nullptr);
+    // An edit's code as an integer: 0 when empty or not a number.
+    static qlonglong CodigoInteiro(const TEdit *edit);
     // The item index of a combo or radio group, plus `soma`.
     void Indice(const QString &nome, int indice, int soma = 0);
     void Marca(const QString &nome, const TCheckBox *marca, const QString &sim, const QString &nao);
@@ -193,6 +199,8 @@ protected:
     // Check boxes side by side in a titled box (" Incluir Contas de:" …).
     QList<TCheckBox *> Marcas(const QString &titulo, const QString &nomeGrupo,
                               const QList<TMarcaRel> &marcas);
+    // A button beside "&Imprimir".
+    TBitBtn *Botao(const QString &nome, const QString &legenda);
     // A pickers' group that keeps its design date (08/10/2001) on opening.
     void NaoPreenche(const TGrupoDataRel &grupo);
     // A combo filled on opening with "Todos" and the distinct document kinds of the collection

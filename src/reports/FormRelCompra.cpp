@@ -5,6 +5,7 @@
 #include "core/listings/Listagens.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpinEdit.h"

@@ -53,23 +53,6 @@ void TFormRelEstoqueBase::Parametros(TPedidoRelatorio &p, const TFiltrosProdutoR
     p.Edit(QStringLiteral("P_FAM"), f.EditFam);
 }
 
-TBitBtn *TFormRelEstoqueBase::Botao(const QString &nome, const QString &legenda)
-{
-    auto *b = new TBitBtn(bbImprimir->parentWidget());
-    b->setObjectName(nome);
-    b->SetCaption(legenda);
-    // Beside "&Imprimir", in the footer that holds it.
-    const QList<QBoxLayout *> caixas = bbImprimir->parentWidget()->findChildren<QBoxLayout *>();
-    for (QBoxLayout *caixa : caixas) {
-        const int i = caixa->indexOf(bbImprimir);
-        if (i >= 0) {
-            caixa->insertWidget(i + 1, b, 0, Qt::AlignBottom);
-            break;
-        }
-    }
-    return b;
-}
-
 // --- stock position ----------------------------------------------------------------------
 
 TFormRelPosicaoEstoque::TFormRelPosicaoEstoque(QWidget *parent)

@@ -28,8 +28,6 @@ protected:
     TFiltrosProdutoRel FiltrosProduto(const TSQLLookupEvent &marca, bool comApp = true);
     // "P_FORN", the classification, "P_MARCA", "P_FAM".
     static void Parametros(TPedidoRelatorio &p, const TFiltrosProdutoRel &f);
-    // A button beside "&Imprimir".
-    TBitBtn *Botao(const QString &nome, const QString &legenda);
 };
 
 // "Relatório Posição de Estoque" (form key "formrelposicaoestoque"): "&Imprimir" to the print

@@ -3,6 +3,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
 

@@ -11,6 +11,7 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "products/CriadorLookUpDepartamentalizacao.h"
 #include "shell/ModeloPrivAcaoUsuario.h"

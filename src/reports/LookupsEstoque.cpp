@@ -1,6 +1,7 @@
 #include "reports/LookupsEstoque.h"
 
 #include "core/data/Sessao.h"
+#include "products/CamposCadastroProduto.h"
 
 TSQLLookupEvent ConsultaLivro()
 {

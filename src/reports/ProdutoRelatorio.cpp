@@ -13,6 +13,15 @@ int Escolha0(const TParametrosRelatorio &p, const QString &nome, int n)
     return i;
 }
 
+void SituacaoParceiro(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &nome)
+{
+    const int situacao = Escolha0(p, nome, 3);
+    if (situacao == 1)
+        c.Condicao(QStringLiteral("coalesce(p.parsit, 'A') <> 'I'"));
+    else if (situacao == 2)
+        c.Condicao(QStringLiteral("p.parsit = 'I'"));
+}
+
 // The names of a product's classification, brand and family, and of its principal supplier in
 // the company (the main supplier-product row, else the lowest supplier code), over pro `p` and
 // the company column `empresa`.

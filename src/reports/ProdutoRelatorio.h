@@ -7,6 +7,9 @@
 
 // A choice by index among `n` items counted from 0; anything else refuses the report.
 int Escolha0(const TParametrosRelatorio &p, const QString &nome, int n);
+// A party's situation chosen by index ("Todos", "Ativos", "Inativos") over par `p`: 1 not
+// inactive, 2 inactive, 0 all.
+void SituacaoParceiro(TConsultaRelatorio &c, const TParametrosRelatorio &p, const QString &nome);
 
 // The names of a product's classification, brand and family, and of its principal supplier in
 // the company (the main supplier-product row, else the lowest supplier code), over pro `p` and

@@ -1,14 +1,33 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormConsultaPreco.h"
+#include "reports/FormGerencial.h"
+#include "reports/FormImprEtiq.h"
+#include "reports/FormLayEtiqZebra.h"
+#include "reports/FormListPro.h"
 #include "reports/FormRelCPag.h"
 #include "reports/FormRelCReceb.h"
+#include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
+#include "reports/FormRelCliente.h"
+#include "reports/FormRelComissao.h"
 #include "reports/FormRelCompra.h"
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
+#include "reports/FormRelFiscal.h"
 #include "reports/FormRelVenda.h"
+#include "reports/FormVenAcumulada.h"
+#include "reports/FrmRelEst.h"
+#include "reports/FrmRelEstPreco.h"
+#include "reports/FrmRelPrecMedio.h"
+#include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosCliente.h"
+#include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
+#include "reports/RelatoriosFiscais.h"
+#include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosVenda.h"
@@ -41,6 +60,11 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelprodutosemvenda"), FormRelProdutoSemVenda);
     RegistraTela(QStringLiteral("formreldesc"), FormRelDesc);
     RegistraTela(QStringLiteral("formrelentrfut"), FormRelEntrFut);
+    RegistraTela(QStringLiteral("formrellistacliente"), FormRelListaCliente);
+    RegistraTela(QStringLiteral("formrellistaclientecomodato"), FormRelListaClienteComodato);
+    RegistraTela(QStringLiteral("formrelrca"), FormRelRCA);
+    RegistraTela(QStringLiteral("relcomissaoliquidez"), RelComissaoLiquidez);
+    RegistraTela(QStringLiteral("formrelcomissao"), FormRelComissao);
 
     RegistraTela(QStringLiteral("formrelposicaoestoque"), FormRelPosicaoEstoque);
     RegistraTela(QStringLiteral("formrelvalorestoque"), FormRelValorEstoque);
@@ -58,6 +82,46 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaoperdas"), FormRelRelacaoPerdas);
     RegistraTela(QStringLiteral("formrelconsumomateriaprima"), FormRelConsumoMateriaPrima);
     RegistraTela(QStringLiteral("formrelentradaproducao"), FormRelEntradaProducao);
+
+    // Label layouts and label printing.
+    RegistraTela(QStringLiteral("formlayetiqzebra"), FormLayEtiqZebra);
+    RegistraItemMenuClassico(QStringLiteral("CadLayEtiqZebra"),
+                             [] { MostrarForm(FormLayEtiqZebra); });
+    RegistraTela(QStringLiteral("formimpretiq"), FormImprEtiq);
+    RegistraItemMenuClassico(QStringLiteral("ComProdImprEtiq"), [] { MostrarForm(FormImprEtiq); });
+
+    // Fiscal, transport and other requests.
+    RegistraTela(QStringLiteral("formlfappiscofins"), FormLFApPISCOFINS);
+    RegistraTela(QStringLiteral("formrelapuracaoicmsanalitico"), FormRelApuracaoICMSAnalitico);
+    RegistraTela(QStringLiteral("formrelapuracaoipi"), FormRelApuracaoIPI);
+    RegistraTela(QStringLiteral("formrelentrsaiproduto"), FormRelEntrSaiProduto);
+    RegistraTela(QStringLiteral("formrelnfserv"), FormRelNFServ);
+    RegistraTela(QStringLiteral("formrelctesaida"), FormRelCTeSaida);
+    RegistraTela(QStringLiteral("formrelfrete"), FormRelFrete);
+    RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
+    RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
+    RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
+    RegistraTela(QStringLiteral("formrelanuallavra"), FormRelAnualLavra);
+    RegistraTela(QStringLiteral("formrelcontratoverba"), FormRelContratoVerba);
+    // Price quotation and the stock listings with their grids.
+    RegistraTela(QStringLiteral("formconsultapreco"), FormConsultaPreco);
+    RegistraTela(QStringLiteral("formlistpro"), FormListPro);
+    RegistraItemMenuClassico(QStringLiteral("relrelEst"), [] { MostrarForm(FrmRelEst); });
+    RegistraItemMenuClassico(QStringLiteral("relEst"), [] { MostrarForm(FrmRelEstPreco); });
+
+    // The average price screens.
+    RegistraTela(QStringLiteral("frmrelprecmedio"), FrmRelPrecMedio);
+    RegistraTela(QStringLiteral("frmrelnfi"), FrmRelNFI);
+    RegistraTela(QStringLiteral("formvenacumulada"), FormVenAcumulada);
+
+    // The management reports hub (read in the companion report reader).
+    RegistraTela(QStringLiteral("formgerencial"), FormGerencial);
+
+    // Sales crossed by client and product.
+    RegistraItemMenuClassico(QStringLiteral("relclicomppro"),
+                             [] { MostrarForm(FrmRelCliCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("relcliqtdeanimais"),
+                             [] { MostrarForm(FrmRelCliQtdeAnimais); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -66,6 +130,21 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosPagar();
     RegistrarRelatoriosFinanceiros();
     RegistrarRelatoriosVenda();
+    RegistrarRelatoriosComissao();
+    RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
+    RegistrarRelatoriosFiscais();
+
+    // The stock relation printed from its grid screen.
+    RegistrarRelatorioRelacaoEstoque();
+    // The average price screens' projects.
+    RegistrarProjetosPrecoMedio();
+
+    // The projects of sales crossed by client and product and of clients by herd size.
+    RegistrarProjetosCliCompPro();
+    RegistrarProjetoCliQtdeAnimais();
+
+    // The management hub's reports, for the report reader (after the ones it reuses).
+    RegistrarRelatoriosGerencial();
 }

@@ -375,11 +375,7 @@ std::shared_ptr<TListagemRelatorio> ListagemListaFornecedor()
         }
         c.Igual(QStringLiteral("upper(m.munufsigla)"), p.Texto(QStringLiteral("P_UF")).toUpper());
         c.Igual(QStringLiteral("p.parmuncod"), p.Inteiro(QStringLiteral("P_MUN")));
-        const int situacao = Escolha0(p, QStringLiteral("P_FORNBLOQ"), 3);
-        if (situacao == 1)
-            c.Condicao(QStringLiteral("coalesce(p.parsit, 'A') <> 'I'"));
-        else if (situacao == 2)
-            c.Condicao(QStringLiteral("p.parsit = 'I'"));
+        SituacaoParceiro(c, p, QStringLiteral("P_FORNBLOQ"));
         PeriodoRelatorio(c, p, QString(), QStringLiteral("p.pardcad"));
         c.Igual(QStringLiteral("f.forparcod"), p.Inteiro(QStringLiteral("P_FORN")));
         c.Igual(QStringLiteral("upper(f.fortforcod)"), p.Texto(QStringLiteral("P_RA")).toUpper());

@@ -1,10 +1,19 @@
 #include "salesforce/RegistroTelasForcaVendas.h"
 
+#include "salesforce/FormAdmRCA.h"
 #include "salesforce/FormCE.h"
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFun.h"
+#include "salesforce/FormMetaAtac.h"
+#include "salesforce/FormProm.h"
+#include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
+#include "salesforce/FormSecE.h"
+#include "salesforce/FormSup.h"
+#include "salesforce/FrmCota_Venda.h"
+#include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -14,4 +23,19 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formcrce"), FormCRCE);
     RegistraTela(QStringLiteral("formcrtc"), FormCRTC);
     RegistraTela(QStringLiteral("formrecalccom"), FormReCalcCom);
+    RegistraTela(QStringLiteral("formsece"), FormSecE);
+
+    // Sales quotas ("frmcota_venda" runs the item) and employees.
+    RegistraItemMenuClassico(QStringLiteral("vencotasvenda"), [] { MostrarForm(FrmCota_Venda); });
+    RegistraTela(QStringLiteral("formfun"), FormFun);
+    RegistrarRelatorioFuncionarios();
+
+    // Goals and campaigns.
+    RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
+    // Representatives' administration and account movements, promoters and supervisors.
+    RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
+    RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);
+    RegistraTela(QStringLiteral("formprom"), FormProm);
+    RegistraTela(QStringLiteral("formsup"), FormSup);
+    RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
 }

@@ -24,6 +24,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 QPointer<TDMComp> DMComp;
 
 void DefineFormatosPrograma()
@@ -180,6 +182,10 @@ void TDMComp::CriaDepartamentos()
     QueryDepE->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsDepE); };
 }
 
+namespace {
+void AplicaSecaoNumerada(TDataSource &fonte, TDataSet &dataSet);
+}
+
 // Company section: table sece, keyed by department and a number restarting at 1 in each one.
 void TDMComp::CriaSecoes()
 {
@@ -218,7 +224,7 @@ void TDMComp::CriaSecoes()
 
     QuerySecE->OnNewRecord = [this](TDataSet &d) { QuerySecENewRecord(d); };
     QuerySecE->BeforePost = [this](TDataSet &d) { QuerySecEBeforePost(d); };
-    QuerySecE->AfterPost = [this](TDataSet &) { AplicaAtualizacoesPendentes(*DsSecE, false); };
+    QuerySecE->AfterPost = [this](TDataSet &d) { AplicaSecaoNumerada(*DsSecE, d); };
     QuerySecE->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsSecE); };
 }
 
@@ -316,19 +322,74 @@ void TDMComp::QuerySecENewRecord(TDataSet &dataSet)
     FocaCampoCodigo(&dataSet.FieldByName(QStringLiteral("secedepecod")));
 }
 
+namespace {
+
+// The department's next section number: its highest plus 1 (1 for its first section).
+int ProximaSecao(TDataSet &dataSet)
+{
+    const Variant departamento = dataSet.FieldByName(QStringLiteral("secedepecod")).Value();
+    return RetornaValorSQL(QStringLiteral("select max(sececod) from sece where secedepecod=:0"),
+                           departamento)
+               .AsInteger() +
+           1;
+}
+
+bool NumeroSecaoTomado(const EDatabaseError &e)
+{
+    return e.SqlState() == QLatin1String("23505") &&
+           e.ConstraintName() == QLatin1String("sece_pkey");
+}
+
+// Gives the cached new section another number without running the save rules again.
+void RenumeraSecao(TDataSet &dataSet)
+{
+    const auto antes = std::exchange(dataSet.BeforePost, nullptr);
+    const auto depois = std::exchange(dataSet.AfterPost, nullptr);
+    dataSet.DisableControls();
+    try {
+        dataSet.Edit();
+        dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(ProximaSecao(dataSet));
+        dataSet.Post();
+    } catch (...) {
+        if (dataSet.State() == dsEdit)
+            dataSet.Cancel();
+        dataSet.EnableControls();
+        dataSet.BeforePost = antes;
+        dataSet.AfterPost = depois;
+        throw;
+    }
+    dataSet.EnableControls();
+    dataSet.BeforePost = antes;
+    dataSet.AfterPost = depois;
+}
+
+// The number is read apart from the write, so another workstation adding to the same
+// department may take it first: the key refuses the write, and the number is drawn again.
+void AplicaSecaoNumerada(TDataSource &fonte, TDataSet &dataSet)
+{
+    constexpr int tentativas = 10;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            AplicaAtualizacoesPendentes(fonte, false);
+            return;
+        } catch (const EDatabaseError &e) {
+            if (tentativa == tentativas || dataSet.UpdateStatus() != usInserted ||
+                !NumeroSecaoTomado(e))
+                throw;
+        }
+        RenumeraSecao(dataSet);
+    }
+}
+
+} // namespace
+
 void TDMComp::QuerySecEBeforePost(TDataSet &dataSet)
 {
     MontaSQLGravacao(
         DsSecE, QStringLiteral("sece"),
         VarArrayOf({Variant(QStringLiteral("secedepecod")), Variant(QStringLiteral("sececod"))}));
-    if (dataSet.State() != dsInsert)
-        return;
-    const Variant departamento = dataSet.FieldByName(QStringLiteral("secedepecod")).Value();
-    const int maior =
-        RetornaValorSQL(QStringLiteral("select max(sececod) from sece where secedepecod=:0"),
-                        departamento)
-            .AsInteger();
-    dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(maior + 1);
+    if (dataSet.State() == dsInsert)
+        dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(ProximaSecao(dataSet));
 }
 
 // ---------------------------------------------------------------- client stock links

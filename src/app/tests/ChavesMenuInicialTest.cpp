@@ -116,6 +116,12 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
         {"formemp", "TFormEmp"},     {"formrca", "TFormRCA"},
     };
+    // The sales force: company sections, sales quotas and employees.
+    construidas.insert(QHash<QString, QString>{
+        {"formsece", "TFormSecE"},
+        {"frmcota_venda", "TFrmCota_Venda"},
+        {"formfun", "TFormFun"},
+    });
     // Suppliers and their representatives.
     construidas.insert(QHash<QString, QString>{
         {"formforn", "TFormForn"},

@@ -286,6 +286,8 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "inventario.inv_usrid par",
              "mensagem.mens_de par",
              "mens_para.menspara_para par",
+             "folha.folhacadusuparcod_chave par",
+             "folha.folhaaltusuparcod_chave par",
              "pro.procadusuparcod_chave par",
              "pro.proaltusuparcod_chave par",
              "proconvert.proconvertcadusuparcod_chave par",
@@ -331,7 +333,9 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "boleto_ocorrencia.bo_ban_codigo_chave ban",
              "cxf.cxfcxcod,cxfcxempparcod cx",
              "doc.doccxmvcod cxmv",
-             "pv.pvsupparcod supervisor",
+             // An order's supervisor names his party: one named only by cancelled orders may
+             // lose the role.
+             "pv.pvsupparcod par",
              "fpt.fptforparcod forn",
          })
         EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;

@@ -41,6 +41,8 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropBusca.h"
+#include "salesforce/RegistroForcaVendas.h"
+#include "salesforce/RegistroTelasForcaVendas.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -128,11 +130,17 @@ protected:
         RegistrarTelasTransporte();
         RegistrarTelasFiscal();
         RegistrarTelasPDV();
+        RegistrarTelasForcaVendas();
+        RegistrarParesColunasForcaVendas();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
         Sessao.CodigoUsuario = 2;
         ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        Sessao.NivelMaximoCentroCusto =
+            RetornaValorSQL(QStringLiteral("select conf_nivel_maximo_cc from conf where "
+                                           "confempparcod = 1"))
+                .AsInteger();
         ObtemDMVen();
         ObtemDMFin();
     }
@@ -345,6 +353,30 @@ const Tela Telas[] = {
       {"DBEditCRCod", "sql:select min(crcod) from cr"},
       {"DBEditEmpCod", "1"}},
      "select count(*) from rca join par on parcod = rcaparcod where parfan = 'PAULO'"},
+    // The sales force's employees.
+    {"formfun",
+     {{"DBEditParCNPJCPF", "35379838839"},
+      {"DBEditParDes", "MARCOS CONFERENTE"},
+      {"DBEditParRG", "445566"},
+      {"DBEditParMunCod", "3550308"},
+      {"DBEditDepECod", "sql:select min(secedepecod) from sece"},
+      {"DBEditSecECod", "sql:select min(sececod) from sece where secedepecod = (select "
+                        "min(secedepecod) from sece)"},
+      {"DBEditCxCod", "sql:select min(cxcod) from cx where cxempparcod = 1"},
+      {"DBEditFuncCod", "sql:select min(funccod) from func"},
+      {"DBEditCCCod", "sql:select min(cc_id) from centro_custo where cc_nivel = (select "
+                      "conf_nivel_maximo_cc from conf where confempparcod = 1)"}},
+     "select count(*) from fun join par on parcod = funparcod where pardes = 'MARCOS "
+     "CONFERENTE'"},
+    // The sales force's supervisors: the trade name typed is replaced by the name.
+    {"formsup",
+     {{"DBEditParCNPJCPF", "39053344705"},
+      {"DBEditParDes", "SUPERVISOR DEMO NOVO"},
+      {"DBEditParFan", "SUP"},
+      {"DBEditParMunCod", "3550308"},
+      {"DBEditCRCod", "sql:select min(crcod) from cr"}},
+     "select count(*) from supervisor join par on parcod = supparcod where parfan = "
+     "'SUPERVISOR DEMO NOVO'"},
     // Product registers.
     {"formsecp",
      {{"DBEdit1", "LATICINIOS"}, {"DBeditDepCod", "sql:select min(deppcod) from depp"}},

@@ -70,4 +70,5 @@ void ExportaDataSetExcel(TDataSet &dataSet, const QString &fileName);
 // The export dialog of list screens: an empty dataset gives the warning "Não há o que ser
 // Exportado!"; otherwise TFormExportaArq offers the spreadsheet (baseName + ".xlsx") and the
 // text file (baseName + ".txt"). Declared here, built with the dialog (FormExportaArq.cpp).
-void ExportaParaArquivo(TDataSet &dataSet, const QString &baseName);
+// True when a file was written ("Sair", or an empty dataset, write none).
+bool ExportaParaArquivo(TDataSet &dataSet, const QString &baseName);

@@ -89,6 +89,7 @@ void TFormExportaArq::bbSelAbClick(QObject *)
     Close();
     if (!dataSet_)
         return;
+    exportou_ = true;
     if (RadioGroup1->ItemIndex() == 0) {
         if (!ExportadorExcel().isEmpty()) {
             const QString texto = nomeArquivo_ + QStringLiteral(".txt");
@@ -106,14 +107,15 @@ void TFormExportaArq::BitBtn1Click(QObject *)
     Close();
 }
 
-void ExportaParaArquivo(TDataSet &dataSet, const QString &baseName)
+bool ExportaParaArquivo(TDataSet &dataSet, const QString &baseName)
 {
     if (!dataSet.Active() || dataSet.IsEmpty()) {
         MostraAviso(QStringLiteral("Não há o que ser Exportado!"));
-        return;
+        return false;
     }
     std::unique_ptr<TFormExportaArq> form(CreateForm<TFormExportaArq>());
     form->SetDataSet(&dataSet);
     form->SetNomeArquivo(baseName);
     form->ShowModal();
+    return form->Exportou();
 }

@@ -25,6 +25,8 @@ public:
     void SetDataSet(TDataSet *dataSet) { dataSet_ = dataSet; }
     QString NomeArquivo() const { return nomeArquivo_; }
     void SetNomeArquivo(const QString &nome) { nomeArquivo_ = nome; }
+    // Whether "Ok" wrote the file.
+    bool Exportou() const { return exportou_; }
 
     // The Java exporter, when the program folder holds one.
     static QString ExportadorExcel();
@@ -44,6 +46,7 @@ public:
 private:
     TDataSet *dataSet_ = nullptr;
     QString nomeArquivo_;
+    bool exportou_ = false;
 };
 
 // The export dialog while it is shown (null otherwise).

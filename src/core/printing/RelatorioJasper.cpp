@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/printing/AvisosImpressao.h"
+#include "core/printing/RelatorioLeitor.h"
 #include "core/printing/RelatorioPrograma.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Paths.h"
@@ -342,6 +343,15 @@ QString MontaURLRelatorio(const QString &, const QString &)
 
 bool AbreRelatorioNavegador(const QString &relatorio, const QString &parametros)
 {
+    // A report the program draws: its pairs, in the preview.
+    QStringList pecas;
+    for (const QString &peca : parametros.split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        if (!peca.trimmed().isEmpty())
+            pecas << peca;
+    if (RelatorioLeitorRegistrado(relatorio))
+        return DesenhaRelatorioLeitor(relatorio, pecas);
+    if (const auto programa = RelatorioJasperRegistrado(relatorio))
+        return GeraRelatorioPrograma(relatorio, *programa, pecas, QStringLiteral("VIS"));
     const QString endereco = MontaURLRelatorio(relatorio, parametros);
     if (endereco.isEmpty())
         return false;
@@ -350,6 +360,10 @@ bool AbreRelatorioNavegador(const QString &relatorio, const QString &parametros)
 
 bool AbreLeitorRelatorio(const QString &endereco)
 {
+    QString relatorio;
+    QStringList pecas;
+    if (LeEnderecoLeitor(endereco, relatorio, pecas) && RelatorioLeitorRegistrado(relatorio))
+        return DesenhaRelatorioLeitor(relatorio, pecas);
     const QUrl url(endereco.trimmed(), QUrl::StrictMode);
     if (!endereco.trimmed().isEmpty() && url.isValid() && OpenUrl(url))
         return true;

@@ -110,10 +110,15 @@ bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros
 // The address of a report asked by a report screen of the web page. No address is built for
 // these requests: the result is empty and AbreRelatorioNavegador opens nothing.
 QString MontaURLRelatorio(const QString &relatorio, const QString &parametros);
-// Opens the report's address in the system's browser; false when there is no address.
+// A report registered for the reader (RelatorioLeitor.h), else one the program draws
+// (RegistrarRelatorioJasper), is drawn in the preview with the "&"-separated pairs of
+// `parametros`. Otherwise opens the report's address in the system's browser; false when there
+// is no address.
 bool AbreRelatorioNavegador(const QString &relatorio, const QString &parametros);
 
 // Opens an address of the report reader (an address the server already built, such as the one
-// "f_retornar_url_jasperreader" returns) in the system's browser. A failure is shown as a warning
+// "f_retornar_url_jasperreader" returns): when its "relatorio" names a report registered for the
+// reader (RelatorioLeitor.h), the program draws it in the preview with the address's other pairs;
+// any other address goes to the system's browser. A failure to open is shown as a warning
 // "Não foi possível abrir o relatório: " + the address; false then.
 bool AbreLeitorRelatorio(const QString &endereco);

@@ -14,6 +14,7 @@
 #include "platform/system/Processes.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RadioGroup.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
@@ -391,7 +392,7 @@ TEST(TFormExportaArq, ExportadorJavaRecebeOArquivoTexto)
         opcaoJava(java);
         TDialogosTeste dialogos;
         planilha(dialogos);
-        ExportaParaArquivo(itens, base);
+        EXPECT_TRUE(ExportaParaArquivo(itens, base));
         EXPECT_EQ(dialogos.Records().size(), 1) << "nenhuma mensagem além do diálogo";
         EXPECT_EQ(LeCSV(base + QStringLiteral(".txt")),
                   TLinhas({{"cod", "nome"}, {"7", "Feijão"}}));
@@ -417,6 +418,42 @@ TEST(TFormExportaArq, ExportadorJavaRecebeOArquivoTexto)
         qunsetenv("ORVALEK_HOME");
     else
         qputenv("ORVALEK_HOME", home);
+}
+
+// The export dialog says whether it wrote: "Sair" and an empty dataset write nothing.
+TEST(TFormExportaArq, DizSeGravouOArquivo)
+{
+    QTemporaryDir pasta;
+    const QString base = pasta.filePath(QStringLiteral("Saida"));
+    TMemTable itens;
+    itens.AddField(QStringLiteral("cod"), ftInteger);
+    itens.Open();
+    {
+        TDialogosTeste dialogos;
+        dialogos.Mensagem(QStringLiteral("Não há o que ser Exportado!"));
+        EXPECT_FALSE(ExportaParaArquivo(itens, base));
+        EXPECT_EQ(dialogos.PendingAnswers(), 0);
+    }
+    itens.Append();
+    itens.Fields(0).SetAsInteger(7);
+    itens.Post();
+    TDialogosTeste dialogos;
+    dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        dynamic_cast<TFormExportaArq &>(form).BitBtn1->Click();
+        return mrNone;
+    });
+    EXPECT_FALSE(ExportaParaArquivo(itens, base));
+    EXPECT_TRUE(QDir(pasta.path()).isEmpty());
+    dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(1);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    dialogos.Mensagem(QStringLiteral("Arquivo gerado: "));
+    EXPECT_TRUE(ExportaParaArquivo(itens, base));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".txt")));
+    EXPECT_EQ(dialogos.PendingAnswers(), 0);
 }
 
 } // namespace

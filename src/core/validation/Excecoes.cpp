@@ -297,6 +297,7 @@ const TNomeTabela NomesTabelas[] = {
     {"mot", "Motoristas"},
     {"prom", "Promotores"},
     {"supervisor", "Supervisores"},
+    {"cota_venda", "Cotas de Venda"},
     {"vei", "Veículos"},
     {"conferente", "Conferentes"},
     {"categoriafrota", "Categorias de Frota"},

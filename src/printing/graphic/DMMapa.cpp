@@ -4,6 +4,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "printing/graphic/MapaGrafico.h"
 #include "printing/graphic/NotaGrafica.h"
 
 #include <QCoreApplication>
@@ -15,18 +16,6 @@ QString SQLProdutosMapa;
 
 QPointer<TDMMapa> DMMapa;
 
-namespace {
-
-// A map whose drawing is not in this version.
-std::function<void(TReportCanvas &)> MapaIndisponivel(const QString &rotina)
-{
-    return [rotina](TReportCanvas &) {
-        throw Exception(QStringLiteral("Função ainda não disponível: ") + rotina);
-    };
-}
-
-} // namespace
-
 TDMMapa::TDMMapa(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DMMapa"));
@@ -37,11 +26,11 @@ TDMMapa::TDMMapa(QObject *parent) : QObject(parent)
     RvSystemNF.OnPrint = [this](TReportCanvas &canvas) { RvSystemNFPrint(canvas); };
     RvSystemNFGalmeron.OnPrint = [this](TReportCanvas &canvas) { RvSystemNFGalmeronPrint(canvas); };
     RvSystemSarvinel.OnPrint = [this](TReportCanvas &canvas) { RvSystemSarvinelPrint(canvas); };
-    RvSysMapa.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaPrint"));
-    RvSysMapa2.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa2Print"));
-    RvSysMapa3.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa3Print"));
-    RvSysMapa4.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapa4Print"));
-    RvSysMapaQuintaro.OnPrint = MapaIndisponivel(QStringLiteral("RvSysMapaQuintaroPrint"));
+    RvSysMapa.OnPrint = [this](TReportCanvas &canvas) { RvSysMapaPrint(canvas); };
+    RvSysMapa2.OnPrint = [this](TReportCanvas &canvas) { RvSysMapa2Print(canvas); };
+    RvSysMapa3.OnPrint = [this](TReportCanvas &canvas) { RvSysMapa3Print(canvas); };
+    RvSysMapa4.OnPrint = [this](TReportCanvas &canvas) { RvSysMapa4Print(canvas); };
+    RvSysMapaQuintaro.OnPrint = [this](TReportCanvas &canvas) { RvSysMapaQuintaroPrint(canvas); };
 }
 
 TDMMapa::~TDMMapa()
@@ -75,6 +64,31 @@ void TDMMapa::RvSystemNFGalmeronPrint(TReportCanvas &canvas)
 void TDMMapa::RvSystemSarvinelPrint(TReportCanvas &canvas)
 {
     DesenhaNotas(canvas, 42);
+}
+
+void TDMMapa::RvSysMapaPrint(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGrafico(), canvas).Executa();
+}
+
+void TDMMapa::RvSysMapa2Print(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGrafico2(), canvas).Executa();
+}
+
+void TDMMapa::RvSysMapa3Print(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGrafico3(), canvas).Executa();
+}
+
+void TDMMapa::RvSysMapa4Print(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGrafico4(), canvas).Executa();
+}
+
+void TDMMapa::RvSysMapaQuintaroPrint(TReportCanvas &canvas)
+{
+    TMapaGrafico(QuadroMapaGraficoQuintaro(), canvas).Executa();
 }
 
 bool TDMMapa::ExecutaNotaGrafica(TRvSystem &sistema)

@@ -25,8 +25,8 @@ extern QString SQLProdutosMapa;
 
 // The graphic print module, created at start-up and living until the program ends: one print
 // system per document, each drawing the whole document when executed. The own-form invoices
-// (layout codes 39, 41 and 42) read SQLNotasRave; the separation maps are not in this version
-// and say so when executed.
+// (layout codes 39, 41 and 42) read SQLNotasRave; the separation maps read CarregamentosMapa,
+// PedidosMapa and SQLProdutosMapa.
 class TDMMapa : public QObject
 {
     Q_OBJECT
@@ -49,6 +49,14 @@ public:
     // Codes 41 and 42: every invoice once, each from a new page.
     void RvSystemNFGalmeronPrint(TReportCanvas &canvas);
     void RvSystemSarvinelPrint(TReportCanvas &canvas);
+    // The separation maps over CarregamentosMapa, PedidosMapa and SQLProdutosMapa: without
+    // groups (with the packaging), by stock address, by address without the fractional flag,
+    // by order, and by address in larger type with the loading's dates and observation.
+    void RvSysMapaPrint(TReportCanvas &canvas);
+    void RvSysMapa2Print(TReportCanvas &canvas);
+    void RvSysMapa3Print(TReportCanvas &canvas);
+    void RvSysMapa4Print(TReportCanvas &canvas);
+    void RvSysMapaQuintaroPrint(TReportCanvas &canvas);
 
     // Runs an invoice print system over SQLNotasRave (its output-options dialog first) and,
     // for codes 41 and 42, records the print state of the invoices drawn once the pages were

@@ -224,6 +224,34 @@ void ImprimeMapaRave(int codigo, const std::vector<int> &carregamentos)
     }
 }
 
+QString SqlResumoNotasCarregamento(int empresa, int carregamento)
+{
+    // Grouped by the expressions, not their names: `pro` has columns of its own named so.
+    return QStringLiteral("select sum(nfiqtde) as qtde, nfipuveun as proun, cast(segdes as "
+                          "varchar(254)) as prodes, cast(ssegdes as varchar(254)) as embalagem, "
+                          "nfipprocod as procod, proref, estend from nf join nfi on nfsta<>'EX' "
+                          "and nfempparcod = ") +
+           QString::number(empresa) + QStringLiteral(" and (nfpvcarcod = ") +
+           QString::number(carregamento) +
+           QStringLiteral(") and nfinfcod = nfcod join opnf on opnfcod = nfopnfcod and opnfnat "
+                          "= 'S' and opnfsta in ('GC','G') join pro on procod = nfipprocod join "
+                          "lateral (select ") +
+           ExprQtdeEmbalagemProduto() +
+           QStringLiteral(" as proqem) qem on true join est on estprocod = procod and "
+                          "estempparcod = nfempparcod left join marcas on marcascod = "
+                          "promarcascod join seg on segcod = prosegcod join sseg on ssegcod = "
+                          "nfipuvessegcod group by nfipprocod, segdes, ssegdes, estend, proref, "
+                          "nfipuveun, proqem, nfipuvemult, marcasdes order by estend, prodes");
+}
+
+void ImprimeMapaNotasCarregamento(int empresa, int carregamento)
+{
+    CarregamentosMapa = QString::number(carregamento);
+    PedidosMapa.clear();
+    SQLProdutosMapa = SqlResumoNotasCarregamento(empresa, carregamento);
+    ExecutaMapaRave(ObtemDMMapa()->RvSysMapa);
+}
+
 void ImprimeMapaSeparacao(const QString &carregamentosTexto, const QString &pedidosTexto)
 {
     static const char dono = 0;

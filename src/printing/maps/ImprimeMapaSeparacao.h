@@ -31,6 +31,14 @@ void MarcaCarregamentoMapeado(const std::vector<int> &carregamentos,
 // code's print system in the A4 preview (code 9: two previews).
 void ImprimeMapaRave(int codigo, const std::vector<int> &carregamentos);
 
+// The loading-by-invoices screen's map (its layout 5): the summary of the standing invoice
+// items of the loading of `empresa`, by address, on the map without groups (RvSysMapa) in the
+// A4 preview. Only prints: nothing is marked.
+void ImprimeMapaNotasCarregamento(int empresa, int carregamento);
+// That summary: one row per product and packaging with qtde, proun, prodes (the section),
+// embalagem (the packaging), procod, proref and estend, ordered by address.
+QString SqlResumoNotasCarregamento(int empresa, int carregamento);
+
 // A text layout of the map, by code of `confmapcarlay` (layout 0 takes the order list; the
 // others ignore it).
 using TLayoutMapaTexto =

@@ -32,6 +32,7 @@
 #include "printing/tests/DadosDemoImpressao.h"
 #include "sales/FaturamentoPVVarejo.h"
 #include "testsupport/EstacoesConcorrentes.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
 
@@ -927,11 +928,52 @@ TEST_F(ImprimeMapaSeparacaoTest, MapasGraficos)
 
     mapa->RvSysMapa2.OnPrint = std::get<0>(anteriores);
     mapa->RvSysMapa4.OnPrint = std::get<1>(anteriores);
+    // Every graphic code draws with the module's print systems (9: the map by address, then
+    // the map by order) and marks the loading only after its previews.
+    TDMImpressao::MostraRelatorio = [this, &desenhos](const TReportDocument &documento) {
+        const QString pdf = portas_.filePath(QStringLiteral("previa.pdf"));
+        documento.SaveToPdf(pdf);
+        desenhos << PdfProbe::PageText(pdf, 1).section(QLatin1Char('\n'), 1, 1).simplified();
+        desenhos << QString::number(LinhasMP(55));
+    };
+    const struct
+    {
+        int Codigo;
+        QStringList Previas; // the title line of each preview and the loading's marks then
+    } codigos[] = {
+        {5, {"Mapa de separacao - Carregamento: 55 Emissao:15/12/2026 Usuario:MARIA", "0"}},
+        {6, {"MAPA DE SEPARAÇÃO - CARREGAMENTO: 55 Emissao:15/12/2026 Usuario:MARIA", "0"}},
+        {7, {"Mapa de separacao - Carregamento: 55 Emissao:15/12/2026 Usuario:MARIA", "0"}},
+        {8, {"Mapa de separacao - Carregamento: 55 Emissao:15/12/2026 Usuario:MARIA", "0"}},
+        {9,
+         {"MAPA DE SEPARAÇÃO - CARREGAMENTO: 55 Emissao:15/12/2026 Usuario:MARIA", "0",
+          "Mapa de separacao - Carregamento: 55 Emissao:15/12/2026 Usuario:MARIA", "0"}},
+        {10,
+         {"Mapa de separacao - Carregamento: 55 Emissao: 15/12/2026 08:15:42Usuario:MARIA", "0"}},
+    };
+    for (const auto &caso : codigos) {
+        SCOPED_TRACE(caso.Codigo);
+        Restaura();
+        Configura(false, false, false, 2, caso.Codigo);
+        desenhos.clear();
+        ImprimeMapaSeparacao(QStringLiteral("55"), QString());
+        EXPECT_EQ(desenhos, caso.Previas);
+        EXPECT_EQ(LinhasMP(55), 1);
+        EXPECT_EQ(StatusCarregamento(55), QStringLiteral("MP"));
+    }
+
+    // A database error inside a map: the rollback and the mapping message, nothing marked.
     Restaura();
-    Configura(false, false, false, 2, 6);
-    EsperaMensagem(QStringLiteral("Função ainda não disponível: RvSysMapa2Print"));
+    Configura(false, false, false, 2, 7);
+    const auto terceiro = mapa->RvSysMapa3.OnPrint;
+    mapa->RvSysMapa3.OnPrint = [](TReportCanvas &) {
+        AbreConsultaSQL(QStringLiteral("select semcoluna from car"));
+    };
+    EsperaMensagem(QStringLiteral("Problema no mapeamento! Contate o suporte técnico."));
     ImprimeMapaSeparacao(QStringLiteral("55"), QString());
     EXPECT_EQ(LinhasMP(55), 0);
+    EXPECT_EQ(StatusCarregamento(55), QStringLiteral("MT"));
+    mapa->RvSysMapa3.OnPrint = terceiro;
     TDMImpressao::MostraRelatorio = mostra;
 }
 

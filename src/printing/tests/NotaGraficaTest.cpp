@@ -19,6 +19,7 @@
 #include "printing/invoice_layouts/ImprimeNotasFiscais.h"
 #include "printing/invoice_layouts/RegistroLayoutsNota.h"
 #include "printing/tests/DadosDemoImpressao.h"
+#include "printing/tests/PaginasGraficasTeste.h"
 #include "shell/Inicializacao.h"
 #include "testsupport/CaminhosTeste.h"
 #include "testsupport/DemoTestSupport.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using paginas_graficas::Palavra;
 
 // Layouts 39, 41 and 42 on operations of their own; invoices 8101 … 8121.
 const char *const DadosNotaGrafica[] = {
@@ -150,27 +153,13 @@ protected:
 
     static QString Golden(const QString &nome, int pagina)
     {
-        return QDir(CaminhoNoCheckout(QStringLiteral("src/printing/tests/dados/golden")))
-            .filePath(QStringLiteral("notagrafica-%1-p%2.png").arg(nome).arg(pagina));
+        return paginas_graficas::Golden(QStringLiteral("notagrafica"), nome, pagina);
     }
 
     // One line of advance of the form's font, in points.
     static double AlturaLinha(double tamanho)
     {
-        TReportCanvas canvas;
-        canvas.SetUnits(TReportUnits::Point);
-        canvas.SetFont(QStringLiteral("verdana"), tamanho);
-        return canvas.LineHeight();
-    }
-
-    // The first word of the page that is `texto`.
-    static PdfProbe::Word Palavra(const QString &pdf, int pagina, const QString &texto)
-    {
-        for (const PdfProbe::Word &w : PdfProbe::Words(pdf, pagina))
-            if (w.Text == texto)
-                return w;
-        ADD_FAILURE() << "sem a palavra " << texto.toStdString();
-        return {};
+        return paginas_graficas::AlturaLinha(tamanho, TReportUnits::Point);
     }
 
     static QString Status(int numero)
@@ -392,8 +381,9 @@ TEST_F(NotaGraficaTest, EstadoDeImpressao)
     }
 }
 
-// The module at start-up, its print systems and the maps that this version does not draw.
-TEST_F(NotaGraficaTest, ModuloEMapasIndisponiveis)
+// The module at start-up and its print systems: every map draws (here an empty one of
+// orders) into its preview.
+TEST_F(NotaGraficaTest, ModuloEMapasDesenham)
 {
     RegistrarDataModulesImpressao();
     QObject dono;
@@ -405,27 +395,18 @@ TEST_F(NotaGraficaTest, ModuloEMapasIndisponiveis)
     ASSERT_NE(criado, nullptr);
     EXPECT_EQ(DMMapa.data(), criado);
     EXPECT_EQ(criado->RvSystemNF.Title, QStringLiteral("ReportPrinter Report"));
-    const struct
-    {
-        TRvSystem *Sistema;
-        const char *Rotina;
-    } mapas[] = {{&criado->RvSysMapa, "RvSysMapaPrint"},
-                 {&criado->RvSysMapa2, "RvSysMapa2Print"},
-                 {&criado->RvSysMapa3, "RvSysMapa3Print"},
-                 {&criado->RvSysMapa4, "RvSysMapa4Print"},
-                 {&criado->RvSysMapaQuintaro, "RvSysMapaQuintaroPrint"}};
-    for (const auto &mapa : mapas) {
-        mapa.Sistema->AllowSetup = false;
-        mapa.Sistema->ShowPreview = [](const TReportDocument &) {
-            ADD_FAILURE() << "um mapa mostrado";
-        };
-        try {
-            mapa.Sistema->Execute();
-            ADD_FAILURE() << mapa.Rotina;
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Função ainda não disponível: ") +
-                                       QString::fromLatin1(mapa.Rotina));
-        }
+    CarregamentosMapa.clear();
+    PedidosMapa = QStringLiteral("1");
+    SQLProdutosMapa = QStringLiteral("select 1.0 as qtde, '' as proun, '' as prodes, 1 as "
+                                     "procod, '' as proref, '' as estend, '' as embalagem, 1 as "
+                                     "pvcod where false");
+    for (TRvSystem *mapa : {&criado->RvSysMapa, &criado->RvSysMapa2, &criado->RvSysMapa3,
+                            &criado->RvSysMapa4, &criado->RvSysMapaQuintaro}) {
+        int previas = 0;
+        mapa->AllowSetup = false;
+        mapa->ShowPreview = [&previas](const TReportDocument &) { ++previas; };
+        EXPECT_TRUE(mapa->Execute());
+        EXPECT_EQ(previas, 1);
     }
 }
 

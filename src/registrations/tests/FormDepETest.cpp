@@ -1,5 +1,5 @@
 #include "registrations/FormDepE.h"
-#include "CadastrosTestSupport.h"
+#include "TelaDMCompTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
@@ -24,34 +24,17 @@
 
 namespace {
 
-class FormDepETest : public ShellTest
+class FormDepETest : public TelaDMCompTest<TFormDepE>
 {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        for (const char *sql :
-             {"delete from fun where funparcod >= 9000", "delete from sece", "delete from depe"})
-            Outro().Execute(QString::fromLatin1(sql));
-        dmcomp = std::make_unique<TDMComp>();
-        erros.clear();
-        Application().OnException = [this](QObject *, const Exception &e) { erros << e.Message(); };
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        Inicia({"delete from fun where funparcod >= 9000", "delete from sece", "delete from depe"},
+               RegistrarTelasCadastros);
     }
 
-    void TearDown() override
-    {
-        if (FormDepE)
-            delete FormDepE.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dmcomp.reset();
-        ReiniciaSessao();
-        ShellTest::TearDown();
-    }
+    QPointer<TFormDepE> &Instancia() override { return FormDepE; }
 
     TFormDepE &AbreTela() { return AbreTelaAtiva(QStringLiteral("formdepe"), FormDepE); }
 
@@ -82,10 +65,6 @@ protected:
         Outro().Execute(QStringLiteral("insert into depe values (901, 'VENDAS'), (902, "
                                        "'COMPRAS'), (903, 'ADMINISTRATIVO')"));
     }
-
-    std::unique_ptr<TDMComp> dmcomp;
-    QStringList erros;
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(FormDepETest, TelaAbertaPeloMenuComSeusTextos)

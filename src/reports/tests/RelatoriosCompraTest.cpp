@@ -12,25 +12,6 @@ namespace {
 class RelatoriosCompraTest : public CompraTest
 {
 protected:
-    static QList<QStringList> Linhas(const TListagemRelatorio &l, const QString &nome,
-                                     const QStringList &pecas, const QStringList &campos)
-    {
-        const auto q = l.Abre(TParametrosRelatorio(nome, pecas));
-        return Tabela(*q, campos);
-    }
-
-    // The refusal of a request, or "aceitou".
-    static QString Recusa(const TListagemRelatorio &l, const QString &nome,
-                          const QStringList &pecas)
-    {
-        try {
-            l.Abre(TParametrosRelatorio(nome, pecas));
-        } catch (const Exception &e) {
-            return e.Message();
-        }
-        return QStringLiteral("aceitou");
-    }
-
     static QString Dia(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 };
 

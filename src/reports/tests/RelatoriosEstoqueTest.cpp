@@ -11,13 +11,6 @@ namespace {
 class RelatoriosEstoqueTest : public EstoqueTest
 {
 protected:
-    static QList<QStringList> Linhas(const TListagemRelatorio &l, const QString &nome,
-                                     const QStringList &pecas, const QStringList &campos)
-    {
-        const auto q = l.Abre(TParametrosRelatorio(nome, pecas));
-        return Tabela(*q, campos);
-    }
-
     static QString Dia(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 };
 

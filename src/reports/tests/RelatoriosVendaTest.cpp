@@ -11,13 +11,6 @@ namespace {
 class RelatoriosVendaTest : public VendasTest
 {
 protected:
-    static QList<QStringList> Linhas(const TListagemRelatorio &l, const QString &nome,
-                                     const QStringList &pecas, const QStringList &campos)
-    {
-        const auto q = l.Abre(TParametrosRelatorio(nome, pecas));
-        return Tabela(*q, campos);
-    }
-
     // The sold lines of the company written by hand: invoice, item and operation.
     static QString Vendidas(const QString &condicoes, const QString &juncoes = QString())
     {

@@ -6,8 +6,10 @@
 // recent sales, and a future sale half delivered (a cancelled delivery beside it).
 #include "reports/tests/RelatoriosTestSupport.h"
 
+#include "core/printing/ListagemRelatorio.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QStringList>
 
@@ -183,5 +185,25 @@ protected:
     {
         const auto q = AbreConsultaSQL(sql);
         return Tabela(*q, campos);
+    }
+
+    // A listing's rows for a request, as Tabela gives them.
+    static QList<QStringList> Linhas(const TListagemRelatorio &l, const QString &nome,
+                                     const QStringList &pecas, const QStringList &campos)
+    {
+        const auto q = l.Abre(TParametrosRelatorio(nome, pecas));
+        return Tabela(*q, campos);
+    }
+
+    // The refusal of a request, or "aceitou".
+    static QString Recusa(const TListagemRelatorio &l, const QString &nome,
+                          const QStringList &pecas)
+    {
+        try {
+            l.Abre(TParametrosRelatorio(nome, pecas));
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("aceitou");
     }
 };

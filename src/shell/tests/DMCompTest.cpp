@@ -198,3 +198,48 @@ TEST_F(DMCompTest, DepartamentosESecoesNumeradosPorDepartamento)
               QStringLiteral("EXTERNA NORTE"));
     EXPECT_FALSE(dmcomp->DsSecE->AutoEdit());
 }
+
+// Another workstation takes the drawn number (and the one after it) between the draw and the
+// write: the section is written under the next free number, with no message.
+TEST_F(DMCompTest, SecaoNovaTomadaPorOutraEstacaoRecebeOutroNumero)
+{
+    dmcomp = std::make_unique<TDMComp>();
+    const int departamento = Valor(QStringLiteral("insert into depe (depecod, depedes) values "
+                                                  "(nextval('seq_depe'), 'EXPEDICAO') "
+                                                  "returning depecod"))
+                                 .AsInteger();
+    Outro().Execute(QStringLiteral("insert into sece values (:0, 3, 'TRES')"),
+                    Variant(departamento));
+
+    TQuery &sec = *dmcomp->QuerySecE;
+    sec.Params().SetValues(VarArrayOf({Variant(departamento), Variant(0)}));
+    sec.Open();
+    const auto regras = sec.BeforePost;
+    int tomadas = 0;
+    sec.BeforePost = [&](TDataSet &d) {
+        regras(d);
+        const int drawn = d.FieldByName(QStringLiteral("sececod")).AsInteger();
+        for (int numero : {drawn, drawn + 1}) {
+            Outro().Execute(QStringLiteral("insert into sece values (:0, :1, 'OUTRA ESTACAO')"),
+                            VarArrayOf({Variant(departamento), Variant(numero)}));
+            ++tomadas;
+        }
+    };
+    sec.Insert();
+    sec.FieldByName(QStringLiteral("secedepecod")).SetAsInteger(departamento);
+    sec.FieldByName(QStringLiteral("secedes")).SetAsString(QStringLiteral("BALCAO"));
+    sec.Post();
+
+    EXPECT_EQ(tomadas, 2);
+    EXPECT_EQ(sec.FieldByName(QStringLiteral("sececod")).AsInteger(), 6);
+    EXPECT_FALSE(sec.UpdatesPending());
+    EXPECT_EQ(sec.State(), dsBrowse);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sece where secedepecod = :0"),
+                    Variant(departamento)),
+              4);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sece where secedepecod = :0 and "
+                                   "sececod = 6 and secedes = 'BALCAO'"),
+                    Variant(departamento)),
+              1);
+    EXPECT_TRUE(vistas.isEmpty());
+}

@@ -378,6 +378,8 @@ TEST_F(FormBaiRCTest, GravarComValesDaFolha)
     const int vale = Doc("CRV", 30, dia);
     const int valeOutraFolha = Doc("CRV", 20, dia);
     // Titles of payroll 77 (the ticked document and the voucher) and of payroll 78.
+    ExecutaSQL(QStringLiteral("insert into folha (folhacod, folhades, folhames, folhaano) values "
+                              "(77, 'FOLHA 77', 4, 2026), (78, 'FOLHA 78', 5, 2026)"));
     int cpr = 900;
     for (const auto &[doc, folha] : {std::pair{titulo, 77}, {vale, 77}, {valeOutraFolha, 78}}) {
         ++cpr;

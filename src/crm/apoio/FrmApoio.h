@@ -1,0 +1,204 @@
+#pragma once
+
+#include "crm/apoio/CadastroClienteApoio.h"
+#include "crm/apoio/SQLBuscaApoio.h"
+#include "sales/FormPedidoVenda.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+class TComboBox;
+class TDateTimePicker;
+class TDBMemo;
+class TCriadorLookup;
+class TGroupBox;
+
+// "Apoio - Feldor Gestão" (object FrmApoio, key "frmapoio"; classic items "venpvapoioor",
+// "VenPvApoioAC" and "venpvapoioap"): the screen on which a customer-service or telesales agent
+// works a client during a call: the client's registration, the order taken in the call, the visit
+// being attended and the client's history, saved together. It is one more order screen on
+// TFormPedidoVenda (its order and lines are the base's QueryPV and QueryPVI), with its own taskbar
+// button, maximised. One instance.
+//
+// The status profile ("OR", "AC" or "AP") chooses the two order statuses the agent may set; the
+// price channel is the telemarketing one ("TL"). The client being attended has his own states
+// (browse, inserting, altering) beside the order's; he can be saved alone (tbGravar with no order
+// in edit) or, later, with the attendance.
+//
+// This file holds the frame: layout, datasets, opening and closing, keys, the lookups, the state
+// of the controls and the client registration pages ("Cadastro", "Endereços", "Referências").
+class TFrmApoio : public TFormPedidoVenda
+{
+    Q_OBJECT
+public:
+    explicit TFrmApoio(QWidget *parent = nullptr);
+    ~TFrmApoio() override;
+
+    // The price channel handed to prices, promotions and the operation statuses.
+    static inline const QString CanalPreco = QStringLiteral("TL");
+
+    // ---- Screen state ----
+    bool DireitoIncluir = false;
+    bool DireitoAlterar = false;
+    bool DireitoExcluir = false;
+    QString PerfilStatus = QStringLiteral("OR");
+    bool AgenteRepresentante = false; // the logged user has an rca row
+    int GrupoCriterioAgente = 0;      // rca_cva_id of the agent's rca row
+    double DescontoCategoriaAgente = 0;
+    int VisitaAtual = 0;
+    int LivroCliente = 0; // f_livro_do_cliente of the client shown
+    int LayoutListaProdutos = 0;
+    bool MostraStatusPedido = false; // the scrolled order shows its status in ComboSit
+    QString StatusOperacao;          // the operation status of the order's operation
+    // The document before the client's edit, and the client memos as loaded.
+    QString DocumentoAnterior;
+    QString CliObsCarregada, CliRefEntCarregada, CliRefCobCarregada, CliBloqObsCarregada;
+
+    // The status profile: the two statuses of ComboSit ("OR", "AC", "AP"; any other none). An
+    // open screen reopened from another menu item takes the new profile unless an order is
+    // being edited.
+    void DefinePerfilStatus(const QString &perfil);
+    static QStringList StatusDoPerfil(const QString &perfil);
+
+    // ---- Datasets ----
+    TQuery *QueryPar, *QueryCli, *QueryCliR, *QueryCliBan;
+    TUpdateSQL *UsPar, *UsCli, *UsCliR, *UsCliBan;
+    TDataSource *DsPar, *DsCli, *DsCliR, *DsCliBan;
+    TQuery *QueryCliTC, *QueryCliRCA, *QueryCliPCred;
+    TQuery *QueryVisita, *QVisitas, *QProspect, *QComentario, *QComentarios;
+    TQuery *QDados, *QiPV, *QiPVI, *QHistPV, *QHistPVI, *QueryCliComp;
+    TQuery *Qcpf;
+    TDataSource *DsQcpf;
+    TDadosClienteApoio DadosCliente() const;
+
+    // ---- Layout ----
+    TToolButton *ToolButton4, *tbImprimir, *tbAjuda;
+    TGroupBox *GroupBox1;
+    TPageControl *PageControlPV;
+    TTabSheet *TabSheetCli, *TabSheetPV, *TabSheet1, *TabSheet14;
+    TPageControl *PageControlCLI;
+    TTabSheet *TabSheetCadastro, *TabSheetEnderecos, *TabSheetReferencias, *TabSheetExtrato,
+        *TabSheetGerencial, *TabSheetVisitasCli;
+    TToolBar *ToolBar2;
+    TToolButton *tbclinovo, *tbclialterar, *tbclibuscar;
+    TPanel *PanelCodCli;
+    // "Cadastro".
+    TDBEdit *DBEditCNPJCPF, *DBEditParierg, *DBEditProdutor, *DBEditPardes, *DBEditParfan,
+        *DBEditParrua, *DBEditParbai, *DBEditParcep, *DBEditParfone, *DBEditParfax, *DBEditParcel,
+        *DBEditParemail, *DBEditParwww, *DBEditContato, *DBEditDNasc, *DBEditHoraEnt,
+        *DBEditCabecas, *DBEditOutraAtividade;
+    TDBEdit *DBEdit8, *DBEdit2, *DBEdit36, *DBEditArea, *DBEditGrupo;
+    TBitBtn *bbMun, *bbRA, *bbLoc;
+    TEdit *EditMunDes, *EditMunUF, *EditRADes, *EditLocDes, *EditAreaDes, *EditGrupoDes,
+        *EditLimDisp;
+    TLabel *Label23;
+    TComboBox *ComboAtend, *ComboBen, *ComboStatus, *Combosatis, *ComboCA;
+    TEdit *EditDiasSemCompra;
+    TPageControl *PageControlMemos;
+    TMemo *MemoObsVisita, *MemoCliObs, *MemoComentario, *MemoResposta;
+    TLabel *LabelcDe, *LabelrDe;
+    // "Endereços".
+    TGroupBox *GroupBoxEntrega, *GroupBoxCobranca;
+    TDBEdit *DBEditRuaEnt, *DBEditBaiEnt, *DBEditCepEnt, *DBEdit24, *DBEditFoneEnt, *DBEditFaxEnt,
+        *DBEditContEnt, *DBEditRuaCob, *DBEditBaiCob, *DBEditCepCob, *DBEdit32, *DBEditFoneCob,
+        *DBEditFaxCob, *DBEditContCob;
+    TBitBtn *bbMunEnt, *bbMunCob, *bbCopiaEntrega, *bbCopiaCadastro;
+    TEdit *EditMunEntDes, *EditMunEntUF, *EditMunCobDes, *EditMunCobUF;
+    TMemo *MemoRefEnt, *MemoRefCob, *MemoBloqObs;
+    // "Referências".
+    TDBGrid *DBGridCliR, *DBGridCliBan;
+    // "Pedido".
+    TComboBox *ComboSit;
+    TPanel *PanelLegenda;
+    TDBEdit *DBEdit46, *DBEdit53, *DBEdit48, *DBEdit44, *DBEdit43;
+    TBitBtn *bbRCA, *bbRCAAlt, *bbOpnf, *bbTC, *bbPP, *bbSimular;
+    TEdit *EditRCADes, *EditRCAAltDes, *EditOpnfDes, *EditTCDes, *EditPPDes;
+    TGroupBox *GroupBox19;
+    TEdit *Editcodpro, *Edit10;
+    TSpeedButton *bbPro;
+    TDBGrid *DBGrid7;
+    TPanel *Panel16;
+    TMemo *MemoObsPed, *MemoCortes;
+    // "Visitas" and "Prospect - Retorno" filters.
+    TDateTimePicker *Dti, *Dtf, *DateTimePicker1, *DateTimePicker2;
+    TComboBox *ComboVendedor;
+    TEdit *EditFAVCod, *EditFAVDes, *EditFCGCod, *EditFCGDes, *Edit15, *Edit15Des, *Edit15UF,
+        *Edit12, *Edit12Des, *Edit12UF;
+    TBitBtn *bbFAV, *bbFCG, *bbCid, *bbCid2;
+
+    // ---- Lookups ----
+    TContextoLookupApoio ContextoLookup() const;
+    QString MontaSQLBusca(TLookupApoio lookup, int tipo) const;
+    // The lookup of a code edit (null for another control).
+    TCriadorLookup *Lookup(QWidget *codigo) const;
+
+    // ---- Events ----
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormPaint(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+
+    void tbNovoClick(QObject *sender) override;
+    void tbAlterarClick(QObject *sender) override;
+    // The client in edit saved alone (GravaCliente).
+    void tbGravarClick(QObject *sender) override;
+    void tbExcluirClick(QObject *sender) override;
+    void tbBuscarClick(QObject *sender) override;
+    void QueryPVAfterScroll(TDataSet &dataSet) override;
+    void DsPVStateChange(QObject *sender) override;
+
+    // ---- The client ----
+    bool ClienteEditando() const;
+    int ClienteAtual() const; // cliparcod of the client shown, 0 with none
+    void AbreCliente(int parcod);
+    void tbclinovoClick(QObject *sender);
+    void tbclialterarClick(QObject *sender);
+    void tbclibuscarClick(QObject *sender);
+    void bbCopiaEntregaClick(QObject *sender);
+    void bbCopiaCadastroClick(QObject *sender);
+    // Client shown: mask, code panel, the client row and what comes with it.
+    void QueryParAfterScroll(TDataSet &dataSet);
+    void QueryParNewRecord(TDataSet &dataSet);
+    void QueryParAfterInsert(TDataSet &dataSet);
+    void QueryParAfterEdit(TDataSet &dataSet);
+    void QueryParBeforePost(TDataSet &dataSet);
+    void QueryParAfterCancel(TDataSet &dataSet);
+    void QueryCliBeforePost(TDataSet &dataSet);
+    // The document field: mask off while typing, the duplicate dialog and the mask on leaving.
+    void DBEditCNPJCPFEnter(QObject *sender);
+    void DBEditCNPJCPFExit(QObject *sender);
+    // The duplicate dialog over Qcpf for the typed document: a party chosen replaces the one
+    // being typed (given a client row when it has none). True when one was chosen.
+    bool VerificaDocumentoExistente(const QString &documento);
+    // Saves the client alone: par posted (its checks), then par, cli, references and bank
+    // references in one transaction. False (after its message) when refused.
+    bool GravaCliente();
+    // The client's states to the controls (the state table's client rows).
+    void AtualizaEstadoCliente();
+    void CarregaMemosCliente(int parcod);
+    void MostraDiasSemComprar(int parcod);
+    std::vector<TMemoClienteApoio> MemosCliente();
+
+private:
+    void CriaDados();
+    void MontaTela();
+    void MontaCadastro(QWidget *p);
+    void MontaEnderecos(QWidget *p);
+    void MontaReferencias(QWidget *p);
+    void MontaPedido(QWidget *p);
+    void MontaVisitas();
+    void LigaLookups();
+    void LigaCliente();
+    TDBEdit *Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
+                   int largura = 0);
+    QHash<QWidget *, TCriadorLookup *> lookups_;
+    bool parInserido_ = false;
+};
+
+extern QPointer<TFrmApoio> FrmApoio;
+
+// Opens the screen (show-or-create) with a status profile.
+void AbreFrmApoio(const QString &perfil);

@@ -1,0 +1,114 @@
+#include "reports/FormRelPlano.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/RegistroForms.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/printing/DMImpressao.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/print/TBandReport.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo,
+                             bool teclas)
+    : TForm(parent), teclas_(teclas)
+{
+    setObjectName(nome);
+    SetCaption(titulo);
+    SetKeyPreview(teclas);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = CriaBarraBotoes(this);
+    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
+                                QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
+    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
+                               QStringLiteral("Exportar"), 5);
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    v->addWidget(ToolBar1);
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    GroupBox1 = new TGroupBox(QString(), this);
+    GroupBox1->SetName(QStringLiteral("GroupBox1"));
+    grade_ = new QGridLayout(GroupBox1);
+    v->addWidget(GroupBox1);
+    v->addStretch(1);
+    QCli = new TQuery(&dbvux(), this);
+    QCli->setObjectName(QStringLiteral("QCli"));
+    QPro = new TQuery(&dbvux(), this);
+    QPro->setObjectName(QStringLiteral("QPro"));
+    DSCli = new TDataSource(this);
+    DSCli->SetDataSet(QCli);
+    DSCli->SetAutoEdit(false);
+    DSPro = new TDataSource(this);
+    DSPro->SetDataSet(QPro);
+    DSPro->SetAutoEdit(false);
+    OnShow = {this, &TFormRelPlano::FormShow};
+    if (teclas) {
+        OnKeyPress = {this, &TFormRelPlano::FormKeyPress};
+        OnKeyDown = {this, &TFormRelPlano::FormKeyDown};
+    }
+    OnClose = {this, &TFormRelPlano::FormClose};
+    OnPaint = {this, &TFormRelPlano::FormPaint};
+}
+
+QString TFormRelPlano::SQLClienteAtivo(int tipo)
+{
+    return tipo == 1 ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
+                                      "parsit<>'I' and cliparcod=parcod")
+                     : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as CPF "
+                                      "from par join cli on pardes like :0 and parsit<>'I' and "
+                                      "cliparcod=parcod order by pardes;");
+}
+
+void TFormRelPlano::FormShow(QObject *)
+{
+    if (teclas_)
+        SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() +
+                   QStringLiteral("]"));
+}
+
+void TFormRelPlano::FormKeyPress(QObject *, QChar &key)
+{
+    EnterComoTab(this, key);
+}
+
+void TFormRelPlano::FormKeyDown(QObject *, int &key, TShiftState)
+{
+    TrataTeclasFormulario(nullptr, key, 0, nullptr, this);
+}
+
+void TFormRelPlano::FormClose(QObject *, TCloseAction &action)
+{
+    RegistraFormFechado(ListaFormsAbertos, this);
+    action = caFree;
+}
+
+void TFormRelPlano::FormPaint(QObject *)
+{
+    TrazFormsAuxiliaresFrente(nullptr);
+}
+
+void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
+                         const QString &titulo)
+{
+    relatorio.Top = 1;
+    relatorio.Bottom = 28.7;
+    relatorio.PageHeader = [&projeto, titulo](TReportCanvas &c, double &y) {
+        CabecalhoEmpresaRave(c, projeto, y, titulo);
+        c.SetFont(QStringLiteral("Arial"), 7);
+        y += 0.8;
+    };
+    relatorio.FooterHeight = 0.6;
+    relatorio.PageFooter = [](TReportCanvas &c, double y) {
+        c.SetFont(QStringLiteral("Arial"), 7);
+        c.PrintPageNumber(20, y + 0.1);
+    };
+}

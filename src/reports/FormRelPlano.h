@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+class QGridLayout;
+class TDataSource;
+class TQuery;
+class TBandReport;
+struct TParametrosRave;
+class TGroupBox;
+class TToolBar;
+class TToolButton;
+
+// The plain report screens printed through stored projects: they keep the base form's window
+// behaviour themselves (the open-form registry, freed on close, the auxiliary windows brought
+// to the front) under a toolbar "&Imprimir", "Exportar", "A&juda", "&Sair" and a box of filters.
+// With the keys of the base form: Esc closes and Enter moves on, and the login is shown after
+// the caption.
+class TFormRelPlano : public TForm
+{
+    Q_OBJECT
+public:
+    TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo, bool teclas);
+
+    TToolBar *ToolBar1;
+    TToolButton *ToolButton1, *tbExportar, *tbAjuda, *tbSair;
+    TGroupBox *GroupBox1;
+    // The clients and the products (or items) the projects read, with their data sources.
+    TQuery *QCli, *QPro;
+    TDataSource *DSCli, *DSPro;
+
+    void FormShow(QObject *sender);
+    void FormKeyPress(QObject *sender, QChar &key);
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
+    void FormClose(QObject *sender, TCloseAction &action);
+    void FormPaint(QObject *sender);
+
+    // The client lookup of these screens: active clients by code (kind 1) or by name (kind 2).
+    static QString SQLClienteAtivo(int tipo);
+
+protected:
+    // The filter box's grid.
+    QGridLayout *Grade() const { return grade_; }
+
+private:
+    QGridLayout *grade_;
+    bool teclas_;
+};
+
+// The frame of these screens' projects on A4: the company header with "Data" and `titulo` on
+// every page, the page number at the foot.
+void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
+                         const QString &titulo);
