@@ -12,6 +12,7 @@
 // already holds the 2,000,000 movements is kept (for profiling the same data again).
 //     scripts/pg-local run build/bench/finance/finance_extrato_caixa_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -47,7 +48,7 @@ PGconn *BancoExtratoExistente(const QByteArray &banco)
 {
     if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_REUSAR"))
         return nullptr;
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     if (PQstatus(conn) == CONNECTION_OK) {
         PGresult *r = PQexec(conn, "select count(*) from cxmv");
         const bool completo = PQresultStatus(r) == PGRES_TUPLES_OK &&

@@ -10,6 +10,7 @@
 // "orvalek_bench_navegador_receber" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_navegador_receber_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "../common/SelecaoNua.h"
@@ -76,7 +77,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
-    ConexaoNua = PQconnectdb(("dbname=" + banco).constData());
+    ConexaoNua = ConectaNua(("dbname=" + banco).constData());
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -10,6 +10,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_contr_cob"), dropped and created again.
 //     scripts/pg-local run build/bench/invoicing/invoicing_contr_cob_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "../sales_queries/ComandoPuro.h"
 #include "GeradorProdutos.h"
@@ -56,7 +57,7 @@ void EspalhaNotas(PGconn *conn)
 
 PGconn *ConexaoPura()
 {
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     return conn;

@@ -1,5 +1,6 @@
 // The bare side of the billing benchmarks (see FaturamentoNua.h).
 #include "FaturamentoNua.h"
+#include "../common/ConexaoNua.h"
 #include "GeradorProdutos.h"
 #include "ProgramaBench.h"
 
@@ -449,7 +450,7 @@ TEstatisticasTrechos::TEstatisticasTrechos(const QByteArray &conninfo)
         if (ab.size() == 2 && ab[0].toInt() > 0 && ab[1].toInt() >= ab[0].toInt())
             trechos_.emplace_back(ab[0].toInt(), ab[1].toInt());
     }
-    conn_ = PQconnectdb(conninfo.constData());
+    conn_ = ConectaNua(conninfo.constData());
     if (PQstatus(conn_) != CONNECTION_OK)
         throw std::runtime_error(std::string("estatísticas: ") + PQerrorMessage(conn_));
     PQclear(Executa(conn_, "create extension if not exists pg_stat_statements"));
@@ -507,7 +508,7 @@ namespace faturamento_bench {
 
 PGconn *ConectaBancoBench(const QByteArray &banco)
 {
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(std::string("conexão: ") + PQerrorMessage(conn));
     return conn;

@@ -20,6 +20,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen scripts/pg-local run build/bench/login/login_bench
 
+#include "../common/ConexaoNua.h"
 #include "app/RegistroSubsistemas.h"
 #include "app/SchemaLoader.h"
 #include "core/data/Conexao.h"
@@ -197,7 +198,7 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
                           .toUtf8());
     }
     {
-        PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+        PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
         ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
         SchemaLoader::LoadDemo(conn);
         PQclear(PQexec(conn, "update usu set ususenha = md5('demo') where usulogin = 'demo'"));

@@ -1,13 +1,13 @@
 // The NF-e sender's road against the tax-authority mock (TLS, no latency): orders of 20 lines
 // billed by "f_realizar_faturamento" and committed, then one cycle of the sender (TEnvioNFe:
 // the pending list, generation, signing, validation, the batches of 50, the protocols recorded,
-// each DANFE saved as PDF), for 10 and for 100 orders; against the same 100 notes built from
-// in-memory models by the component alone (no database: generated, signed, validated, sent in
-// the same batches to the same mock, the same PDFs), in the same run.
+// each DANFE saved as PDF), for 10 orders once, and for 100 orders alternated round by round
+// with the same 100 notes built from in-memory models by the component alone (no database:
+// generated, signed, validated, sent in the same batches to the same mock, the same PDFs).
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_nfe_envio") is dropped and made from
 // the product generator (2,000 products, one company) with PreparaVendas and PreparaFaturamento
-// (110 orders of 20 lines, a history of 5,000 invoices marked authorised).
+// (410 orders of 20 lines, a history of 5,000 invoices marked authorised).
 //     scripts/pg-local run build-rel/bench/nfe/nfe_envio_bench
 // Goals: the 100 orders billed and authorised within 2× the component alone; the cost of a note
 // in the run of 100 within 1.5× its cost in the run of 10 ("s_por_nota").
@@ -29,6 +29,7 @@
 #include "testsupport/TestPki.h"
 
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,10 +44,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int Itens = 20;
+constexpr int NotasPorRodada = 100;
+constexpr int Rodadas = 4;
 const QString kSchemasEnvio = QStringLiteral(ORV_PASTA_SCHEMAS_ENVIO);
 
 PGconn *Conexao = nullptr;
@@ -54,8 +58,7 @@ std::unique_ptr<QTemporaryDir> Pasta;
 std::unique_ptr<TScriptedDialogs> Dialogos;
 std::unique_ptr<TTaxAuthorityMock> Fisco;
 std::unique_ptr<TFiscoConsultasMock> Consultas;
-int ProximoPedido = 0;      // the orders not billed yet, by code from here
-QStringList NotasAssinadas; // the last run's signed notes, for the component alone
+int ProximoPedido = 0; // the orders not billed yet, by code from here
 
 QString PastaTemp(const char *nome)
 {
@@ -113,7 +116,7 @@ void Prepara()
     tamanho.Empresas = 1;
     GeraProdutos(Conexao, tamanho);
     PreparaVendas(Conexao, tamanho);
-    PreparaFaturamento(Conexao, 110, Itens);
+    PreparaFaturamento(Conexao, 10 + NotasPorRodada * Rodadas, Itens);
     Pasta = std::make_unique<QTemporaryDir>();
     for (const char *p : {"inst", "xml", "pdf"})
         QDir(Pasta->path()).mkpath(QString::fromLatin1(p));
@@ -178,95 +181,115 @@ int ContaAutorizadas(const QByteArray &serie)
     return n;
 }
 
-// The next `n` orders billed as the billing screens bill them, committed; then one cycle of the
-// sender. One iteration: the orders are billed once.
-void BM_FaturarEEnviar(benchmark::State &state)
+// The sender as the billing screens drive it: the next `n` orders billed and committed, then
+// one cycle of the sender; false when the cycle did not end.
+bool FaturaEEnvia(TEnvioNFe &envio, int n)
 {
-    const int n = int(state.range(0));
-    TDMNFe dm;
-    dm.EsperaDefinirTelaMs = 0;
-    ConfiguraComponente(*dm.FisNFe1);
-    dm.FisNFeDANFeRL1->MostraPreview = false;
-    dm.FisNFeDANFeRL1->MostraStatus = false;
-    TTelaSilenciosa tela;
-    dm.DefinirTela(&tela);
-    TEnvioNFe envio(dm);
-    const int antes = ContaAutorizadas("1");
-    QDir(PastaTemp("inst") + QStringLiteral("/XML_AUTOMATICO")).removeRecursively();
-    for (auto _ : state) {
-        const QByteArray primeiro = QByteArray::number(ProximoPedido);
-        const QByteArray ultimo = QByteArray::number(ProximoPedido + n - 1);
-        ExecutaBench(Conexao, "begin");
-        ExecutaBench(Conexao, "select count(*) from (select (select f_realizar_faturamento(10, "
-                              "1, pvcod, 0, now()::timestamp, now()::timestamp, 0, 0, 0) limit "
-                              "1) from pv where pvempparcod = 1 and pvcod between " +
-                                  primeiro + " and " + ultimo + " order by pvcod) f");
-        ExecutaBench(Conexao, "commit");
-        ProximoPedido += n;
-        if (!envio.ExecutarCiclo())
-            state.SkipWithError("ciclo não concluído");
+    const QByteArray primeiro = QByteArray::number(ProximoPedido);
+    const QByteArray ultimo = QByteArray::number(ProximoPedido + n - 1);
+    ExecutaBench(Conexao, "begin");
+    ExecutaBench(Conexao, "select count(*) from (select (select f_realizar_faturamento(10, "
+                          "1, pvcod, 0, now()::timestamp, now()::timestamp, 0, 0, 0) limit "
+                          "1) from pv where pvempparcod = 1 and pvcod between " +
+                              primeiro + " and " + ultimo + " order by pvcod) f");
+    ExecutaBench(Conexao, "commit");
+    ProximoPedido += n;
+    return envio.ExecutarCiclo();
+}
+
+// The sender with its module and silent window.
+struct TRemetente
+{
+    TRemetente()
+    {
+        dm.EsperaDefinirTelaMs = 0;
+        ConfiguraComponente(*dm.FisNFe1);
+        dm.FisNFeDANFeRL1->MostraPreview = false;
+        dm.FisNFeDANFeRL1->MostraStatus = false;
+        dm.DefinirTela(&tela);
     }
-    const int autorizadas = ContaAutorizadas("1") - antes;
-    if (autorizadas != n)
-        state.SkipWithError("notas não autorizadas");
-    state.counters["s_por_nota"] = benchmark::Counter(
-        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    // The run's signed notes (the files the generation saved), for the component alone.
-    NotasAssinadas.clear();
+    TDMNFe dm;
+    TTelaSilenciosa tela;
+    TEnvioNFe envio{dm};
+};
+
+QString PastaNotasAutomaticas()
+{
+    return PastaTemp("inst") + QStringLiteral("/XML_AUTOMATICO");
+}
+
+// The signed notes the last cycles saved.
+QStringList NotasSalvas()
+{
+    QStringList notas;
     QDirIterator it(PastaTemp("inst"), {QStringLiteral("NFe*-nfe.xml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (f.open(QIODevice::ReadOnly))
-            NotasAssinadas << QString::fromUtf8(f.readAll());
+            notas << QString::fromUtf8(f.readAll());
     }
+    return notas;
 }
-BENCHMARK(BM_FaturarEEnviar)
-    ->Arg(10)
-    ->Arg(100)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-// The last run's 100 notes from in-memory models, by the component alone: generated, signed,
-// validated, sent in batches of 50 to the same mock with the receipt query, each DANFE saved as
-// PDF. The models are read from the notes before the clock starts.
-void BM_ComponenteSozinho(benchmark::State &state)
+// The next 10 orders billed and sent, once: the cost of a note in a small run, to compare with
+// the runs of 100.
+void BM_FaturarEEnviar10(benchmark::State &state)
 {
-    TFisNFe nfe;
-    ConfiguraComponente(nfe);
-    nfe.Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-    TFisNFeDANFeRL danfe;
-    danfe.MostraPreview = false;
-    danfe.MostraStatus = false;
-    danfe.SetPathPDF(PastaTemp("pdf") + u'/');
-    nfe.SetDANFE(&danfe);
-    const QStringList notas = NotasAssinadas;
-    for (auto _ : state) {
-        int autorizadas = 0;
-        // The same batches as the sender's: at most 50 notes and MaximoTamanhoLote characters.
-        state.PauseTiming();
-        TNotasFiscais &lista = nfe.NotasFiscais();
+    TRemetente r;
+    const int antes = ContaAutorizadas("1");
+    for (auto _ : state)
+        if (!FaturaEEnvia(r.envio, 10))
+            state.SkipWithError("ciclo não concluído");
+    if (ContaAutorizadas("1") - antes != 10)
+        state.SkipWithError("notas não autorizadas");
+    state.counters["s_por_nota"] = benchmark::Counter(
+        10, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FaturarEEnviar10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The component alone on the notes of a run, from in-memory models: one component a batch (the
+// sender's batches: at most 50 notes and MaximoTamanhoLote characters), loaded before the
+// clock starts; then generated, signed, validated, sent to the same mock with the receipt
+// query, each DANFE saved as PDF.
+class TComponenteSozinho
+{
+public:
+    void Carrega(const QStringList &notas)
+    {
+        lotes_.clear();
         QList<qsizetype> tamanhos;
         for (const QString &xml : notas)
             tamanhos << xml.size();
-        const QList<QList<int>> lotes = TEnvioNFe::LotesPorTamanho(tamanhos);
-        state.ResumeTiming();
-        for (const QList<int> &lote : lotes) {
-            state.PauseTiming();
-            lista.Clear();
+        for (const QList<int> &lote : TEnvioNFe::LotesPorTamanho(tamanhos)) {
+            auto l = std::make_unique<TLote>();
+            ConfiguraComponente(l->nfe);
+            l->nfe.Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+            l->danfe.MostraPreview = false;
+            l->danfe.MostraStatus = false;
+            l->danfe.SetPathPDF(PastaTemp("pdf") + u'/');
+            l->nfe.SetDANFE(&l->danfe);
             for (int i : lote)
-                lista.LoadFromString(notas.at(i), false);
-            state.ResumeTiming();
+                l->nfe.NotasFiscais().LoadFromString(notas.at(i), false);
+            lotes_.push_back(std::move(l));
+        }
+    }
+
+    // The notes authorised.
+    int Envia()
+    {
+        int autorizadas = 0;
+        for (const auto &l : lotes_) {
+            TNotasFiscais &lista = l->nfe.NotasFiscais();
             lista.GerarNFe();
             lista.Assinar();
             lista.Validar();
-            TNFeRecepcao &enviar = nfe.WebServices().Enviar();
+            TNFeRecepcao &enviar = l->nfe.WebServices().Enviar();
             enviar.Lote = QStringLiteral("0");
             enviar.Sincrono = false;
             if (!enviar.Executar())
-                state.SkipWithError("lote recusado");
-            TNFeRetRecepcao &retorno = nfe.WebServices().Retorno();
+                return -1;
+            TNFeRetRecepcao &retorno = l->nfe.WebServices().Retorno();
             retorno.Recibo = enviar.Recibo;
             retorno.Executar();
             for (int j = 0; j < lista.Count(); ++j)
@@ -275,14 +298,56 @@ void BM_ComponenteSozinho(benchmark::State &state)
                     ++autorizadas;
                 }
         }
-        if (autorizadas != notas.size())
-            state.SkipWithError("notas não autorizadas");
+        return autorizadas;
     }
+
+private:
+    struct TLote
+    {
+        TFisNFe nfe;
+        TFisNFeDANFeRL danfe;
+    };
+    std::vector<std::unique_ptr<TLote>> lotes_;
+};
+
+// The road of 100 orders (billed and sent by the sender, its signed notes cleared untimed before
+// it) alternated round by round with the component alone on the notes of the latest road run.
+// The first round runs the road first, so the component always has its 100 notes.
+void BM_FaturarEEnviar100ContraComponente(benchmark::State &state)
+{
+    TRemetente r;
+    TComponenteSozinho componente;
+    const int antes = ContaAutorizadas("1");
+    int rodadasEstrada = 0;
+    int autorizadasComponente = 0;
+    const char *falha = nullptr;
+    TRodadasAlternadas rodadas("estrada", "componente");
+    for (auto _ : state)
+        rodadas.Rodada(
+            state,
+            [&] {
+                if (!FaturaEEnvia(r.envio, NotasPorRodada))
+                    falha = "ciclo não concluído";
+                ++rodadasEstrada;
+            },
+            [&] { autorizadasComponente = componente.Envia(); },
+            [] { QDir(PastaNotasAutomaticas()).removeRecursively(); },
+            [&] { componente.Carrega(NotasSalvas()); });
+    if (!falha && ContaAutorizadas("1") - antes != NotasPorRodada * rodadasEstrada)
+        falha = "notas não autorizadas";
+    if (!falha && autorizadasComponente != NotasPorRodada)
+        falha = "notas não autorizadas pelo componente";
+    if (falha)
+        state.SkipWithError(falha);
+    rodadas.Registra(state);
     state.counters["s_por_nota"] =
-        benchmark::Counter(double(notas.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+        benchmark::Counter(NotasPorRodada * 2, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ComponenteSozinho)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FaturarEEnviar100ContraComponente)
+    ->Iterations(Rodadas)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 

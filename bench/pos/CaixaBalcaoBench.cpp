@@ -16,6 +16,7 @@
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Sessao.h"
@@ -67,7 +68,7 @@ void BM_SelecionarPedidos(benchmark::State &state)
     AbreConexaoBench(Banco());
     Sessao.CodigoUsuario = 10;
     Sessao.Login = QStringLiteral("BENCH");
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     TFormCaixaBalcao *tela = nullptr;
@@ -162,7 +163,7 @@ void BM_AbrirParcelas(benchmark::State &state)
     AbreConexaoBench(banco);
     Sessao.CodigoUsuario = 10;
     Sessao.Login = QStringLiteral("BENCH");
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     TFormCaixaBalcao *tela = nullptr;

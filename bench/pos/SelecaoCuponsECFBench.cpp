@@ -10,6 +10,7 @@
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Sessao.h"
@@ -86,7 +87,7 @@ void BM_SelecionarNotasECF(benchmark::State &state)
     AbreConexaoBench(banco);
     Sessao.CodigoUsuario = 10;
     Sessao.Login = QStringLiteral("BENCH");
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     TFormECFUtil *tela = nullptr;

@@ -16,6 +16,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_admproduto"), dropped and created again.
 //     scripts/pg-local run build/bench/products/products_admproduto_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -53,7 +54,7 @@ PGconn *ConexaoPura()
 {
     static PGconn *conn = nullptr;
     if (!conn) {
-        conn = PQconnectdb(("dbname=" + Banco()).constData());
+        conn = ConectaNua(("dbname=" + Banco()).constData());
         if (PQstatus(conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(conn));
     }

@@ -12,6 +12,7 @@
 //     scripts/pg-local run bash -c 'build-rel/src/app/orvalek-db create-template;
 //         QT_QPA_PLATFORM=offscreen build-rel/bench/products/products_atuprecped_bench'
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -165,7 +166,7 @@ TEST(AtuPrecPedBench, DuzentosPedidosDeVinteLinhas)
     tela->ToolButton3->Click();
     ASSERT_EQ(int(tela->PedidosListados().size()), Pedidos);
 
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     PQclear(PQexec(conn, "select set_config('orvalek.empresa', '1', false)"));
     // Typed as the data layer binds them: the lists and the channel as text, the codes as
@@ -340,7 +341,7 @@ TEST(AtuPrecPedBench, AjusteDeMilCustos)
     tela->show();
     tela->EditEmpCod->SetText(QStringLiteral("2"));
     tela->EditNumRegistros->SetText(QString());
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     const QByteArray sqlTrava =
         "select 1 from est where (estempparcod, estprocod) in (select * from "

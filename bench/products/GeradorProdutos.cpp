@@ -1,4 +1,5 @@
 #include "GeradorProdutos.h"
+#include "../common/ConexaoNua.h"
 
 #include "app/SchemaLoader.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 PGconn *Conecta(const QByteArray &banco)
 {
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         const std::string erro = PQerrorMessage(conn);
         PQfinish(conn);

@@ -26,6 +26,7 @@
 //     scripts/pg-local run build/bench/products/preco_bench
 
 #include "../common/ComandoNuaBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -167,7 +168,7 @@ PGconn *ConexaoPura()
 {
     static PGconn *conn = nullptr;
     if (!conn) {
-        conn = PQconnectdb(("dbname=" + Banco()).constData());
+        conn = ConectaNua(("dbname=" + Banco()).constData());
         if (PQstatus(conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(conn));
         PQclear(PQexec(conn, "select set_config('orvalek.empresa', '1', false)"));

@@ -8,6 +8,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_relacao"), dropped and created again.
 //     scripts/pg-local run build/bench/products/products_relacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -73,7 +74,7 @@ void BM_Relacao_TelaContraSQLPuro(benchmark::State &state)
     std::vector<const char *> ponteiros;
     for (const QByteArray &v : valores)
         ponteiros.push_back(v.constData());
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     PQclear(PQexec(conn, "select set_config('orvalek.empresa', '1', false)"));

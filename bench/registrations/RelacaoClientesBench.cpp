@@ -11,6 +11,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/registrations/registrations_relacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -74,7 +75,7 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
     TFormCli tela;
     tela.RadioGroupSitParc->SetItemIndex(2);
     tela.RadioGroupOrdenarPor->SetItemIndex(0);
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     std::vector<double> viaTela, nua;
     for (int rodada = 0; rodada < 5; ++rodada) {

@@ -8,6 +8,7 @@
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RelatorioBandasSimples.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorAnoDistribuidor.h"
@@ -53,7 +54,7 @@ inline TAnoBench &AnoBench()
         // ORVALEK_BENCH_MANTEM keeps a year a previous program made in the same cluster.
         bool feito = false;
         if (!qgetenv("ORVALEK_BENCH_MANTEM").isEmpty()) {
-            PGconn *c = PQconnectdb(("dbname=" + banco).constData());
+            PGconn *c = ConectaNua(("dbname=" + banco).constData());
             if (PQstatus(c) == CONNECTION_OK) {
                 PGresult *r = PQexec(c, "select 1 from estfech limit 1");
                 feito = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
@@ -66,7 +67,7 @@ inline TAnoBench &AnoBench()
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
         TAnoBench a;
-        a.Conn = PQconnectdb(("dbname=" + banco).constData());
+        a.Conn = ConectaNua(("dbname=" + banco).constData());
         if (PQstatus(a.Conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(a.Conn));
         PGresult *r = ExecutaComandoNua(a.Conn, "select current_date - 365, current_date - 1", {});

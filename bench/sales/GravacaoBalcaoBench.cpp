@@ -14,6 +14,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_balcao_bench
 
+#include "../common/ConexaoNua.h"
 #include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
@@ -135,7 +136,7 @@ TEST(GravacaoBalcaoBench, ServicoContraTransacaoNua)
     DefineEmpresaSessao(1);
     Sessao.CodigoUsuario = UsuarioBalcao;
 
-    PGconn *nua = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *nua = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
     const QByteArray empresa = "1";
     const QByteArray usuario = QByteArray::number(UsuarioBalcao);

@@ -7,6 +7,7 @@
 // generated database (never registered with ctest):
 //     scripts/pg-local run build/bench/sales/sales_gravacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "PedidoGravacaoBench.h"
 
@@ -46,7 +47,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     ConectaVendasBench(banco);
     const std::vector<int> produtos = ProdutosPedido();
 
-    PGconn *nua = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *nua = ConectaNua(("dbname=" + banco).constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
     // The floor's statement: the 50 lines of one order from arrays, one round trip.
     PGresult *prep = PQprepare(

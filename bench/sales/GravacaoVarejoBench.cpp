@@ -11,6 +11,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_varejo_bench
 
+#include "../common/ConexaoNua.h"
 #include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
@@ -97,7 +98,7 @@ TEST(GravacaoVarejoBench, ServicoContraTransacaoNua)
     DefineEmpresaSessao(1);
     Sessao.CodigoUsuario = 30;
 
-    PGconn *nua = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *nua = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
     const QByteArray empresa = "1";
 

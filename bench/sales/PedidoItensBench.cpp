@@ -12,6 +12,7 @@
 // and recreated:
 //     scripts/pg-local run build/bench/sales/sales_pedido_bench
 
+#include "../common/ConexaoNua.h"
 #include "GeradorProdutos.h"
 #include "MedidasBench.h"
 #include "PedidoGravacaoBench.h"
@@ -269,7 +270,7 @@ TEST(PedidoItensBench, LinhaLinhasEDescontoGeral)
                                        "= :0"),
                         pedidoNu)
             .AsFloat();
-    PGconn *nua = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *nua = ConectaNua(("dbname=" + Banco()).constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
     Executa(nua, "select set_config('orvalek.empresa', '1', false)");
     auto linhas = AbreConsultaSQL(

@@ -15,6 +15,7 @@
 //     scripts/pg-local run build-rel/bench/sales/sales_precos_itens_bench
 // ORVALEK_BENCH_ROUNDS sets the rounds (default 201).
 
+#include "../common/ConexaoNua.h"
 #include "GeradorProdutos.h"
 #include "MedidasBench.h"
 
@@ -226,7 +227,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
     DefineEmpresaSessao(1);
     ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
 
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     Nua nua(conn);
 

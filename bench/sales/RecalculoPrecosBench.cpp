@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_repreco_bench
 
+#include "../common/ConexaoNua.h"
 #include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
@@ -80,7 +81,7 @@ TEST(RecalculoPrecosBench, TrocaDePlanoCemItens)
     auto *tela = new TFormPV;
     tela->AbrePedido(7001, 1);
     tela->QueryPV->Edit();
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     // Prepared once, as the data layer prepares it once per connection.
     PGresult *preparo = PQprepare(

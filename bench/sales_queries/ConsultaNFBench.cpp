@@ -11,6 +11,7 @@
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_nf_bench
 
 #include "../common/CelulasQuery.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
@@ -90,7 +91,7 @@ void BM_ConsultaNF_TelaContraSQLPuro(benchmark::State &state)
     MontaSQLConsultaNF(f.Filtros(), notas);
     const TComandoPuro cNotas = ComandoPuro(notas.Texto(), notas);
     const TComandoPuro cTotais = ComandoPuro(SQLTotaisConsultaNF(notas), notas);
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     std::vector<int> linhas;

@@ -9,6 +9,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_consulta_pv"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_pv_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
@@ -112,7 +113,7 @@ void BM_ConsultaPV_TelaContraSQLPuro(benchmark::State &state)
     const TComandoPuro cPedidos = ComandoPuro(pedidos.Texto(), pedidos);
     const TComandoPuro cTotais = ComandoPuro(SQLTotaisConsultaPV(pedidos), pedidos);
     const TComandoPuro cAgrupado = ComandoPuro(agrupado.Texto(), agrupado);
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     std::vector<int> linhas;

@@ -13,6 +13,7 @@
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_vendas_acumuladas_bench
 
 #include "../common/CelulasQuery.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "ComandoPuro.h"
 #include "GeradorProdutos.h"
@@ -130,7 +131,7 @@ PGresult *Executa(PGconn *conn, const QByteArray &texto, const std::vector<const
 
 PGconn *Conexao()
 {
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     // No JIT, as on the program's connection: the same work on both sides.

@@ -19,6 +19,7 @@
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorAnoDistribuidor.h"
@@ -161,7 +162,7 @@ TAnoComissoes &Ano()
         PQfinish(gerador);
         AbreConexaoBench(banco);
         TAnoComissoes a;
-        a.Conn = PQconnectdb(("dbname=" + banco).constData());
+        a.Conn = ConectaNua(("dbname=" + banco).constData());
         if (PQstatus(a.Conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(a.Conn));
         PGresult *r = ExecutaComandoNua(a.Conn, "select current_date - 400, current_date");

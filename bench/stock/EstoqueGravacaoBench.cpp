@@ -10,6 +10,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/stock/stock_gravacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -74,7 +75,7 @@ TEST(EstoqueGravacaoBench, LiberacaoEAjuste)
 {
     MontaBase();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
 
     // --- Pending release of 1,000 rows.

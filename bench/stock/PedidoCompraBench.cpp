@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/stock/stock_pedido_compra_bench
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -92,7 +93,7 @@ TEST(PedidoCompraBench, Gravacao500Itens)
 {
     MontaBasePedido();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     QStringList lista;
     for (int p = 1; p <= Itens; ++p)

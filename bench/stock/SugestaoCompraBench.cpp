@@ -17,6 +17,7 @@
 // "orvalek_bench_sugestao"), dropped and created again:
 //     scripts/pg-local run build/bench/stock/stock_sugestao_compra_bench
 
+#include "../common/ConexaoNua.h"
 #include "GeradorProdutos.h"
 #include "MedidasBench.h"
 #include "core/data/Conexao.h"
@@ -193,7 +194,7 @@ TEST(SugestaoCompraBench, ConsultaDePedidos)
 {
     ASSERT_TRUE(dbvux().Connected());
     const QByteArray banco = NomeBancoBench("orvalek_bench_sugestao");
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    PGconn *conn = ConectaNua(("dbname=" + banco).constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     ExecutaBench(conn, "insert into pc (pcempparcod, pcsta, pcforparcod, pccadhorario, pcdtprog, "
                        "pcvltotal) select 1, case when g % 3 = 0 then 'FT' else 'AA' end, 1001 + "

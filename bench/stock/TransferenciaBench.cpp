@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/stock/stock_transferencia_bench
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -101,7 +102,7 @@ TEST(TransferenciaBench, ConsultaETributos)
 {
     MontaBaseTransferencias();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     ASSERT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from nfi")).AsInteger(), 200000);
 

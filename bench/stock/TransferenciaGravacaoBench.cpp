@@ -8,6 +8,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/stock/stock_transferencia_gravacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -180,7 +181,7 @@ TEST(TransferenciaGravacaoBench, GravacaoEAtualizacaoDaEntrada)
 {
     MontaBaseGravacaoTransf();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *conn = ConectaNua(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
 
     TTransferencia t;

@@ -12,6 +12,7 @@
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Sessao.h"
@@ -100,7 +101,7 @@ void BM_LeiturasConfCega(benchmark::State &state)
 {
     TFormLancConfCega &tela = Tela();
     TDMConfCega &dm = *tela.DM();
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     const QByteArray localizar = ParseSqlParams(TServicoConfCega::SqlLocalizarProduto(true)).Text;

@@ -13,6 +13,7 @@
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -102,7 +103,7 @@ TFormCar &Tela()
 void BM_MontagemCarregamento(benchmark::State &state)
 {
     TFormCar &tela = Tela();
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     // The floor's listing: the screen's own statement, filtered by the other seller.

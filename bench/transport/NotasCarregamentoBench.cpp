@@ -8,6 +8,7 @@
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -51,7 +52,7 @@ void BM_ListaNotasLivres(benchmark::State &state)
 {
     PreparaBanco();
     AbreConexaoBench(Banco());
-    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    PGconn *conn = ConectaNua(("dbname=" + Banco()).constData());
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn));
     const TConsultaNotasCarregamento consulta =
