@@ -15,7 +15,6 @@
 #include "platform/print/TBandReport.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/GroupBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/SpeedButton.h"
