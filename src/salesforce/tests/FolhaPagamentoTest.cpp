@@ -592,8 +592,8 @@ TEST_F(FolhaPagamentoTest, ListaDeFuncionarios)
         return linhas;
     };
     EXPECT_EQ(lista(0), (QStringList{"ANA FOLHA 0 0 0 0 N", "BRUNO FOLHA 1500 25 100 100 N"}));
-    EXPECT_TRUE(std::none_of(CarregarFuncionariosFolha(0, 2, 2026).cbegin(),
-                             CarregarFuncionariosFolha(0, 2, 2026).cend(),
+    const QList<TItemFolha> todos = CarregarFuncionariosFolha(0, 2, 2026);
+    EXPECT_TRUE(std::none_of(todos.cbegin(), todos.cend(),
                              [](const TItemFolha &i) { return i.Funcionario == 100; }));
     const int folha = NovaFolha(2, 2026, {{Carla, 800, 0, 0, 0, 50}});
     EXPECT_EQ(lista(folha), QStringList{"CARLA FOLHA 800 0 50 0 S"});
