@@ -185,14 +185,12 @@ int ConsultaPura(const std::vector<TInstrucaoNua> &consultas)
     return linhas.back();
 }
 
-// "&Selecionar" with every row's calculated columns, alternated round by round with its two
-// statements sent bare in one pipeline.
-void BM_Preco_AbreGradeContraSQLPuro(benchmark::State &state)
+// A screen's "&Selecionar" with every row's calculated columns (`calcula`), alternated round by
+// round with its statements sent bare in one pipeline: the bare side's rows of the last one.
+template <class Tela, class Calcula>
+int SelecaoContraPura(benchmark::State &state, Tela &f, const std::vector<TInstrucaoNua> &consultas,
+                      Calcula calcula)
 {
-    TFormPreco &f = *Tela();
-    f.bbSelClick(nullptr);
-    const std::vector<TInstrucaoNua> consultas{InstrucaoNua(f.SQLProdutos()),
-                                               InstrucaoNua(f.SQLPrecos())};
     int linhas = 0;
     TRodadasAlternadas rodadas("tela", "libpq");
     for (auto _ : state)
@@ -200,11 +198,20 @@ void BM_Preco_AbreGradeContraSQLPuro(benchmark::State &state)
             state,
             [&] {
                 f.bbSelClick(nullptr);
-                benchmark::DoNotOptimize(CalculaTodas(f));
+                benchmark::DoNotOptimize(calcula(f));
             },
             [&] { linhas = ConsultaPura(consultas); });
     rodadas.Registra(state);
-    state.counters["linhas"] = linhas;
+    return linhas;
+}
+
+// The price grid's selection against its two statements.
+void BM_Preco_AbreGradeContraSQLPuro(benchmark::State &state)
+{
+    TFormPreco &f = *Tela();
+    f.bbSelClick(nullptr);
+    state.counters["linhas"] = SelecaoContraPura(
+        state, f, {InstrucaoNua(f.SQLProdutos()), InstrucaoNua(f.SQLPrecos())}, CalculaTodas);
 }
 BENCHMARK(BM_Preco_AbreGradeContraSQLPuro)
     ->Unit(benchmark::kMillisecond)
@@ -521,26 +528,14 @@ double CalculaLivro(TFormPrecificacaoLivro &f)
     return soma;
 }
 
-// The price-book selection with every calculated column, alternated round by round with its
-// statement sent bare.
+// The price-book selection against its statement.
 void BM_Livro_SelecionaContraSQLPuro(benchmark::State &state)
 {
     TFormPrecificacaoLivro &f = TelaLivro();
     f.bbSelClick(nullptr);
-    const std::vector<TInstrucaoNua> consulta{InstrucaoNua(f.SQLPrecos())};
-    int linhas = 0;
-    TRodadasAlternadas rodadas("tela", "libpq");
-    for (auto _ : state)
-        rodadas.Rodada(
-            state,
-            [&] {
-                f.bbSelClick(nullptr);
-                benchmark::DoNotOptimize(CalculaLivro(f));
-            },
-            [&] { linhas = ConsultaPura(consulta); });
+    const int linhas = SelecaoContraPura(state, f, {InstrucaoNua(f.SQLPrecos())}, CalculaLivro);
     if (linhas != f.QueryPreco->RecordCount())
         state.SkipWithError("the bare statement gives other rows");
-    rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }
 BENCHMARK(BM_Livro_SelecionaContraSQLPuro)
