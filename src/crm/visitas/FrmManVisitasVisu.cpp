@@ -21,6 +21,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
@@ -124,6 +125,50 @@ void Legendas(TLabel *de, TLabel *data, const TField &autor, const TField &quand
     data->SetCaption(
         QStringLiteral("Data: ") +
         (quando.IsNull() ? QString() : quando.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+// Read-only edits in rows of a grid: {name, caption, source, field, row, column}; a field of
+// the descriptions statement is a plain edit given by the caller.
+struct TCampoCliente
+{
+    const char *Nome;
+    const char *Rotulo;
+    TDataSource *Fonte;
+    const char *Campo;
+    int Linha, Coluna;
+};
+
+void CamposCliente(QWidget *pai, QGridLayout *g, std::initializer_list<TCampoCliente> campos)
+{
+    for (const TCampoCliente &c : campos)
+        Campo(pai, g, c.Linha, c.Coluna, c.Nome, c.Rotulo, c.Fonte, c.Campo);
+}
+
+TEdit *Descricao(QWidget *pai, QGridLayout *g, int linha, int coluna, const char *nome,
+                 const char *rotulo = "")
+{
+    TEdit *e = CriaExibicao(pai, QString::fromLatin1(nome));
+    g->addWidget(new TLabel(QString::fromUtf8(rotulo), pai), linha * 2, coluna);
+    g->addWidget(e, linha * 2 + 1, coluna);
+    return e;
+}
+
+TMemo *MemoCliente(QWidget *pai, QBoxLayout *v, const char *nome, const char *titulo)
+{
+    v->addWidget(new TLabel(QString::fromUtf8(titulo), pai));
+    auto *m = new TMemo(pai);
+    m->SetName(QString::fromLatin1(nome));
+    m->SetReadOnly(true);
+    m->SetColor(clInfoBk);
+    m->setMaximumHeight(70);
+    v->addWidget(m);
+    return m;
+}
+
+TQuery *LeituraCliente(QObject *dono, const char *nome, const char *nomeFonte, const char *sql,
+                       TDataSource *&fonte)
+{
+    return CriaLeituraPV(dono, nome, nomeFonte, QString::fromLatin1(sql), fonte);
 }
 
 } // namespace
@@ -245,13 +290,22 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     DsPedido->SetDataSet(QPedido);
     QItens = new TQuery(&dbvux(), this);
     QItens->setObjectName(QStringLiteral("QItens"));
-    QItens->SQL().SetText(
-        QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+    QItens->SQL().SetText(TPainelHistoricoCliente::SQLItensPedido());
+    DeclaraCamposDinheiro(*QItens, {"pvivv", "pvivvate", "valor_total"});
     DsItens = new TDataSource(this);
     DsItens->SetDataSet(QItens);
     LabelCodPedido = new TLabel(TabSheetPedido);
     LabelCodPedido->SetName(QStringLiteral("LabelCodPedido"));
     pedido->addWidget(LabelCodPedido);
+    {
+        auto *g = new QGridLayout;
+        EditVendedorPV = Descricao(TabSheetPedido, g, 0, 0, "EditVendedorPV", "Vendedor");
+        EditTCPV = Descricao(TabSheetPedido, g, 0, 1, "EditTCPV", "Tipo de Cobrança");
+        EditPPPV = Descricao(TabSheetPedido, g, 0, 2, "EditPPPV", "Plano de Pagamento");
+        EditOpnfPV = Descricao(TabSheetPedido, g, 1, 0, "EditOpnfPV", "Operação");
+        EditTotalPV = Descricao(TabSheetPedido, g, 1, 2, "EditTotalPV", "Total do Pedido");
+        pedido->addLayout(g);
+    }
     TLabel *semUso = nullptr, *semUso2 = nullptr;
     MemoObsNF = MemoComLegendas(TabSheetPedido, pedido, "MemoObsNF", "Observação para a Nota",
                                 semUso, semUso2);
@@ -259,9 +313,13 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
                                    semUso, semUso2);
     DBGridItens = CriaGradeLeitura(TabSheetPedido, QStringLiteral("DBGridItens"), DsItens);
     AdicionaColunas(*DBGridItens, {{"pviprocod", "Produto"},
+                                   {"des", "Descrição"},
                                    {"pviqtde", "Qtde"},
+                                   {"qtde_vend", "Qtde Vendida"},
                                    {"pvivv", "Vl. Unit."},
-                                   {"pvivvate", "Vl. Atendido"}});
+                                   {"desconto", "Desc."},
+                                   {"pvivvate", "Vl. Atendido"},
+                                   {"valor_total", "Vl. Total"}});
     pedido->addWidget(DBGridItens, 1);
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
@@ -333,18 +391,25 @@ void TFrmManVisitasVisu::MostraPedido()
     const bool tem = !QPedido->IsEmpty();
     LabelCodPedido->SetCaption(tem ? QStringLiteral(" Código => ") + QString::number(pedido)
                                    : QString());
-    MemoObsNF->Lines().SetText(
-        tem ? RetornaValorSQL(QStringLiteral("select pvobs from pv where pvcod = :0 and "
-                                             "pvempparcod = :1"),
-                              parametros)
-                  .AsString()
-            : QString());
-    MemoDadosCob->Lines().SetText(
-        tem ? RetornaValorSQL(QStringLiteral("select pvdadoscob from pv where pvcod = :0 and "
-                                             "pvempparcod = :1"),
-                              parametros)
-                  .AsString()
-            : QString());
+    // The notes, the descriptions of the order's codes and its total in one statement.
+    const Variant dados =
+        tem ? RetornaValorSQL(
+                  QStringLiteral(
+                      "select pvobs,pvdadoscob,(select pardes from par where parcod=pvparcod),"
+                      "(select tcdes from tc where tccod=pvtccod),(select ppdes from pp where "
+                      "ppcod=pvppcod),(select opnfdes||' - '||opnfsta from opnf where "
+                      "opnfcod=pvopnfcod),coalesce(pvvt,0)+coalesce(pvfrete,0)+"
+                      "coalesce(pv_seguro,0) from pv where pvcod = :0 and pvempparcod = :1"),
+                  parametros)
+            : Variant();
+    auto dado = [&](int i) { return dados.IsArray() ? dados[i].AsString() : QString(); };
+    MemoObsNF->Lines().SetText(dado(0));
+    MemoDadosCob->Lines().SetText(dado(1));
+    int i = 2;
+    for (TEdit *e : {EditVendedorPV, EditTCPV, EditPPPV, EditOpnfPV})
+        e->SetText(dado(i++));
+    EditTotalPV->SetText(tem ? FormatFloat(QStringLiteral("#,##0.00"), dados[6].AsFloat())
+                             : QString());
     // The gross weight of the items, by each item's packaging, in one statement.
     const double peso =
         tem ? RetornaValorSQL(
@@ -551,55 +616,8 @@ void TFrmManVisitasVisu::FormKeyDown(QObject *, int &key, TShiftState)
     }
 }
 
+
 // ---- Page "Cliente" ----
-
-namespace {
-
-// Read-only edits in rows of a grid: {name, caption, source, field, row, column}; a field of
-// the descriptions statement is a plain edit given by the caller.
-struct TCampoCliente
-{
-    const char *Nome;
-    const char *Rotulo;
-    TDataSource *Fonte;
-    const char *Campo;
-    int Linha, Coluna;
-};
-
-void CamposCliente(QWidget *pai, QGridLayout *g, std::initializer_list<TCampoCliente> campos)
-{
-    for (const TCampoCliente &c : campos)
-        Campo(pai, g, c.Linha, c.Coluna, c.Nome, c.Rotulo, c.Fonte, c.Campo);
-}
-
-TEdit *Descricao(QWidget *pai, QGridLayout *g, int linha, int coluna, const char *nome,
-                 const char *rotulo = "")
-{
-    TEdit *e = CriaExibicao(pai, QString::fromLatin1(nome));
-    g->addWidget(new TLabel(QString::fromUtf8(rotulo), pai), linha * 2, coluna);
-    g->addWidget(e, linha * 2 + 1, coluna);
-    return e;
-}
-
-TMemo *MemoCliente(QWidget *pai, QBoxLayout *v, const char *nome, const char *titulo)
-{
-    v->addWidget(new TLabel(QString::fromUtf8(titulo), pai));
-    auto *m = new TMemo(pai);
-    m->SetName(QString::fromLatin1(nome));
-    m->SetReadOnly(true);
-    m->SetColor(clInfoBk);
-    m->setMaximumHeight(70);
-    v->addWidget(m);
-    return m;
-}
-
-TQuery *LeituraCliente(QObject *dono, const char *nome, const char *nomeFonte, const char *sql,
-                       TDataSource *&fonte)
-{
-    return CriaLeituraPV(dono, nome, nomeFonte, QString::fromLatin1(sql), fonte);
-}
-
-} // namespace
 
 void TFrmManVisitasVisu::MontaCliente()
 {

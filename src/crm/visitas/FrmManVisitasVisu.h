@@ -67,6 +67,7 @@ public:
     TQuery *QPedido, *QItens;
     TDataSource *DsPedido, *DsItens;
     TLabel *LabelCodPedido;
+    TEdit *EditVendedorPV, *EditTCPV, *EditPPPV, *EditOpnfPV, *EditTotalPV;
     TMemo *MemoObsNF, *MemoDadosCob;
     TDBGrid *DBGridItens;
     TDBEdit *DBEditCodigo, *DBEditAgendamento, *DBEditVendLancou, *DBEditRealizacao,
