@@ -7,6 +7,7 @@
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/prospects/FormAdmProspect.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -32,6 +33,10 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
     RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
                              [] { MostrarForm(FrmReagVisitas); });
+    // Prospects.
+    RegistraTela(QStringLiteral("formadmprospect"), FormAdmProspect);
+    RegistraItemMenuClassico(QStringLiteral("apoio_adm_prospect"),
+                             [] { MostrarForm(FormAdmProspect); });
     // The customer-service screen, by status profile.
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },

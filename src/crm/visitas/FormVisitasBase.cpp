@@ -1,4 +1,5 @@
 #include "crm/visitas/FormVisitasBase.h"
+#include "crm/visitas/FiltrosVisitas.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 
 #include "core/controls/CompCtrl.h"
@@ -50,6 +51,10 @@ const QStringList Comparacoes = {QStringLiteral("Maior ou igual a :"),
 const char *const VendedoresEFuncionarios =
     "(select distinct rcaparcod from (select rcaparcod from rca union select funparcod from fun) "
     "as a) as f join par on ";
+
+} // namespace
+
+namespace FiltrosVisitas {
 
 // The state typed for the municipality look-up: letters only, so it can stand in the statement.
 QString CondicaoUF(const QString &uf)
@@ -132,7 +137,31 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
     return caixa;
 }
 
-} // namespace
+TCriadorLookup *LookupFiltro(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
+                             bool semZero,
+                             std::function<void(QObject *, int, QString &)> sql)
+{
+    auto *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, std::move(sql));
+    codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {
+        RestauraCorControle(codigo);
+        const QString texto = codigo->Text().trimmed();
+        if (texto.isEmpty() || (semZero && texto == QLatin1String("0")))
+            return;
+        if (!sempre && !lookup->CodigoAlterado())
+            return; // the descriptions found on entering stay
+        try {
+            lookup->Executar(sender);
+        } catch (...) {
+            codigo->SetText(QString());
+            throw;
+        }
+    };
+    return lookup;
+}
+
+} // namespace FiltrosVisitas
+
+using namespace FiltrosVisitas;
 
 TFormVisitasBase::TFormVisitasBase(bool marcaVisitas, QWidget *parent) : TForm(parent)
 {
@@ -456,24 +485,8 @@ void TFormVisitasBase::AbreLista(TQuery &lista, const TSQLParametrizado &sql)
 TCriadorLookup *TFormVisitasBase::Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao,
                                          bool sempre, bool semZero)
 {
-    auto *lookup = TCriadorLookup::Create(
-        codigo, {descricao}, botao,
-        [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
-    codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {
-        RestauraCorControle(codigo);
-        const QString texto = codigo->Text().trimmed();
-        if (texto.isEmpty() || (semZero && texto == QLatin1String("0")))
-            return;
-        if (!sempre && !lookup->CodigoAlterado())
-            return; // the descriptions found on entering stay
-        try {
-            lookup->Executar(sender);
-        } catch (...) {
-            codigo->SetText(QString());
-            throw;
-        }
-    };
-    return lookup;
+    return LookupFiltro(codigo, descricao, botao, sempre, semZero,
+                        [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
 }
 
 void TFormVisitasBase::FormCreate(QObject *)
