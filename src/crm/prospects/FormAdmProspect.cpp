@@ -188,6 +188,20 @@ void TFormAdmProspect::MontaClientes()
     }
     GradeCli = TFormVisitasBase::CriaMarcacao(DBGridCli, QStringLiteral("Busca de Cliente"),
                                               QStringLiteral("Cliente não encontrado."));
+    // The visits are not followed while every row is marked; afterwards those of the first row.
+    DBGridCli->OnTitleClick = [this](TColumn *coluna) {
+        struct TRetoma
+        {
+            TFormAdmProspect *f;
+            ~TRetoma() { f->marcandoTodos_ = false; }
+        } retoma{this};
+        marcandoTodos_ = coluna == DBGridCli->Columns().Items(0);
+        TFormVisitasBase::TituloGradeMarcada(GradeCli, coluna);
+        if (marcandoTodos_) {
+            marcandoTodos_ = false;
+            AbreVisitas();
+        }
+    };
     DBGridCli->OnDblClick = [this](QObject *) {
         if (QueryCli->Active() && !QueryCli->IsEmpty())
             GradeCli->InverterMarcacao();
@@ -222,7 +236,7 @@ void TFormAdmProspect::MontaClientes()
 
 bool TFormAdmProspect::Processando() const
 {
-    return excluindo_ || GradeCli->Marcando();
+    return excluindo_ || marcandoTodos_;
 }
 
 void TFormAdmProspect::AbreVisitas()

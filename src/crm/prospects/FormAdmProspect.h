@@ -82,6 +82,7 @@ private:
     void RetornaSQL(QObject *sender, int tipo, QString &sql) const;
 
     bool excluindo_ = false;
+    bool marcandoTodos_ = false;
 };
 
 extern QPointer<TFormAdmProspect> FormAdmProspect;

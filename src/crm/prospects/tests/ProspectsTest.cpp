@@ -230,3 +230,91 @@ TEST_F(ProspectsTest, ProspectQueVirouCliente)
     EXPECT_EQ(Restos(40), QStringLiteral("1:1:0:0:A"));
     EXPECT_EQ(Restos(41), QStringLiteral("0:0:0:0:-"));
 }
+
+// The screen as a user meets it, opened by its key: the filter typed, "Selecionar", the visits of
+// the current prospect in the memo, the title search, two prospects marked by double click and
+// removed after the question; a refused removal is shown and leaves the list and its marks.
+TEST_F(ProspectsTest, AdministracaoComoUsuario)
+{
+    CriaProspect(42);
+    CriaProspect(43);
+    CriaProspect(44);
+    ExecutaSQL(QStringLiteral(
+        "insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, "
+        "visitas_data_realizacao, visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
+        "visitas_nat, visitas_tentativa, visitas_obs) values (342, 42, '2026-03-02 09:00', "
+        "'2026-03-02 10:00', 10, 10, 'I', 'S', 'GOSTOU')"));
+    Sessao.Login = QStringLiteral("ana");
+    LimpaRegistroTelas();
+    RegistrarTelasCRM();
+    QStringList mensagens;
+    TScriptedDialogs dialogs;
+    auto responde = [&](TModalResult r) {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) {
+            const QString texto = static_cast<TFormMens &>(mens).DialogText();
+            mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
+            return r;
+        });
+    };
+    ASSERT_EQ(AbreChaveMenu(QStringLiteral("formadmprospect")), TResultadoAbertura::Aberta);
+    ASSERT_TRUE(FormAdmProspect);
+    TFormAdmProspect &f = *FormAdmProspect;
+    EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Administração de Prospects")));
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetFiltro);
+    EXPECT_EQ(f.EditNumRegistros->Text(), QStringLiteral("1000"));
+    EXPECT_TRUE(f.CheckQdata->Checked());
+    EXPECT_EQ(f.ComboOrdem->Items().Count(), 8);
+    GuardaImagemTela(f, QStringLiteral("crm-prospects-filtro"));
+
+    f.EditBusca->SetText(QStringLiteral("outro"));
+    f.tbSelecionar->Click();
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetClientes);
+    EXPECT_EQ(f.StatusBar1->Panels()[0].Text(), QStringLiteral("3"));
+    ASSERT_TRUE(f.QueryCli->Locate(QStringLiteral("cliparcod"), Variant(42)));
+    EXPECT_EQ(f.MemoVisita->Lines().Strings(0), QStringLiteral("Cod :342"));
+    EXPECT_EQ(f.MemoVisita->Lines().Strings(4), QStringLiteral("Natureza :Interna"));
+    EXPECT_EQ(f.MemoVisita->Lines().Strings(5), QStringLiteral("Tentativa :Sim"));
+    EXPECT_EQ(f.MemoVisita->Lines().Strings(6), QStringLiteral("Observação :GOSTOU"));
+    dialogs.AnswerInput(QStringLiteral("44"));
+    f.DBGridCli->OnTitleClick(f.DBGridCli->Columns().Items(1));
+    EXPECT_EQ(f.QueryCli->FieldByName(QStringLiteral("cliparcod")).AsInteger(), 44);
+    EXPECT_TRUE(f.MemoVisita->Text().isEmpty());
+
+    // The marking column's title marks every row, then unmarks them.
+    f.DBGridCli->OnTitleClick(f.DBGridCli->Columns().Items(0));
+    EXPECT_EQ(f.QueryCli->FieldByName(QStringLiteral("check")).AsString(), QStringLiteral("X"));
+    EXPECT_FALSE(f.Processando());
+    f.DBGridCli->OnTitleClick(f.DBGridCli->Columns().Items(0));
+    for (int c : {42, 43}) {
+        ASSERT_TRUE(f.QueryCli->Locate(QStringLiteral("cliparcod"), Variant(c)));
+        f.DBGridCli->OnDblClick(f.DBGridCli);
+    }
+    GuardaImagemTela(f, QStringLiteral("crm-prospects-lista"));
+    // Party 43 still sells in another client's visit: the removal is refused, nothing goes.
+    ExecutaSQL(QStringLiteral("insert into visitas (visitas_cod, visitas_cliparcod, "
+                              "visitas_data_agendamento, visitas_data_realizacao, "
+                              "visitas_cod_vendedor) values (343, 20, now(), now(), 43)"));
+    responde(mrYes);
+    responde(mrOk);
+    f.tbExcluir->Click();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_EQ(mensagens[0], QStringLiteral("Tem certeza que deseja excluir os prospects marcados?"));
+    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Exclusão Rejeitada"))) << qPrintable(mensagens[1]);
+    EXPECT_EQ(Restos(42), QStringLiteral("1:1:1:0:A"));
+    EXPECT_TRUE(f.QueryCli->Active());
+
+    ExecutaSQL(QStringLiteral("delete from visitas where visitas_cod = 343"));
+    mensagens.clear();
+    responde(mrNo);
+    f.tbExcluir->Click();
+    EXPECT_EQ(Restos(42), QStringLiteral("1:1:1:0:A")); // "no" keeps them
+    responde(mrYes);
+    f.tbExcluir->Click();
+    EXPECT_EQ(Restos(42), QStringLiteral("0:0:0:0:-"));
+    EXPECT_EQ(Restos(43), QStringLiteral("0:0:0:0:-"));
+    EXPECT_EQ(Restos(44), QStringLiteral("1:1:0:0:A"));
+    EXPECT_FALSE(f.QueryCli->Active());
+    f.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LimpaRegistroTelas();
+}
