@@ -5,7 +5,15 @@
 //   its totals, then the client list), against the same two statements with the same bound
 //   values through bare libpq, every cell read;
 // - scheduling 500 marked clients (TAgendamentoVisitas, one transaction) against the same 500
-//   upserts with the same values sent bare through libpq in one pipeline and transaction.
+//   upserts with the same values sent bare through libpq in one pipeline and transaction;
+// - "Selecionar" of the prospect administration with its default filters (every client of sales
+//   area 1 tested against the invoices, orders, purchase orders, titles and documents; the
+//   screen's 1,000-row limit) against the same statement and bound values through bare libpq,
+//   every cell read;
+// - loading the visit sheet of the client with the most invoices (the visit, the client's pages
+//   and history, the order page, the comments) against the statements the sheet sent, recorded
+//   by the data layer's statement trace and sent again through bare libpq in one pipeline,
+//   every cell read.
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_visitas"), dropped and created again
 // once; ORVALEK_BENCH_CLIENTES (default 20,000) and ORVALEK_BENCH_NOTAS (default 5,000) size it.
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
@@ -13,10 +21,15 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
+#include "../fiscal/ComandosGravados.h"
 #include "ListagemContraPiso.h"
+#include "crm/prospects/FormAdmProspect.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ConsultaVisitas.h"
 #include "crm/visitas/FrmManVisitas.h"
+#include "crm/visitas/FrmManVisitasVisu.h"
+#include "crm/visitas/PainelHistoricoCliente.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/SqlParams.h"
 #include "platform/db/TQuery.h"
 
@@ -71,6 +84,10 @@ TAnoBench &AnoComVisitas()
                 "visitas_cod_vendedor, visitas_tipo, visitas_nat, visitas_funparcod) select "
                 "cliparcod, current_date + 1 + cliparcod % 30 + time '10:00', clircaparcod, 'N', "
                 "'I', clircaparcod from cli where cliparcod >= 40001 and cliparcod % 2 = 0");
+        // Every client in sales area 1, so the prospect rule is tested on all of them.
+        Executa(a.Conn, "insert into area_venda (av_codigo, av_descricao) values (1, "
+                        "'PROSPECCAO') on conflict do nothing");
+        Executa(a.Conn, "update cli set cli_av_codigo = 1");
         Executa(a.Conn, "analyze");
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
@@ -168,5 +185,69 @@ void BM_Agendar500(benchmark::State &state)
     state.counters["clientes"] = double(clientes.size());
 }
 BENCHMARK(BM_Agendar500)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+void BM_SelecionarProspects(benchmark::State &state)
+{
+    TAnoBench &ano = AnoComVisitas();
+    Executa(ano.Conn, "set jit = off");
+    TFormAdmProspect tela;
+    TSQLParametrizado sql;
+    TConsultaProspects::MontaSQL(tela.FiltrosDaTela(), sql);
+    const TInstrucaoNua nua = Nua(sql);
+    int linhas = 0;
+    TRodadasAlternadas rodadas("tela", "piso");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state, [&] { tela.tbSelecionarClick(nullptr); },
+            [&] { benchmark::DoNotOptimize(LeNua(ano.Conn, nua, linhas)); });
+    }
+    rodadas.Registra(state);
+    if (tela.QueryCli->RecordCount() != linhas)
+        state.SkipWithError("the screen and the bare statement read different rows");
+    state.counters["prospects"] = linhas;
+}
+BENCHMARK(BM_SelecionarProspects)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+
+void BM_CarregaFolhaVisita(benchmark::State &state)
+{
+    TAnoBench &ano = AnoComVisitas();
+    Executa(ano.Conn, "set jit = off");
+    // A performed visit of the client with the most invoices.
+    PGresult *r = ExecutaComandoNua(
+        ano.Conn,
+        "select visitas_cod, (select count(*) from nf where nfparcod = visitas_cliparcod) from "
+        "visitas where visitas_cliparcod = (select nfparcod from nf join cli on "
+        "cliparcod = nfparcod group by nfparcod order by count(*) desc limit 1) and "
+        "visitas_data_realizacao is not null order by visitas_cod limit 1",
+        {});
+    if (PQntuples(r) != 1) {
+        PQclear(r);
+        state.SkipWithError("no visit of an invoiced client");
+        return;
+    }
+    const int visita = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+    const int notas = QByteArray(PQgetvalue(r, 0, 1)).toInt();
+    PQclear(r);
+    TFrmManVisitasVisu folha;
+    std::vector<TComandoGravado> comandos;
+    GravaComandos(comandos);
+    folha.Carrega(visita, QStringLiteral("G"));
+    SetStatementTrace({});
+    size_t celulas = 0;
+    TRodadasAlternadas rodadas("folha", "piso");
+    for (auto _ : state) {
+        rodadas.Rodada(
+            state, [&] { folha.Carrega(visita, QStringLiteral("G")); },
+            [&] {
+                for (PGresult *resposta : PipelineGravados(ano.Conn, comandos, celulas))
+                    PQclear(resposta);
+            });
+    }
+    rodadas.Registra(state);
+    state.counters["instrucoes"] = double(comandos.size());
+    state.counters["notas"] = notas;
+    state.counters["notas_lidas"] = folha.PainelHistorico->QueryNF->RecordCount();
+}
+BENCHMARK(BM_CarregaFolhaVisita)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 } // namespace
