@@ -29,8 +29,8 @@
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
-#include "platform/db/TDataSource.h"
 #include "platform/db/SqlParams.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
 #include <benchmark/benchmark.h>

@@ -772,8 +772,8 @@ void TFrmApoio::FormCreate(QObject *sender)
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *d : {Dti, Dtf, DateTimePicker1, DateTimePicker2})
         d->SetDateTime(agora);
-    apoio::PreencheComboCodigo(ComboBen,
-                              apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
+    apoio::PreencheComboCodigo(
+        ComboBen, apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
     apoio::PreencheComboCodigo(
         ComboCA,
         apoio::L(

@@ -19,9 +19,14 @@ struct TChaveOrdem
 
 // "Valor Acumulado" and "Qtde Dias de Atraso" name no column of the prospect list: not offered.
 constexpr TChaveOrdem Ordens[] = {
-    {"Código", "cliparcod"},       {"Razão", "pardes"},      {"Qtde. Animais", "cli_cabecas_gado"},
-    {"Data Ult. Compra", "cliducomp"}, {"Ramo de Atividade", "ramo"}, {"Município", "mundes"},
-    {"UF", "munufsigla"},          {"Localidade", "locdes"},
+    {"Código", "cliparcod"},
+    {"Razão", "pardes"},
+    {"Qtde. Animais", "cli_cabecas_gado"},
+    {"Data Ult. Compra", "cliducomp"},
+    {"Ramo de Atividade", "ramo"},
+    {"Município", "mundes"},
+    {"UF", "munufsigla"},
+    {"Localidade", "locdes"},
 };
 
 constexpr const char *CamposDaBusca[][2] = {
@@ -82,7 +87,8 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
         if (c.isLetter())
             uf += c.toUpper();
     if (!uf.isEmpty())
-        sql.Add(QStringLiteral("munufsigla = %1 and ").arg(sql.Parametro(QStringLiteral("uf"), uf)));
+        sql.Add(
+            QStringLiteral("munufsigla = %1 and ").arg(sql.Parametro(QStringLiteral("uf"), uf)));
     sql.Add(f.EnderecoEntrega ? QStringLiteral("muncod = climuncodent ")
                               : QStringLiteral("muncod = parmuncod "));
     FiltroCodigoConsulta(sql, f.Grupo, " and cli_cg_codigo = %1", "grupo");
@@ -121,8 +127,7 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
             (f.Crescente ? QString() : QStringLiteral(" desc")));
     if (!Vazio(f.Limite))
         sql.Add(QStringLiteral(" limit %1")
-                    .arg(sql.Parametro(QStringLiteral("limite"),
-                                       CodigoFiltroConsulta(f.Limite))));
+                    .arg(sql.Parametro(QStringLiteral("limite"), CodigoFiltroConsulta(f.Limite))));
 }
 
 QList<int> TConsultaProspects::ExcluiProspects(const QList<int> &codigos)

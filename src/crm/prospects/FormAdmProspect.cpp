@@ -208,10 +208,10 @@ void TFormAdmProspect::MontaClientes()
     };
     v->addWidget(DBGridCli, 3);
     auto *h = new QHBoxLayout;
-    for (auto [botao, nome, legenda] : {std::tuple{&BtnPrimeiro, "BtnPrimeiro", "|<"},
-                                        std::tuple{&BtnAnterior, "BtnAnterior", "<"},
-                                        std::tuple{&BtnProximo, "BtnProximo", ">"},
-                                        std::tuple{&BtnUltimo, "BtnUltimo", ">|"}}) {
+    for (auto [botao, nome, legenda] :
+         {std::tuple{&BtnPrimeiro, "BtnPrimeiro", "|<"},
+          std::tuple{&BtnAnterior, "BtnAnterior", "<"}, std::tuple{&BtnProximo, "BtnProximo", ">"},
+          std::tuple{&BtnUltimo, "BtnUltimo", ">|"}}) {
         *botao = new TButton(QString::fromLatin1(legenda), TabSheetClientes);
         (*botao)->SetName(QString::fromLatin1(nome));
         h->addWidget(*botao);
@@ -259,18 +259,17 @@ void TFormAdmProspect::MostraVisita()
     auto campo = [this](const char *nome) -> const TField & {
         return QVisitas->FieldByName(QString::fromLatin1(nome));
     };
-    MemoVisita->Lines().SetText(
-        QStringList{
-            QStringLiteral("Cod :") + campo("visitas_cod").AsString(),
-            QStringLiteral("Data de Agendamento :") + Data(campo("visitas_data_agendamento")),
-            QStringLiteral("Data de Realização :") + Data(campo("visitas_data_realizacao")),
-            QStringLiteral("Vendedor que Realizou :") +
-                campo("visitas_cod_vendedor_realizou").AsString() + QStringLiteral(" - ") +
-                campo("vend_realizou").AsString(),
-            QStringLiteral("Natureza :") + campo("natureza").AsString(),
-            QStringLiteral("Tentativa :") + campo("tentativa").AsString(),
-            QStringLiteral("Observação :") + campo("visitas_obs").AsString()}
-            .join(QLatin1Char('\n')));
+    MemoVisita->Lines().SetText(QStringList{
+        QStringLiteral("Cod :") + campo("visitas_cod").AsString(),
+        QStringLiteral("Data de Agendamento :") + Data(campo("visitas_data_agendamento")),
+        QStringLiteral("Data de Realização :") + Data(campo("visitas_data_realizacao")),
+        QStringLiteral("Vendedor que Realizou :") +
+            campo("visitas_cod_vendedor_realizou").AsString() + QStringLiteral(" - ") +
+            campo("vend_realizou").AsString(),
+        QStringLiteral("Natureza :") + campo("natureza").AsString(),
+        QStringLiteral("Tentativa :") + campo("tentativa").AsString(),
+        QStringLiteral("Observação :") + campo("visitas_obs").AsString()}
+                                    .join(QLatin1Char('\n')));
 }
 
 void TFormAdmProspect::FormCreate(QObject *)
@@ -377,9 +376,8 @@ void TFormAdmProspect::tbExcluirClick(QObject *)
 {
     if (!QueryCli->Active() || QueryCli->IsEmpty())
         return;
-    const QList<int> marcados =
-        TFormVisitasBase::CodigosMarcados(*QueryCli, QStringLiteral("check"),
-                                          QStringLiteral("cliparcod"));
+    const QList<int> marcados = TFormVisitasBase::CodigosMarcados(
+        *QueryCli, QStringLiteral("check"), QStringLiteral("cliparcod"));
     if (marcados.isEmpty())
         return;
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir os prospects marcados?"),

@@ -43,8 +43,7 @@ public:
 
     // "Filtro".
     TEdit *EditCli, *EditCliDes, *EditRCAExt, *EditRCAExtDes, *EditLoc, *EditLocDes, *EditUF,
-        *EditMun, *EditMunDes, *EditRA, *EditRADes, *EditCGCod, *EditCGDes, *EditRCA,
-        *EditRCADes;
+        *EditMun, *EditMunDes, *EditRA, *EditRADes, *EditCGCod, *EditCGDes, *EditRCA, *EditRCADes;
     TSpeedButton *bbCli, *bbRCAExt, *bbLoc, *bbMun, *bbRA, *bbCG, *bbRCA;
     TComboBox *ComboEnd;
     TEdit *EditBusca;

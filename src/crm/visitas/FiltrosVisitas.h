@@ -47,7 +47,6 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
 // changed unless `sempre`; the code "0" never when `semZero`); `sql` gives the statements
 // (1 by code, otherwise the listing).
 TCriadorLookup *LookupFiltro(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
-                             bool semZero,
-                             std::function<void(QObject *, int, QString &)> sql);
+                             bool semZero, std::function<void(QObject *, int, QString &)> sql);
 
 } // namespace FiltrosVisitas

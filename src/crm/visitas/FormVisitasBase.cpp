@@ -138,8 +138,7 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
 }
 
 TCriadorLookup *LookupFiltro(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
-                             bool semZero,
-                             std::function<void(QObject *, int, QString &)> sql)
+                             bool semZero, std::function<void(QObject *, int, QString &)> sql)
 {
     auto *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, std::move(sql));
     codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {

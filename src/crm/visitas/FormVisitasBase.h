@@ -149,6 +149,7 @@ protected:
     };
     TDBGrid *CriaGrade(QWidget *pai, const QString &nome, TDataSource *fonte,
                        const QList<TColunaVisitas> &colunas);
+
 public:
     // (Also for the other marking lists of customer relations.)
     static TGridCustomizado *CriaMarcacao(TDBGrid *grade, const QString &tituloBusca,

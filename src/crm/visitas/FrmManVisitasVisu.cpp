@@ -11,11 +11,11 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/Ajuda.h"
+#include "core/validation/ValidacoesTela.h"
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/visitas/CodigosVisita.h"
 #include "crm/visitas/ComentariosVisita.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
-#include "core/validation/ValidacoesTela.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -616,7 +616,6 @@ void TFrmManVisitasVisu::FormKeyDown(QObject *, int &key, TShiftState)
     }
 }
 
-
 // ---- Page "Cliente" ----
 
 void TFrmManVisitasVisu::MontaCliente()
@@ -754,8 +753,8 @@ void TFrmManVisitasVisu::MontaCliente()
         vr->addWidget(bancos, 1);
     }
 
-    PainelHistorico = new TPainelHistoricoCliente(TCondicoesHistoricoCliente(), PageControlCli,
-                                                  this);
+    PainelHistorico =
+        new TPainelHistoricoCliente(TCondicoesHistoricoCliente(), PageControlCli, this);
     {
         QWidget *p = TabSheetCarteira;
         auto *vd = new QVBoxLayout(p);

@@ -32,9 +32,9 @@ TTabSheet *Pagina(TPageControl *paginas, const char *nome, const QString &legend
 }
 
 // Read-only edits over `fonte` in a grid, a caption above each, `porLinha` to a row.
-void Campos(QWidget *pai, QGridLayout *g, TDataSource *fonte, int porLinha,
-            std::initializer_list<std::tuple<TDBEdit **, const char *, const char *, const char *>>
-                campos)
+void Campos(
+    QWidget *pai, QGridLayout *g, TDataSource *fonte, int porLinha,
+    std::initializer_list<std::tuple<TDBEdit **, const char *, const char *, const char *>> campos)
 {
     int i = 0;
     for (const auto &[membro, nome, campo, rotulo] : campos) {
@@ -237,34 +237,29 @@ TPainelHistoricoCliente::TPainelHistoricoCliente(const TCondicoesHistoricoClient
     QVisitasCli = consulta("QVisitasCli", SQLVisitas(), DsVisitasCli);
 
     // The items follow the invoice or the order scrolled to.
-    QueryNF->AfterScroll = {this, [this](TDataSet &nf) {
-                                const bool linha = !nf.IsEmpty();
-                                auto v = [&](const char *c) {
-                                    return linha ? nf.FieldByName(QString::fromLatin1(c)).Value()
-                                                 : Variant(0);
-                                };
-                                Reabre(QueryNFI, {v("parcod"), v("nfnum"), v("nfserie"),
-                                                  v("nfempparcod")});
-                            }};
+    QueryNF->AfterScroll = {
+        this, [this](TDataSet &nf) {
+            const bool linha = !nf.IsEmpty();
+            auto v = [&](const char *c) {
+                return linha ? nf.FieldByName(QString::fromLatin1(c)).Value() : Variant(0);
+            };
+            Reabre(QueryNFI, {v("parcod"), v("nfnum"), v("nfserie"), v("nfempparcod")});
+        }};
     for (auto [pedidos, itens] : {std::pair{QHistPV, QHistPVI}, std::pair{QiPV, QiPVI}}) {
         TQuery *i = itens;
-        pedidos->AfterScroll = {this, [i](TDataSet &pv) {
-                                    const bool linha = !pv.IsEmpty();
-                                    Reabre(i, {linha ? pv.FieldByName(QStringLiteral("pvcod"))
-                                                           .Value()
-                                                     : Variant(0),
-                                               linha ? pv.FieldByName(
-                                                             QStringLiteral("pvempparcod"))
-                                                           .Value()
-                                                     : Variant(0)});
-                                }};
+        pedidos->AfterScroll = {
+            this, [i](TDataSet &pv) {
+                const bool linha = !pv.IsEmpty();
+                Reabre(i, {linha ? pv.FieldByName(QStringLiteral("pvcod")).Value() : Variant(0),
+                           linha ? pv.FieldByName(QStringLiteral("pvempparcod")).Value()
+                                 : Variant(0)});
+            }};
     }
-    QVisitasCli->AfterScroll = {this, [this](TDataSet &v) {
-                                    MemoVisita->Lines().SetText(
-                                        v.IsEmpty() ? QString()
-                                                    : v.FieldByName(QStringLiteral("visitas_obs"))
-                                                          .AsString());
-                                }};
+    QVisitasCli->AfterScroll = {
+        this, [this](TDataSet &v) {
+            MemoVisita->Lines().SetText(
+                v.IsEmpty() ? QString() : v.FieldByName(QStringLiteral("visitas_obs")).AsString());
+        }};
 
     TabSheetExtrato = Pagina(paginas, "TabSheetExtrato", Condicoes.LegendaExtrato);
     TabSheetGerencial = Pagina(paginas, "TabSheetGerencial", QStringLiteral("Gerencial"));
@@ -380,9 +375,9 @@ void TPainelHistoricoCliente::MontaGerencial()
     AdicionaColunas(*DBGridCliTC,
                     {{"clitctccod", "Código"}, {"tcdes", "Descrição"}, {"clitcseq", "Sequência"}});
     AdicionaColunas(*DBGridCliRCA, {{"clircarcaparcod", "Código"}, {"pardes", "Descrição"}});
-    AdicionaColunas(*DBGridCliPCred, {{"clipcredpcredcod", "Código"},
-                                      {"pcreddes", "Descrição"},
-                                      {"clipcredobs", "Obs."}});
+    AdicionaColunas(
+        *DBGridCliPCred,
+        {{"clipcredpcredcod", "Código"}, {"pcreddes", "Descrição"}, {"clipcredobs", "Obs."}});
 }
 
 void TPainelHistoricoCliente::MontaVisitas()
@@ -410,8 +405,8 @@ void TPainelHistoricoCliente::Carrega(int cliente, int empresa)
     if (cliente <= 0)
         return;
     Reabre(QDados, {empresa, cliente});
-    for (TQuery *q : {QueryExt, QueryNF, QHistPV, QiPV, QueryCliTC, QueryCliRCA, QueryCliPCred,
-                      QVisitasCli})
+    for (TQuery *q :
+         {QueryExt, QueryNF, QHistPV, QiPV, QueryCliTC, QueryCliRCA, QueryCliPCred, QVisitasCli})
         Reabre(q, {cliente});
 }
 

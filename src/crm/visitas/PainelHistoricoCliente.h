@@ -67,8 +67,8 @@ public:
     TQuery *QDados;
     TQuery *QueryExt, *QueryNF, *QueryNFI, *QHistPV, *QHistPVI, *QiPV, *QiPVI;
     TQuery *QueryCliTC, *QueryCliRCA, *QueryCliPCred, *QVisitasCli;
-    TDataSource *DsDados, *DsExt, *DsNF, *DsNFI, *DsHistPV, *DsHistPVI, *DsiPV, *DsiPVI,
-        *DsCliTC, *DsCliRCA, *DsCliPCred, *DsVisitasCli;
+    TDataSource *DsDados, *DsExt, *DsNF, *DsNFI, *DsHistPV, *DsHistPVI, *DsiPV, *DsiPVI, *DsCliTC,
+        *DsCliRCA, *DsCliPCred, *DsVisitasCli;
     // "Limite de Crédito" ("Limite", "Registro", "Vencimento", "Disponível"): on the financial
     // page unless the screen places it elsewhere.
     TGroupBox *GroupBoxLimite;

@@ -142,8 +142,7 @@ TEST_F(ProspectsTest, SelecaoDeProspects)
              f.Animais2 = QStringLiteral("50");
          },
          "30 31"},
-        {"maior ou igual",
-         [](TFiltrosProspects &f) { f.Animais1 = QStringLiteral("100"); }, "32"},
+        {"maior ou igual", [](TFiltrosProspects &f) { f.Animais1 = QStringLiteral("100"); }, "32"},
         {"período",
          [](TFiltrosProspects &f) {
              f.QualquerData = false;
@@ -298,8 +297,10 @@ TEST_F(ProspectsTest, AdministracaoComoUsuario)
     responde(mrOk);
     f.tbExcluir->Click();
     ASSERT_EQ(mensagens.size(), 2);
-    EXPECT_EQ(mensagens[0], QStringLiteral("Tem certeza que deseja excluir os prospects marcados?"));
-    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Exclusão Rejeitada"))) << qPrintable(mensagens[1]);
+    EXPECT_EQ(mensagens[0],
+              QStringLiteral("Tem certeza que deseja excluir os prospects marcados?"));
+    EXPECT_TRUE(mensagens[1].startsWith(QStringLiteral("Exclusão Rejeitada")))
+        << qPrintable(mensagens[1]);
     EXPECT_EQ(Restos(42), QStringLiteral("1:1:1:0:A"));
     EXPECT_TRUE(f.QueryCli->Active());
 

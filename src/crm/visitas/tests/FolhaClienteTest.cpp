@@ -110,10 +110,12 @@ TEST_F(FolhaClienteTest, PainelHistoricoDoCliente)
         const TQuery &t = *painel.QueryExt;
         const Variant p = VarArrayOf({1, t.FieldByName(QStringLiteral("docdvenc")).Value(),
                                       t.FieldByName(QStringLiteral("docv")).Value()});
-        EXPECT_EQ(t.FieldByName(QStringLiteral("juros")).AsFloat(),
-                  RetornaValorSQL(QStringLiteral("select f_calc_juros(:0,:1,:2,'J')"), p).AsFloat());
-        EXPECT_EQ(t.FieldByName(QStringLiteral("montante")).AsFloat(),
-                  RetornaValorSQL(QStringLiteral("select f_calc_juros(:0,:1,:2,'M')"), p).AsFloat());
+        EXPECT_EQ(
+            t.FieldByName(QStringLiteral("juros")).AsFloat(),
+            RetornaValorSQL(QStringLiteral("select f_calc_juros(:0,:1,:2,'J')"), p).AsFloat());
+        EXPECT_EQ(
+            t.FieldByName(QStringLiteral("montante")).AsFloat(),
+            RetornaValorSQL(QStringLiteral("select f_calc_juros(:0,:1,:2,'M')"), p).AsFloat());
     }
     EXPECT_GT(painel.QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), -1);
 
