@@ -88,6 +88,28 @@ TAnoBench &AnoComVisitas()
         Executa(a.Conn, "insert into area_venda (av_codigo, av_descricao) values (1, "
                         "'PROSPECCAO') on conflict do nothing");
         Executa(a.Conn, "update cli set cli_av_codigo = 1");
+        // 2,000 prospects: copies of generated clients under new codes, without any business.
+        Executa(a.Conn, "create temp table p_par as select * from par where parcod in (select "
+                        "cliparcod from cli where cliparcod >= 40001 order by cliparcod limit "
+                        "2000)");
+        Executa(a.Conn, "create temp table p_cli as select * from cli where cliparcod in "
+                        "(select parcod from p_par)");
+        Executa(a.Conn, "update p_par set parcod = parcod + 500000, parcnpjcpf = ''");
+        Executa(a.Conn, "insert into ra (racod, rades) values (1, 'AGROPECUARIA') on conflict "
+                        "do nothing");
+        Executa(a.Conn, "update p_cli set cliparcod = cliparcod + 500000, cli_id_ult_visita = "
+                        "null, cliracod = 1");
+        // Every column but the generated ones.
+        for (const char *t : {"par", "cli"})
+            Executa(a.Conn,
+                    QByteArray("do $$ declare c text; begin select string_agg(quote_ident("
+                               "column_name), ',' order by ordinal_position) into c from "
+                               "information_schema.columns where table_schema = 'public' and "
+                               "table_name = '") +
+                        t +
+                        "' and is_generated = 'NEVER'; execute format('insert into %1$s (%2$s) "
+                        "select %2$s from p_%1$s', '" +
+                        t + "', c); end $$");
         Executa(a.Conn, "analyze");
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
@@ -212,13 +234,19 @@ void BM_CarregaFolhaVisita(benchmark::State &state)
 {
     TAnoBench &ano = AnoComVisitas();
     Executa(ano.Conn, "set jit = off");
-    // A performed visit of the client with the most invoices.
+    // A performed visit, with one of his orders, of the client with the most invoices.
+    Executa(ano.Conn,
+            "insert into visitas (visitas_cliparcod, visitas_dlan, visitas_data_agendamento, "
+            "visitas_data_realizacao, visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
+            "visitas_tipo, visitas_nat, visitas_obs, visitas_cod_pedido) select nfparcod, now(), "
+            "now(), now(), clircaparcod, clircaparcod, 'N', 'E', 'VISITA MEDIDA', (select "
+            "max(pvcod) from pv where pvcliparcod = nfparcod and pvempparcod = 1) from nf join "
+            "cli on cliparcod = nfparcod group by nfparcod, clircaparcod order by count(*) desc "
+            "limit 1");
     PGresult *r = ExecutaComandoNua(
         ano.Conn,
         "select visitas_cod, (select count(*) from nf where nfparcod = visitas_cliparcod) from "
-        "visitas where visitas_cliparcod = (select nfparcod from nf join cli on "
-        "cliparcod = nfparcod group by nfparcod order by count(*) desc limit 1) and "
-        "visitas_data_realizacao is not null order by visitas_cod limit 1",
+        "visitas where visitas_obs = 'VISITA MEDIDA' order by visitas_cod desc limit 1",
         {});
     if (PQntuples(r) != 1) {
         PQclear(r);

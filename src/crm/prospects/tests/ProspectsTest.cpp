@@ -94,14 +94,7 @@ protected:
     {
         TSQLParametrizado sql;
         TConsultaProspects::MontaSQL(f, sql);
-        auto q = std::make_unique<TQuery>(&dbvux());
-        q->SQL().SetText(sql.Texto());
-        sql.AtribuiParametros(*q);
-        q->Open();
-        QStringList codigos;
-        for (q->First(); !q->Eof(); q->Next())
-            codigos << q->FieldByName(QStringLiteral("cliparcod")).AsString();
-        return codigos.join(QLatin1Char(' '));
+        return Codigos(*Abre(sql), "cliparcod");
     }
 
     // What is left of a prospect: "par:cli:visits:comments" counts, the party's situation.

@@ -57,14 +57,6 @@ protected:
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
-    static QString Coluna(TQuery &q, const char *campo)
-    {
-        QStringList l;
-        for (q.First(); !q.Eof(); q.Next())
-            l << q.FieldByName(QString::fromLatin1(campo)).AsString();
-        return l.join(QLatin1Char(' '));
-    }
-
     static double Valor(const char *sql)
     {
         return RetornaValorSQL(QString::fromLatin1(sql)).AsFloat();
@@ -83,19 +75,19 @@ TEST_F(FolhaClienteTest, PainelHistoricoDoCliente)
     TPainelHistoricoCliente painel(TCondicoesHistoricoCliente(), &paginas, nullptr);
     painel.Carrega(F::Cliente, F::Empresa);
 
-    EXPECT_EQ(Coluna(*painel.QueryNF, "nfnum"), QStringLiteral("802 803 801"));
-    EXPECT_EQ(Coluna(*painel.QHistPV, "pvcod"), QStringLiteral("700"));
-    EXPECT_EQ(Coluna(*painel.QiPV, "pvcod"), QStringLiteral("703 702")); // a quotation is pending
+    EXPECT_EQ(Codigos(*painel.QueryNF, "nfnum"), QStringLiteral("802 803 801"));
+    EXPECT_EQ(Codigos(*painel.QHistPV, "pvcod"), QStringLiteral("700"));
+    EXPECT_EQ(Codigos(*painel.QiPV, "pvcod"), QStringLiteral("703 702")); // a quotation is pending
     painel.QiPV->Locate(QStringLiteral("pvcod"), Variant(702));
     EXPECT_EQ(painel.QiPV->FieldByName(QStringLiteral("total")).AsFloat(), 45);
     ASSERT_EQ(painel.QiPVI->RecordCount(), 1);
     EXPECT_EQ(painel.QiPVI->FieldByName(QStringLiteral("desconto")).AsFloat(), 20);
     EXPECT_EQ(painel.QiPVI->FieldByName(QStringLiteral("qtde_vend")).AsFloat(), 4);
     EXPECT_EQ(painel.QiPVI->FieldByName(QStringLiteral("valor_total")).AsFloat(), 40);
-    EXPECT_EQ(Coluna(*painel.QVisitasCli, "visitas_cod"), QStringLiteral("91 3 2"));
+    EXPECT_EQ(Codigos(*painel.QVisitasCli, "visitas_cod"), QStringLiteral("91 3 2"));
     painel.QVisitasCli->Locate(QStringLiteral("visitas_cod"), Variant(3));
     EXPECT_EQ(painel.MemoVisita->Text(), QStringLiteral("VISITA TRES"));
-    EXPECT_EQ(Coluna(*painel.QueryCliTC, "tcdes").isEmpty(), false);
+    EXPECT_EQ(Codigos(*painel.QueryCliTC, "tcdes"), QStringLiteral("CARTEIRA"));
 
     const double disponivel = Valor("select f_calc_clilimdisp(1, 20)");
     EXPECT_EQ(painel.QDados->FieldByName(QStringLiteral("disponivel")).AsFloat(), disponivel);
@@ -105,7 +97,7 @@ TEST_F(FolhaClienteTest, PainelHistoricoDoCliente)
     EXPECT_EQ(painel.DBEditMaiorCompra->Text(), QStringLiteral("100,00"));
 
     // The open titles, by due date, the cancelled one left out; the interest from the function.
-    EXPECT_EQ(Coluna(*painel.QueryExt, "docv"), QStringLiteral("100 50"));
+    EXPECT_EQ(Codigos(*painel.QueryExt, "docv"), QStringLiteral("100 50"));
     for (painel.QueryExt->First(); !painel.QueryExt->Eof(); painel.QueryExt->Next()) {
         const TQuery &t = *painel.QueryExt;
         const Variant p = VarArrayOf({1, t.FieldByName(QStringLiteral("docdvenc")).Value(),
