@@ -281,14 +281,7 @@ void TFormAdmProspect::FormCreate(QObject *)
           std::tuple{EditRA, EditRADes, bbRA}, std::tuple{EditCGCod, EditCGDes, bbCG},
           std::tuple{EditRCA, EditRCADes, bbRCA}})
         LookupFiltro(codigo, descricao, botao, false, false, sql);
-    for (TEdit *edit : TabSheetFiltro->findChildren<TEdit *>()) {
-        if (edit->isReadOnly())
-            continue;
-        if (!edit->OnEnter)
-            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
-        if (!edit->OnExit)
-            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
-    }
+    DestacaEditsFiltro(TabSheetFiltro);
     const QDateTime agora = DataHoraServidor();
     Dti->SetDateTime(agora);
     Dtf->SetDateTime(agora);
@@ -308,11 +301,7 @@ void TFormAdmProspect::RetornaSQL(QObject *s, int tipo, QString &sql) const
                 "select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where "
                 "pardes like :0 order by pardes");
     else if (s == EditMun || s == bbMun)
-        sql = tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") +
-                              CondicaoUF(EditUF->Text())
-                        : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
-                                         "like :0") +
-                              CondicaoUF(EditUF->Text()) + QStringLiteral(" order by mundes;");
+        sql = SQLMunicipio(tipo, EditUF->Text());
     else if (s == EditRA || s == bbRA)
         escolhe("select rades from ra where racod=:0",
                 "select racod,rades from ra where rades like :0 order by rades");

@@ -24,6 +24,11 @@ namespace FiltrosVisitas {
 // The state typed for the municipality look-up: letters only, so it can stand in the statement
 // (" and munufsigla='SP'"; nothing without letters).
 QString CondicaoUF(const QString &uf);
+// The municipality look-up's statements (1 by code, otherwise the listing) within that state.
+QString SQLMunicipio(int tipo, const QString &uf);
+// Every editable edit of a filter page stands out while focused (an edit with its own enter or
+// exit handler keeps it).
+void DestacaEditsFiltro(QWidget *pagina);
 // The second value's edit and its label "e" only for "Entre :".
 void LigaComparacao(TComboBox *combo, TEdit *segundo, TLabel *rotulo);
 void SoDigitos(TEdit *edit);

@@ -137,6 +137,26 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
     return caixa;
 }
 
+QString SQLMunicipio(int tipo, const QString &uf)
+{
+    return tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") + CondicaoUF(uf)
+                     : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like "
+                                      ":0") +
+                           CondicaoUF(uf) + QStringLiteral(" order by mundes;");
+}
+
+void DestacaEditsFiltro(QWidget *pagina)
+{
+    for (TEdit *edit : pagina->findChildren<TEdit *>()) {
+        if (edit->isReadOnly())
+            continue;
+        if (!edit->OnEnter)
+            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
+        if (!edit->OnExit)
+            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    }
+}
+
 TCriadorLookup *LookupFiltro(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
                              bool semZero, std::function<void(QObject *, int, QString &)> sql)
 {
@@ -500,14 +520,7 @@ void TFormVisitasBase::FormCreate(QObject *)
     Lookup(EditRCAExt, EditRCAExtDes, bbRCAExt, true);
     Lookup(EditVend, EditVendDes, bbVend, true);
     // The focused filter edit stands out (the code edits' look-ups do it for theirs).
-    for (TEdit *edit : TabSheetFiltro->findChildren<TEdit *>()) {
-        if (edit->isReadOnly())
-            continue;
-        if (!edit->OnEnter)
-            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
-        if (!edit->OnExit)
-            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
-    }
+    DestacaEditsFiltro(TabSheetFiltro);
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *data : {DtiUC, DtfUC, DtiV, DtfV, DtVisita})
         if (data)
@@ -561,11 +574,7 @@ void TFormVisitasBase::RetornaSQL(QObject *sender, int tipo, QString &sql) const
                 "select cliparcod,pardes as Descrição,parcnpjcpf as CPF from par join cli on "
                 "pardes like :0 and parsit<>'I' and cliparcod=parcod order by pardes;");
     else if (sender == EditMun || sender == bbMun)
-        sql = tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") +
-                              CondicaoUF(EditUF->Text())
-                        : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
-                                         "like :0") +
-                              CondicaoUF(EditUF->Text()) + QStringLiteral(" order by mundes;");
+        sql = SQLMunicipio(tipo, EditUF->Text());
     else if (sender == EditRCA || sender == bbRCA || sender == EditRCAExt || sender == bbRCAExt)
         escolhe("select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and "
                 "rcaparcod=parcod",

@@ -138,10 +138,16 @@ struct TCampoCliente
     int Linha, Coluna;
 };
 
-void CamposCliente(QWidget *pai, QGridLayout *g, std::initializer_list<TCampoCliente> campos)
+// A page's layout opened by a grid of read-only fields (`v` the page's layout).
+QGridLayout *CamposCliente(QWidget *pagina, QVBoxLayout *&v,
+                           std::initializer_list<TCampoCliente> campos)
 {
+    v = new QVBoxLayout(pagina);
+    auto *g = new QGridLayout;
+    v->addLayout(g);
     for (const TCampoCliente &c : campos)
-        Campo(pai, g, c.Linha, c.Coluna, c.Nome, c.Rotulo, c.Fonte, c.Campo);
+        Campo(pagina, g, c.Linha, c.Coluna, c.Nome, c.Rotulo, c.Fonte, c.Campo);
+    return g;
 }
 
 TEdit *Descricao(QWidget *pai, QGridLayout *g, int linha, int coluna, const char *nome,
@@ -659,27 +665,26 @@ void TFrmManVisitasVisu::MontaCliente()
 
     {
         QWidget *p = TabSheetCadastro;
-        auto *vc = new QVBoxLayout(p);
-        auto *g = new QGridLayout;
-        vc->addLayout(g);
-        CamposCliente(p, g,
-                      {{"DBEditCNPJCPF", "C.N.P.J./C.P.F.", DsPar, "parcnpjcpf", 0, 0},
-                       {"DBEditParierg", "Insc. Estadual", DsPar, "parierg", 0, 1},
-                       {"DBEditDNasc", "Dt. Nascimento", DsCli, "clidnasc", 0, 2},
-                       {"DBEditPardes", "Razão Social / Nome", DsPar, "pardes", 1, 0},
-                       {"DBEditParfan", "Fantasia", DsPar, "parfan", 1, 1},
-                       {"DBEditContato", "Contato", DsCli, "clicontato", 1, 2},
-                       {"DBEditParrua", "Rua / Fazenda", DsPar, "parrua", 2, 0},
-                       {"DBEditParbai", "Bairro", DsPar, "parbai", 2, 1},
-                       {"DBEditParcep", "C.E.P.", DsPar, "parcep", 2, 2},
-                       {"DBEditParmun", "Cidade", DsPar, "parmuncod", 3, 0},
-                       {"DBEditParfone", "Fone", DsPar, "parfone", 4, 0},
-                       {"DBEditParfax", "Fax", DsPar, "parfax", 4, 1},
-                       {"DBEditParcel", "Celular", DsPar, "parcel", 4, 2},
-                       {"DBEditParemail", "e-mail", DsPar, "paremail", 5, 0},
-                       {"DBEditRA", "Ramo de Atividade", DsCli, "cliracod", 6, 0},
-                       {"DBEditLoc", "Localidade", DsCli, "cliloccod", 7, 0},
-                       {"DBEditCabecas", "Qtde. de Animais", DsCli, "cli_cabecas_gado", 5, 2}});
+        QVBoxLayout *vc = nullptr;
+        QGridLayout *g =
+            CamposCliente(p, vc,
+                          {{"DBEditCNPJCPF", "C.N.P.J./C.P.F.", DsPar, "parcnpjcpf", 0, 0},
+                           {"DBEditParierg", "Insc. Estadual", DsPar, "parierg", 0, 1},
+                           {"DBEditDNasc", "Dt. Nascimento", DsCli, "clidnasc", 0, 2},
+                           {"DBEditPardes", "Razão Social / Nome", DsPar, "pardes", 1, 0},
+                           {"DBEditParfan", "Fantasia", DsPar, "parfan", 1, 1},
+                           {"DBEditContato", "Contato", DsCli, "clicontato", 1, 2},
+                           {"DBEditParrua", "Rua / Fazenda", DsPar, "parrua", 2, 0},
+                           {"DBEditParbai", "Bairro", DsPar, "parbai", 2, 1},
+                           {"DBEditParcep", "C.E.P.", DsPar, "parcep", 2, 2},
+                           {"DBEditParmun", "Cidade", DsPar, "parmuncod", 3, 0},
+                           {"DBEditParfone", "Fone", DsPar, "parfone", 4, 0},
+                           {"DBEditParfax", "Fax", DsPar, "parfax", 4, 1},
+                           {"DBEditParcel", "Celular", DsPar, "parcel", 4, 2},
+                           {"DBEditParemail", "e-mail", DsPar, "paremail", 5, 0},
+                           {"DBEditRA", "Ramo de Atividade", DsCli, "cliracod", 6, 0},
+                           {"DBEditLoc", "Localidade", DsCli, "cliloccod", 7, 0},
+                           {"DBEditCabecas", "Qtde. de Animais", DsCli, "cli_cabecas_gado", 5, 2}});
         EditMunDes = Descricao(p, g, 3, 1, "EditMunDes");
         EditMunUF = Descricao(p, g, 3, 2, "EditMunUF");
         EditRADes = Descricao(p, g, 6, 1, "EditRADes");
@@ -757,15 +762,14 @@ void TFrmManVisitasVisu::MontaCliente()
         new TPainelHistoricoCliente(TCondicoesHistoricoCliente(), PageControlCli, this);
     {
         QWidget *p = TabSheetCarteira;
-        auto *vd = new QVBoxLayout(p);
-        auto *g = new QGridLayout;
-        vd->addLayout(g);
-        CamposCliente(p, g,
-                      {{"DBEditVend", "Vendedor", DsCli, "clircaparcod", 0, 0},
-                       {"DBEditProm", "Promotor", DsCli, "clipromparcod", 1, 0},
-                       {"DBEditLP", "Tabela de Preço", DsCli, "clilpcod", 2, 0},
-                       {"DBEditGrupo", "Grupo", DsCli, "cli_cg_codigo", 3, 0},
-                       {"DBEditArea", "Área de Venda", DsCli, "cli_av_codigo", 4, 0}});
+        QVBoxLayout *vd = nullptr;
+        QGridLayout *g =
+            CamposCliente(p, vd,
+                          {{"DBEditVend", "Vendedor", DsCli, "clircaparcod", 0, 0},
+                           {"DBEditProm", "Promotor", DsCli, "clipromparcod", 1, 0},
+                           {"DBEditLP", "Tabela de Preço", DsCli, "clilpcod", 2, 0},
+                           {"DBEditGrupo", "Grupo", DsCli, "cli_cg_codigo", 3, 0},
+                           {"DBEditArea", "Área de Venda", DsCli, "cli_av_codigo", 4, 0}});
         EditVendDes = Descricao(p, g, 0, 1, "EditVendDes");
         EditPromDes = Descricao(p, g, 1, 1, "EditPromDes");
         EditLPDes = Descricao(p, g, 2, 1, "EditLPDes");
