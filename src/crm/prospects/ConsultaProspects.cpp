@@ -1,4 +1,5 @@
 #include "crm/prospects/ConsultaProspects.h"
+#include "crm/visitas/ChavesOrdem.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -9,13 +10,9 @@
 
 #include <QDateTime>
 
-namespace {
+using namespace OrdemConsulta;
 
-struct TChaveOrdem
-{
-    const char *caption;
-    const char *coluna;
-};
+namespace {
 
 // "Valor Acumulado" and "Qtde Dias de Atraso" name no column of the prospect list: not offered.
 constexpr TChaveOrdem Ordens[] = {
@@ -41,10 +38,7 @@ bool Vazio(const QString &texto)
 
 QStringList TConsultaProspects::ChavesOrdem()
 {
-    QStringList l;
-    for (const TChaveOrdem &c : Ordens)
-        l << QString::fromUtf8(c.caption);
-    return l;
+    return Captions(Ordens);
 }
 
 QStringList TConsultaProspects::CamposBusca()
@@ -121,10 +115,7 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
         "union (select distinct pcforparcod as p from pc ) union (select distinct cprparcod  as "
         "p from cpr ) union (select distinct docdevparcod from doc ) ) ) as u on clicod = "
         "cliparcod "));
-    const int n = int(std::size(Ordens));
-    const int ordem = f.Ordem >= 0 && f.Ordem < n ? f.Ordem : 0;
-    sql.Add(QStringLiteral(" order by ") + QString::fromLatin1(Ordens[ordem].coluna) +
-            (f.Crescente ? QString() : QStringLiteral(" desc")));
+    sql.Add(Ordem(Ordens, f.Ordem, f.Crescente));
     if (!Vazio(f.Limite))
         sql.Add(QStringLiteral(" limit %1")
                     .arg(sql.Parametro(QStringLiteral("limite"), CodigoFiltroConsulta(f.Limite))));
