@@ -18,7 +18,8 @@
 
 namespace {
 
-// Client 20's history beside the visit fixture: a credit limit and a fiscal benefit, an overdue
+// Client 20's history beside the visit fixture (company 1 charging 3 % a month and a 2 % fee):
+// a credit limit and a fiscal benefit, an overdue
 // and a future open title, a cancelled title, a pending order 702 with one line (list 10, sold
 // 8, 5 of them 1 as a bonus) and a quotation 703, the performed visits 2 and 3 with their text;
 // visit 91 of client 20, performed, with order 702.
@@ -32,6 +33,8 @@ protected:
             return;
         for (const char *sql : {
                  "insert into beneficios (ben_id, ben_des) values (7, 'DIFERIMENTO')",
+                 "insert into conf (confempparcod, conf_tx_juros, conf_mora) values (1, 3, 2) "
+                 "on conflict (confempparcod) do update set conf_tx_juros = 3, conf_mora = 2",
                  "update cli set clilim = 1000, clilimd = date '2026-01-02', clilimdvenc = date "
                  "'2026-12-31', clibeneficio = 7, clirefent = 'PORTEIRA AZUL', cliobs = 'PAGA "
                  "EM DIA' where cliparcod = 20",
@@ -109,7 +112,9 @@ TEST_F(FolhaClienteTest, PainelHistoricoDoCliente)
             t.FieldByName(QStringLiteral("montante")).AsFloat(),
             RetornaValorSQL(QStringLiteral("select f_calc_juros(:0,:1,:2,'M')"), p).AsFloat());
     }
-    EXPECT_GT(painel.QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), -1);
+    painel.QueryExt->First();
+    EXPECT_EQ(painel.QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 10);
+    EXPECT_GT(painel.QueryExt->FieldByName(QStringLiteral("juros")).AsFloat(), 0);
 
     // Another screen's conditions: the company's sales only.
     TCondicoesHistoricoCliente daEmpresa;
@@ -161,6 +166,10 @@ TEST_F(FolhaClienteTest, PaginasClienteEPedidoDaFolha)
     EXPECT_EQ(f.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 12,50"));
     f.PageControl1->SetActivePage(f.TabSheetCliente);
     GuardaImagemTela(f, QStringLiteral("crm-folha-visita-cliente"));
+    f.PageControlCli->SetActivePage(f.PainelHistorico->TabSheetExtrato);
+    f.PainelHistorico->PageControlExtrato->SetActivePage(f.PainelHistorico->TabSheetFinanceiro);
+    EXPECT_EQ(f.PainelHistorico->QueryExt->RecordCount(), 2);
+    GuardaImagemTela(f, QStringLiteral("crm-folha-visita-extrato"));
     f.PageControl1->SetActivePage(f.TabSheetPedido);
     GuardaImagemTela(f, QStringLiteral("crm-folha-visita-pedido"));
 }
