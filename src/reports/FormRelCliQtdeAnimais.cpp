@@ -117,7 +117,7 @@ TFrmRelCliQtdeAnimais::TFrmRelCliQtdeAnimais(QWidget *parent)
                     QStringLiteral("Relatório Clientes X Produto."), false)
 {
     resize(600, 220);
-    ToolButton1->OnClick = {this, &TFrmRelCliQtdeAnimais::ToolButton1Click};
+    BotaoImprimir->OnClick = {this, &TFrmRelCliQtdeAnimais::ToolButton1Click};
     TLayoutFiltros l(GroupBox1, Grade());
     ComboFlagV = l.Combo(0, 0, "ComboFlagV", "",
                          {QStringLiteral("Superior a :"), QStringLiteral("Inferior a   :"),
