@@ -116,6 +116,13 @@ void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
     };
 }
 
+QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,
+                             const QString &cidade, const QString &uf)
+{
+    return rua + QStringLiteral(" - ") + bairro + QStringLiteral(" - CEP ") + cep +
+           QStringLiteral(" - ") + cidade + u'/' + uf;
+}
+
 std::function<bool(QStringList &)> LinhasMestreDetalhes(TDataSet *mestre,
                                                         const QStringList &camposMestre,
                                                         const QList<TDetalheProjeto> &detalhes)

@@ -61,6 +61,10 @@ private:
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
                          const QString &titulo);
 
+// An address on one line of these projects: "street - district - CEP cep - city/UF".
+QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,
+                             const QString &cidade, const QString &uf);
+
 // A detail of a project's master rows: its rows are marked `Marca` (the first cell); with a
 // `Titulo`, a row {Marca + "T", Titulo} goes before the first of them (none when it has none).
 struct TDetalheProjeto

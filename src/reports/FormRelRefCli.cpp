@@ -162,9 +162,7 @@ void RegistrarProjetoRelCliRef()
                 c.PrintLeft(14.5, y, QStringLiteral("CNPJ/CPF: ") + v(3));
                 c.PrintRight(20, y, QStringLiteral("IE/RG: ") + v(4));
             } else if (marca == QStringLiteral("M2")) {
-                c.PrintLeft(1.5, y,
-                            v(5) + QStringLiteral(" - ") + v(6) + QStringLiteral(" - CEP ") + v(7) +
-                                QStringLiteral(" - ") + v(8) + QStringLiteral("/") + v(9));
+                c.PrintLeft(1.5, y, EnderecoProjetoPlano(v(5), v(6), v(7), v(8), v(9)));
                 c.PrintLeft(11.2, y,
                             QStringLiteral("Fone: ") + v(10) + QStringLiteral("  Cel: ") + v(11));
                 c.PrintRight(20, y, QStringLiteral("Últ.Compra: ") + v(14));
@@ -340,48 +338,47 @@ void TFrmRelRefCli::FormDestroy(QObject *)
 
 void TFrmRelRefCli::RetornaSQL(QObject *sender, int tipo, QString &sql) const
 {
-    const auto e = [sender](TEdit *codigo, TSpeedButton *botao) {
-        return sender == codigo || sender == botao;
+    // Each lookup's statements: by code, then the listing.
+    const struct
+    {
+        QObject *Codigo, *Botao;
+        const char *PorCodigo, *Listagem;
+    } lookups[] = {
+        {EditVen2, bbAv2,
+         "select pardes from rca join par on rcaparcod=parcod and parsit='A' where parcod=:0",
+         "select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where "
+         "pardes like :0 order by pardes"},
+        {EditRelAv, bbRelAv, "select av_descricao from area_venda where av_codigo=:0",
+         "select av_codigo,av_descricao from area_venda where av_descricao like :0 order by "
+         "av_descricao"},
+        {EditLocCod, bbLoc2, "select locdes from loc where loccod =:0",
+         "select loccod,locdes from loc where locdes like :0 order by locdes"},
+        {EditRotaCod, bbRota, "Select RotaDes as Descricao from rota where Rotacod =:0 ",
+         "Select Rotacod,RotaDes as Descricao from Rota where RotaDes Like :0 Order By "
+         "Descricao "},
+        {EditTcCod, bbTc,
+         "select tcdes as descricao from doc join tc on doctccod=tccod and doctipo in "
+         "('CPF','CPO') and docsta not in ('BA','RN','EX') and tccod =:0",
+         "select distinct tccod as codigo,tcdes as descricao from doc join tc on doctccod=tccod "
+         "and doctipo in ('CPF','CPO') and docsta not in ('BA','RN','EX') and tcdes like :0 "
+         "order by descricao "},
+        {EditRaCod, bbRa2, "select rades from ra where racod =:0",
+         "select racod,rades from ra where rades like :0 order by rades"},
     };
-    const bool codigo = tipo == 1;
-    if (e(EditVen2, bbAv2))
-        sql = codigo ? QStringLiteral("select pardes from rca join par on rcaparcod=parcod and "
-                                      "parsit='A' where parcod=:0")
-                     : QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod "
-                                      "and parsit='A' where pardes like :0 order by pardes");
-    else if (e(EditRelAv, bbRelAv))
-        sql = codigo ? QStringLiteral("select av_descricao from area_venda where av_codigo=:0")
-                     : QStringLiteral("select av_codigo,av_descricao from area_venda where "
-                                      "av_descricao like :0 order by av_descricao");
-    else if (e(EditLocCod, bbLoc2))
-        sql = codigo ? QStringLiteral("select locdes from loc where loccod =:0")
-                     : QStringLiteral("select loccod,locdes from loc where locdes like :0 order "
-                                      "by locdes");
-    else if (e(EditRotaCod, bbRota))
-        sql = codigo ? QStringLiteral("Select RotaDes as Descricao from rota where Rotacod =:0 ")
-                     : QStringLiteral("Select Rotacod,RotaDes as Descricao from Rota where "
-                                      "RotaDes Like :0 Order By Descricao ");
-    else if (e(EditTcCod, bbTc))
-        sql = codigo ? QStringLiteral("select tcdes as descricao from doc join tc on "
-                                      "doctccod=tccod and doctipo in ('CPF','CPO') and docsta "
-                                      "not in ('BA','RN','EX') and tccod =:0")
-                     : QStringLiteral("select distinct tccod as codigo,tcdes as descricao from "
-                                      "doc join tc on doctccod=tccod and doctipo in "
-                                      "('CPF','CPO') and docsta not in ('BA','RN','EX') and "
-                                      "tcdes like :0 order by descricao ");
-    else if (e(EditRaCod, bbRa2))
-        sql = codigo ? QStringLiteral("select rades from ra where racod =:0")
-                     : QStringLiteral("select racod,rades from ra where rades like :0 order by "
-                                      "rades");
-    else if (e(EditFMunCod, bbFMun)) {
+    for (const auto &l : lookups)
+        if (sender == l.Codigo || sender == l.Botao) {
+            sql = QString::fromUtf8(tipo == 1 ? l.PorCodigo : l.Listagem);
+            return;
+        }
+    if (sender == EditFMunCod || sender == bbFMun) {
         // The municipalities of the state typed; the state enters the statement quoted.
         const QString uf = EditFUF->Text().trimmed().toUpper();
         const QString estado =
             uf.isEmpty() ? QString() : QStringLiteral(" and munufsigla=") + QuotedStr(uf);
-        sql = codigo ? QStringLiteral("select mundes from mun where muncod=:0") + estado
-                     : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
-                                      "like :0") +
-                           estado + QStringLiteral(" order by mundes;");
+        sql = tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") + estado
+                        : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
+                                         "like :0") +
+                              estado + QStringLiteral(" order by mundes;");
     }
 }
 

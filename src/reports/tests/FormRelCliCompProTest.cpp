@@ -9,24 +9,22 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ToolBar.h"
 #include "reports/FormRelCliQtdeAnimais.h"
-#include "reports/tests/RelatoriosTestSupport.h"
+#include "reports/tests/ProjetoPlanoTestSupport.h"
 #include "testsupport/ImagemTela.h"
-#include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int ClienteGama = 7503; // buys nothing
 
-class FormRelCliCompProTest : public RelatoriosTest
+class FormRelCliCompProTest : public ProjetoPlanoTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        RelatoriosTest::SetUpTestSuite();
+        ProjetoPlanoTest::SetUpTestSuite();
         if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 750001")))
             return;
         for (const char *sql : {
@@ -145,23 +143,16 @@ protected:
 
     void SetUp() override
     {
-        RelatoriosTest::SetUp();
-        DefineEmpresaSessao(EmpresaRel);
+        ProjetoPlanoTest::SetUp();
         RegistrarProjetosCliCompPro();
         RegistrarProjetoCliQtdeAnimais();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) {
-            documento_ = d;
-            ++impressos_;
-        };
         tela = new TFrmRelCliCompPro;
         Marco();
     }
     void TearDown() override
     {
         delete tela.data();
-        TDMImpressao::MostraRelatorio = anterior_;
-        RelatoriosTest::TearDown();
+        ProjetoPlanoTest::TearDown();
     }
 
     void Marco()
@@ -190,22 +181,7 @@ protected:
         return linhas.join(u'\n').toStdString();
     }
 
-    // The text of the last printout as PDF (its first page kept as an artefact).
-    QString TextoImpresso(const QString &artefato)
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-        documento_.SaveToPdf(pdf);
-        PdfProbe::SaveArtefact(pdf, 1, artefato);
-        return PdfProbe::Text(pdf);
-    }
-
     QPointer<TFrmRelCliCompPro> tela;
-    TReportDocument documento_;
-    int impressos_ = 0;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 const QStringList CamposCli{"codigo", "nome", "cabecas_gado", "vendedor", "qtde", "valor"};

@@ -11,25 +11,23 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
-#include "reports/tests/RelatoriosTestSupport.h"
+#include "reports/tests/ProjetoPlanoTestSupport.h"
 #include "testsupport/ImagemTela.h"
-#include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int CidadeUm = 760001, CidadeDois = 760002, CidadeTres = 760003;
 
-class FormRelRefCliTest : public RelatoriosTest
+class FormRelRefCliTest : public ProjetoPlanoTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        RelatoriosTest::SetUpTestSuite();
+        ProjetoPlanoTest::SetUpTestSuite();
         if (ExisteRegistroSQL(QStringLiteral("select 1 from cli where cliparcod = 7601")))
             return;
         for (const char *sql : {
@@ -87,21 +85,14 @@ protected:
 
     void SetUp() override
     {
-        RelatoriosTest::SetUp();
-        DefineEmpresaSessao(EmpresaRel);
+        ProjetoPlanoTest::SetUp();
         RegistrarProjetoRelCliRef();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) {
-            documento_ = d;
-            ++impressos_;
-        };
         tela = new TFrmRelRefCli;
     }
     void TearDown() override
     {
         delete tela.data();
-        TDMImpressao::MostraRelatorio = anterior_;
-        RelatoriosTest::TearDown();
+        ProjetoPlanoTest::TearDown();
     }
 
     // The names listed by the last selection, in their order.
@@ -122,11 +113,6 @@ protected:
     }
 
     QPointer<TFrmRelRefCli> tela;
-    TReportDocument documento_;
-    int impressos_ = 0;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 // Each filter narrows the clients; a client without a line of business, a locality or a delivery
@@ -277,11 +263,7 @@ TEST_F(FormRelRefCliTest, ImprimeEExporta)
     tela->bbSelecionar->Click();
     Clica(tela->tbImprimir);
     ASSERT_EQ(impressos_, 1);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-    documento_.SaveToPdf(pdf);
-    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("RelCliRef"));
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = TextoImpresso(QStringLiteral("RelCliRef"));
     for (const char *s :
          {"RELAÇÃO DE REFERÊNCIAS DE CLIENTES", "7601 - REF ANA", "ANA LTDA",
           "RUA A, 1 - CENTRO - CEP 77000000 - CIDADE UM/TO", "Referências Comerciais/Pessoais",
