@@ -21,7 +21,9 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,16 +51,28 @@ void BM_ClientesXProdutosAno(benchmark::State &state)
     imprime();
     SetStatementTrace({});
 
+    // The floor's two parts apart: the statements, the band report.
+    std::vector<double> sql, bandas;
+    const auto ms = [](auto inicio) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
+            .count();
+    };
     TRodadasAlternadas rodadas("relatorio", "piso");
     for (auto _ : state)
         rodadas.Rodada(state, imprime, [&] {
+            auto inicio = std::chrono::steady_clock::now();
             size_t celulas = 0;
             for (PGresult *r : PipelineGravados(ano.Conn, comandos, celulas))
                 PQclear(r);
             benchmark::DoNotOptimize(celulas);
+            sql.push_back(ms(inicio));
+            inicio = std::chrono::steady_clock::now();
             RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
+            bandas.push_back(ms(inicio));
         });
     rodadas.Registra(state);
+    state.counters["piso_sql_ms"] = MedianaRodadas(sql);
+    state.counters["piso_bandas_ms"] = MedianaRodadas(bandas);
     TDMImpressao::MostraRelatorio = anterior;
     state.counters["paginas"] = paginas;
     state.counters["kb_pdf"] = double(bytes) / 1024;
