@@ -11,10 +11,16 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/FormRelCliCompPro.h"
+#include "reports/FormRelCliQtdeAnimais.h"
+#include "reports/RegistroRelatorios.h"
 #include "reports/tests/ProjetoPlanoTestSupport.h"
+#include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/ImagemTela.h"
 #include "testsupport/SaidaTextoTeste.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -304,6 +310,44 @@ TEST_F(FormRelRefCliTest, ExportaComReferencias)
     EXPECT_EQ(tela->QCli->FieldByName(QStringLiteral("pardes")).AsString(),
               QStringLiteral("REF CARLA"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The menu keys open the plain report screens through their classic items; a second call
+// brings the same screen back instead of another; closing frees it.
+TEST_F(ProjetoPlanoTest, ChavesDoMenuAbremAsTelas)
+{
+    LimpaRegistroTelas();
+    RegistrarTelasRelatorios();
+    struct Caso
+    {
+        const char *Chave;
+        std::function<QWidget *()> Tela;
+        const char *Classe;
+    };
+    const Caso casos[] = {
+        {"frmrelclicomppro", [] { return FrmRelCliCompPro.data(); }, "TFrmRelCliCompPro"},
+        {"frmrelcliqtdeanimais", [] { return FrmRelCliQtdeAnimais.data(); },
+         "TFrmRelCliQtdeAnimais"},
+        {"frmrelrefcli", [] { return FrmRelRefCli.data(); }, "TFrmRelRefCli"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        QWidget *tela = c.Tela();
+        ASSERT_NE(tela, nullptr);
+        EXPECT_STREQ(tela->metaObject()->className(), c.Classe);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        EXPECT_EQ(c.Tela(), tela);
+        // Closing frees the screen and clears its reference.
+        static_cast<TForm *>(tela)->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.Tela(), nullptr);
+    }
+    LimpaRegistroTelas();
 }
 
 } // namespace
