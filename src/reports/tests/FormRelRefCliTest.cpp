@@ -318,7 +318,7 @@ namespace {
 
 // The menu keys open the plain report screens through their classic items; a second call
 // brings the same screen back instead of another; closing frees it.
-TEST_F(ProjetoPlanoTest, ChavesDoMenuAbremAsTelas)
+TEST_F(FormRelRefCliTest, ChavesDoMenuAbremAsTelas)
 {
     LimpaRegistroTelas();
     RegistrarTelasRelatorios();
