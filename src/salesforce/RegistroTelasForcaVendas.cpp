@@ -13,6 +13,8 @@
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
+#include "salesforce/FrmMetaCLI.h"
+#include "salesforce/FrmMetaRCA.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
@@ -32,6 +34,8 @@ void RegistrarTelasForcaVendas()
 
     // Goals and campaigns.
     RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
+    RegistraItemMenuClassico(QStringLiteral("commetascli"), [] { MostrarForm(FrmMetaCLI); });
+    RegistraItemMenuClassico(QStringLiteral("commetasrca"), [] { MostrarForm(FrmMetaRCA); });
     // Representatives' administration and account movements, promoters and supervisors.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
     RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);
