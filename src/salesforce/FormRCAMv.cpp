@@ -1,5 +1,6 @@
 #include "salesforce/FormRCAMv.h"
 
+#include "core/validation/Excecoes.h"
 #include "core/controls/CompCtrl.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"

@@ -7,6 +7,7 @@
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormFun.h"
 #include "salesforce/FormMetaAtac.h"
+#include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
@@ -36,6 +37,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
     RegistraItemMenuClassico(QStringLiteral("commetascli"), [] { MostrarForm(FrmMetaCLI); });
     RegistraItemMenuClassico(QStringLiteral("commetasrca"), [] { MostrarForm(FrmMetaRCA); });
+    RegistraItemMenuClassico(QStringLiteral("ComMetaMRD"), [] { MostrarForm(FormMetaRcaDistri); });
     // Representatives' administration and account movements, promoters and supervisors.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
     RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);
