@@ -23,6 +23,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"

@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
