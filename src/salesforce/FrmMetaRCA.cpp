@@ -1,5 +1,7 @@
 #include "salesforce/FrmMetaRCA.h"
 
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "registrations/MontagemTela.h"
 
 QPointer<TFrmMetaRCA> FrmMetaRCA;

@@ -6,6 +6,7 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormFun.h"
+#include "salesforce/FormMeta.h"
 #include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
@@ -35,6 +36,10 @@ void RegistrarTelasForcaVendas()
 
     // Goals and campaigns.
     RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
+    // The goals by group and item kind: preset by the menu's goal keys, or plainly shown.
+    RegistraTela(QStringLiteral("formmeta"), FormMeta);
+    RegistraTela(QStringLiteral("frmrelmetafat"), FormMeta);
+    RegistraTelaMeta(FormMeta);
     RegistraItemMenuClassico(QStringLiteral("commetascli"), [] { MostrarForm(FrmMetaCLI); });
     RegistraItemMenuClassico(QStringLiteral("commetasrca"), [] { MostrarForm(FrmMetaRCA); });
     RegistraItemMenuClassico(QStringLiteral("ComMetaMRD"), [] { MostrarForm(FormMetaRcaDistri); });

@@ -80,7 +80,6 @@ protected:
             metacod);
     }
 
-    void Sim(const QString &pergunta) { Responde(pergunta, mrYes); }
 };
 
 TAlvos Valor100()

@@ -90,6 +90,8 @@ protected:
         });
     }
 
+    void Sim(const QString &pergunta) { Responde(pergunta, mrYes); }
+
     // A stored goal "META GRAVADA" of the kinds and period, with value targets of type "V"
     // (group, item, value).
     static int MetaGravada(const QString &grupo, const QString &item, const QDate &inicio,
