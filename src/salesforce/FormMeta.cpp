@@ -72,9 +72,9 @@ QString L(const char *s)
 
 const TColunasMeta &TFormMeta::Colunas()
 {
-    static const QStringList objetivos = {QStringLiteral("metaiobjvl"), QStringLiteral("metaiobjqt"),
-                                          QStringLiteral("metaiobjpeso"),
-                                          QStringLiteral("metaiobjlitro")};
+    static const QStringList objetivos = {
+        QStringLiteral("metaiobjvl"), QStringLiteral("metaiobjqt"), QStringLiteral("metaiobjpeso"),
+        QStringLiteral("metaiobjlitro")};
     static const TColunasMeta colunas = {objetivos, objetivos};
     return colunas;
 }
@@ -166,8 +166,7 @@ void TFormMeta::FormShow(QObject *sender)
     DsMetaStateChange();
 }
 
-void TFormMeta::DefinirTipos(int tipoGrupo, int tipoItem, const QString &filtro,
-                             bool grupoVisivel)
+void TFormMeta::DefinirTipos(int tipoGrupo, int tipoItem, const QString &filtro, bool grupoVisivel)
 {
     if (tipoGrupo < 0 || tipoGrupo > tgmEmpresa || tipoItem < 0 || tipoItem > timDistribuicao)
         throw Exception(QStringLiteral("Tipo de meta inválido."));
@@ -319,8 +318,8 @@ void TFormMeta::tbBuscarClick(QObject *)
     if (PesquisaRegistroParametros(
             QStringLiteral("select metacod, metades from meta where metades like :0 and "
                            "metagrupo = :1 and metaitem = :2 order by metades"),
-            {TipoGrupoMetaParaTexto(tipoGrupo_), TipoItemMetaParaTexto(tipoItem_)}, DsMeta,
-            nullptr, true) &&
+            {TipoGrupoMetaParaTexto(tipoGrupo_), TipoItemMetaParaTexto(tipoItem_)}, DsMeta, nullptr,
+            true) &&
         QMeta->IsEmpty())
         QMetaAfterScroll();
 }

@@ -548,4 +548,3 @@ void TFormMetaAtac::criarCopiaDeMeta(int)
     carregando_ = false;
     AtualizaIndicadores();
 }
-

@@ -192,8 +192,8 @@ void TFormMetaBase::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == VK_F7 || key == VK_F8) {
         QWidget *ativo = ActiveControl();
-        const bool emGrade = ativo && (qobject_cast<TDBGrid *>(ativo) != nullptr ||
-                                       DBGridItem->isAncestorOf(ativo));
+        const bool emGrade =
+            ativo && (qobject_cast<TDBGrid *>(ativo) != nullptr || DBGridItem->isAncestorOf(ativo));
         if (emGrade) {
             const bool sobrescrever = key == VK_F7;
             key = 0;
@@ -301,7 +301,8 @@ void TFormMetaBase::QMetaBeforePost()
 {
     QMeta->FieldByName(QStringLiteral("metadtini")).SetAsDate(DTPini->Date());
     QMeta->FieldByName(QStringLiteral("metadtfim")).SetAsDate(DTPfim->Date());
-    QMeta->FieldByName(QStringLiteral("metagrupo")).SetAsString(TipoGrupoMetaParaTexto(GrupoMeta()));
+    QMeta->FieldByName(QStringLiteral("metagrupo"))
+        .SetAsString(TipoGrupoMetaParaTexto(GrupoMeta()));
     QMeta->FieldByName(QStringLiteral("metaitem")).SetAsString(TipoItemMetaParaTexto(ItemMeta()));
     if (Sessao.CodigoUsuario > 0)
         QMeta->FieldByName(QStringLiteral("metausuparcod")).SetAsInteger(Sessao.CodigoUsuario);

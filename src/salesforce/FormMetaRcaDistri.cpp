@@ -23,8 +23,8 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
-#include "platform/ui/Panel.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
@@ -43,9 +43,8 @@ constexpr int ColunaFatValor = 2;
 constexpr int ColunaFatTipo = 3;
 constexpr int ColunaMixTipo = 6;
 
-const char *const CamposValores[] = {"mrd_fat_valor",       "fat_tipo_premio_des",
-                                     "mrd_fat_premio",      "mrd_mix_valor",
-                                     "mix_tipo_premio_des", "mrd_mix_premio"};
+const char *const CamposValores[] = {"mrd_fat_valor", "fat_tipo_premio_des", "mrd_fat_premio",
+                                     "mrd_mix_valor", "mix_tipo_premio_des", "mrd_mix_premio"};
 
 // The prize type's list: the text shown, then the letter stored.
 const QString SQLTiposPremio = QStringLiteral(
@@ -86,8 +85,7 @@ QString TFormMetaRcaDistri::SQLMetas(int tipoMeta)
                           "mrd_mix_tipo_premio, mrd_mix_premio, ") +
            CaseTipo("mrd_fat_tipo_premio", "fat_tipo_premio_des") + QStringLiteral(", ") +
            CaseTipo("mrd_mix_tipo_premio", "mix_tipo_premio_des") + QLatin1Char(' ') +
-           QString::fromLatin1(o.origem) +
-           QStringLiteral(" left join metarcadistri on ") + codigo +
+           QString::fromLatin1(o.origem) + QStringLiteral(" left join metarcadistri on ") + codigo +
            QStringLiteral(" = mrd_mestre_cod and mrd_rcaparcod = :0 and mrd_mes = :1 and "
                           "mrd_ano = :2 and mrd_tipo_meta = :3 order by descricao_mestre, "
                           "codigo_mestre");
@@ -256,9 +254,8 @@ void TFormMetaRcaDistri::MontaTela()
     tbGravar->OnClick = {this, &TFormMetaRcaDistri::tbGravarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // The prize types are chosen from their list, never typed.
-    DBGridMetas->OnCellClick = {this, [this](TColumn *) {
-                                    EscolheTipoPremio(DBGridMetas->SelectedIndex());
-                                }};
+    DBGridMetas->OnCellClick = {
+        this, [this](TColumn *) { EscolheTipoPremio(DBGridMetas->SelectedIndex()); }};
     DBGridMetas->OnKeyPress = {this, [this](QObject *, QChar &tecla) {
                                    const int c = DBGridMetas->SelectedIndex();
                                    if ((c == ColunaFatTipo || c == ColunaMixTipo) &&
@@ -282,9 +279,9 @@ void TFormMetaRcaDistri::EscolheTipoPremio(int coluna)
         return;
     if (coluna != ColunaFatTipo && coluna != ColunaMixTipo)
         return;
-    TField &tipo = QMetas->FieldByName(coluna == ColunaFatTipo
-                                           ? QStringLiteral("mrd_fat_tipo_premio")
-                                           : QStringLiteral("mrd_mix_tipo_premio"));
+    TField &tipo =
+        QMetas->FieldByName(coluna == ColunaFatTipo ? QStringLiteral("mrd_fat_tipo_premio")
+                                                    : QStringLiteral("mrd_mix_tipo_premio"));
     MostraListagemGrid(DBGridMetas, {&tipo}, true, false, SQLTiposPremio);
 }
 

@@ -1,12 +1,12 @@
 #include "salesforce/FormRCAMv.h"
 
-#include "core/validation/Excecoes.h"
 #include "core/controls/CompCtrl.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/forms/ControleCRUD.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -43,20 +43,20 @@ const TFiltroMetaCLI Filtros[] = {
 
 const TDesenhoGradeMeta &TFrmMetaCLI::DesenhoCliente()
 {
-    static const TDesenhoGradeMeta d = {
-        QStringLiteral("FrmMetaCLI"),
-        Txt("Manutenção de Meta Cliente"),
-        Txt("DEFINIÇÃO DE META CLIENTE"),
-        QStringLiteral("Clientes"),
-        QStringLiteral("cliparcod"),
-        {QStringLiteral("Cliente"), Txt("Razão"), QStringLiteral("Mt.Venda"),
-         QStringLiteral("Mt.Mix"), QStringLiteral("Bonus.Mt.Valor"),
-         QStringLiteral("Bonus.Mt.Mix")},
-        QStringLiteral("METAS DOS CLIENTES"),
-        QStringLiteral("CLIENTE "),
-        QStringLiteral("Metas dos Clientes"),
-        true,
-        DesenhoMetaCliente()};
+    static const TDesenhoGradeMeta d = {QStringLiteral("FrmMetaCLI"),
+                                        Txt("Manutenção de Meta Cliente"),
+                                        Txt("DEFINIÇÃO DE META CLIENTE"),
+                                        QStringLiteral("Clientes"),
+                                        QStringLiteral("cliparcod"),
+                                        {QStringLiteral("Cliente"), Txt("Razão"),
+                                         QStringLiteral("Mt.Venda"), QStringLiteral("Mt.Mix"),
+                                         QStringLiteral("Bonus.Mt.Valor"),
+                                         QStringLiteral("Bonus.Mt.Mix")},
+                                        QStringLiteral("METAS DOS CLIENTES"),
+                                        QStringLiteral("CLIENTE "),
+                                        QStringLiteral("Metas dos Clientes"),
+                                        true,
+                                        DesenhoMetaCliente()};
     return d;
 }
 
@@ -79,8 +79,8 @@ TFrmMetaCLI::TFrmMetaCLI(QWidget *parent) : TGradeMetaParceiro(DesenhoCliente(),
         TCompCtrl::Cria(codigo)->AceitarNumeros();
         const QByteArray botao = "bb" + nome.toLatin1();
         const QByteArray descricao = "Edit" + nome.toLatin1() + "Des";
-        TSpeedButton *lista = NovoBotaoLista(GroupBoxParametros, botao.constData(),
-                                             QString::fromUtf8(f.Lista));
+        TSpeedButton *lista =
+            NovoBotaoLista(GroupBoxParametros, botao.constData(), QString::fromUtf8(f.Lista));
         lista->SetEnabled(true);
         TEdit *des = NovaDescricao(GroupBoxParametros, descricao.constData());
         auto *rotulo = new TLabel(QString::fromUtf8(f.Rotulo), GroupBoxParametros);
@@ -109,7 +109,8 @@ QString TFrmMetaCLI::SQLLinhas(QList<Variant> &parametros) const
     {
         TEdit *edit;
         const char *coluna;
-    } condicoes[] = {{EditRCA, "clircaparcod"}, {EditLoc, "cliloccod"}, {EditProm, "clipromparcod"}};
+    } condicoes[] = {
+        {EditRCA, "clircaparcod"}, {EditLoc, "cliloccod"}, {EditProm, "clipromparcod"}};
     for (const auto &c : condicoes) {
         const QString texto = c.edit->Text().trimmed();
         if (texto.isEmpty())

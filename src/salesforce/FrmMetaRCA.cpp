@@ -8,20 +8,20 @@ QPointer<TFrmMetaRCA> FrmMetaRCA;
 
 const TDesenhoGradeMeta &TFrmMetaRCA::DesenhoRCA()
 {
-    static const TDesenhoGradeMeta d = {
-        QStringLiteral("FrmMetaRCA"),
-        Txt("Manutenção de Meta Vendedor"),
-        Txt("DEFINIÇÃO DE META VENDEDOR"),
-        Txt("Parâmetros"),
-        QStringLiteral("rcaparcod"),
-        {Txt("Código"), QStringLiteral("Nome"), QStringLiteral("Mt.Valor"),
-         QStringLiteral("Mt.Mix"), QStringLiteral("Bonus.Mt.Valor"),
-         QStringLiteral("Bonus.Mt.Mix")},
-        QStringLiteral("METAS DOS R.C.A.s"),
-        QStringLiteral("R.C.A.s "),
-        QStringLiteral("Metas dos R.C.A.s"),
-        false,
-        DesenhoMetaRCA()};
+    static const TDesenhoGradeMeta d = {QStringLiteral("FrmMetaRCA"),
+                                        Txt("Manutenção de Meta Vendedor"),
+                                        Txt("DEFINIÇÃO DE META VENDEDOR"),
+                                        Txt("Parâmetros"),
+                                        QStringLiteral("rcaparcod"),
+                                        {Txt("Código"), QStringLiteral("Nome"),
+                                         QStringLiteral("Mt.Valor"), QStringLiteral("Mt.Mix"),
+                                         QStringLiteral("Bonus.Mt.Valor"),
+                                         QStringLiteral("Bonus.Mt.Mix")},
+                                        QStringLiteral("METAS DOS R.C.A.s"),
+                                        QStringLiteral("R.C.A.s "),
+                                        QStringLiteral("Metas dos R.C.A.s"),
+                                        false,
+                                        DesenhoMetaRCA()};
     return d;
 }
 

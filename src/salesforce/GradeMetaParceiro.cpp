@@ -103,8 +103,8 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     const QStringList nomes = QStringList{desenho_.CampoCodigo, QStringLiteral("pardes")} + alvos;
     const QList<TFieldType> tipos = {ftInteger, ftString, ftFloat, ftInteger, ftFloat, ftFloat};
     for (int i = 0; i < nomes.size(); ++i) {
-        TField &campo =
-            QMCLI->AddField(nomes[i], tipos[i], i == 1 ? 40 : 0).SetDisplayLabel(desenho_.Rotulos[i]);
+        TField &campo = QMCLI->AddField(nomes[i], tipos[i], i == 1 ? 40 : 0)
+                            .SetDisplayLabel(desenho_.Rotulos[i]);
         if (i < 2)
             campo.SetReadOnly(true);
         else
@@ -263,8 +263,8 @@ void TGradeMetaParceiro::MesmoValor()
 {
     if (!QMCLI->Active() || QMCLI->IsEmpty())
         return;
-    TField *campo = DBGrid1->SelectedIndex() >= ColunaValor ? CampoColuna(DBGrid1->SelectedIndex())
-                                                            : nullptr;
+    TField *campo =
+        DBGrid1->SelectedIndex() >= ColunaValor ? CampoColuna(DBGrid1->SelectedIndex()) : nullptr;
     if (!campo)
         return;
     const QString rotulo = campo->DisplayLabel();
@@ -281,7 +281,7 @@ void TGradeMetaParceiro::MesmoValor()
     StatusBar1->Panels()[1].SetText(QStringLiteral("Atribuindo para ") + rotulo +
                                     QStringLiteral(" o Valor: ") + resposta);
     repaint();
-    AplicaTodas(*campo, [valor](const Variant &) { return valor; });
+    AplicaMesmoValor(*campo, valor);
     StatusBar1->Panels()[1].SetText(QString());
 }
 
@@ -301,10 +301,22 @@ void TGradeMetaParceiro::ReajusteAutomatico()
     StatusBar1->Panels()[1].SetText(QStringLiteral("Reajustando o ") + rotulo +
                                     QStringLiteral(" em : % ") + resposta);
     repaint();
-    AplicaTodas(*campo, [percentual](const Variant &v) {
+    AplicaReajuste(percentual);
+    StatusBar1->Panels()[1].SetText(QString());
+}
+
+void TGradeMetaParceiro::AplicaMesmoValor(TField &campo, const Variant &valor)
+{
+    AplicaTodas(campo, [valor](const Variant &) { return valor; });
+}
+
+void TGradeMetaParceiro::AplicaReajuste(double percentual)
+{
+    if (percentual == 0)
+        return;
+    AplicaTodas(*CampoColuna(ColunaValor), [percentual](const Variant &v) {
         return VarIsNullOrEmpty(v) ? v : Variant(ReajustaValorMeta(v.AsFloat(), percentual));
     });
-    StatusBar1->Panels()[1].SetText(QString());
 }
 
 void TGradeMetaParceiro::tbImprimirClick(QObject *)

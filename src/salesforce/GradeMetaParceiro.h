@@ -25,9 +25,9 @@ class TToolButton;
 // a closing rule at the end. Every line after the title starts with a blank.
 struct TListagemMetasParceiro
 {
-    QString Banner;        // right-aligned in the width
-    QString Titulo;        // "METAS DOS CLIENTES"
-    QString TituloCodigo;  // "CLIENTE "
+    QString Banner;       // right-aligned in the width
+    QString Titulo;       // "METAS DOS CLIENTES"
+    QString TituloCodigo; // "CLIENTE "
     QString TituloValor = QStringLiteral("VL VENDA ");
     QString TituloMix = QStringLiteral("QTD MIX ");
     int LimiteLinhas = 63;
@@ -49,12 +49,12 @@ struct TListagemMetasParceiro
 // What sets one goal grid apart from its twin.
 struct TDesenhoGradeMeta
 {
-    QString Nome;          // the form's object name
-    QString Caption;       // "Manutenção de Meta Cliente"
-    QString Titulo;        // the title panel: "DEFINIÇÃO DE META CLIENTE"
-    QString CaixaGrade;    // "Clientes"
-    QString CampoCodigo;   // "cliparcod"
-    QStringList Rotulos;   // code, name, value, mix, bonus value, bonus mix
+    QString Nome;        // the form's object name
+    QString Caption;     // "Manutenção de Meta Cliente"
+    QString Titulo;      // the title panel: "DEFINIÇÃO DE META CLIENTE"
+    QString CaixaGrade;  // "Clientes"
+    QString CampoCodigo; // "cliparcod"
+    QStringList Rotulos; // code, name, value, mix, bonus value, bonus mix
     QString TituloListagem, TituloCodigoListagem, TituloPrevia;
     bool ComSelecionar = false; // a "Selecionar" button first in the toolbar
     TDesenhoMetaParceiro Tabela;
@@ -89,6 +89,10 @@ public:
     void MesmoValor();
     // F10 on the value column: "Reajuste Automático".
     void ReajusteAutomatico();
+    // What the two answer: every row's value readjusted by the percentage, every row's column
+    // given the value; saved in one transaction (a refusal shown, the rows back as stored).
+    void AplicaReajuste(double percentual);
+    void AplicaMesmoValor(TField &campo, const Variant &valor);
     void tbImprimirClick(QObject *sender);
 
     void FormShow(QObject *sender) override;

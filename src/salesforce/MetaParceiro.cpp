@@ -14,26 +14,28 @@
 
 const TDesenhoMetaParceiro &DesenhoMetaCliente()
 {
-    static const TDesenhoMetaParceiro d = {
-        QStringLiteral("meta_cliente"), QStringLiteral("mc_cliparcod"),
-        {QStringLiteral("mc_valor"), QStringLiteral("mc_mix"), QStringLiteral("mc_bonus_valor"),
-         QStringLiteral("mc_bonus_mix")},
-        {QStringLiteral("mc_mix")}};
+    static const TDesenhoMetaParceiro d = {QStringLiteral("meta_cliente"),
+                                           QStringLiteral("mc_cliparcod"),
+                                           {QStringLiteral("mc_valor"), QStringLiteral("mc_mix"),
+                                            QStringLiteral("mc_bonus_valor"),
+                                            QStringLiteral("mc_bonus_mix")},
+                                           {QStringLiteral("mc_mix")}};
     return d;
 }
 
 const TDesenhoMetaParceiro &DesenhoMetaRCA()
 {
-    static const TDesenhoMetaParceiro d = {
-        QStringLiteral("meta_rca"), QStringLiteral("mr_rcaparcod"),
-        {QStringLiteral("mr_valor"), QStringLiteral("mr_mix"), QStringLiteral("mr_bonus_valor"),
-         QStringLiteral("mr_bonus_mix")},
-        {QStringLiteral("mr_mix")}};
+    static const TDesenhoMetaParceiro d = {QStringLiteral("meta_rca"),
+                                           QStringLiteral("mr_rcaparcod"),
+                                           {QStringLiteral("mr_valor"), QStringLiteral("mr_mix"),
+                                            QStringLiteral("mr_bonus_valor"),
+                                            QStringLiteral("mr_bonus_mix")},
+                                           {QStringLiteral("mr_mix")}};
     return d;
 }
 
-void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho, const QList<TLinhaMetaParceiro> &linhas,
-                        TDatabase *database)
+void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho,
+                        const QList<TLinhaMetaParceiro> &linhas, TDatabase *database)
 {
     if (linhas.isEmpty())
         return;
@@ -44,8 +46,8 @@ void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho, const QList<TLinhaM
         o.insert(desenho.Chave, linha.Codigo);
         for (int i = 0; i < desenho.Colunas.size(); ++i) {
             const Variant v = i < linha.Valores.size() ? linha.Valores[i] : Variant::Null();
-            o.insert(desenho.Colunas[i], VarIsNull(v) || VarIsEmpty(v) ? QJsonValue()
-                                                                        : QJsonValue(v.AsFloat()));
+            o.insert(desenho.Colunas[i],
+                     VarIsNull(v) || VarIsEmpty(v) ? QJsonValue() : QJsonValue(v.AsFloat()));
         }
         dados.append(o);
     }

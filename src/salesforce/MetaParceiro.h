@@ -38,8 +38,8 @@ struct TLinhaMetaParceiro
 
 // Writes the rows in one statement (on the shared connection when no other is given), inside
 // the caller's transaction when one is open (else the statement is its own).
-void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho, const QList<TLinhaMetaParceiro> &linhas,
-                        TDatabase *database = nullptr);
+void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho,
+                        const QList<TLinhaMetaParceiro> &linhas, TDatabase *database = nullptr);
 
 // The automatic readjustment: value × (percentage / 100 + 1), to the cent, a half going to the
 // even cent. A percentage of 0 leaves the value as it is.

@@ -32,4 +32,5 @@ QList<double> RateiaPremioDias(double premio, const QString &tipo, int dias);
 // line's monthly row of that kind, month and year is replaced, with the month's working days
 // (`DiasUteisMes` of the session's company); its daily rows of the month and kind are replaced
 // by one row per working day. A failure writes nothing.
-void GravaMetasRcaDistri(int rca, int tipoMeta, int ano, int mes, const QList<TMetaNegocio> &linhas);
+void GravaMetasRcaDistri(int rca, int tipoMeta, int ano, int mes,
+                         const QList<TMetaNegocio> &linhas);

@@ -79,7 +79,6 @@ protected:
                 "'') from metai where metaimetacod = :0"),
             metacod);
     }
-
 };
 
 TAlvos Valor100()

@@ -5,8 +5,8 @@
 #include "core/listings/FormL2.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/ToolBar.h"
@@ -56,15 +56,15 @@ protected:
     // The goal's stored rows: "group:item=value/qt/weight/litre pospro" in key order.
     static QString Linhas(int metacod)
     {
-        return Valor(QStringLiteral(
-                         "select coalesce(string_agg(metaigrupocod || ':' || metaiitemcod || '=' "
-                         "|| coalesce(metaiobjvl::float8::text, '-') || '/' || "
-                         "coalesce(metaiobjqt::float8::text, '-') || '/' || "
-                         "coalesce(metaiobjpeso::float8::text, '-') || '/' || "
-                         "coalesce(metaiobjlitro::float8::text, '-') || ' ' || "
-                         "coalesce(metaiobjpospro::float8::text, '-'), ' ' order by "
-                         "metaigrupocod, metaiitemcod), '') from metai where metaimetacod = :0"),
-                     metacod);
+        return Valor(
+            QStringLiteral("select coalesce(string_agg(metaigrupocod || ':' || metaiitemcod || '=' "
+                           "|| coalesce(metaiobjvl::float8::text, '-') || '/' || "
+                           "coalesce(metaiobjqt::float8::text, '-') || '/' || "
+                           "coalesce(metaiobjpeso::float8::text, '-') || '/' || "
+                           "coalesce(metaiobjlitro::float8::text, '-') || ' ' || "
+                           "coalesce(metaiobjpospro::float8::text, '-'), ' ' order by "
+                           "metaigrupocod, metaiitemcod), '') from metai where metaimetacod = :0"),
+            metacod);
     }
 
     static int Codigo(TFormMeta &f)
@@ -189,9 +189,9 @@ TEST_F(MetaGrupoItemTest, RepeticaoESalvamento)
 // whose objective is cleared here stays while the other screen's target holds it.
 TEST_F(MetaGrupoItemTest, AlvosDaOutraTelaMantidos)
 {
-    const int codigo = MetaGravada(QStringLiteral("VENDEDOR"), QStringLiteral("DISTRIBUICAO"),
-                                   QDate(2026, 3, 1), QDate(2026, 3, 31),
-                                   {{Fx::Vendedor, DistriA, 100}});
+    const int codigo =
+        MetaGravada(QStringLiteral("VENDEDOR"), QStringLiteral("DISTRIBUICAO"), QDate(2026, 3, 1),
+                    QDate(2026, 3, 31), {{Fx::Vendedor, DistriA, 100}});
     ExecutaSQL(QStringLiteral("update metai set metaiobjposprotipo = 'V', metaiobjpospro = 9"));
     TFormMeta &f = Abre("formmetarcadistri");
     f.AbreMeta(codigo);

@@ -36,10 +36,7 @@ protected:
         MetaTest::TearDown();
     }
 
-    TFrmMetaCLI &AbreClientes()
-    {
-        return AbreTelaAtiva(QStringLiteral("frmmetacli"), FrmMetaCLI);
-    }
+    TFrmMetaCLI &AbreClientes() { return AbreTelaAtiva(QStringLiteral("frmmetacli"), FrmMetaCLI); }
 
     // The rows shown: "code=value/mix/bonus value/bonus mix", in code order.
     static QString Grade(TGradeMetaParceiro &f)
@@ -99,9 +96,8 @@ TEST_F(MetaParceiroTelasTest, FiltrosDosClientes)
         const char *rca, *loc, *prom;
         const char *clientes;
     } casos[] = {
-        {"", "", "", "20 21"}, {"10", "", "", "20"}, {"11", "", "", "21"},
-        {"", "1", "", "20 21"}, {"", "2", "", ""},   {"", "", "40", "21"},
-        {"10", "", "40", ""},
+        {"", "", "", "20 21"}, {"10", "", "", "20"}, {"11", "", "", "21"}, {"", "1", "", "20 21"},
+        {"", "2", "", ""},     {"", "", "40", "21"}, {"10", "", "40", ""},
     };
     for (const auto &c : casos) {
         f.EditRCA->SetText(QString::fromLatin1(c.rca));

@@ -1,10 +1,10 @@
 // The goals per client and per representative: the readjustment's rounding, the "Mesmo valor"
 // answer, and the row save (one upsert of value, mix and bonuses; two workstations saving the
 // same new client end in one row).
+#include "salesforce/MetaParceiro.h"
 #include "MetaTestSupport.h"
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TDatabase.h"
-#include "salesforce/MetaParceiro.h"
 #include "testsupport/TestDatabase.h"
 
 #include <atomic>
@@ -44,9 +44,8 @@ TEST(ReajusteMetaTest, ValorReajustadoAoCentavo)
     {
         double valor, percentual, esperado;
     } casos[] = {
-        {100.00, 10, 110.00}, {100.00, -10, 90.00}, {100.005, 0, 100.005},
-        {100.00, 0, 100.00},  {1.25, -50, 0.62},     {0, 25, 0},
-        {33.33, 3, 34.33},
+        {100.00, 10, 110.00}, {100.00, -10, 90.00}, {100.005, 0, 100.005}, {100.00, 0, 100.00},
+        {1.25, -50, 0.62},    {0, 25, 0},           {33.33, 3, 34.33},
     };
     for (const auto &c : casos)
         EXPECT_DOUBLE_EQ(ReajustaValorMeta(c.valor, c.percentual), c.esperado)
@@ -106,8 +105,7 @@ TEST_F(MetaParceiroTest, DuasEstacoesGravamOMesmoClienteNovo)
                 outra.StartTransaction();
                 GravaMetasParceiro(
                     DesenhoMetaCliente(),
-                    {{Fx::Cliente, {Variant(200.0), Variant(6), Variant(1.0), Variant()}}},
-                    &outra);
+                    {{Fx::Cliente, {Variant(200.0), Variant(6), Variant(1.0), Variant()}}}, &outra);
                 outra.Commit();
             } catch (const std::exception &e) {
                 erro = QString::fromUtf8(e.what());

@@ -1,8 +1,11 @@
 // A representative's monthly goals per business line and their spread over the working days:
 // the cents add up, percentage prizes stay whole, the working days follow the company's
 // Saturdays and the holidays, saving again replaces, and a failure writes nothing.
-#include "MetaTestSupport.h"
 #include "salesforce/MetaRcaDistri.h"
+#include "MetaTestSupport.h"
+#include "core/data/ControleTransacao.h"
+#include "platform/db/TDatabase.h"
+#include "testsupport/TestDatabase.h"
 
 namespace {
 
@@ -23,13 +26,13 @@ protected:
     // The line's daily rows: "count sum(value) min/max value fat prize type min/max prize".
     static QString Dias(int mestre, int tipoMeta = 0)
     {
-        return Valor(QStringLiteral(
-                         "select count(*) || ' ' || coalesce(sum(md_fat_valor), 0) || ' ' || "
-                         "coalesce(min(md_fat_valor) || '/' || max(md_fat_valor), '-') || ' ' || "
-                         "coalesce(min(md_fat_tipo_premio), '-') || ' ' || "
-                         "coalesce(min(md_fat_premio) || '/' || max(md_fat_premio), '-') "
-                         "from meta_dia where md_mestre_cod = :0 and md_tipo_meta = :1"),
-                     VarArrayOf({mestre, tipoMeta}));
+        return Valor(
+            QStringLiteral("select count(*) || ' ' || coalesce(sum(md_fat_valor), 0) || ' ' || "
+                           "coalesce(min(md_fat_valor) || '/' || max(md_fat_valor), '-') || ' ' || "
+                           "coalesce(min(md_fat_tipo_premio), '-') || ' ' || "
+                           "coalesce(min(md_fat_premio) || '/' || max(md_fat_premio), '-') "
+                           "from meta_dia where md_mestre_cod = :0 and md_tipo_meta = :1"),
+            VarArrayOf({mestre, tipoMeta}));
     }
 
     static TMetaNegocio Linha(int mestre, double valor, const QString &tipo, double premio)
@@ -54,8 +57,11 @@ TEST(RateioMetaDiasTest, CentavosSomamOValor)
         int dias;
         double parte, ultima;
     } casos[] = {
-        {22000.00, 22, 1000.00, 1000.00}, {1000.00, 22, 45.45, 45.55}, {0.10, 3, 0.03, 0.04},
-        {0, 22, 0, 0},                    {10.00, 1, 10.00, 10.00},
+        {22000.00, 22, 1000.00, 1000.00},
+        {1000.00, 22, 45.45, 45.55},
+        {0.10, 3, 0.03, 0.04},
+        {0, 22, 0, 0},
+        {10.00, 1, 10.00, 10.00},
     };
     for (const auto &c : casos) {
         const QList<double> partes = RateiaValorDias(c.valor, c.dias);
@@ -128,4 +134,31 @@ TEST_F(MetaRcaDistriTest, GravarDeNovoSubstituiEFalhaNaoGravaNada)
                  Exception);
     EXPECT_EQ(Dias(1), QStringLiteral("43 4900.00 23.80/200.00 V 0.00/0.00"));
     EXPECT_EQ(Dias(2), QStringLiteral("0 0 - - -"));
+}
+
+// The save holds the representative's row until it ends: a second save of his month waits for
+// it (and then replaces it) instead of interleaving its deletes and inserts with the first's.
+TEST_F(MetaRcaDistriTest, GravacaoTravaORepresentante)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    const auto tentaTravar = [&outra] {
+        outra.StartTransaction();
+        bool travou = true;
+        try {
+            outra.Execute(QStringLiteral("select rcaparcod from rca where rcaparcod = 10 for "
+                                         "update nowait"));
+        } catch (const EDatabaseError &) {
+            travou = false;
+        }
+        outra.Rollback();
+        return travou;
+    };
+    {
+        TEscopoTransacao transacao;
+        GravaMetasRcaDistri(Fx::Vendedor, 0, 2026, 3, {Linha(1, 100.00, QStringLiteral("V"), 0)});
+        EXPECT_FALSE(tentaTravar());
+        transacao.Confirmar();
+    }
+    EXPECT_TRUE(tentaTravar());
+    EXPECT_EQ(Dias(1), QStringLiteral("22 100.00 4.54/4.66 V 0.00/0.00"));
 }
