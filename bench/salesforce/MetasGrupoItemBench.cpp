@@ -16,6 +16,7 @@
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "../common/SelecaoNua.h"
@@ -90,12 +91,9 @@ TAnoMetas &Ano()
         PQfinish(conn);
         AbreConexaoBench(banco);
         TAnoMetas a;
-        a.Conn = PQconnectdb(("dbname=" + banco).constData());
+        a.Conn = ConectaNua("dbname=" + banco);
         if (PQstatus(a.Conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(a.Conn));
-        for (const char *sql :
-             {"SET DateStyle TO 'ISO, YMD'", "SET IntervalStyle TO 'postgres'", "SET jit = off"})
-            Executa(a.Conn, sql);
         return a;
     }();
     return ano;

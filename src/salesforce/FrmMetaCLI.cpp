@@ -56,7 +56,9 @@ const TDesenhoGradeMeta &TFrmMetaCLI::DesenhoCliente()
                                         QStringLiteral("CLIENTE "),
                                         QStringLiteral("Metas dos Clientes"),
                                         true,
-                                        DesenhoMetaCliente()};
+                                        DesenhoMetaCliente(),
+                                        2,
+                                        {QStringLiteral("mc_valor"), QStringLiteral("mc_mix")}};
     return d;
 }
 

@@ -21,7 +21,9 @@ const TDesenhoGradeMeta &TFrmMetaRCA::DesenhoRCA()
                                         QStringLiteral("R.C.A.s "),
                                         QStringLiteral("Metas dos R.C.A.s"),
                                         false,
-                                        DesenhoMetaRCA()};
+                                        DesenhoMetaRCA(),
+                                        2,
+                                        {QStringLiteral("mr_valor"), QStringLiteral("mr_mix")}};
     return d;
 }
 

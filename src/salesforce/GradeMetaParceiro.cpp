@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int AjudaMetas = 108;
-constexpr int ColunaValor = 2;
 constexpr int Largura = 88;
 
 } // namespace
@@ -101,10 +100,12 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     QMCLI->SetCachedUpdates(true);
     const QStringList &alvos = desenho_.Tabela.Colunas;
     const QStringList nomes = QStringList{desenho_.CampoCodigo, QStringLiteral("pardes")} + alvos;
-    const QList<TFieldType> tipos = {ftInteger, ftString, ftFloat, ftInteger, ftFloat, ftFloat};
     for (int i = 0; i < nomes.size(); ++i) {
-        TField &campo = QMCLI->AddField(nomes[i], tipos[i], i == 1 ? 40 : 0)
-                            .SetDisplayLabel(desenho_.Rotulos[i]);
+        const TFieldType tipo = i == 1                                                  ? ftString
+                                : i == 0 || desenho_.Tabela.Inteiras.contains(nomes[i]) ? ftInteger
+                                                                                        : ftFloat;
+        TField &campo = QMCLI->AddField(nomes[i], tipo, i == 1 ? 40 : 0)
+                            .SetDisplayLabel(desenho_.Rotulos.value(i));
         if (i < 2)
             campo.SetReadOnly(true);
         else
@@ -139,14 +140,11 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     GroupBoxGrade->SetName(QStringLiteral("GroupBoxGrade"));
     GroupBoxGrade->SetCaption(desenho_.CaixaGrade);
     auto *caixa = new QVBoxLayout(GroupBoxGrade);
-    DBGrid1 = GradeSomenteLeitura(GroupBoxGrade, QStringLiteral("DBGrid1"), DSMCLI,
-                                  {{nomes[0], QString()},
-                                   {nomes[1], QString()},
-                                   {nomes[2], QString()},
-                                   {nomes[3], QString()},
-                                   {nomes[4], QString()},
-                                   {nomes[5], QString()}},
-                                  true);
+    QList<QPair<QString, QString>> colunasGrade;
+    for (const QString &nome : nomes)
+        colunasGrade.append({nome, QString()});
+    DBGrid1 =
+        GradeSomenteLeitura(GroupBoxGrade, QStringLiteral("DBGrid1"), DSMCLI, colunasGrade, true);
     DBGrid1->SetReadOnly(false);
     DBGrid1->SetOptions(DBGrid1->Options() | dgEditing | dgTabs);
     for (int i : {0, 1}) {
@@ -263,8 +261,7 @@ void TGradeMetaParceiro::MesmoValor()
 {
     if (!QMCLI->Active() || QMCLI->IsEmpty())
         return;
-    TField *campo =
-        DBGrid1->SelectedIndex() >= ColunaValor ? CampoColuna(DBGrid1->SelectedIndex()) : nullptr;
+    TField *campo = DBGrid1->SelectedIndex() >= 2 ? CampoColuna(DBGrid1->SelectedIndex()) : nullptr;
     if (!campo)
         return;
     const QString rotulo = campo->DisplayLabel();
@@ -287,9 +284,9 @@ void TGradeMetaParceiro::MesmoValor()
 
 void TGradeMetaParceiro::ReajusteAutomatico()
 {
-    if (!QMCLI->Active() || QMCLI->IsEmpty() || DBGrid1->SelectedIndex() != ColunaValor)
+    if (!QMCLI->Active() || QMCLI->IsEmpty() || DBGrid1->SelectedIndex() != desenho_.ColunaReajuste)
         return;
-    TField *campo = CampoColuna(ColunaValor);
+    TField *campo = CampoColuna(desenho_.ColunaReajuste);
     const QString rotulo = campo->DisplayLabel();
     QString resposta;
     if (!InputQuery(Txt("Reajuste Automático"),
@@ -314,7 +311,7 @@ void TGradeMetaParceiro::AplicaReajuste(double percentual)
 {
     if (percentual == 0)
         return;
-    AplicaTodas(*CampoColuna(ColunaValor), [percentual](const Variant &v) {
+    AplicaTodas(*CampoColuna(desenho_.ColunaReajuste), [percentual](const Variant &v) {
         return VarIsNullOrEmpty(v) ? v : Variant(ReajustaValorMeta(v.AsFloat(), percentual));
     });
 }
@@ -332,13 +329,14 @@ void TGradeMetaParceiro::tbImprimirClick(QObject *)
     listagem.Banner = DataExtensoEmpresaRave();
     listagem.Titulo = desenho_.TituloListagem;
     listagem.TituloCodigo = desenho_.TituloCodigoListagem;
+    listagem.LimiteLinhas = desenho_.LimiteLinhasListagem;
     const int linhaAtual = QMCLI->RecNo();
     QMCLI->DisableControls();
     for (QMCLI->First(); !QMCLI->Eof(); QMCLI->Next())
         listagem.Linhas.append({QMCLI->FieldByName(desenho_.CampoCodigo).AsInteger(),
                                 QMCLI->FieldByName(QStringLiteral("pardes")).AsString(),
-                                QMCLI->FieldByName(desenho_.Tabela.Colunas[0]).AsFloat(),
-                                QMCLI->FieldByName(desenho_.Tabela.Colunas[1]).AsInteger()});
+                                QMCLI->FieldByName(desenho_.ColunasListagem[0]).AsFloat(),
+                                QMCLI->FieldByName(desenho_.ColunasListagem[1]).AsInteger()});
     if (linhaAtual > 0)
         QMCLI->SetRecNo(linhaAtual);
     QMCLI->EnableControls();

@@ -58,6 +58,11 @@ struct TDesenhoGradeMeta
     QString TituloListagem, TituloCodigoListagem, TituloPrevia;
     bool ComSelecionar = false; // a "Selecionar" button first in the toolbar
     TDesenhoMetaParceiro Tabela;
+    // The grid column F10 readjusts (the value, the first target), the two columns the listing
+    // prints as value and mix, and the lines of a listing page before it is broken.
+    int ColunaReajuste = 2;
+    QStringList ColunasListagem;
+    int LimiteLinhasListagem = 63;
 };
 
 // The goal grid of parties (clients, representatives): every party of the list with its
