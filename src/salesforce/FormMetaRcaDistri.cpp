@@ -9,6 +9,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
+#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/Listagens.h"
 #include "platform/db/TDataSource.h"
@@ -261,6 +262,8 @@ void TFormMetaRcaDistri::MontaTela()
                                    if ((c == ColunaFatTipo || c == ColunaMixTipo) &&
                                        tecla != QChar(u'\r') && tecla != QChar(u'\t'))
                                        tecla = QChar();
+                                   // Enter moves to the next column.
+                                   AvancaColunaGrid(DBGridMetas, tecla);
                                }};
     DBGridMetas->OnKeyDown = {this, [this](QObject *, int &tecla, TShiftState shift) {
                                   if (tecla == VK_F2 || (tecla == VK_DOWN && (shift & ssAlt))) {

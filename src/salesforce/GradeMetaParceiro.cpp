@@ -6,6 +6,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
+#include "core/grids/NavegacaoGrid.h"
 #include "core/printing/DMImpressao.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
@@ -161,6 +162,9 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
                                  LocalizaPorColuna(c, QStringLiteral("Buscar Meta"),
                                                    Txt("Meta não encontrada."));
                              }};
+    // Enter moves to the next column.
+    DBGrid1->OnKeyPress = {this,
+                           [this](QObject *, QChar &tecla) { AvancaColunaGrid(DBGrid1, tecla); }};
     // Rows are neither added nor removed here.
     QMCLI->BeforeInsert = [](TDataSet &) { Abort(); };
     QMCLI->BeforeDelete = [](TDataSet &) { Abort(); };
