@@ -158,13 +158,13 @@ void TFormMetaRcaDistri::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
     tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
-                                 QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 5);
+                                 QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 4);
     tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("Alterar"),
-                              QStringLiteral("Alterar"), 1);
+                              QStringLiteral("Alterar"), 5);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("Gravar"),
-                             QStringLiteral("Gravar"), 2);
+                             QStringLiteral("Gravar"), 1);
     tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
-                            QStringLiteral("Ajuda"), 9);
+                            QStringLiteral("Ajuda"), 2);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("Sair"),
                            QStringLiteral("Retorna"), 3);
     tbAlterar->SetEnabled(false);

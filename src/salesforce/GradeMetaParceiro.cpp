@@ -120,7 +120,7 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     ToolBar1 = CriaBarraBotoes(this);
     if (desenho_.ComSelecionar)
         tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
-                                     QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 5);
+                                     QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 4);
     tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
                                QStringLiteral("Imprimir"), 8);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
