@@ -129,7 +129,6 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     AdicionaBarraTopo(ToolBar1);
     AdicionaBarraTopo(CriaPainelTitulo(this, desenho_.Titulo));
     StatusBar1->Panels()[0].SetWidth(260);
-    StatusBar1->Panels()[0].SetText(Txt("[F9->Mesmo Valor]  [F10->Ajuste Automático]"));
 
     auto *coluna = new QVBoxLayout(Cliente());
     areaFiltros_ = new QWidget(Cliente());
@@ -355,6 +354,8 @@ void TGradeMetaParceiro::FormShow(QObject *sender)
 {
     TFormBase::FormShow(sender);
     IniciaFormulario(this);
+    // The keys' text, after the start of the form cleared the panel.
+    StatusBar1->Panels()[0].SetText(Txt("[F9->Mesmo Valor]  [F10->Ajuste Automático]"));
 }
 
 void TGradeMetaParceiro::FormClose(QObject *sender, TCloseAction &action)

@@ -158,6 +158,8 @@ TEST_F(MetaParceiroTelasTest, MesmoValorEReajuste)
     EXPECT_EQ(Gravado(QStringLiteral("meta_cliente"), QStringLiteral("mc_")),
               QStringLiteral("20=99/7/-/- 21=49.5/7/-/-"));
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QString());
+    EXPECT_EQ(f.StatusBar1->Panels()[0].Text(),
+              QString::fromUtf8("[F9->Mesmo Valor]  [F10->Ajuste Automático]"));
 }
 
 // A bonus typed is saved with the row and is there when the screen is opened again; a value
