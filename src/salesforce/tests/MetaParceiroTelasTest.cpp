@@ -4,6 +4,7 @@
 #include "MetaTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TReportCanvas.h"
 #include "platform/print/TReportDocument.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -284,4 +285,28 @@ TEST_F(MetaParceiroTelasTest, ListagemDosClientes)
     EXPECT_TRUE(texto.contains(QStringLiteral("01001-CLIENTE 001"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("86.415,00"))) << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("FrmMetaCLI-listagem"));
+}
+
+// The closing rule goes to a new page, after the header, when it would not fit with its
+// margin of three lines on the page of the last row.
+TEST(ListagemMetasParceiroTest, RegraFinalEmNovaPaginaQuandoNaoCabe)
+{
+    const auto pagina = [](int linhas) {
+        TReportCanvas canvas;
+        canvas.SetUnits(TReportUnits::Centimetre);
+        canvas.SetMargins(0.3, 0.6, 0, 0.6);
+        canvas.SetFont(QStringLiteral("Courier New"), 10);
+        const int capacidade = int((canvas.PageHeight() - 1.2) / canvas.LineHeight());
+        TListagemMetasParceiro l;
+        l.Titulo = QStringLiteral("METAS");
+        l.TituloCodigo = QStringLiteral("CLIENTE ");
+        l.LimiteLinhas = 1000; // no break by lines: only the closing rule's room decides
+        for (int i = 0; i < capacidade - 2 - linhas; ++i)
+            l.Linhas.append({i + 1, QStringLiteral("CLIENTE"), 1.0, 1});
+        l.Desenha(canvas);
+        return canvas.PageCount();
+    };
+    // With the counter (titles, rule and rows) plus 3 below the capacity: one page.
+    EXPECT_EQ(pagina(4), 1);
+    EXPECT_EQ(pagina(3), 2);
 }
