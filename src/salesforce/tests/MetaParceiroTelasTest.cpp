@@ -220,6 +220,11 @@ TEST_F(MetaParceiroTelasTest, RepresentantesAtivos)
     dialogs.AnswerInput(QStringLiteral("ninguém"));
     Aviso(QStringLiteral("Meta não encontrada."));
     f.DBGrid1->OnTitleClick(f.DBGrid1->Columns()[1]);
+    // Enter moves to the next column.
+    f.DBGrid1->SetFocus();
+    f.DBGrid1->SetSelectedIndex(2);
+    QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(f.DBGrid1->SelectedIndex(), 3);
     GuardaImagemTela(f, QStringLiteral("FrmMetaRCA"));
 }
 
