@@ -19,6 +19,7 @@
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
 
 #include "../common/ComandoNuaBench.h"
+#include "../common/InstrucaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "../fiscal/ComandosGravados.h"
@@ -118,20 +119,6 @@ TAnoBench &AnoComVisitas()
     return ano;
 }
 
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-TInstrucaoNua Nua(const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(sql.Texto());
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << (valor.IsDateKind()
-                                   ? valor.AsDateTime().toString(Qt::ISODate).toUtf8()
-                                   : valor.AsString().toUtf8());
-    return nua;
-}
-
 size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
 {
     PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
@@ -152,7 +139,7 @@ void BM_SelecionarVisitas(benchmark::State &state)
     TSQLParametrizado visitas, clientes;
     TConsultaVisitas::MontaSQLVisitas(filtros, Sessao.CodigoEmpresa, visitas);
     TConsultaVisitas::MontaSQLClientes(filtros, clientes);
-    const TInstrucaoNua nuaVisitas = Nua(visitas), nuaClientes = Nua(clientes);
+    const TInstrucaoNua nuaVisitas = InstrucaoNua(visitas), nuaClientes = InstrucaoNua(clientes);
     int linhasVisitas = 0, linhasClientes = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {
@@ -215,7 +202,7 @@ void BM_SelecionarProspects(benchmark::State &state)
     TFormAdmProspect tela;
     TSQLParametrizado sql;
     TConsultaProspects::MontaSQL(tela.FiltrosDaTela(), sql);
-    const TInstrucaoNua nua = Nua(sql);
+    const TInstrucaoNua nua = InstrucaoNua(sql);
     int linhas = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {
