@@ -345,6 +345,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     BtnUltimo->OnClick = [this](QObject *) { QComentario->Last(); };
 
     OnKeyDown = {this, &TFrmManVisitasVisu::FormKeyDown};
+    // Closing the window while the visit is edited asks as Esc does; "no" keeps it open.
+    OnCloseQuery = [this](QObject *, bool &podeFechar) { podeFechar = CancelaAlteracao(); };
     OnKeyPress = [this](QObject *, QChar &key) { EnterComoTab(this, key); };
     OnShow = [this](QObject *) { IniciaFormulario(this); };
     OnPaint = [this](QObject *) { TrazFormsAuxiliaresFrente(this); };
@@ -615,11 +617,19 @@ void TFrmManVisitasVisu::FormKeyDown(QObject *, int &key, TShiftState)
         Close();
         return;
     }
+    CancelaAlteracao();
+}
+
+bool TFrmManVisitasVisu::CancelaAlteracao()
+{
+    if (!EditandoVisita())
+        return true;
     if (MostraMensagem(QStringLiteral("Deseja realmente cancelar a alteração desta visita?"),
-                       MENS_CONFIRMACAO) == mrYes) {
-        QVisita->Cancel();
-        MostraVisita();
-    }
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    QVisita->Cancel();
+    MostraVisita();
+    return true;
 }
 
 // ---- Page "Cliente" ----

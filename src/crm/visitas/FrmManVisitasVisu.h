@@ -100,6 +100,8 @@ private:
     void AbreComentarios(int manterChave);
     void AtualizaBotoes();
     void CancelaComentario();
+    // While the visit is edited: the question, the edit dropped on yes; false on no.
+    bool CancelaAlteracao();
 
     int visita_ = 0;
     char escrevendo_ = 0;
