@@ -8,6 +8,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
+#include "core/printing/FormExportaArq.h"
 #include "crm/RegistroTelasCRM.h"
 #include "crm/maladireta/ConsultaMalaDireta.h"
 #include "crm/maladireta/FrmMalaDireta.h"
@@ -18,7 +19,9 @@
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
@@ -30,9 +33,11 @@
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/ImagemTela.h"
 #include "testsupport/PdfProbe.h"
+#include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -520,6 +525,33 @@ TEST_F(FrmMalaDiretaTest, RecusasSemEfeito)
     Clica(t.tbNovo);
     EXPECT_EQ(previas, 0);
     EXPECT_EQ(LayoutDa(1), 0);
+}
+
+// "Exportar": nothing selected is said; a list goes to the Desktop as "MalaDireta " and the
+// server's date and time.
+TEST_F(FrmMalaDiretaTest, ExportaParaAAreaDeTrabalho)
+{
+    TAreaDeTrabalhoTeste desktop;
+    TAbridorGravado abridor;
+    TFrmMalaDireta &t = AbreTela();
+    RespondeMensagemContendo(dialogs, QStringLiteral("Não há o que ser Exportado!"));
+    Clica(t.ToolButton4);
+    Clica(t.ToolButton1);
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    RespondeMensagemContendo(dialogs, QStringLiteral("Arquivo gerado: "));
+    Clica(t.ToolButton4);
+    const QStringList arquivos = QDir(desktop.Pasta()).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    const QString nome = arquivos.first();
+    EXPECT_TRUE(nome.startsWith(QStringLiteral("MalaDireta "))) << nome.toStdString();
+    EXPECT_TRUE(QDateTime::fromString(nome.mid(11).chopped(5), QStringLiteral("dd-MM-yyyy hhmmss"))
+                    .isValid())
+        << nome.toStdString();
 }
 
 } // namespace
