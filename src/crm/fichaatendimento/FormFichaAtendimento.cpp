@@ -452,7 +452,6 @@ void TFormFichaAtendimento::AtualizaEstado()
         return;
     Cadastro()->AtualizaToolbar();
     const bool editando = QueryFa->EmEdicao();
-    const bool inserindo = QueryFa->State() == dsInsert;
     for (TToolButton *b : {tbNovo, tbAtualizar, tbBuscar})
         b->SetEnabled(b->Enabled() && !editando);
     tbGravar->SetEnabled(editando);
@@ -467,16 +466,15 @@ void TFormFichaAtendimento::AtualizaEstado()
                        static_cast<QWidget *>(bbDepe), static_cast<QWidget *>(bbPro)})
         b->setEnabled(editando);
     gbItens->SetEnabled(editando);
+    // A finished sheet keeps its box disabled and its closing date enabled; while editing, the
+    // box as ticked (its field is written when the sheet is posted).
     const bool finalizada =
-        QueryFa->Active() && !QueryFa->IsEmpty() &&
-        QueryFa->FieldByName(QStringLiteral("fafinalizado")).AsString() == QLatin1String("S");
-    if (inserindo) {
-        DBCheckFinalizado->SetEnabled(!finalizada);
-        DtFech->SetEnabled(finalizada);
-    } else {
-        DBCheckFinalizado->SetEnabled(!finalizada);
-        DtFech->SetEnabled(finalizada);
-    }
+        editando ? DBCheckFinalizado->Checked()
+                 : QueryFa->Active() && !QueryFa->IsEmpty() &&
+                       QueryFa->FieldByName(QStringLiteral("fafinalizado")).AsString() ==
+                           QLatin1String("S");
+    DBCheckFinalizado->SetEnabled(!finalizada);
+    DtFech->SetEnabled(finalizada);
 }
 
 void TFormFichaAtendimento::DBCheckFinalizadoClick(QObject *)

@@ -264,6 +264,7 @@ TEST_F(FichaAtendimentoTest, GravarDuasVezesEFinalizar)
     EXPECT_EQ(ficha, Conta("select currval('seq_fa')"));
     EXPECT_EQ(Conta("select count(*) from fai where faifacod = currval('seq_fa')"), 2);
     EXPECT_EQ(Conta("select (favl * 100)::integer from fa"), 1250);
+    EXPECT_EQ(t.EditTotal->Text(), QStringLiteral("12,50"));
     ExecutaSQL(QStringLiteral("update fa set fadtlanc = date '2020-01-01'"));
     t.tbAtualizar->Click();
     EXPECT_EQ(t.DtLanc->Date(), QDate(2020, 1, 1));
@@ -274,6 +275,9 @@ TEST_F(FichaAtendimentoTest, GravarDuasVezesEFinalizar)
     EXPECT_FALSE(t.DtFech->isEnabled());
     t.DBCheckFinalizado->click();
     EXPECT_TRUE(t.DtFech->isEnabled());
+    EXPECT_FALSE(t.DBCheckFinalizado->isEnabled());
+    // Another item entered meanwhile leaves the box as it is.
+    Item(t, 102, "1");
     EXPECT_FALSE(t.DBCheckFinalizado->isEnabled());
     t.tbGravar->Click();
     ASSERT_EQ(t.QueryFa->State(), dsBrowse);

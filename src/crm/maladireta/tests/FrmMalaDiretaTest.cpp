@@ -24,6 +24,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "printing/labels/FolhaEtiquetas.h"
 #include "shell/MenuClassico.h"
@@ -35,6 +36,7 @@
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -552,6 +554,50 @@ TEST_F(FrmMalaDiretaTest, ExportaParaAAreaDeTrabalho)
     EXPECT_TRUE(QDateTime::fromString(nome.mid(11).chopped(5), QStringLiteral("dd-MM-yyyy hhmmss"))
                     .isValid())
         << nome.toStdString();
+}
+
+// The lookups as the user leaves each code edit: the description of the code typed; the
+// municipality's listing narrowed by the state typed. "+" opens the layout registration modally.
+TEST_F(FrmMalaDiretaTest, LookupsECadastroDeLayout)
+{
+    TFrmMalaDireta &t = AbreTela();
+    struct Caso
+    {
+        TEdit *codigo, *descricao;
+        const char *texto;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {t.EditFRCACod, t.EditFRCADes, "11", "VENDEDOR DOIS"},
+        {t.EditFRCAExtCod, t.EditFRCAExtDes, "10", "VENDEDOR UM"},
+        {t.EditFAVCod, t.EditFAVDes, "1", "NORTE"},
+        {t.EditFCGCod, t.EditFCGDes, "1", "VAREJO"},
+        {t.EditFCliCod, t.EditFCliDes, "30", "TRINTA"},
+        {t.EditFLocCod, t.EditFLocDes, "1", "CENTRO"},
+        {t.EditFRACod, t.EditFRADes, "1", "PECUARIA"},
+        {t.EditLayEtiqCod, t.EditLayEtiqDes, "1", "PIMACO 3 X 10"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.esperado);
+        TypeAndLeave(c.codigo, QString::fromLatin1(c.texto));
+        EXPECT_EQ(c.descricao->Text(), QString::fromLatin1(c.esperado));
+    }
+    QString sql;
+    t.EditFUF->SetText(QStringLiteral("rj"));
+    t.RetornaSQL(t.bbFMun, 2, sql);
+    EXPECT_TRUE(sql.contains(QStringLiteral(" and munufsigla='RJ' order by mundes")))
+        << sql.toStdString();
+    t.EditFUF->SetText(QStringLiteral("'"));
+    t.RetornaSQL(t.bbFMun, 2, sql);
+    EXPECT_FALSE(sql.contains(QStringLiteral("munufsigla="))) << sql.toStdString();
+
+    int cadastros = 0;
+    dialogs.AnswerForm(QStringLiteral("TFrmConfGEtiq"), [&cadastros](TForm &) {
+        ++cadastros;
+        return mrCancel;
+    });
+    t.bbNovoLay->Click();
+    EXPECT_EQ(cadastros, 1);
 }
 
 } // namespace
