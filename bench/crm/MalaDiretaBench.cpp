@@ -26,18 +26,18 @@ using namespace BenchCRM;
 TAnoBench &AnoMalaDireta()
 {
     return AnoComVisitas("orvalek_bench_maladireta", [](PGconn *conn) {
-        Executa(conn, "update par set parrua = 'RUA ' || parcod, parbai = 'BAIRRO ' || parcod % 90, "
-                      "parcep = lpad((parcod % 99999)::text, 5, '0') || '-000' where parcod >= 40001 "
-                      "and parcod in (select cliparcod from cli)");
+        Executa(conn,
+                "update par set parrua = 'RUA ' || parcod, parbai = 'BAIRRO ' || parcod % 90, "
+                "parcep = lpad((parcod % 99999)::text, 5, '0') || '-000' where parcod >= 40001 "
+                "and parcod in (select cliparcod from cli)");
         Executa(conn, "update cli set clidnasc = date '1960-01-01' + (cliparcod * 37) % 15000, "
                       "cliducomp = current_date - cliparcod % 300 where cliparcod >= 40001");
-        Executa(conn,
-                "insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvvt, pvdlanc) "
-                "select 1, 900000 + (c.cliparcod - 40000) * 3 + k, c.cliparcod, "
-                "case when k = 2 and c.cliparcod % 3 = 0 then 'EX' when k = 1 then 'FT' "
-                "else 'AA' end, 100 + (c.cliparcod % 500) + k, "
-                "current_date - 90 + k * 30 + time '10:00' from cli c cross join "
-                "generate_series(0, 2) k where c.cliparcod >= 40001");
+        Executa(conn, "insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvvt, pvdlanc) "
+                      "select 1, 900000 + (c.cliparcod - 40000) * 3 + k, c.cliparcod, "
+                      "case when k = 2 and c.cliparcod % 3 = 0 then 'EX' when k = 1 then 'FT' "
+                      "else 'AA' end, 100 + (c.cliparcod % 500) + k, "
+                      "current_date - 90 + k * 30 + time '10:00' from cli c cross join "
+                      "generate_series(0, 2) k where c.cliparcod >= 40001");
     });
 }
 

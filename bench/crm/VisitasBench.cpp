@@ -10,9 +10,9 @@
 // once; ORVALEK_BENCH_CLIENTES (default 20,000) and ORVALEK_BENCH_NOTAS (default 5,000) size it.
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
 
-#include "AnoVisitasBench.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
+#include "AnoVisitasBench.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ConsultaVisitas.h"
 #include "crm/visitas/FrmManVisitas.h"
@@ -36,7 +36,6 @@ TAnoBench &AnoComVisitas()
 {
     return BenchCRM::AnoComVisitas("orvalek_bench_visitas");
 }
-
 
 void BM_SelecionarVisitas(benchmark::State &state)
 {

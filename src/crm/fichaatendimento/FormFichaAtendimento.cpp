@@ -189,14 +189,13 @@ TFormFichaAtendimento::TFormFichaAtendimento(QWidget *parent) : TFormBase(parent
                                 MostraFicha();
                                 AtualizaEstado();
                             }};
-    QueryFa->OnNewRecord = {this, [](TDataSet &d) {
-                                d.FieldByName(QStringLiteral("facod")).SetAsInteger(0);
-                                d.FieldByName(QStringLiteral("fasta")).SetAsString(
-                                    QStringLiteral("AA"));
-                                d.FieldByName(QStringLiteral("fafinalizado"))
-                                    .SetAsString(QStringLiteral("N"));
-                                d.FieldByName(QStringLiteral("favl")).SetAsFloat(0);
-                            }};
+    QueryFa->OnNewRecord = {
+        this, [](TDataSet &d) {
+            d.FieldByName(QStringLiteral("facod")).SetAsInteger(0);
+            d.FieldByName(QStringLiteral("fasta")).SetAsString(QStringLiteral("AA"));
+            d.FieldByName(QStringLiteral("fafinalizado")).SetAsString(QStringLiteral("N"));
+            d.FieldByName(QStringLiteral("favl")).SetAsFloat(0);
+        }};
     QueryFa->BeforePost = {this, [this](TDataSet &d) { QueryFaBeforePost(d); }};
     QueryFa->AfterDelete = {this, [this](TDataSet &d) { QueryFaAfterDelete(d); }};
     DsFa->OnStateChange = {this, [this](QObject *) { AtualizaEstado(); }};
@@ -341,7 +340,8 @@ void TFormFichaAtendimento::MontaItens()
     EditProCod = new TEdit(gbItens);
     EditProCod->SetName(QStringLiteral("EditProCod"));
     EditProCod->setMaximumWidth(90);
-    bbPro = CriaBotaoLista(gbItens, QStringLiteral("bbPro"), QStringLiteral("Listagem de Produtos"));
+    bbPro =
+        CriaBotaoLista(gbItens, QStringLiteral("bbPro"), QStringLiteral("Listagem de Produtos"));
     EditProDes = CriaEditDescricao(gbItens, QStringLiteral("EditProDes"));
     PoeLinhaCodigo(grade, 0, EditProCod, bbPro, nullptr, EditProDes);
     grade->addWidget(new TLabel(QStringLiteral("Vl. Venda"), gbItens), 1, 0);
@@ -437,8 +437,8 @@ void TFormFichaAtendimento::MostraFicha()
         MostraData(DtEncaminhamento, QueryFa->FieldByName(QStringLiteral("fadtencaminhamento")));
         MostraData(DtFech, QueryFa->FieldByName(QStringLiteral("fadtfech")));
     }
-    EditTotal->SetText(
-        FormatFloat(QStringLiteral("#0.00"), QueryFa->FieldByName(QStringLiteral("favl")).AsFloat()));
+    EditTotal->SetText(FormatFloat(QStringLiteral("#0.00"),
+                                   QueryFa->FieldByName(QStringLiteral("favl")).AsFloat()));
     if (QueryFai->UpdatesPending())
         QueryFai->CancelUpdates();
     QueryFai->Close();
@@ -514,8 +514,7 @@ void TFormFichaAtendimento::tbAtualizarClick(QObject *)
 {
     if (QueryFa->EmEdicao())
         return;
-    AbreFicha(QueryFa->IsEmpty() ? 0
-                                 : QueryFa->FieldByName(QStringLiteral("facod")).AsInteger());
+    AbreFicha(QueryFa->IsEmpty() ? 0 : QueryFa->FieldByName(QStringLiteral("facod")).AsInteger());
 }
 
 void TFormFichaAtendimento::LimpaItem()
@@ -608,7 +607,8 @@ bool TFormFichaAtendimento::VerificaFicha()
     };
     const auto positivo = [](const QString &texto) {
         bool ok = false;
-        const double valor = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const double valor =
+            QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         return ok && valor > 0;
     };
     struct Verificacao
@@ -722,7 +722,7 @@ void TFormFichaAtendimento::tbImprimirClick(QObject *)
     if (QueryFa->EmEdicao() || !QueryFa->Active() || QueryFa->IsEmpty())
         return;
     TRelatorioVisualizador relatorio(QStringLiteral("ov_ficha_atendimento"));
-    relatorio.AdicionarParametroInteiro(
-        QStringLiteral("P_FACOD"), QueryFa->FieldByName(QStringLiteral("facod")).AsInteger());
+    relatorio.AdicionarParametroInteiro(QStringLiteral("P_FACOD"),
+                                        QueryFa->FieldByName(QStringLiteral("facod")).AsInteger());
     relatorio.Gerar(frVisualizar);
 }

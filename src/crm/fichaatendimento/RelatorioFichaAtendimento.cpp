@@ -105,7 +105,8 @@ TReportDocument TRelatorioFichaAtendimento::Documento(const TParametrosRelatorio
             c.SetBold(true);
             c.PrintLeft(MargemFicha, y, rotulo + QLatin1Char(':'));
             c.SetBold(false);
-            c.PrintText(MargemFicha + 38, y, valor, TTextAlign::Left, c.PageWidth() - 2 * MargemFicha - 38);
+            c.PrintText(MargemFicha + 38, y, valor, TTextAlign::Left,
+                        c.PageWidth() - 2 * MargemFicha - 38);
             y += c.LineHeight();
         }
         y += 3;

@@ -39,10 +39,10 @@ QStringList TConsultaMalaDireta::ChavesOrdem()
 
 QStringList TConsultaMalaDireta::Meses()
 {
-    return {QStringLiteral(" "),        QStringLiteral("Janeiro"),  QStringLiteral("Fevereiro"),
-            QStringLiteral("Março"),    QStringLiteral("Abril"),    QStringLiteral("Maio"),
-            QStringLiteral("Junho"),    QStringLiteral("Julho"),    QStringLiteral("Agosto"),
-            QStringLiteral("Setembro"), QStringLiteral("Outubro"),  QStringLiteral("Novembro"),
+    return {QStringLiteral(" "),        QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"),
+            QStringLiteral("Março"),    QStringLiteral("Abril"),   QStringLiteral("Maio"),
+            QStringLiteral("Junho"),    QStringLiteral("Julho"),   QStringLiteral("Agosto"),
+            QStringLiteral("Setembro"), QStringLiteral("Outubro"), QStringLiteral("Novembro"),
             QStringLiteral("Dezembro")};
 }
 
@@ -87,8 +87,7 @@ void TConsultaMalaDireta::MontaSQL(const TFiltrosMalaDireta &f, TSQLParametrizad
                              : QStringLiteral("muncod = parmuncod ");
     sql.Add(mun);
     if (tem(f.Cliente))
-        sql.Add(QStringLiteral(" and cliparcod = ") + codigo(f.Cliente, "cli") +
-                QLatin1Char(' '));
+        sql.Add(QStringLiteral(" and cliparcod = ") + codigo(f.Cliente, "cli") + QLatin1Char(' '));
     if (tem(f.AreaVenda))
         sql.Add(QStringLiteral("and cli_av_codigo = ") + codigo(f.AreaVenda, "av") +
                 QLatin1Char(' '));

@@ -69,16 +69,23 @@ struct TColunaMala
     int largura;
 };
 
-const TColunaMala ColunasMala[] = {
-    {"clidnasc", "Dt. Nascimento", 80},  {"cliparcod", "Cliente", 60},
-    {"pardes", "Descrição", 220},        {"parfan", "Fantasia", 160},
-    {"parrua", "Rua", 180},              {"parbai", "Bairro", 120},
-    {"mundes", "Município", 140},        {"munufsigla", "UF", 30},
-    {"parcep", "CEP", 70},               {"cli_cabecas_gado", "Qtde de Animais", 80},
-    {"valor", "Valor Ult Ped", 90},      {"cliducomp", "Ult. Compra", 80},
-    {"clircaparcod", "Vendedor", 60},    {"vendedor", "", 160},
-    {"cli_av_codigo", "Area de Venda", 60}, {"area_venda_des", "", 140},
-    {"visitas_obs", "Obs da Visita", 240}};
+const TColunaMala ColunasMala[] = {{"clidnasc", "Dt. Nascimento", 80},
+                                   {"cliparcod", "Cliente", 60},
+                                   {"pardes", "Descrição", 220},
+                                   {"parfan", "Fantasia", 160},
+                                   {"parrua", "Rua", 180},
+                                   {"parbai", "Bairro", 120},
+                                   {"mundes", "Município", 140},
+                                   {"munufsigla", "UF", 30},
+                                   {"parcep", "CEP", 70},
+                                   {"cli_cabecas_gado", "Qtde de Animais", 80},
+                                   {"valor", "Valor Ult Ped", 90},
+                                   {"cliducomp", "Ult. Compra", 80},
+                                   {"clircaparcod", "Vendedor", 60},
+                                   {"vendedor", "", 160},
+                                   {"cli_av_codigo", "Area de Venda", 60},
+                                   {"area_venda_des", "", 140},
+                                   {"visitas_obs", "Obs da Visita", 240}};
 
 } // namespace
 
@@ -144,8 +151,8 @@ void TFrmMalaDireta::MontaTela()
              bbFCli);
     l.Codigo(2, 4, "Localidade", "EditFLocCod", EditFLocCod, "EditFLocDes", EditFLocDes, "bbFLoc",
              bbFLoc);
-    l.Codigo(3, 0, "Ramo de Atividade", "EditFRACod", EditFRACod, "EditFRADes", EditFRADes,
-             "bbFRA", bbFRA);
+    l.Codigo(3, 0, "Ramo de Atividade", "EditFRACod", EditFRACod, "EditFRADes", EditFRADes, "bbFRA",
+             bbFRA);
     l.Codigo(3, 4, "Município", "EditFMunCod", EditFMunCod, "EditFMunDes", EditFMunDes, "bbFMun",
              bbFMun);
     EditFUF = l.Edit(4, 0, "EditFUF", "UF");
@@ -341,10 +348,10 @@ void TFrmMalaDireta::ToolButton4Click(QObject *)
         MostraMensagem(QStringLiteral("Não há o que ser Exportado!"), MENS_ADVERTENCIA);
         return;
     }
-    ExportaParaArquivo(*QMala, QDir(PastaDesktop())
-                                   .filePath(QStringLiteral("MalaDireta ") +
-                                             DataHoraServidor().toString(
-                                                 QStringLiteral("dd-MM-yyyy hhmmss"))));
+    ExportaParaArquivo(
+        *QMala, QDir(PastaDesktop())
+                    .filePath(QStringLiteral("MalaDireta ") +
+                              DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"))));
 }
 
 void TFrmMalaDireta::tbNovoClick(QObject *)
@@ -363,8 +370,7 @@ void TFrmMalaDireta::tbNovoClick(QObject *)
     const int linha = PosicaoDigitada(EditLinha);
     const int coluna = PosicaoDigitada(EditColuna);
     if (linha < 1 || linha > geometria->Linhas || coluna < 1 || coluna > geometria->Colunas) {
-        MostraMensagem(QStringLiteral("Informe uma posição de etiqueta válida."),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(QStringLiteral("Informe uma posição de etiqueta válida."), MENS_ADVERTENCIA);
         return;
     }
     if (layout != layoutAtual_)
@@ -393,8 +399,8 @@ void TFrmMalaDireta::RvSysEtiqPrint(TReportCanvas &canvas)
     QMala->First();
     while (!QMala->Eof()) {
         folha.Imprime({texto("pardes"), texto("parfan"), texto("parrua"), texto("parbai"),
-                       texto("mundes") + QLatin1Char('-') + texto("munufsigla") +
-                           QLatin1Char(' ') + texto("parcep")});
+                       texto("mundes") + QLatin1Char('-') + texto("munufsigla") + QLatin1Char(' ') +
+                           texto("parcep")});
         QMala->Next();
     }
     QMala->First();

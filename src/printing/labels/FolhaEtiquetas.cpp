@@ -40,10 +40,11 @@ TGeometriaEtiqueta TGeometriaEtiqueta::DoRegistro(const TDataSet &dados)
 
 std::optional<TGeometriaEtiqueta> TGeometriaEtiqueta::Le(int id)
 {
-    const std::unique_ptr<TQuery> q = AbreConsultaSQL(QStringLiteral("select confgetiqimpr,confgetiqpag,confgetiqfonte,confgetiqms,"
-                            "confgetiqme,confgetiqew,confgetiqeh,confgetiqems,confgetiqeme,"
-                            "confgetiqeql,confgetiqecar,confgetiqle,confgetiqce from confgetiq "
-                            "where confgetiqid=:0"),
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select confgetiqimpr,confgetiqpag,confgetiqfonte,confgetiqms,"
+                       "confgetiqme,confgetiqew,confgetiqeh,confgetiqems,confgetiqeme,"
+                       "confgetiqeql,confgetiqecar,confgetiqle,confgetiqce from confgetiq "
+                       "where confgetiqid=:0"),
         Variant(id));
     if (q->IsEmpty())
         return std::nullopt;
@@ -65,8 +66,7 @@ void TFolhaEtiquetas::Imprime(const QStringList &linhas)
         folhaCheia_ = false;
     }
     const TGeometriaEtiqueta &g = geometria_;
-    const double x =
-        atual_.Coluna * g.Largura + g.MargemEsquerda + g.MargemEsquerdaEtiqueta;
+    const double x = atual_.Coluna * g.Largura + g.MargemEsquerda + g.MargemEsquerdaEtiqueta;
     double y = atual_.Linha * g.Altura + g.MargemSuperior + g.MargemSuperiorEtiqueta;
     for (const QString &linha : linhas) {
         ImprimeTextoRelatorio(canvas_, AlinhaTexto(linha, qMax(0, g.Caracteres), u'e', true),

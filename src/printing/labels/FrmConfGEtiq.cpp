@@ -10,7 +10,6 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/printing/DMImpressao.h"
-#include "printing/labels/FolhaEtiquetas.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
+#include "printing/labels/FolhaEtiquetas.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -115,15 +115,15 @@ protected:
     {
         t.tbNovo->Click();
         ASSERT_EQ(t.QueryFa->State(), dsInsert);
-        for (const auto &[edit, texto] : QList<QPair<TDBEdit *, const char *>>{
-                 {t.DBEditProtocolo, "2024"},
-                 {t.DBEditCliCod, "20"},
-                 {t.DBEditCFCod, "40"},
-                 {t.DBEditNFNum, "123"},
-                 {t.DBEditSerie, "1"},
-                 {t.DBEditReclamante, "JOAO"},
-                 {t.DBEditCanal, "TELEFONE"},
-                 {t.DBEditDepeCod, "1"}})
+        for (const auto &[edit, texto] :
+             QList<QPair<TDBEdit *, const char *>>{{t.DBEditProtocolo, "2024"},
+                                                   {t.DBEditCliCod, "20"},
+                                                   {t.DBEditCFCod, "40"},
+                                                   {t.DBEditNFNum, "123"},
+                                                   {t.DBEditSerie, "1"},
+                                                   {t.DBEditReclamante, "JOAO"},
+                                                   {t.DBEditCanal, "TELEFONE"},
+                                                   {t.DBEditDepeCod, "1"}})
             edit->SetText(QString::fromLatin1(texto));
     }
 
@@ -220,8 +220,7 @@ TEST_F(FichaAtendimentoTest, DezVerificacoesEmOrdem)
         {"Informe o consumidor final.", limpa(&TFormFichaAtendimento::DBEditCFCod)},
         {"Informe a nota.", limpa(&TFormFichaAtendimento::DBEditNFNum)},
         {"Informe a serie da nota.", limpa(&TFormFichaAtendimento::DBEditSerie)},
-        {"Informe qual o departamento responsável.",
-         limpa(&TFormFichaAtendimento::DBEditDepeCod)},
+        {"Informe qual o departamento responsável.", limpa(&TFormFichaAtendimento::DBEditDepeCod)},
         {"Informe data do encaminhamento.",
          [](TFormFichaAtendimento &t) { t.DtEncaminhamento->SetDateTime(DataNula()); }},
         {"Informe o reclamante.",
@@ -340,9 +339,9 @@ TEST_F(FichaAtendimentoTest, RelatorioDaFicha)
           "123 Serie: 1", "1 - QUALIDADE", "Status: Aberta", "TAMPA SOLTA", "TROCAR", "VENCIDO",
           "10,50", "20,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado;
-    const QString total = FormatFloat(
-        QStringLiteral("#,##0.00"),
-        RetornaValorSQL(QStringLiteral("select sum(faiprovl) from fai")).AsFloat());
+    const QString total =
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    RetornaValorSQL(QStringLiteral("select sum(faiprovl) from fai")).AsFloat());
     EXPECT_TRUE(texto.contains(QStringLiteral("Vl. Total ") + total)) << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ficha-atendimento"));
 

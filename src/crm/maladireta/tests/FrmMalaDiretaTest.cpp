@@ -18,11 +18,11 @@
 #include "platform/print/TReportCanvas.h"
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/CheckBox.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/RadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
@@ -345,8 +345,8 @@ TEST_F(FolhaEtiquetasTest, Paginas)
         int linhas, colunas, etiquetas, paginas;
         TPosicaoEtiqueta proxima;
     };
-    for (const Caso &c : {Caso{10, 3, 31, 2, {0, 1}}, Caso{10, 3, 30, 1, {0, 0}},
-                          Caso{1, 1, 3, 3, {0, 0}}}) {
+    for (const Caso &c :
+         {Caso{10, 3, 31, 2, {0, 1}}, Caso{10, 3, 30, 1, {0, 0}}, Caso{1, 1, 3, 3, {0, 0}}}) {
         SCOPED_TRACE(c.etiquetas);
         TReportCanvas canvas = Canvas();
         TFolhaEtiquetas folha(canvas, Geometria(c.linhas, c.colunas));
@@ -479,7 +479,8 @@ TEST_F(FrmMalaDiretaTest, SelecionaEImprimeEtiquetas)
     EXPECT_TRUE(PdfProbe::Text(pdf).contains(QStringLiteral("TRINTA E UM")));
     const QString diferenca = PdfProbe::CompareWithGolden(
         pdf, 1,
-        CaminhoNoCheckout(QStringLiteral("src/crm/maladireta/tests/dados/mala-direta-etiquetas.png")));
+        CaminhoNoCheckout(
+            QStringLiteral("src/crm/maladireta/tests/dados/mala-direta-etiquetas.png")));
     EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("mala-direta-etiquetas"));
     GuardaImagemTela(t, QStringLiteral("mala-direta"));
