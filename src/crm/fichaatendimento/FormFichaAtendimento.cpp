@@ -65,7 +65,7 @@ const char *const ListagemClientes =
 
 const QString Finalizada = QStringLiteral("FA");
 
-TDateTimePicker *Data(QWidget *pai, const char *nome)
+TDateTimePicker *DataFicha(QWidget *pai, const char *nome)
 {
     auto *data = new TDateTimePicker(pai);
     data->SetName(QString::fromLatin1(nome));
@@ -253,7 +253,7 @@ void TFormFichaAtendimento::MontaCadastro()
     DBEditProtocolo->setMaximumWidth(200);
     grade->addWidget(DBEditProtocolo, linha, 1);
     rotulo(linha, 2, "Dt. Lançamento");
-    DtLanc = Data(pai, "DtLanc");
+    DtLanc = DataFicha(pai, "DtLanc");
     DtLanc->SetEnabled(false);
     grade->addWidget(DtLanc, linha++, 3);
     codigo("Cliente", "DBEditCliCod", "facliparcod", "bbCli", "bbNovoCli", "EditCliDes",
@@ -279,7 +279,7 @@ void TFormFichaAtendimento::MontaCadastro()
     codigo("Departamento", "DBEditDepeCod", "fadepecod", "bbDepe", nullptr, "EditDepeDes",
            DBEditDepeCod, bbDepe, nullptr, EditDepeDes);
     rotulo(linha, 0, "Dt. Encaminhamento");
-    DtEncaminhamento = Data(pai, "DtEncaminhamento");
+    DtEncaminhamento = DataFicha(pai, "DtEncaminhamento");
     grade->addWidget(DtEncaminhamento, linha++, 1);
     DBCheckFinalizado = new TDBCheckBox(pai);
     DBCheckFinalizado->SetName(QStringLiteral("DBCheckFinalizado"));
@@ -291,7 +291,7 @@ void TFormFichaAtendimento::MontaCadastro()
     DBCheckFinalizado->OnClick = {this, &TFormFichaAtendimento::DBCheckFinalizadoClick};
     grade->addWidget(DBCheckFinalizado, linha, 0);
     rotulo(linha, 2, "Dt. Fechamento");
-    DtFech = Data(pai, "DtFech");
+    DtFech = DataFicha(pai, "DtFech");
     grade->addWidget(DtFech, linha++, 3);
     rotulo(linha, 0, "Status");
     DBEditSta = edit("DBEditSta", "fasta");

@@ -30,7 +30,7 @@ const char *const SQLItensRelatorio =
     "as \"Defeito\", faiobs as \"Inf.Adicionais\" from fai join pro on procod = faiprocod where "
     "faifacod = :0 order by faiprocod";
 
-int Ficha(const TParametrosRelatorio &parametros)
+int FichaPedida(const TParametrosRelatorio &parametros)
 {
     parametros.Verifica();
     const std::optional<qint64> codigo = parametros.Inteiro(QStringLiteral("P_FACOD"));
@@ -47,7 +47,7 @@ QString DataCampo(const TField &campo)
 
 TReportDocument TRelatorioFichaAtendimento::Documento(const TParametrosRelatorio &parametros) const
 {
-    const int codigo = Ficha(parametros);
+    const int codigo = FichaPedida(parametros);
     const std::unique_ptr<TQuery> ficha =
         AbreConsultaSQL(QString::fromLatin1(SQLFichaRelatorio), Variant(codigo));
     if (ficha->IsEmpty())
@@ -146,7 +146,7 @@ void TRelatorioFichaAtendimento::Planilha(const TParametrosRelatorio &parametros
                                           const QString &arquivo) const
 {
     const std::unique_ptr<TQuery> itens =
-        AbreConsultaSQL(QString::fromLatin1(SQLItensRelatorio), Variant(Ficha(parametros)));
+        AbreConsultaSQL(QString::fromLatin1(SQLItensRelatorio), Variant(FichaPedida(parametros)));
     GravaPlanilhaExportacao(*itens, arquivo);
 }
 

@@ -19,8 +19,9 @@ const char *const SelecaoClientes =
 
 const char *const ColunasOrdem[] = {"cliparcod", "pardes", "cliducomp", "mundes", "munufsigla"};
 
-// The state as letters only, upper case (the edit lets nothing else through).
-QString SoLetras(const QString &texto)
+} // namespace
+
+QString LetrasUF(const QString &texto)
 {
     QString letras;
     for (const QChar c : texto.toUpper())
@@ -28,8 +29,6 @@ QString SoLetras(const QString &texto)
             letras += c;
     return letras;
 }
-
-} // namespace
 
 QStringList TConsultaMalaDireta::ChavesOrdem()
 {
@@ -79,7 +78,7 @@ void TConsultaMalaDireta::MontaSQL(const TFiltrosMalaDireta &f, TSQLParametrizad
     QString mun = QStringLiteral("join mun on ");
     if (tem(f.Municipio))
         mun += QStringLiteral("muncod = ") + codigo(f.Municipio, "mun") + QStringLiteral(" and ");
-    const QString uf = SoLetras(f.UF);
+    const QString uf = LetrasUF(f.UF);
     if (!uf.isEmpty())
         mun += QStringLiteral("munufsigla = ") + sql.Parametro(QStringLiteral("uf"), uf) +
                QStringLiteral(" and ");

@@ -29,6 +29,9 @@ struct TFiltrosMalaDireta
     bool Decrescente = false;
 };
 
+// A typed state as letters only, upper case.
+QString LetrasUF(const QString &texto);
+
 // The direct-mail selection: the clients with their address, representative, sales area, the
 // last performed visit's note and the newest valid order's value. Every typed value travels as
 // a bound parameter, the order column comes from a fixed list. A code that is not a whole

@@ -45,12 +45,9 @@ constexpr int AjudaMalaDireta = 0;
 const QString LayoutInvalido = QStringLiteral("Informe um layout de etiqueta válido.");
 
 // The state typed for the municipality look-up: letters only, so it can stand in the statement.
-QString CondicaoUF(const QString &uf)
+QString CondicaoUFMalaDireta(const QString &uf)
 {
-    QString letras;
-    for (const QChar c : uf.toUpper())
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            letras += c;
+    const QString letras = LetrasUF(uf);
     return letras.isEmpty() ? QString() : QStringLiteral(" and munufsigla='%1'").arg(letras);
 }
 
@@ -436,10 +433,11 @@ void TFrmMalaDireta::RetornaSQL(QObject *sender, int tipo, QString &sql) const
                 "select parcod,pardes from rca join par on rcaparcod=parcod and parsit='A' where "
                 "pardes like :0 order by pardes");
     else if (sender == EditFMunCod || sender == bbFMun)
-        sql = tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0")
-                        : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
-                                         "like :0") +
-                              CondicaoUF(EditFUF->Text()) + QStringLiteral(" order by mundes;");
+        sql = tipo == 1
+                  ? QStringLiteral("select mundes from mun where muncod=:0")
+                  : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
+                                   "like :0") +
+                        CondicaoUFMalaDireta(EditFUF->Text()) + QStringLiteral(" order by mundes;");
     else if (sender == EditFRACod || sender == bbFRA)
         escolhe("select rades from ra where racod=:0",
                 "select racod,rades from ra where rades like :0 order by rades");
