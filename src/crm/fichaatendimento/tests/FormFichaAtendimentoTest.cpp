@@ -7,6 +7,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/RelatorioPrograma.h"
 #include "crm/RegistroTelasCRM.h"
@@ -36,6 +37,7 @@
 #include "testsupport/TestInput.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -315,6 +317,37 @@ TEST_F(FichaAtendimentoTest, ExcluirLevaOsItensEAtualizarRelê)
     EXPECT_EQ(Conta("select count(*) from fa"), 0);
     EXPECT_EQ(Conta("select count(*) from fai"), 0);
     EXPECT_TRUE(t.QueryFai->IsEmpty());
+}
+
+// "&Buscar" finds sheets of every company by protocol; the chosen one is shown with its items.
+TEST_F(FichaAtendimentoTest, BuscarMostraAFichaEscolhida)
+{
+    TFormFichaAtendimento &t = Abre();
+    NovaFicha(t);
+    Item(t, 100, "5");
+    t.tbGravar->Click();
+    const int primeira = t.QueryFa->FieldByName(QStringLiteral("facod")).AsInteger();
+    NovaFicha(t);
+    t.DBEditProtocolo->SetText(QStringLiteral("3030"));
+    Item(t, 101, "8");
+    Item(t, 102, "9");
+    t.tbGravar->Click();
+    ASSERT_NE(t.QueryFa->FieldByName(QStringLiteral("facod")).AsInteger(), primeira);
+    ExecutaSQL(QStringLiteral("update fa set faempparcod = 2 where facod = :0"), Variant(primeira));
+
+    dialogs.AnswerForm(QStringLiteral("TFormL2"), [primeira](TForm &form) {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_EQ(d.Consulta()->RecordCount(), 2);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("facod"), Variant(primeira)));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    t.tbBuscar->Click();
+    EXPECT_EQ(t.QueryFa->FieldByName(QStringLiteral("facod")).AsInteger(), primeira);
+    EXPECT_EQ(t.DBEditProtocolo->Text(), QStringLiteral("2024"));
+    EXPECT_EQ(Itens(t), QStringLiteral("100:5"));
+    EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
 }
 
 // "ov_ficha_atendimento" as PDF: the sheet's fields, its items and the total equal to the rows.
