@@ -8,6 +8,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "core/listings/FormListagem.h"
 #include "core/printing/DMImpressao.h"
 #include "core/printing/RelatorioPrograma.h"
 #include "crm/RegistroTelasCRM.h"
@@ -348,6 +349,34 @@ TEST_F(FichaAtendimentoTest, BuscarMostraAFichaEscolhida)
     EXPECT_EQ(t.DBEditProtocolo->Text(), QStringLiteral("2024"));
     EXPECT_EQ(Itens(t), QStringLiteral("100:5"));
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
+}
+
+// The product listing holds the session company's products for sale, the company taken from the
+// session, never from the statement's text.
+TEST_F(FichaAtendimentoTest, ListagemDeProdutosDaEmpresa)
+{
+    ExecutaSQL(QStringLiteral("update est set estdispven = case when estprocod = 101 then 'N' "
+                              "else 'S' end where estempparcod = 1"));
+    TFormFichaAtendimento &t = Abre();
+    NovaFicha(t);
+    ClickTab(t.PageControl1, t.TabSheetItens);
+    QStringList produtos;
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [&produtos](TForm &form) {
+        TQuery *q = dynamic_cast<TFormListagem &>(form).Consulta();
+        for (q->First(); !q->Eof(); q->Next())
+            produtos << q->Fields(0).AsString();
+        return mrCancel;
+    });
+    t.bbPro->Click();
+    produtos.sort();
+    const QString esperado =
+        RetornaValorSQL(QStringLiteral("select string_agg(estprocod::text, ' ' order by "
+                                       "estprocod::text) from est where estempparcod = 1 and "
+                                       "estdispven = 'S'"))
+            .AsString();
+    EXPECT_EQ(produtos.join(u' '), esperado);
+    EXPECT_FALSE(produtos.contains(QStringLiteral("101")));
+    EXPECT_FALSE(produtos.isEmpty());
 }
 
 // "ov_ficha_atendimento" as PDF: the sheet's fields, its items and the total equal to the rows.
