@@ -452,8 +452,9 @@ void TFormFichaAtendimento::AtualizaEstado()
         return;
     Cadastro()->AtualizaToolbar();
     const bool editando = QueryFa->EmEdicao();
-    for (TToolButton *b : {tbNovo, tbAtualizar, tbBuscar})
+    for (TToolButton *b : {tbNovo, tbBuscar})
         b->SetEnabled(b->Enabled() && !editando);
+    tbAtualizar->SetEnabled(!editando);
     tbGravar->SetEnabled(editando);
     tbImprimir->SetEnabled(!editando && QueryFa->Active() && !QueryFa->IsEmpty());
     for (TDBEdit *e : {DBEditCliCod, DBEditCFCod, DBEditDepeCod}) {

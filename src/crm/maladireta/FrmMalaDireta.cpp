@@ -167,10 +167,17 @@ void TFrmMalaDireta::MontaTela()
     Edit1->OnExit = [](QObject *s) { RestauraCorControle(s); };
     ComboMes = l.Combo(5, 2, "ComboMes", "Mês", TConsultaMalaDireta::Meses());
     ComboMes->SetItemIndex(0);
-    Dti = l.Data(6, 0, "Dti", "Período considerando Última Compra do Cliente");
-    Dtf = l.Data(6, 2, "Dtf", "até");
-    CheckQdata = l.Check(6, 4, "CheckQdata", "Qualquer Data");
+    auto *periodo =
+        new TGroupBox(QStringLiteral("Período considerando Última Compra do Cliente"), filtros);
+    periodo->SetName(QStringLiteral("GroupBoxPeriodo"));
+    auto *gp = new QGridLayout(periodo);
+    TLayoutFiltros lp(periodo, gp);
+    Dti = lp.Data(0, 0, "Dti", "De");
+    Dtf = lp.Data(0, 2, "Dtf", "até");
+    CheckQdata = lp.Check(0, 4, "CheckQdata", "Qualquer Data");
     CheckQdata->SetChecked(true);
+    gp->setColumnStretch(6, 1);
+    grade->addWidget(periodo, 6, 0, 1, 8);
     ComboOrdem = l.Combo(7, 0, "ComboOrdem", "Ordenar por", TConsultaMalaDireta::ChavesOrdem());
     ComboOrdem->SetItemIndex(0);
     ComboCresc =

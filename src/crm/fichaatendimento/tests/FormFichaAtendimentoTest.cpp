@@ -273,6 +273,9 @@ TEST_F(FichaAtendimentoTest, GravarDuasVezesEFinalizar)
 
     t.tbAlterar->Click();
     ASSERT_EQ(t.QueryFa->State(), dsEdit);
+    EXPECT_FALSE(t.tbAtualizar->Enabled());
+    EXPECT_FALSE(t.tbNovo->Enabled());
+    EXPECT_TRUE(t.tbGravar->Enabled());
     EXPECT_TRUE(t.DBCheckFinalizado->isEnabled());
     EXPECT_FALSE(t.DtFech->isEnabled());
     t.DBCheckFinalizado->click();
@@ -307,6 +310,7 @@ TEST_F(FichaAtendimentoTest, ExcluirLevaOsItensEAtualizarRelê)
     t.tbGravar->Click();
     ASSERT_EQ(Conta("select count(*) from fai"), 2);
     ExecutaSQL(QStringLiteral("update fa set fareclamante = 'MARIA'"));
+    ASSERT_TRUE(t.tbAtualizar->Enabled());
     t.tbAtualizar->Click();
     EXPECT_EQ(t.DBEditReclamante->Text(), QStringLiteral("MARIA"));
     EXPECT_EQ(t.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
