@@ -400,6 +400,13 @@ void TFrmMalaDireta::RvSysEtiqPrint(TReportCanvas &canvas)
     const auto texto = [this](const char *campo) {
         return QMala->FieldByName(QString::fromLatin1(campo)).AsString();
     };
+    // The grid follows the list once, at the end.
+    QMala->DisableControls();
+    struct TReativa
+    {
+        TQuery *q;
+        ~TReativa() { q->EnableControls(); }
+    } reativa{QMala};
     QMala->First();
     while (!QMala->Eof()) {
         folha.Imprime({texto("pardes"), texto("parfan"), texto("parrua"), texto("parbai"),
