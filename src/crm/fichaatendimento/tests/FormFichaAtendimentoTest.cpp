@@ -14,6 +14,7 @@
 #include "crm/RegistroTelasCRM.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
+#include "crm/tests/ConsultaTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -49,8 +50,6 @@
 
 namespace {
 
-using F = TFixtureVendas;
-
 constexpr int ConsumidorFinal = 40;
 
 // The sales fixture (client 20, products 100, 101 and 102 of company 1) with a final consumer
@@ -79,10 +78,7 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(F::Empresa);
-        Sessao.CodigoEmpresa = F::Empresa;
-        Sessao.Login = LoginSuporte;
-        Sessao.CodigoUsuario = F::Vendedor;
+        SessaoVendedorFixture();
         LimpaRegistroTelas();
         RegistrarTelasCRM();
         mostra_ = TDMImpressao::MostraRelatorio;

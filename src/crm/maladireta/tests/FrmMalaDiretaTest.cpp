@@ -12,6 +12,7 @@
 #include "crm/RegistroTelasCRM.h"
 #include "crm/maladireta/ConsultaMalaDireta.h"
 #include "crm/maladireta/FrmMalaDireta.h"
+#include "crm/tests/ConsultaTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -49,8 +50,6 @@
 #include <stdexcept>
 
 namespace {
-
-using F = TFixtureVendas;
 
 // Clients: 20 (the sales fixture, São Paulo; delivery in Rio; born 05/03; seller 10; area 1,
 // group 1, line of business 1; orders: a valid one of 100, then a newer valid one of 250, then a
@@ -108,47 +107,20 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        DefineEmpresaSessao(F::Empresa);
-        Sessao.CodigoEmpresa = F::Empresa;
-        Sessao.Login = LoginSuporte;
-        Sessao.CodigoUsuario = F::Vendedor;
+        SessaoVendedorFixture();
         f = TFiltrosMalaDireta();
     }
 
-    static std::unique_ptr<TQuery> Abre(const TSQLParametrizado &sql)
-    {
-        auto q = std::make_unique<TQuery>(&dbvux());
-        q->SQL().SetText(sql.Texto());
-        sql.AtribuiParametros(*q);
-        q->Open();
-        return q;
-    }
-
-    static QString Coluna(TQuery &q, const char *coluna)
-    {
-        QStringList valores;
-        for (q.First(); !q.Eof(); q.Next())
-            valores << q.FieldByName(QString::fromLatin1(coluna)).AsString();
-        q.First();
-        return valores.join(QLatin1Char(' '));
-    }
+    static QString Coluna(TQuery &q, const char *coluna) { return ColunaSelecao(q, coluna); }
 
     QString Selecionados()
     {
         TSQLParametrizado sql;
         TConsultaMalaDireta::MontaSQL(f, sql);
-        return Coluna(*Abre(sql), "cliparcod");
+        return Coluna(*AbreSelecao(sql), "cliparcod");
     }
 
-    // The first column of a hand-written statement, in its order.
-    static QString Esperado(const char *sql)
-    {
-        auto q = AbreConsultaSQL(QString::fromUtf8(sql));
-        QStringList valores;
-        for (q->First(); !q->Eof(); q->Next())
-            valores << q->Fields(0).AsString();
-        return valores.join(QLatin1Char(' '));
-    }
+    static QString Esperado(const char *sql) { return PrimeiraColunaSQL(sql); }
 
     TFiltrosMalaDireta f;
 };
@@ -244,7 +216,7 @@ TEST_F(MalaDiretaTest, ColunasDoCliente)
     f.EnderecoEntrega = true;
     TSQLParametrizado sql;
     TConsultaMalaDireta::MontaSQL(f, sql);
-    auto q = Abre(sql);
+    auto q = AbreSelecao(sql);
     ASSERT_EQ(q->RecordCount(), 1);
     const auto valor = [&q](const char *campo) {
         return q->FieldByName(QString::fromLatin1(campo)).AsString();
