@@ -18,19 +18,16 @@
 // once; ORVALEK_BENCH_CLIENTES (default 20,000) and ORVALEK_BENCH_NOTAS (default 5,000) size it.
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
 
-#include "../common/ComandoNuaBench.h"
-#include "../common/InstrucaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
 #include "../fiscal/ComandosGravados.h"
-#include "ListagemContraPiso.h"
+#include "AnoVisitasBench.h"
 #include "crm/prospects/FormAdmProspect.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ConsultaVisitas.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
-#include "platform/db/SqlParams.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
@@ -45,64 +42,30 @@
 
 namespace {
 
-void Executa(PGconn *conn, const QByteArray &sql)
-{
-    PQclear(ExecutaComandoNua(conn, sql, {}));
-}
+using namespace BenchCRM;
 
-// The distributor's year with its 20,000 clients (ORVALEK_BENCH_CLIENTES changes them) and a
-// lighter year of invoices than the report benchmarks' (ORVALEK_BENCH_NOTAS, default 5,000: the
-// visits' lists read the invoices only through each client's sum), made once per program in
-// $ORVALEK_BENCH_DB (default "orvalek_bench_visitas"), then the year of visits; the program's
-// connection opened on it for company 1 and user 10, a bare libpq connection beside it.
+// The year of this program's database.
 TAnoBench &AnoComVisitas()
 {
-    static TAnoBench ano = [] {
-        TTamanhoAnoDistribuidor tamanho;
-        tamanho.Clientes = qEnvironmentVariableIntValue("ORVALEK_BENCH_CLIENTES");
-        if (tamanho.Clientes <= 0)
-            tamanho.Clientes = 20000;
-        tamanho.Notas = qEnvironmentVariableIntValue("ORVALEK_BENCH_NOTAS");
-        if (tamanho.Notas <= 0)
-            tamanho.Notas = 5000;
-        tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
-        tamanho.NotasCompra = std::max(100, tamanho.Notas / 10);
-        const QByteArray banco = NomeBancoBench("orvalek_bench_visitas");
-        TAnoBench a;
-        a.Conn = CriaBancoAnoDistribuidor(banco, tamanho);
-        Executa(a.Conn,
-                "insert into visitas (visitas_cliparcod, visitas_dlan, visitas_data_agendamento, "
-                "visitas_data_realizacao, visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
-                "visitas_tipo, visitas_atend, visitas_nat, visitas_obs, visitas_funparcod) "
-                "select c.cliparcod, x.d - interval '7 days', x.d, x.d + interval '2 hours', "
-                "c.clircaparcod, c.clircaparcod, (array['N','R','P'])[1 + (c.cliparcod + m) % 3], "
-                "'A', case when m % 2 = 0 then 'I' else 'E' end, 'VISITA DO MES ' || m, "
-                "c.clircaparcod from cli c cross join generate_series(1, 12) m cross join lateral "
-                "(select current_date - 365 + m * 30 + c.cliparcod % 25 + time '09:00' as d) x "
-                "where c.cliparcod >= 40001");
-        Executa(a.Conn,
-                "insert into visitas (visitas_cliparcod, visitas_data_agendamento, "
-                "visitas_cod_vendedor, visitas_tipo, visitas_nat, visitas_funparcod) select "
-                "cliparcod, current_date + 1 + cliparcod % 30 + time '10:00', clircaparcod, 'N', "
-                "'I', clircaparcod from cli where cliparcod >= 40001 and cliparcod % 2 = 0");
+    return BenchCRM::AnoComVisitas("orvalek_bench_visitas", [](PGconn *conn) {
         // Every client in sales area 1, so the prospect rule is tested on all of them.
-        Executa(a.Conn, "insert into area_venda (av_codigo, av_descricao) values (1, "
-                        "'PROSPECCAO') on conflict do nothing");
-        Executa(a.Conn, "update cli set cli_av_codigo = 1");
+        Executa(conn, "insert into area_venda (av_codigo, av_descricao) values (1, "
+                      "'PROSPECCAO') on conflict do nothing");
+        Executa(conn, "update cli set cli_av_codigo = 1");
         // 2,000 prospects: copies of generated clients under new codes, without any business.
-        Executa(a.Conn, "create temp table p_par as select * from par where parcod in (select "
-                        "cliparcod from cli where cliparcod >= 40001 order by cliparcod limit "
-                        "2000)");
-        Executa(a.Conn, "create temp table p_cli as select * from cli where cliparcod in "
-                        "(select parcod from p_par)");
-        Executa(a.Conn, "update p_par set parcod = parcod + 500000, parcnpjcpf = ''");
-        Executa(a.Conn, "insert into ra (racod, rades) values (1, 'AGROPECUARIA') on conflict "
-                        "do nothing");
-        Executa(a.Conn, "update p_cli set cliparcod = cliparcod + 500000, cli_id_ult_visita = "
-                        "null, cliracod = 1");
+        Executa(conn, "create temp table p_par as select * from par where parcod in (select "
+                      "cliparcod from cli where cliparcod >= 40001 order by cliparcod limit "
+                      "2000)");
+        Executa(conn, "create temp table p_cli as select * from cli where cliparcod in "
+                      "(select parcod from p_par)");
+        Executa(conn, "update p_par set parcod = parcod + 500000, parcnpjcpf = ''");
+        Executa(conn, "insert into ra (racod, rades) values (1, 'AGROPECUARIA') on conflict "
+                      "do nothing");
+        Executa(conn, "update p_cli set cliparcod = cliparcod + 500000, cli_id_ult_visita = "
+                      "null, cliracod = 1");
         // Every column but the generated ones.
         for (const char *t : {"par", "cli"})
-            Executa(a.Conn,
+            Executa(conn,
                     QByteArray("do $$ declare c text; begin select string_agg(quote_ident("
                                "column_name), ',' order by ordinal_position) into c from "
                                "information_schema.columns where table_schema = 'public' and "
@@ -111,21 +74,7 @@ TAnoBench &AnoComVisitas()
                         "' and is_generated = 'NEVER'; execute format('insert into %1$s (%2$s) "
                         "select %2$s from p_%1$s', '" +
                         t + "', c); end $$");
-        Executa(a.Conn, "analyze");
-        AbreConexaoBench(banco);
-        Sessao.CodigoUsuario = 10;
-        return a;
-    }();
-    return ano;
-}
-
-size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
-{
-    PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
-    linhas = PQntuples(r);
-    const size_t lidas = LeTodasCelulas(r);
-    PQclear(r);
-    return lidas;
+    });
 }
 
 void BM_SelecionarVisitas(benchmark::State &state)
