@@ -1,4 +1,5 @@
 #include "crm/prospects/ConsultaProspects.h"
+#include "crm/maladireta/ConsultaMalaDireta.h"
 #include "crm/visitas/ChavesOrdem.h"
 
 #include "core/data/Conexao.h"
@@ -76,10 +77,7 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
     sql.Add(QStringLiteral(" join mun on "));
     FiltroCodigoConsulta(sql, f.Municipio, "muncod = %1 and ", "mun");
     // Only the letters of the state reach the statement, bound.
-    QString uf;
-    for (QChar c : f.UF)
-        if (c.isLetter())
-            uf += c.toUpper();
+    const QString uf = LetrasUF(f.UF);
     if (!uf.isEmpty())
         sql.Add(
             QStringLiteral("munufsigla = %1 and ").arg(sql.Parametro(QStringLiteral("uf"), uf)));

@@ -1,4 +1,5 @@
 #include "crm/visitas/FormVisitasBase.h"
+#include "crm/maladireta/ConsultaMalaDireta.h"
 #include "crm/visitas/FiltrosVisitas.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 
@@ -59,10 +60,7 @@ namespace FiltrosVisitas {
 // The state typed for the municipality look-up: letters only, so it can stand in the statement.
 QString CondicaoUF(const QString &uf)
 {
-    QString letras;
-    for (const QChar c : uf.toUpper())
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            letras += c;
+    const QString letras = LetrasUF(uf);
     return letras.isEmpty() ? QString() : QStringLiteral(" and munufsigla='%1'").arg(letras);
 }
 
