@@ -13,8 +13,8 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
-#include "reports/FormRelCliente.h"
 #include "reports/FormGerencial.h"
+#include "reports/FormRelCliente.h"
 #include "reports/FormRelComissao.h"
 #include "reports/RelatoriosComissao.h"
 #include "shell/Login.h"
@@ -367,8 +367,8 @@ TEST_F(FormRelComissaoTest, GerencialComoATela)
         QList<QStringList> esperado;
         if (detalhado) {
             TQuery &q = *tela->QueryComissao;
-            ASSERT_TRUE(q.Locate(QStringLiteral("fat_rca_cod"), Variant(QString::fromLatin1(
-                                                                    c.Vendedor).toInt())));
+            ASSERT_TRUE(q.Locate(QStringLiteral("fat_rca_cod"),
+                                 Variant(QString::fromLatin1(c.Vendedor).toInt())));
             esperado = ComoImpresso(*tela->QueryComissaoDoc, *doc);
         } else {
             esperado = ComoImpresso(*tela->QueryComissao, *resumo);
