@@ -19,11 +19,8 @@
 //     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run
 //     build/bench/reports/reports_cotacao_estoque_bench
 
-#include "../common/CelulasQuery.h"
-#include "../common/PipelineNua.h"
 #include "ListagemContraPiso.h"
-#include "core/data/FiltrosConsulta.h"
-#include "platform/db/TQuery.h"
+#include "SelecaoContraPiso.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
@@ -84,45 +81,16 @@ PGconn *ConexaoNuaAno()
     return conn;
 }
 
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-TInstrucaoNua Nua(const QString &texto, const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(texto);
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << valor.AsString().toUtf8();
-    return nua;
-}
-
-// The screen's selection and its statements bare, alternated round by round; `selecao` clicks
-// and gives the grid's query.
+// The screen's selection against its statements bare, on the year's bare connection.
 template <class Selecao>
 void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas, Selecao &&selecao)
 {
-    PGconn *conn = ConexaoNuaAno();
-    int linhas = 0;
-    std::vector<int> linhasNua;
-    TRodadasAlternadas rodadas("tela", "libpq");
-    for (auto _ : state)
-        rodadas.Rodada(
-            state,
-            [&] {
-                TQuery *q = selecao();
-                linhas = q->RecordCount();
-                benchmark::DoNotOptimize(LeTextosGradeQuery(q));
-            },
-            [&] {
-                size_t celulas = 0;
-                linhasNua = ConsultasEmPipelineNua(conn, nuas, celulas);
-                benchmark::DoNotOptimize(celulas);
-            });
-    rodadas.Registra(state);
-    state.counters["linhas"] = linhas;
-    state.counters["linhas_libpq"] = linhasNua.empty() ? 0 : linhasNua.front();
-    if (linhas == 0 || linhasNua.empty() || linhasNua.front() != linhas)
-        state.SkipWithError("a tela e a instrução não listam as mesmas linhas");
+    MedeSelecaoContraPiso(state, ConexaoNuaAno(), nuas, selecao);
+}
+
+TInstrucaoNua Nua(const QString &texto, const TSQLParametrizado &sql)
+{
+    return InstrucaoSelecaoNua(texto, sql);
 }
 
 void BM_CotacaoPrecoSelecionar(benchmark::State &state)

@@ -101,7 +101,7 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
                                    const TParametrosRelatorio &pedido, PGconn *conn)
 {
     const TSqlNua nua = SqlNua(listagem, pedido);
-    int paginas = 0;
+    int paginas = 0, linhas = 0;
     qsizetype bytes = 0;
     TRodadasAlternadas rodadas("relatorio", "piso");
     for (auto _ : state) {
@@ -115,12 +115,14 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
             },
             [&] {
                 PGresult *r = ExecutaComandoNua(conn, nua.Sql, nua.Valores);
+                linhas = PQntuples(r);
                 benchmark::DoNotOptimize(LeTodasCelulas(r));
                 PQclear(r);
                 RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
             });
     }
     rodadas.Registra(state);
+    state.counters["linhas"] = linhas;
     state.counters["paginas"] = paginas;
     state.counters["kb_pdf"] = double(bytes) / 1024;
 }
