@@ -67,6 +67,8 @@ PGconn *ConexaoNuaMes()
                      "'DC', 'G')",
                      // the product tree the average price joins: 10 sections, 20 categories,
                      // 50 subcategories
+                     "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do "
+                     "nothing",
                      "insert into secp (secpcod, secpdes, secpdeppcod) select g, 'SECAO ' || g, "
                      "1 from generate_series(1, 10) g on conflict do nothing",
                      "insert into cat (catcod, catdes, catsecpcod) select g, 'CATEGORIA ' || g, "
