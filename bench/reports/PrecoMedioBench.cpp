@@ -51,61 +51,53 @@ QDate InicioMes()
 PGconn *ConexaoNuaMes()
 {
     static PGconn *conn = [] {
-        TAnoBench &a = AnoBench();
-        PGresult *feito = ExecutaComandoNua(a.Conn, "select 1 from opnf where opnfcod = 9702", {});
-        const bool tem = PQntuples(feito) == 1;
-        PQclear(feito);
         const QByteArray de = InicioMes().toString(Qt::ISODate).toUtf8();
         const QByteArray mes = "nfempparcod = 1 and nfserie = '1' and nfdtemi >= '" + de + "'";
-        if (!tem)
-            for (const QByteArray &sql : std::initializer_list<QByteArray>{
-                     "begin",
-                     "insert into topnf (topnfcod, topnfdes) values ('BO', 'BONIFICACAO'), "
-                     "('DC', 'DEVOLUCAO') on conflict do nothing",
-                     "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values "
-                     "(9701, 'BONIFICACAO', 'S', 'BO', 'G'), (9702, 'DEVOLUCAO CLIENTE', 'E', "
-                     "'DC', 'G')",
-                     // the product tree the average price joins: 10 sections, 20 categories,
-                     // 50 subcategories
-                     "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do "
-                     "nothing",
-                     "insert into secp (secpcod, secpdes, secpdeppcod) select g, 'SECAO ' || g, "
-                     "1 from generate_series(1, 10) g on conflict do nothing",
-                     "insert into cat (catcod, catdes, catsecpcod) select g, 'CATEGORIA ' || g, "
-                     "1 + g % 10 from generate_series(1, 20) g on conflict do nothing",
-                     "insert into scat (scatcod, scatdes, scatcatcod) select g, 'SUBCATEGORIA ' "
-                     "|| g, 1 + g % 20 from generate_series(1, 50) g on conflict do nothing",
-                     "update pro set proscatcod = 1 + procod % 50 where proscatcod is null",
-                     "update nfi set nficustoreal = round(nfivlunit * 0.7, 4) from nf where "
-                     "nfcod = nfinfcod and " +
-                         mes,
-                     "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvcliparcod, "
-                     "pvrcaparcod, pvcadhorario) select nfempparcod, nfcod, case when nfcod % 5 = "
-                     "0 then 'AA' else 'FT' end, nfopnfcod, nfparcod, nfrcaparcod, nfcadhorario "
-                     "from nf where " +
-                         mes,
-                     "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
-                     "pviuvemult, pviqtde, pviqtdeate, pvivlven) select nfempparcod, nfcod, "
-                     "nfiseq, nfiprocod, nfiuvecod, 1, nfiqtde + case when nfiseq % 3 = 0 then 1 "
-                     "else 0 end, nfiqtde, nfivlunit from nf join nfi on nfinfcod = nfcod where " +
-                         mes,
-                     "insert into nf (nfcod, nfempparcod, nfparcod, nfrcaparcod, nfnum, nfserie, "
-                     "nfopnfcod, nfsta, nftipoemissao, nfmodelo, nfdtemi, nfcadhorario, nfvl, "
-                     "nftccod) select 9000000 + nfcod, nfempparcod, nfparcod, nfrcaparcod, nfnum, "
-                     "'9', case when nfcod % 20 = 0 then 9701 else 9702 end, 'FT', 'P', '55', "
-                     "nfdtemi, nfcadhorario, nfvl, nftccod from nf where " +
-                         mes + " and (nfcod % 20 = 0 or nfcod % 50 = 1)",
-                     "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, "
-                     "nfiuvemult, nfivlunit, nfivl, nficustoreal) select 9000000 + nfinfcod, "
-                     "nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfivlunit, nfivl, "
-                     "nficustoreal from nfi join nf on nfcod = nfinfcod where " +
-                         mes + " and (nfcod % 20 = 0 or nfcod % 50 = 1)",
-                     "commit", "analyze"})
-                PQclear(ExecutaComandoNua(a.Conn, sql, {}));
-        PGconn *c = ConectaNua("dbname=" + NomeBancoBench("orvalek_bench_ano"));
-        if (PQstatus(c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c));
-        return c;
+        AcrescentaAoAno(
+            "select 1 from opnf where opnfcod = 9702",
+            {"begin",
+             "insert into topnf (topnfcod, topnfdes) values ('BO', 'BONIFICACAO'), "
+             "('DC', 'DEVOLUCAO') on conflict do nothing",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) values "
+             "(9701, 'BONIFICACAO', 'S', 'BO', 'G'), (9702, 'DEVOLUCAO CLIENTE', 'E', "
+             "'DC', 'G')",
+             // the product tree the average price joins: 10 sections, 20 categories,
+             // 50 subcategories
+             "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do "
+             "nothing",
+             "insert into secp (secpcod, secpdes, secpdeppcod) select g, 'SECAO ' || g, "
+             "1 from generate_series(1, 10) g on conflict do nothing",
+             "insert into cat (catcod, catdes, catsecpcod) select g, 'CATEGORIA ' || g, "
+             "1 + g % 10 from generate_series(1, 20) g on conflict do nothing",
+             "insert into scat (scatcod, scatdes, scatcatcod) select g, 'SUBCATEGORIA ' "
+             "|| g, 1 + g % 20 from generate_series(1, 50) g on conflict do nothing",
+             "update pro set proscatcod = 1 + procod % 50 where proscatcod is null",
+             "update nfi set nficustoreal = round(nfivlunit * 0.7, 4) from nf where "
+             "nfcod = nfinfcod and " +
+                 mes,
+             "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvcliparcod, "
+             "pvrcaparcod, pvcadhorario) select nfempparcod, nfcod, case when nfcod % 5 = "
+             "0 then 'AA' else 'FT' end, nfopnfcod, nfparcod, nfrcaparcod, nfcadhorario "
+             "from nf where " +
+                 mes,
+             "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+             "pviuvemult, pviqtde, pviqtdeate, pvivlven) select nfempparcod, nfcod, "
+             "nfiseq, nfiprocod, nfiuvecod, 1, nfiqtde + case when nfiseq % 3 = 0 then 1 "
+             "else 0 end, nfiqtde, nfivlunit from nf join nfi on nfinfcod = nfcod where " +
+                 mes,
+             "insert into nf (nfcod, nfempparcod, nfparcod, nfrcaparcod, nfnum, nfserie, "
+             "nfopnfcod, nfsta, nftipoemissao, nfmodelo, nfdtemi, nfcadhorario, nfvl, "
+             "nftccod) select 9000000 + nfcod, nfempparcod, nfparcod, nfrcaparcod, nfnum, "
+             "'9', case when nfcod % 20 = 0 then 9701 else 9702 end, 'FT', 'P', '55', "
+             "nfdtemi, nfcadhorario, nfvl, nftccod from nf where " +
+                 mes + " and (nfcod % 20 = 0 or nfcod % 50 = 1)",
+             "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, "
+             "nfiuvemult, nfivlunit, nfivl, nficustoreal) select 9000000 + nfinfcod, "
+             "nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfivlunit, nfivl, "
+             "nficustoreal from nfi join nf on nfcod = nfinfcod where " +
+                 mes + " and (nfcod % 20 = 0 or nfcod % 50 = 1)",
+             "commit", "analyze"});
+        return ConectaNuaAno();
     }();
     return conn;
 }
@@ -199,27 +191,16 @@ QList<QList<QByteArray>> ParciaisPorDia(PGconn *conn, const QList<QByteArray> &v
         consultas.push_back({QByteArray(sql), valores});
     EnviaEmPipelineNua(conn, consultas);
     QMap<QByteArray, QList<QByteArray>> dias;
-    std::string erro;
-    for (size_t i = 0; i < consultas.size(); ++i)
-        while (PGresult *r = PQgetResult(conn)) {
-            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-                for (int l = 0; l < PQntuples(r); ++l) {
-                    QList<QByteArray> &dia = dias[QByteArray(PQgetvalue(r, l, 0))];
-                    if (dia.isEmpty())
-                        dia = QList<QByteArray>(10, kNulo);
-                    for (int c = 1; c < PQnfields(r); ++c)
-                        dia[kColunasParciais[i][c - 1]] =
-                            PQgetisnull(r, l, c) ? kNulo : QByteArray(PQgetvalue(r, l, c));
-                }
-            } else if (erro.empty()) {
-                erro = PQresultErrorMessage(r);
-            }
-            PQclear(r);
+    RecebePipelineNua(conn, consultas.size(), false, [&](size_t i, const PGresult *r) {
+        for (int l = 0; l < PQntuples(r); ++l) {
+            QList<QByteArray> &dia = dias[QByteArray(PQgetvalue(r, l, 0))];
+            if (dia.isEmpty())
+                dia = QList<QByteArray>(10, kNulo);
+            for (int c = 1; c < PQnfields(r); ++c)
+                dia[kColunasParciais[i][c - 1]] =
+                    PQgetisnull(r, l, c) ? kNulo : QByteArray(PQgetvalue(r, l, c));
         }
-    PQclear(PQgetResult(conn)); // the sync
-    PQexitPipelineMode(conn);
-    if (!erro.empty())
-        throw std::runtime_error(erro);
+    });
     QList<QList<QByteArray>> linhas;
     for (auto d = dias.begin(); d != dias.end(); ++d) {
         QList<QByteArray> linha = d.value();
