@@ -4,10 +4,11 @@
 // same statement with the same bound values through bare libpq, every cell read, plus a plain
 // band report of as many pages), sides alternated round by round, medians. The request: every
 // period of the listing over the whole year, company 1 where the listing filters by company
-// ("P_EMP"), every other filter left out (all). One benchmark per report, named after it, with
-// the counters linhas, paginas, relatorio_ms, piso_ms and razao; a report that refuses its
-// request is marked as an error with the refusal. The bare connection has the program's session
-// settings and the company of its session ("orvalek.empresa" 1).
+// ("P_EMP"), every other filter left out (all) but the two a report cannot go without (the
+// price book of the product relation, the year of the price evolution). One benchmark per report,
+// named after it, with the counters linhas, paginas, relatorio_ms, piso_ms and razao; a report that
+// refuses its request is marked as an error with the refusal. The bare connection has the program's
+// session settings and the company of its session ("orvalek.empresa" 1).
 //     ORVALEK_BENCH_NOTAS=20000 scripts/pg-local run
 //     build-bench/bench/reports/reports_relatorios_ano_bench
 // --benchmark_filter=ov_venda picks reports by name; --benchmark_format=csv gives the table's
@@ -40,6 +41,11 @@ TParametrosRelatorio PedidoAno(const QString &nome, const TListagemRelatorio &li
     for (const TFiltroRelatorio &f : listagem.Filtros)
         if (f.Parametro.compare(QLatin1String("P_EMP"), Qt::CaseInsensitive) == 0)
             pecas << f.Parametro + QStringLiteral("=1");
+    // What a report refuses to go without: the price book, the year of the price evolution.
+    if (nome == QLatin1String("ov_relacao_produto"))
+        pecas << QStringLiteral("P_LP=1");
+    if (nome == QLatin1String("ov_evolucao_preco_venda"))
+        pecas << QStringLiteral("P_ANO=") + QString::number(ano.Ate.year());
     return TParametrosRelatorio(nome, pecas);
 }
 
