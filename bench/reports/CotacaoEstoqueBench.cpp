@@ -77,18 +77,13 @@ void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas
     MedeSelecaoContraPiso(state, ConexaoNuaAno(), nuas, selecao);
 }
 
-TInstrucaoNua Nua(const QString &texto, const TSQLParametrizado &sql)
-{
-    return InstrucaoSelecaoNua(texto, sql);
-}
-
 void BM_CotacaoPrecoSelecionar(benchmark::State &state)
 {
     ConexaoNuaAno();
     auto tela = std::make_unique<TFormConsultaPreco>();
     tela->EditLP->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->MontaSQL();
-    MedeSelecao(state, {Nua(sql.Texto(), sql)}, [&] {
+    MedeSelecao(state, {InstrucaoNua(sql)}, [&] {
         if (!tela->Selecionar())
             throw std::runtime_error("cotação recusada");
         return tela->QContacao;
@@ -102,7 +97,7 @@ void BM_RelacaoEstoqueSelecionar(benchmark::State &state)
     auto tela = std::make_unique<TFrmRelEst>();
     tela->EditEmp->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->SQLSelecao();
-    MedeSelecao(state, {Nua(sql.Texto(), sql)}, [&] {
+    MedeSelecao(state, {InstrucaoNua(sql)}, [&] {
         if (!tela->Selecionar())
             throw std::runtime_error("relação recusada");
         return tela->QRelEst;
@@ -120,11 +115,12 @@ void BM_EstoquePrecoSelecionarProduto(benchmark::State &state)
     tela->PageControl1->SetActivePage(tela->TabProduto);
     tela->EditLP->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->SQLProduto();
-    MedeSelecao(state, {Nua(sql.Texto(), sql), Nua(TFrmRelEstPreco::SQLTotais(sql), sql)}, [&] {
-        if (!tela->Selecionar())
-            throw std::runtime_error("relatório recusado");
-        return tela->QRelEstPro;
-    });
+    MedeSelecao(state, {InstrucaoNua(sql), InstrucaoNua(TFrmRelEstPreco::SQLTotais(sql), sql)},
+                [&] {
+                    if (!tela->Selecionar())
+                        throw std::runtime_error("relatório recusado");
+                    return tela->QRelEstPro;
+                });
     std::printf("%s\n", qPrintable(tela->Panel2->Caption()));
 }
 BENCHMARK(BM_EstoquePrecoSelecionarProduto)

@@ -112,13 +112,12 @@ void BM_RelNFIAnoPorProduto(benchmark::State &state)
     tela->Dti->SetDate(AnoBench().De);
     tela->Dtf->SetDate(AnoBench().Ate);
     tela->ComboOrdem->SetItemIndex(0);
-    MedeSelecaoContraPiso(
-        state, conn,
-        {InstrucaoSelecaoNua(tela->MontaSQL(false)), InstrucaoSelecaoNua(tela->MontaSQL(true))},
-        [&] {
-            tela->Selecionar();
-            return tela->QRelEst;
-        });
+    MedeSelecaoContraPiso(state, conn,
+                          {InstrucaoNua(tela->MontaSQL(false)), InstrucaoNua(tela->MontaSQL(true))},
+                          [&] {
+                              tela->Selecionar();
+                              return tela->QRelEst;
+                          });
 }
 BENCHMARK(BM_RelNFIAnoPorProduto)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
@@ -135,7 +134,7 @@ void BM_VendaAcumuladaMes(benchmark::State &state)
 {
     PGconn *conn = ConexaoNuaMes();
     auto tela = TelaVenAcumuladaMes();
-    MedeSelecaoContraPiso(state, conn, {InstrucaoSelecaoNua(tela->MontaSQL())}, [&] {
+    MedeSelecaoContraPiso(state, conn, {InstrucaoNua(tela->MontaSQL())}, [&] {
         tela->Selecionar();
         return tela->QueryPai;
     });
@@ -229,7 +228,7 @@ QList<QList<QByteArray>> LinhasNua(PGresult *r)
 void BM_VendaAcumuladaMesContraParciais(benchmark::State &state)
 {
     PGconn *conn = ConexaoNuaMes();
-    const TInstrucaoNua nua = InstrucaoSelecaoNua(TelaVenAcumuladaMes()->MontaSQL());
+    const TInstrucaoNua nua = InstrucaoNua(TelaVenAcumuladaMes()->MontaSQL());
     const QList<QByteArray> valores = {
         QByteArrayLiteral("1"), InicioMes().toString(Qt::ISODate).toUtf8() + " 00:00:00",
         AnoBench().Ate.addDays(1).toString(Qt::ISODate).toUtf8() + " 00:00:00"};

@@ -6,10 +6,9 @@
 // round by round, both must list the same number of rows.
 
 #include "../common/CelulasQuery.h"
+#include "../common/InstrucaoNua.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
-#include "core/data/FiltrosConsulta.h"
-#include "platform/db/SqlParams.h"
 #include "platform/db/TQuery.h"
 
 #include <benchmark/benchmark.h>
@@ -17,33 +16,6 @@
 
 #include <cstdio>
 #include <vector>
-
-// A bound value as bare libpq takes it in text: dates and times in ISO form.
-inline QByteArray ValorNua(const Variant &valor)
-{
-    if (valor.IsNull())
-        return QByteArray();
-    if (valor.IsDateKind())
-        return valor.AsDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-    return valor.AsString().toUtf8();
-}
-
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-inline TInstrucaoNua InstrucaoSelecaoNua(const QString &texto, const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(texto);
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << ValorNua(valor);
-    return nua;
-}
-
-inline TInstrucaoNua InstrucaoSelecaoNua(const TSQLParametrizado &sql)
-{
-    return InstrucaoSelecaoNua(sql.Texto(), sql);
-}
 
 // The screen's selection and its statements bare, alternated round by round; `selecao` clicks
 // and gives the grid's query.
