@@ -5,6 +5,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/forms/ControleCRUD.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/validation/Excecoes.h"
 #include "core/listings/CriadorLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
