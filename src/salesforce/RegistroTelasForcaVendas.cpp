@@ -5,6 +5,7 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/FormFun.h"
 #include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormProm.h"
@@ -38,4 +39,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formprom"), FormProm);
     RegistraTela(QStringLiteral("formsup"), FormSup);
     RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
+
+    // Payroll.
+    RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
 }
