@@ -269,7 +269,7 @@ void TFormFolhaPagamentoBase::tbGerarClick(QObject *)
                        MENS_CONFIRMACAO) != 6)
         return;
     try {
-        GerarEmProcessamento(codigo);
+        processo_ = GerarEmProcessamento(codigo);
     } catch (const EAbort &) {
         return;
     } catch (const Exception &e) {

@@ -2,6 +2,9 @@
 
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormCRUDDataSet.h"
+#include "core/forms/FormProcesso.h"
+
+#include <QPointer>
 
 class QGridLayout;
 class QVBoxLayout;
@@ -9,7 +12,6 @@ class TComboBox;
 class TDBEdit;
 class TDateTimePicker;
 class TEdit;
-class TFormProcesso;
 class TGroupBox;
 class TToolButton;
 
@@ -52,6 +54,8 @@ public:
     int Ano() const { return ano_; }
     int CodigoFolha() const;
     bool FolhaAberta() const;
+    // The processing window of the last generation (null once closed).
+    TFormProcesso *JanelaProcessamento() const { return processo_; }
 
     void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
@@ -96,4 +100,5 @@ private:
     QGridLayout *cabecalho_ = nullptr;
     int mes_ = 0;
     int ano_ = 0;
+    QPointer<TFormProcesso> processo_;
 };

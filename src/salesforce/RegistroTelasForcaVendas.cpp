@@ -15,6 +15,7 @@
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/ListaFuncionarios.h"
+#include "salesforce/RelatorioFolhaPagamento.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -42,4 +43,5 @@ void RegistrarTelasForcaVendas()
 
     // Payroll.
     RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
+    RegistrarRelatorioFolhaPagamento();
 }
