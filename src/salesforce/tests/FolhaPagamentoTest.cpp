@@ -1,5 +1,12 @@
 #include "salesforce/tests/FolhaTestSupport.h"
 
+#include "finance/receivables/FormBaiRC.h"
+#include "finance/receivables/tests/BaixaTestSupport.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+
 namespace {
 
 TEST(FolhaPagamentoRegras, MesesNomesELiquido)
@@ -403,6 +410,57 @@ TEST_F(FolhaPagamentoTest, ListaDeFuncionarios)
     EXPECT_EQ(lista(folha), QStringList{"CARLA FOLHA 800 0 50 0 S"});
     ExecutaSQL(QStringLiteral("update par set parsit = 'A' where parcod = :0"), Variant(Carla));
     ExecutaSQL(QStringLiteral("update fun set funfolhasalario = null, funfolhadesconto = null"));
+}
+
+} // namespace
+
+namespace {
+
+// Paying a generated payroll's title in the payables' settlement screen settles, with it, the
+// advances the generation tied to the payroll (and only those).
+TEST_F(FolhaPagamentoTest, BaixaDoTituloGeradoBaixaOsAdiantamentos)
+{
+    BaixaTeste::Cadastros();
+    ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9402, "
+                              "'BAIXA PAGAR', 'BP') on conflict do nothing"));
+    const int folha = NovaFolha(6, 2026, {{Ana, 1000, 0, 0, 0, 300}, {Bruno, 800, 0, 0, 0, 0}});
+    ExecutaSQL(QStringLiteral("update folha set folhatccod = :0"), Variant(BaixaTeste::TipoLancaCaixa));
+    Adiantamento(Ana, {{300, QDate(2026, 6, 10), "LA"}});
+    Adiantamento(Bruno, {{50, QDate(2026, 7, 10), "LA"}}); // another month: not tied
+    ExecutaSQL(QStringLiteral("update doc set doc_conta_id = 5801 where doctipo = 'CRV'"));
+    Log(folha);
+    const auto documento = [](int funcionario, const char *tipo) {
+        return Inteiro(QStringLiteral("select doccod from doc where docdevparcod = :0 and doctipo "
+                                      "= :1"),
+                       VarArrayOf({Variant(funcionario), Variant(QString::fromLatin1(tipo))}));
+    };
+    const int titulo = documento(Ana, "CPO");
+    const int vale = documento(Ana, "CRV");
+    const int valeOutroMes = documento(Bruno, "CRV");
+
+    Sessao.Login = LoginSuporte;
+    TFormBaiRC *f = AbreBaixaTitulos(QStringLiteral("PAGAR"));
+    f->CheckQData->SetChecked(true);
+    f->EditCxCod->SetText(QString::number(BaixaTeste::CaixaBanco));
+    f->SelecionaDocumentos();
+    ASSERT_TRUE(f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(titulo)));
+    f->DBGrid1DblClick(f->DBGrid1);
+    EsperaMensagem(QStringLiteral("Tem certeza que deseja prosseguir com a baixa?"),
+                   MENS_CONFIRMACAO, mrYes);
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("Baixa realizada.")))
+            << mens.DialogText().toStdString();
+        return mrOk;
+    });
+    f->tbGravarClick(f->tbGravar);
+    delete f;
+    const auto status = [](int doc) {
+        return Texto(QStringLiteral("select docsta from doc where doccod = :0"), Variant(doc));
+    };
+    EXPECT_EQ(status(titulo), QStringLiteral("BA"));
+    EXPECT_EQ(status(vale), QStringLiteral("BA"));
+    EXPECT_EQ(status(valeOutroMes), QStringLiteral("LA"));
+    EXPECT_FALSE(dbvux().InTransaction());
 }
 
 } // namespace
