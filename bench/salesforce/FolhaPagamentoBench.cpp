@@ -59,6 +59,10 @@ TFolhas &Folhas()
         for (const QByteArray &sql : std::initializer_list<QByteArray>{
                  "delete from folha",
                  "create sequence if not exists seq_cpr1",
+                 // Past every title the year holds, so neither the advances below nor the
+                 // payroll's titles meet one.
+                 "select setval('seq_cpr1', greatest(coalesce((select max(cprcod) from cpr), 0), "
+                 "(select last_value from seq_cpr1)) + 1)",
                  "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (9901, "
                  "'FOLHA', 1) on conflict do nothing",
                  "insert into conta (conta_id, conta_descricao, conta_tipo) values (9901, "
@@ -79,18 +83,23 @@ TFolhas &Folhas()
         // One advance in four, due on the 10th of each payroll month: a title "CRV" of one
         // instalment with its document and link.
         for (int mes = 1; mes <= 3; ++mes) {
-            const QByteArray vencimento =
-                QDate(AnoFolha, mes, 10).toString(Qt::ISODate).toLatin1();
-            Executa(d.Conn,
-                    "with f as (select " + p + " + g as fun, nextval('seq_cpr1') as cpr from "
-                    "generate_series(0, " + n + " - 1, 4) g), c as (insert into cpr "
+            const QByteArray vencimento = QDate(AnoFolha, mes, 10).toString(Qt::ISODate).toLatin1();
+            Executa(
+                d.Conn,
+                "with f as (select " + p +
+                    " + g as fun, nextval('seq_cpr1') as cpr from "
+                    "generate_series(0, " +
+                    n +
+                    " - 1, 4) g), c as (insert into cpr "
                     "(cprempparcod, cprcod, cprtipo, cprparcod, cprdevparcod) select 1, cpr, "
                     "'CRV', fun, fun from f returning cprcod, cprparcod), pg as (insert into "
                     "cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, "
                     "cprpgtccod) select 1, cprcod, 1, 100, 'E', 9901 from c returning "
                     "cprpgcprcod), dd as (insert into doc (doccod, docempparcod, doctipo, docsta, "
                     "docdvenc, docv, docdevparcod, doctccod) select nextval('seq_doc'), 1, 'CRV', "
-                    "'LA', '" + vencimento + "', 100, cprparcod, 9901 from c returning doccod, "
+                    "'LA', '" +
+                    vencimento +
+                    "', 100, cprparcod, 9901 from c returning doccod, "
                     "docdevparcod) insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, "
                     "cdecprpgcod, cdedoccod) select 1, c.cprcod, 1, dd.doccod from c join dd on "
                     "dd.docdevparcod = c.cprparcod");
@@ -109,7 +118,8 @@ TFolhas &Folhas()
                     "insert into folhai (folhaifolhacod, folhaifunparcod, folhaicentrocustocod, "
                     "folhaisalario, folhaiadicional, folhaiajudacusto, folhaidesconto, "
                     "folhaiadiantsalario, folhaisalarioliq, folhaivalida) select " +
-                        QByteArray::number(folha) + ", " + p + " + g, 9901, 1000 + g % 500, 0, "
+                        QByteArray::number(folha) + ", " + p +
+                        " + g, 9901, 1000 + g % 500, 0, "
                         "0, 0, case when g % 4 = 0 then 100 else 0 end, 1000 + g % 500 - case "
                         "when g % 4 = 0 then 100 else 0 end, 'S' from generate_series(0, " +
                         QByteArray::number(tamanho) + " - 1) g");
@@ -126,9 +136,11 @@ void Desfaz(PGconn *conn, int folha)
 {
     const QByteArray f = QByteArray::number(folha);
     const QByteArray titulos = "select cprcod from cpr where cprempparcod = 1 and cprtipo = 'CPO' "
-                               "and cprfolhacod = " + f;
+                               "and cprfolhacod = " +
+                               f;
     const QByteArray docs = "select cdedoccod from cde where cdecprpgcprempparcod = 1 and "
-                            "cdecprpgcprcod in (" + titulos + ")";
+                            "cdecprpgcprcod in (" +
+                            titulos + ")";
     Executa(conn, "begin");
     Executa(conn, "create temporary table if not exists desfaz_doc (doccod integer)");
     Executa(conn, "truncate desfaz_doc");
@@ -138,10 +150,10 @@ void Desfaz(PGconn *conn, int folha)
                   "from desfaz_doc)");
     Executa(conn, "delete from doc where docempparcod = 1 and doccod in (select doccod from "
                   "desfaz_doc)");
-    Executa(conn, "delete from cprpg where cprpgcprempparcod = 1 and cprpgcprcod in (" + titulos +
-                      ")");
-    Executa(conn, "delete from cpr where cprempparcod = 1 and cprtipo = 'CPO' and cprfolhacod = " +
-                      f);
+    Executa(conn,
+            "delete from cprpg where cprpgcprempparcod = 1 and cprpgcprcod in (" + titulos + ")");
+    Executa(conn,
+            "delete from cpr where cprempparcod = 1 and cprtipo = 'CPO' and cprfolhacod = " + f);
     Executa(conn, "update cpr set cprfolhacod = null where cprfolhacod = " + f);
     Executa(conn, "update folha set folhasta = 'A' where folhacod = " + f);
     Executa(conn, "commit");
@@ -211,9 +223,6 @@ void BM_CarregarFuncionarios(benchmark::State &state)
             });
     rodadas.Registra(state);
 }
-BENCHMARK(BM_CarregarFuncionarios)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15)
-    ->UseManualTime();
+BENCHMARK(BM_CarregarFuncionarios)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 } // namespace

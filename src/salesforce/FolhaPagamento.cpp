@@ -206,7 +206,8 @@ const QString SQLFuncionariosFolha = QStringLiteral(
 Variant ParametrosFuncionariosFolha(int folhacod, int mes, int ano)
 {
     return VarArrayOf({Variant(mes), Variant(ano), Variant(folhacod), Variant(Sessao.CodigoEmpresa),
-                       Variant(PrimeiroDiaMesFolha(mes, ano)), Variant(UltimoDiaMesFolha(mes, ano))});
+                       Variant(PrimeiroDiaMesFolha(mes, ano)),
+                       Variant(UltimoDiaMesFolha(mes, ano))});
 }
 
 TItemFolha ItemFolhaDaLinha(const TDataSet &lista)

@@ -58,17 +58,17 @@ TFormFolhaPagamento::TFormFolhaPagamento(QWidget *parent)
     DBGridFolhaI = new TDBGrid(GroupFuncionarios);
     DBGridFolhaI->SetName(QStringLiteral("DBGridFolhaI"));
     DBGridFolhaI->SetDataSource(dm_->dsIFolha);
-    for (const auto &[campo, largura] : std::initializer_list<std::pair<const char *, int>>{
-             {"chk", 20},
-             {"funparcod", 60},
-             {"pardes", 220},
-             {"funfolhasalario", 90},
-             {"funfolhaadicional", 90},
-             {"funfolhaajudacusto", 100},
-             {"funfolhadesconto", 80},
-             {"adiantsalario", 90},
-             {"salarioLiq", 90},
-             {"folhaiobs", 200}})
+    for (const auto &[campo, largura] :
+         std::initializer_list<std::pair<const char *, int>>{{"chk", 20},
+                                                             {"funparcod", 60},
+                                                             {"pardes", 220},
+                                                             {"funfolhasalario", 90},
+                                                             {"funfolhaadicional", 90},
+                                                             {"funfolhaajudacusto", 100},
+                                                             {"funfolhadesconto", 80},
+                                                             {"adiantsalario", 90},
+                                                             {"salarioLiq", 90},
+                                                             {"folhaiobs", 200}})
         AdicionaColuna(DBGridFolhaI, campo)->SetWidth(largura);
     v->addWidget(DBGridFolhaI, 1);
     gridCustomizado_ = TGridCustomizado::Create(DBGridFolhaI);
@@ -199,7 +199,8 @@ void TFormFolhaPagamento::AjustePercentual()
                     valor))
         return;
     bool numero = false;
-    double percentual = valor.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
+    double percentual =
+        valor.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&numero);
     if (!numero)
         percentual = 0;
     dm_->AjustarPercentual(*campo, percentual);

@@ -48,8 +48,11 @@ void MostraFalhaFolha(const Exception &e)
 TFormFolhaPagamentoBase::TFormFolhaPagamentoBase(QWidget *parent, const QString &tipoFolha,
                                                  const QString &titulo, const QString &relatorio,
                                                  const QString &parametroRelatorio)
-    : TFormCRUDDataSet(parent), tipoFolha_(tipoFolha), titulo_(titulo), relatorio_(relatorio),
-      parametroRelatorio_(parametroRelatorio)
+    : TFormCRUDDataSet(parent)
+    , tipoFolha_(tipoFolha)
+    , titulo_(titulo)
+    , relatorio_(relatorio)
+    , parametroRelatorio_(parametroRelatorio)
 {
     SetCaption(QStringLiteral("Manutenção de Folhas de Pagamento"));
     SetKeyPreview(true);

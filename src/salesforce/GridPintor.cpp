@@ -25,8 +25,11 @@ bool Numerico(TFieldType tipo)
 } // namespace
 
 TGridPintor::TGridPintor(TDBGrid *grid, TDataSet *dataSet)
-    : QObject(grid), grid_(grid), dataSet_(dataSet), desenhoAnterior_(grid->OnDrawColumnCell),
-      rolagemAnterior_(dataSet->AfterScroll)
+    : QObject(grid)
+    , grid_(grid)
+    , dataSet_(dataSet)
+    , desenhoAnterior_(grid->OnDrawColumnCell)
+    , rolagemAnterior_(dataSet->AfterScroll)
 {
     grid_->OnDrawColumnCell = {this, &TGridPintor::DesenhaCelula};
     dataSet_->AfterScroll = {this, &TGridPintor::AposRolagem};

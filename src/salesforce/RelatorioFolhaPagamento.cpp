@@ -92,7 +92,8 @@ void RegistrarRelatorioFolhaPagamento()
                   {"P_VENC", "Vencimento", {}},
                   {"P_COB", "Cobrança", {}},
                   {"P_STA", "Status", {}}};
-    l->Ordens = {TOrdemRelatorio{QStringLiteral("Funcionário"), QStringLiteral("pardes, folhaifunparcod")}};
+    l->Ordens = {
+        TOrdemRelatorio{QStringLiteral("Funcionário"), QStringLiteral("pardes, folhaifunparcod")}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         TConsultaRelatorio c(kItensFolha);
         c.Condicao(QStringLiteral("folhaivalida = 'S'"));

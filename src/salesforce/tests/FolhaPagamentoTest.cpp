@@ -424,7 +424,8 @@ TEST_F(FolhaPagamentoTest, BaixaDoTituloGeradoBaixaOsAdiantamentos)
     ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9402, "
                               "'BAIXA PAGAR', 'BP') on conflict do nothing"));
     const int folha = NovaFolha(6, 2026, {{Ana, 1000, 0, 0, 0, 300}, {Bruno, 800, 0, 0, 0, 0}});
-    ExecutaSQL(QStringLiteral("update folha set folhatccod = :0"), Variant(BaixaTeste::TipoLancaCaixa));
+    ExecutaSQL(QStringLiteral("update folha set folhatccod = :0"),
+               Variant(BaixaTeste::TipoLancaCaixa));
     Adiantamento(Ana, {{300, QDate(2026, 6, 10), "LA"}});
     Adiantamento(Bruno, {{50, QDate(2026, 7, 10), "LA"}}); // another month: not tied
     ExecutaSQL(QStringLiteral("update doc set doc_conta_id = 5801 where doctipo = 'CRV'"));

@@ -3,10 +3,10 @@
 // search and the delete.
 #include "salesforce/tests/FolhaTestSupport.h"
 
+#include "core/grids/GridCustomizado.h"
 #include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
 #include "core/printing/DMImpressao.h"
-#include "core/grids/GridCustomizado.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComboBox.h"
@@ -104,8 +104,9 @@ protected:
     // "&Gravar" confirmed; `recusa` the refusal expected then (none when empty).
     void Grava(TFormFolhaPagamento &f, const QString &recusa = QString())
     {
-        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja salvar esta Folha de "
-                                                 "Pagamento?"),
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Tem certeza que deseja salvar esta Folha de "
+                                        "Pagamento?"),
                          mrYes);
         if (!recusa.isEmpty())
             RespondeMensagem(dialogs, recusa, mrOk);
@@ -168,8 +169,9 @@ TEST_F(FormFolhaPagamentoTest, UsuarioCriaAjustaGravaImprimeEGera)
                     Variant(folha)),
               QStringLiteral("13:2026:A:5801:5801:") +
                   VencimentoFolha(13, 2026).toString(Qt::ISODate) + QStringLiteral(":5801"));
-    EXPECT_EQ(Linhas(f), (QStringList{"ANA FOLHA 1320 0 0 1320 X", "BRUNO FOLHA 2200 100 300 2000 X",
-                                      "CARLA FOLHA 1650 0 0 1650 "}));
+    EXPECT_EQ(Linhas(f),
+              (QStringList{"ANA FOLHA 1320 0 0 1320 X", "BRUNO FOLHA 2200 100 300 2000 X",
+                           "CARLA FOLHA 1650 0 0 1650 "}));
     EXPECT_EQ(f.LabelTotalSalario->Caption(), QStringLiteral("Total Salário: 3.520,00"));
     EXPECT_EQ(f.LabelTotalAdiantamento->Caption(), QStringLiteral("Total Adiantamento: 300,00"));
     EXPECT_EQ(f.LabelTotalLiquido->Caption(), QStringLiteral("Total Salário Líquido: 3.320,00"));
@@ -202,12 +204,12 @@ TEST_F(FormFolhaPagamentoTest, UsuarioCriaAjustaGravaImprimeEGera)
     for (const char *trecho : {"13º Novembro de 2026", "ANA FOLHA", "BRUNO FOLHA", "3.520,00",
                                "100,00", "300,00", "3.320,00", "Aberta", "5801 - FOLHA"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(trecho))) << trecho << "\n"
-                                                                << texto.toStdString();
+                                                               << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("CARLA FOLHA")));
 
     // Generated in the processing window.
-    RespondeMensagem(dialogs,
-                     QStringLiteral("Tem certeza que deseja gerar esta Folha de Pagamento?"), mrYes);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja gerar esta Folha de Pagamento?"), mrYes);
     RespondeMensagem(dialogs,
                      QStringLiteral("Folha de Pagamento:\"13º Novembro de 2026\" gerada com "
                                     "sucesso."),
@@ -217,9 +219,9 @@ TEST_F(FormFolhaPagamentoTest, UsuarioCriaAjustaGravaImprimeEGera)
     ASSERT_NE(janela, nullptr);
     EXPECT_TRUE(janela->bbFechar->Enabled());
     const QString log = janela->MemoLog->toPlainText();
-    for (const char *linha : {"] Validando Folha de Pagamento", "] Gerando Folha de Pagamento",
-                              "] ANA FOLHA", "] BRUNO FOLHA",
-                              "] Folha de Pagamento gerada com sucesso"})
+    for (const char *linha :
+         {"] Validando Folha de Pagamento", "] Gerando Folha de Pagamento", "] ANA FOLHA",
+          "] BRUNO FOLHA", "] Folha de Pagamento gerada com sucesso"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha;
     EXPECT_FALSE(log.contains(QStringLiteral("CARLA FOLHA")));
     SalvaImagem(*janela, QStringLiteral("FolhaPagamento-Geracao.png"));
@@ -269,7 +271,8 @@ TEST_F(FormFolhaPagamentoTest, GravacaoRecusadaMantemOCabecalho)
 // due date and rows. Deleting asks, then the payroll and its rows go.
 TEST_F(FormFolhaPagamentoTest, BuscaEExclusao)
 {
-    const int simples = NovaFolha(4, 2026, {{Ana, 1000, 0, 0, 0, 0}, {Bruno, 900, 0, 0, 0, 0, false}});
+    const int simples =
+        NovaFolha(4, 2026, {{Ana, 1000, 0, 0, 0, 0}, {Bruno, 900, 0, 0, 0, 0, false}});
     const int completa = NovaFolha(5, 2026, {{Ana, 1000, 0, 0, 0, 0}});
     ExecutaSQL(QStringLiteral("update folha set folhatipo = 'C', folhades = 'COMPLETA' where "
                               "folhacod = :0"),
@@ -302,9 +305,9 @@ TEST_F(FormFolhaPagamentoTest, BuscaEExclusao)
 
     RespondeMensagem(dialogs, QStringLiteral("\"FOLHA\"?"), mrYes);
     f.tbExcluir->Click();
-    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folha where folhacod = :0"),
-                      Variant(simples)),
-              0);
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select count(*) from folha where folhacod = :0"), Variant(simples)),
+        0);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folhai where folhaifolhacod = :0"),
                       Variant(simples)),
               0);
