@@ -128,17 +128,14 @@ void TDMFolhaPagamento::CarregarFuncionarios(int mes, int ano)
     QIFolha->Open();
 }
 
-QList<TItemFolha> TDMFolhaPagamento::Itens()
+void TDMFolhaPagamento::PercorrerLista(const std::function<void()> &linha)
 {
-    QList<TItemFolha> itens;
-    if (!QIFolha->Active())
-        return itens;
     QIFolha->CheckBrowseMode();
     const TBookmark posicao = QIFolha->Bookmark();
     QIFolha->DisableControls();
     try {
         for (QIFolha->First(); !QIFolha->Eof(); QIFolha->Next())
-            itens << ItemFolhaDaLinha(*QIFolha);
+            linha();
         if (QIFolha->BookmarkValid(posicao))
             QIFolha->GotoBookmark(posicao);
     } catch (...) {
@@ -146,6 +143,13 @@ QList<TItemFolha> TDMFolhaPagamento::Itens()
         throw;
     }
     QIFolha->EnableControls();
+}
+
+QList<TItemFolha> TDMFolhaPagamento::Itens()
+{
+    QList<TItemFolha> itens;
+    if (QIFolha->Active())
+        PercorrerLista([this, &itens] { itens << ItemFolhaDaLinha(*QIFolha); });
     return itens;
 }
 
@@ -170,22 +174,11 @@ int TDMFolhaPagamento::Gravar()
 
 void TDMFolhaPagamento::AjustarPercentual(TField &campo, double percentual)
 {
-    QIFolha->CheckBrowseMode();
-    const TBookmark posicao = QIFolha->Bookmark();
-    QIFolha->DisableControls();
-    try {
-        for (QIFolha->First(); !QIFolha->Eof(); QIFolha->Next()) {
-            QIFolha->Edit();
-            campo.SetAsFloat(AjustePercentualValor(campo.AsFloat(), percentual));
-            QIFolha->Post();
-        }
-        if (QIFolha->BookmarkValid(posicao))
-            QIFolha->GotoBookmark(posicao);
-    } catch (...) {
-        QIFolha->EnableControls();
-        throw;
-    }
-    QIFolha->EnableControls();
+    PercorrerLista([this, &campo, percentual] {
+        QIFolha->Edit();
+        campo.SetAsFloat(AjustePercentualValor(campo.AsFloat(), percentual));
+        QIFolha->Post();
+    });
 }
 
 void TDMFolhaPagamento::QFolhaNewRecord(TDataSet &dataSet)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TDataSet;
 class TDataSource;
 class TField;
@@ -56,6 +58,8 @@ public:
     static QStringList CamposValores();
 
 private:
+    // `linha` on every row of the list, the controls frozen, the current row kept.
+    void PercorrerLista(const std::function<void()> &linha);
     void QFolhaNewRecord(TDataSet &dataSet);
     void QFolhaBeforeDelete(TDataSet &dataSet);
     void QFolhaAfterDelete(TDataSet &dataSet);

@@ -6,7 +6,7 @@
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
-#include "core/printing/DMImpressao.h"
+#include "core/tests/RelatorioMostradoTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComboBox.h"
@@ -20,9 +20,7 @@
 #include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/GridPintor.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
-#include "testsupport/PdfProbe.h"
 
-#include <QTemporaryDir>
 
 namespace {
 
@@ -188,16 +186,7 @@ TEST_F(FormFolhaPagamentoTest, UsuarioCriaAjustaGravaImprimeEGera)
     SalvaImagem(f, QStringLiteral("FolhaPagamento-Tela.png"));
 
     // Printed: the marked rows and the screen's totals.
-    QList<TReportDocument> mostrados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &d) { mostrados << d; };
-    f.tbImprimir->Click();
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(mostrados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("folha.pdf"));
-    mostrados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = TextoRelatorioMostrado([&f] { f.tbImprimir->Click(); });
     const TTotaisFolha t = TotaisFolha(folha);
     EXPECT_DOUBLE_EQ(t.Salario, 3520);
     EXPECT_DOUBLE_EQ(t.Liquido, 3320);
