@@ -192,7 +192,7 @@ BENCHMARK(BM_GerarFolha)
     ->Arg(500)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(9)
+    ->Iterations(7)
     ->UseManualTime();
 
 void BM_CarregarFuncionarios(benchmark::State &state)

@@ -148,9 +148,9 @@ void TServicoGerarFolhaPagamento::Gerar()
     // Every employee's document code at once, in the list's order.
     QList<int> documentos;
     {
-        const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-            QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
-            Variant(int(funcionarios.size())));
+        const std::unique_ptr<TQuery> q =
+            AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
+                            Variant(int(funcionarios.size())));
         for (q->First(); !q->Eof(); q->Next())
             documentos << q->Fields(0).AsInteger();
     }

@@ -21,7 +21,6 @@
 #include "salesforce/GridPintor.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 
-
 namespace {
 
 class FormFolhaPagamentoTest : public FolhaPagamentoTest
@@ -133,6 +132,10 @@ TEST_F(FormFolhaPagamentoTest, UsuarioCriaAjustaGravaImprimeEGera)
     EXPECT_EQ(f.DTPDtVenc->Date().month(), 12);
     EXPECT_EQ(Linhas(f), (QStringList{"ANA FOLHA 1000 0 0 1000 ", "BRUNO FOLHA 2000 100 300 1800 ",
                                       "CARLA FOLHA 1500 0 0 1500 "}));
+    // No employee is added to the list.
+    const int linhas = Lista(f)->RecordCount();
+    EXPECT_THROW(Lista(f)->Append(), EAbort);
+    EXPECT_EQ(Lista(f)->RecordCount(), linhas);
 
     Digita(f.DBEditTCCod, QStringLiteral("5801"));
     // Ana's salary typed in the grid.
@@ -303,6 +306,24 @@ TEST_F(FormFolhaPagamentoTest, BuscaEExclusao)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folha where folhacod = :0"),
                       Variant(completa)),
               1);
+}
+
+// A refused generation is shown and leaves the payroll open, as it was.
+TEST_F(FormFolhaPagamentoTest, GeracaoRecusadaMostraOMotivo)
+{
+    const int folha = NovaFolha(8, 2026, {{Ana, 1000, 0, 0, 0, 1000}});
+    TFormFolhaPagamento &f = Abre();
+    f.DM()->AbrirFolha(folha);
+    ASSERT_TRUE(f.tbGerar->Enabled());
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja gerar esta Folha de Pagamento?"), mrYes);
+    RespondeMensagem(
+        dialogs, QStringLiteral("\"ANA FOLHA\":O Salário Líquido deve ser maior que zero."), mrOk);
+    f.tbGerar->Click();
+    EXPECT_EQ(Status(folha), QStringLiteral("A"));
+    EXPECT_EQ(Titulos(), 0);
+    EXPECT_TRUE(f.tbGerar->Enabled());
+    EXPECT_FALSE(dbvux().InTransaction());
 }
 
 } // namespace

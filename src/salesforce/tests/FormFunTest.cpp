@@ -19,7 +19,6 @@
 #include "shell/FormUsr.h"
 #include "testsupport/ImagemTela.h"
 
-
 namespace {
 
 // Company 9100 (its configuration: cost centres of level 2); departments 901 (sections 1
