@@ -6,7 +6,9 @@
 //   advances' locks and tie-up, one title "CPO" with its instalment and one document "LA" with its
 //   history and link per employee) against the statements the run sends, recorded once by the
 //   data layer's statement trace with their bound values, sent again through bare libpq in one
-//   pipeline, BEGIN and COMMIT included; what a side wrote is undone, untimed, before each side;
+//   pipeline, BEGIN and COMMIT included, each distinct statement prepared once beforehand (as the
+//   data layer keeps the statements it sends again); what a side wrote is undone, untimed,
+//   before each side;
 // - the employee list of the 2,000 (TDMFolhaPagamento::CarregarFuncionarios, every cell read)
 //   against the same statement with the same values through bare libpq, every cell read.
 // The database is the year's ($ORVALEK_BENCH_DB, default "orvalek_bench_ano"); ORVALEK_BENCH_NOTAS
@@ -25,6 +27,9 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -159,6 +164,26 @@ void Desfaz(PGconn *conn, int folha)
     Executa(conn, "commit");
 }
 
+// Every distinct statement of `comandos` prepared once on the bare connection, as the data layer
+// keeps the statements it sends again prepared: the name to send each one by.
+std::function<const char *(const TComandoGravado &)>
+PreparaGravados(PGconn *conn, const std::vector<TComandoGravado> &comandos)
+{
+    auto nomes = std::make_shared<std::map<QByteArray, std::string>>();
+    for (const TComandoGravado &c : comandos) {
+        if (nomes->count(c.Sql))
+            continue;
+        const std::string nome = "folha_nua_" + std::to_string(nomes->size() + 1);
+        PGresult *r = PQprepare(conn, nome.c_str(), c.Sql.constData(), int(c.Tipos.size()),
+                                c.Tipos.data());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            throw std::runtime_error(PQresultErrorMessage(r));
+        PQclear(r);
+        (*nomes)[c.Sql] = nome;
+    }
+    return [nomes](const TComandoGravado &c) { return nomes->at(c.Sql).c_str(); };
+}
+
 void BM_GerarFolha(benchmark::State &state)
 {
     TFolhas &d = Folhas();
@@ -172,6 +197,7 @@ void BM_GerarFolha(benchmark::State &state)
     SetStatementTrace({});
     state.counters["comandos"] = double(comandos.size());
     state.counters["titulos"] = double(tamanho);
+    const auto preparado = PreparaGravados(d.Conn, comandos);
     const auto desfaz = [&] { Desfaz(d.Conn, folha); };
     TRodadasAlternadas rodadas("servico", "nua");
     for (auto _ : state)
@@ -179,13 +205,14 @@ void BM_GerarFolha(benchmark::State &state)
             state, [&] { TServicoGerarFolhaPagamento(folha).Gerar(); },
             [&] {
                 size_t celulas = 0;
-                for (PGresult *r : PipelineGravados(d.Conn, comandos, celulas))
+                for (PGresult *r : PipelineGravados(d.Conn, comandos, celulas, preparado))
                     PQclear(r);
                 benchmark::DoNotOptimize(celulas);
             },
             desfaz);
     rodadas.Registra(state);
     Desfaz(d.Conn, folha);
+    PQclear(PQexec(d.Conn, "deallocate all"));
 }
 BENCHMARK(BM_GerarFolha)
     ->Arg(50)

@@ -74,15 +74,15 @@ TDMFolhaPagamento::TDMFolhaPagamento(QObject *owner, const QString &tipoFolha)
         .SetReadOnly(true);
     QIFolha->AddField(QStringLiteral("funcentrocustocod"), ftInteger);
     QIFolha->AddField(QStringLiteral("folhaivalida"), ftString, 1);
-    Valor(QIFolha, "funfolhasalario", "Salário Base");
-    Valor(QIFolha, "funfolhaadicional", "Adicional Fixo");
-    Valor(QIFolha, "funfolhaajudacusto", "Adicional Variável");
-    Valor(QIFolha, "funfolhadesconto", "Desconto");
-    Valor(QIFolha, "adiantsalario", "Adiantamentos");
+    valores_[0] = &Valor(QIFolha, "funfolhasalario", "Salário Base");
+    valores_[1] = &Valor(QIFolha, "funfolhaadicional", "Adicional Fixo");
+    valores_[2] = &Valor(QIFolha, "funfolhaajudacusto", "Adicional Variável");
+    valores_[3] = &Valor(QIFolha, "funfolhadesconto", "Desconto");
+    valores_[4] = &Valor(QIFolha, "adiantsalario", "Adiantamentos");
     Valor(QIFolha, "adiantsalariocalculado", "");
     QIFolha->AddField(QStringLiteral("folhaiobs"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Observação"));
-    QIFolha->AddCalcField(QStringLiteral("salarioLiq"), ftFloat)
+    liquido_ = &QIFolha->AddCalcField(QStringLiteral("salarioLiq"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Salário Liq."))
         .SetDisplayFormat(QStringLiteral("#,##0.00"))
         .SetReadOnly(true);
@@ -206,12 +206,10 @@ void TDMFolhaPagamento::QFolhaAfterDelete(TDataSet &dataSet)
     }
 }
 
-void TDMFolhaPagamento::QIFolhaCalcFields(TDataSet &dataSet)
+void TDMFolhaPagamento::QIFolhaCalcFields(TDataSet &)
 {
-    const auto v = [&dataSet](const char *nome) { return Campo(&dataSet, nome).AsFloat(); };
-    Campo(&dataSet, "salarioLiq")
-        .SetAsFloat(TPoliticaFolhaPagamento(v("funfolhasalario"), v("funfolhaadicional"),
-                                            v("funfolhaajudacusto"), v("funfolhadesconto"),
-                                            v("adiantsalario"))
-                        .SalarioLiquido());
+    liquido_->SetAsFloat(TPoliticaFolhaPagamento(valores_[0]->AsFloat(), valores_[1]->AsFloat(),
+                                                 valores_[2]->AsFloat(), valores_[3]->AsFloat(),
+                                                 valores_[4]->AsFloat())
+                             .SalarioLiquido());
 }

@@ -67,4 +67,6 @@ private:
 
     QString tipoFolha_;
     int excluindo_ = 0;
+    TField *valores_[5] = {}; // the list's five money fields, in CamposValores' order
+    TField *liquido_ = nullptr;
 };
