@@ -174,8 +174,8 @@ PreparaGravados(PGconn *conn, const std::vector<TComandoGravado> &comandos)
         if (nomes->count(c.Sql))
             continue;
         const std::string nome = "folha_nua_" + std::to_string(nomes->size() + 1);
-        PGresult *r = PQprepare(conn, nome.c_str(), c.Sql.constData(), int(c.Tipos.size()),
-                                c.Tipos.data());
+        PGresult *r =
+            PQprepare(conn, nome.c_str(), c.Sql.constData(), int(c.Tipos.size()), c.Tipos.data());
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
             throw std::runtime_error(PQresultErrorMessage(r));
         PQclear(r);

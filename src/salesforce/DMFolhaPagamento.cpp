@@ -83,9 +83,9 @@ TDMFolhaPagamento::TDMFolhaPagamento(QObject *owner, const QString &tipoFolha)
     QIFolha->AddField(QStringLiteral("folhaiobs"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Observação"));
     liquido_ = &QIFolha->AddCalcField(QStringLiteral("salarioLiq"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Salário Liq."))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"))
-        .SetReadOnly(true);
+                    .SetDisplayLabel(QStringLiteral("Salário Liq."))
+                    .SetDisplayFormat(QStringLiteral("#,##0.00"))
+                    .SetReadOnly(true);
     QIFolha->SetCachedUpdates(true);
     dsIFolha = new TDataSource(this);
     dsIFolha->setObjectName(QStringLiteral("dsIFolha"));
