@@ -155,6 +155,11 @@ void TServicoGerarFolhaPagamento::Gerar()
             documentos << q->Fields(0).AsInteger();
     }
 
+    // One title module for the run, opened empty: each employee's title is appended to it and
+    // written with the employee's batch.
+    TDMCprCprpg dm;
+    dm.AbrirConta(0);
+
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
     for (qsizetype n = 0; n < funcionarios.size(); ++n) {
         const TItemFolha &f = funcionarios.at(n);
@@ -184,9 +189,7 @@ void TServicoGerarFolhaPagamento::Gerar()
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
                         Variant(f.Funcionario)}));
 
-        // The payable title and its single instalment.
-        TDMCprCprpg dm;
-        dm.AbrirConta(0);
+        // The payable title and its single instalment, appended to the run's title module.
         TQuery *cpr = dm.QCPR;
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
