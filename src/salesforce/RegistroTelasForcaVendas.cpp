@@ -5,6 +5,7 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/FormFun.h"
 #include "salesforce/FormMeta.h"
 #include "salesforce/FormMetaAtac.h"
@@ -18,6 +19,7 @@
 #include "salesforce/FrmMetaCLI.h"
 #include "salesforce/FrmMetaRCA.h"
 #include "salesforce/ListaFuncionarios.h"
+#include "salesforce/RelatorioFolhaPagamento.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -49,4 +51,8 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formprom"), FormProm);
     RegistraTela(QStringLiteral("formsup"), FormSup);
     RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
+
+    // Payroll.
+    RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
+    RegistrarRelatorioFolhaPagamento();
 }
