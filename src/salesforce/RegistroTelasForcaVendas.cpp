@@ -9,10 +9,12 @@
 #include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
+#include "salesforce/FormRCAPro.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
+#include "salesforce/FrmVendasRCA.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "shell/RegistroTelas.h"
 
@@ -38,4 +40,9 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formprom"), FormProm);
     RegistraTela(QStringLiteral("formsup"), FormSup);
     RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
+
+    // Product restrictions per representative, and the move of invoiced sales to another
+    // representative ("frmvendasrca" runs the item).
+    RegistraTela(QStringLiteral("formrcapro"), FormRCAPro);
+    RegistraItemMenuClassico(QStringLiteral("venvendasrca"), [] { MostrarForm(FrmVendasRCA); });
 }
