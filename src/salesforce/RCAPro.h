@@ -25,8 +25,8 @@ struct TFiltroRCAPro
 
 // The selection of the product grid (estprocod, chk, prodes, proref, uvecod, uvedes,
 // modificado): the company's products in line with their main packaging and main supplier link,
-// "X" in chk when a chosen representative lists the product; every value bound. With several
-// representatives a product listed for some and not for others comes twice.
+// "X" in chk when a chosen representative lists the product (with several representatives, when
+// any of them does); every value bound.
 void MontaSQLSelecaoRCAPro(const TFiltroRCAPro &filtro, TSQLParametrizado &sql);
 
 // One grid row changed on the screen: its product and whether it ends marked.
