@@ -19,6 +19,7 @@
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
@@ -248,7 +249,7 @@ void TFrmVendasRCA::FormShow(QObject *sender)
 void TFrmVendasRCA::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc with the grid open asks before closing the grid; with it closed, closes the screen.
-    if (key == Qt::Key_Escape && QueryVendas->Active()) {
+    if (key == VK_ESCAPE && QueryVendas->Active()) {
         key = 0;
         if (MostraMensagem(Txt("Deseja realmente desistir da operação?"), MENS_CONFIRMACAO) ==
             mrYes) {

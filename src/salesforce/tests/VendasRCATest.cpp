@@ -258,7 +258,7 @@ TEST_F(TelaVendasRCATest, VendaMovidaNaGrade)
     dialogs.AnswerInput(QStringLiteral("99"));
     Responde(QStringLiteral("Venda não encontrada."), mrOk);
     f.DBGrid1->OnTitleClick(f.DBGrid1->Columns()[0]);
-    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << "busca";
 
     // A refused move (the invoice cancelled meanwhile) is shown; the row keeps what was typed.
     ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0"), Nota(2));
@@ -273,6 +273,7 @@ TEST_F(TelaVendasRCATest, VendaMovidaNaGrade)
     // Esc with the grid open asks, and closes the grid.
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << "esc";
     EXPECT_FALSE(f.QueryVendas->Active());
 }
 
