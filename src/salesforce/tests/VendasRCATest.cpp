@@ -2,8 +2,11 @@
 // one sale (order, invoice and the lines' commission copies in one transaction, in the program's
 // lock order) against a second workstation, and the screen as a user drives it.
 #include "ComissaoTestSupport.h"
+#include "testsupport/EstacoesConcorrentes.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/listings/FormL.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
@@ -202,6 +205,83 @@ TEST_F(VendasRCATest, NotaCanceladaPorOutraEstacaoDuranteAEspera)
     outra.join();
     EXPECT_EQ(erro, std::string());
     EXPECT_EQ(Estado(1), QStringLiteral("10/10 10 5 5"));
+}
+
+constexpr int BarreiraVendasRCA = 24115;
+
+// Two workstations at once, each a child process (one station per role). Moves of the same sales
+// from 10 to 11 and to 12: each sale goes to exactly one of them, the other station's move of it
+// refused because the order no longer has the representative it read. A move against the
+// commission recalculation of the period: neither waits forever nor deadlocks (both take the
+// orders before the invoices), and every moved sale ends with the new representative's rates.
+TEST_F(VendasRCATest, DuasEstacoes)
+{
+    constexpr int vendas = 6;
+    const auto papel = [](const QString &p) {
+        return QMap<QString, QString>{{QStringLiteral("ORVALEK_ESTACAO_PAPEL"), p}};
+    };
+    for (int i = 1; i <= vendas; ++i)
+        Venda(i, Fx::Vendedor, "FT");
+    QStringList r = estacoes_teste::RodaEstacoes(
+        QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
+        {papel(QStringLiteral("11")), papel(QStringLiteral("12"))});
+    ASSERT_EQ(r.size(), 2);
+    int movidas = 0;
+    for (const QString &s : r) {
+        for (const QString &v : s.split(u' ', Qt::SkipEmptyParts)) {
+            if (v == QLatin1String("ok"))
+                ++movidas;
+            else
+                EXPECT_EQ(v, QStringLiteral("alterado")) << s.toStdString();
+        }
+    }
+    EXPECT_EQ(movidas, vendas);
+    for (int i = 1; i <= vendas; ++i) {
+        const QString e = Estado(i);
+        EXPECT_TRUE(e == QLatin1String("11/11 11 3 3") || e == QLatin1String("12/12 12 5 5"))
+            << e.toStdString();
+    }
+
+    for (int i = 1; i <= vendas; ++i)
+        ExecutaSQL(QStringLiteral("update pv set pvrcaparcod = 10 where pvcod = :0"), i);
+    ExecutaSQL(QStringLiteral("update nf set nfrcaparcod = 10"));
+    r = estacoes_teste::RodaEstacoes(QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
+                                     {papel(QStringLiteral("11")),
+                                      papel(QStringLiteral("recalculo"))});
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0], QStringLiteral("ok ok ok ok ok ok"));
+    EXPECT_EQ(r[1], QStringLiteral("ok ok ok ok ok ok"));
+    for (int i = 1; i <= vendas; ++i)
+        EXPECT_EQ(Estado(i), QStringLiteral("11/11 11 3 3")) << i;
+}
+
+// One station of the two-station test: moves the sales 1 to 6 from representative 10 to the one
+// of its role, or recalculates the day's commissions as often; prints "ok" or why each failed.
+TEST(VendasRCAEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    estacoes_teste::ConectaEstacao(banco);
+    DefineEmpresaSessao(Fx::Empresa);
+    const QString papel = qEnvironmentVariable("ORVALEK_ESTACAO_PAPEL");
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraVendasRCA);
+    QStringList resultado;
+    for (int i = 1; i <= 6; ++i) {
+        try {
+            if (papel == QLatin1String("recalculo"))
+                RetornaValorSQL(QStringLiteral("select mens from f_recalcular_comissao(:0, :1, "
+                                               ":1)"),
+                                VarArrayOf({Fx::Empresa, Variant(QDate::currentDate())}));
+            else
+                MoveVendaRCA({Fx::Empresa, i, Nota(i), Fx::Vendedor, papel.toInt()}, 0);
+            resultado << QStringLiteral("ok");
+        } catch (const Exception &e) {
+            resultado << (e.Message() == TUpdateSQL::RecordChangedMessage() ? QStringLiteral("alterado")
+                                                                          : e.Message());
+        }
+    }
+    estacoes_teste::InformaResultado(resultado.join(u' '));
 }
 
 class TelaVendasRCATest : public VendasRCATest
