@@ -121,6 +121,8 @@ QList<QByteArray> InstrucoesDaFuncao(PGconn *conn)
     QList<QByteArray> instrucoes;
     for (QString s : corpo.split(u';')) {
         s = s.trimmed();
+        if (s.startsWith(QLatin1String("BEGIN")))
+            s = s.mid(5).trimmed();
         if (!s.startsWith(QLatin1String("PERFORM")) && !s.startsWith(QLatin1String("UPDATE")))
             continue;
         s.replace(QRegularExpression(QStringLiteral("\\bp_empresa\\b")),

@@ -326,7 +326,9 @@ TEST_F(TelaVendasRCATest, VendaMovidaNaGrade)
     EXPECT_EQ(f.QueryVendas->FieldByName(QStringLiteral("vendes")).AsString(),
               QStringLiteral("ALTERNATIVO"));
     GuardaImagemTela(f, QStringLiteral("FrmVendasRCA"));
-    f.QueryVendas->Post();
+    // Enter past the last column whose field is written posts the row, which moves the sale.
+    QTest::keyClick(f.DBGrid1, Qt::Key_Return);
+    EXPECT_FALSE(f.QueryVendas->EmEdicao());
     EXPECT_EQ(Estado(1), QStringLiteral("11/11 11 3 3"));
     EXPECT_EQ(Estado(2), QStringLiteral("10/10 10 5 5"));
     EXPECT_FALSE(f.QueryVendas->UpdatesPending());
