@@ -9,7 +9,8 @@
 //   libpq in one pipeline and transaction (the representatives locked in code order, then for
 //   each representative a delete of every changed row and an insert of every marked one, one
 //   statement a row). Both sides rewrite the same 4,000 rows each round.
-//     ORVALEK_BENCH_NOTAS=10000 scripts/pg-local run build/bench/salesforce/salesforce_vendasrca_bench
+//     ORVALEK_BENCH_NOTAS=10000 scripts/pg-local run
+//     build/bench/salesforce/salesforce_vendasrca_bench
 
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
@@ -113,9 +114,8 @@ void BM_GravaRestricoes(benchmark::State &state)
     for (int p = 1; p <= produtos; ++p)
         linhas << TLinhaRCAPro{p, true};
     const auto piso = [&] {
-        const QByteArray lista =
-            "{" + QByteArray::number(representantes[0]) + "," +
-            QByteArray::number(representantes[1]) + "}";
+        const QByteArray lista = "{" + QByteArray::number(representantes[0]) + "," +
+                                 QByteArray::number(representantes[1]) + "}";
         std::vector<TInstrucaoNua> instrucoes = {
             {"begin", {}},
             {"select rcaparcod from rca where rcaparcod = any(cast($1 as integer[])) order by "
@@ -128,10 +128,10 @@ void BM_GravaRestricoes(benchmark::State &state)
                                       "rcaproprocod = $2",
                                       {r, QByteArray::number(l.Produto)}});
             for (const TLinhaRCAPro &l : linhas)
-                instrucoes.push_back({"insert into rcapro (rcaprousuparcod, rcaprohorario, "
-                                      "rcaprorcaparcod, rcaproprocod) values ($1, $2, $3, $4)",
-                                      {"10", "2026-01-01 10:00:00", r,
-                                       QByteArray::number(l.Produto)}});
+                instrucoes.push_back(
+                    {"insert into rcapro (rcaprousuparcod, rcaprohorario, "
+                     "rcaprorcaparcod, rcaproprocod) values ($1, $2, $3, $4)",
+                     {"10", "2026-01-01 10:00:00", r, QByteArray::number(l.Produto)}});
         }
         instrucoes.push_back({"commit", {}});
         PipelineNua(ano.Conn, instrucoes);
@@ -140,9 +140,7 @@ void BM_GravaRestricoes(benchmark::State &state)
     for (auto _ : state)
         rodadas.Rodada(
             state,
-            [&] {
-                benchmark::DoNotOptimize(GravaRestricoesRCAPro(representantes, linhas, 10));
-            },
+            [&] { benchmark::DoNotOptimize(GravaRestricoesRCAPro(representantes, linhas, 10)); },
             piso);
     state.counters["linhas"] = double(produtos) * representantes.size();
     rodadas.Registra(state);

@@ -40,9 +40,9 @@ namespace {
 constexpr int AjudaRCAPro = 38;
 
 // A code edit, its list button and its description in a row of the grid layout.
-void LinhaCodigoRCAPro(QWidget *pai, QGridLayout *g, int linha, const QString &rotulo, TEdit *&codigo,
-                 const char *nomeCodigo, TSpeedButton *&lista, const char *nomeLista,
-                 TEdit *&descricao, const char *nomeDescricao)
+void LinhaCodigoRCAPro(QWidget *pai, QGridLayout *g, int linha, const QString &rotulo,
+                       TEdit *&codigo, const char *nomeCodigo, TSpeedButton *&lista,
+                       const char *nomeLista, TEdit *&descricao, const char *nomeDescricao)
 {
     codigo = new TEdit(pai);
     codigo->setObjectName(QLatin1String(nomeCodigo));
@@ -80,9 +80,8 @@ void TFormRCAPro::MontaTela()
                               QStringLiteral("Alterar"), 1);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("Gravar"),
                              QStringLiteral("Gravar"), 2);
-    tbSelecionar =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("Selecionar"),
-                      QStringLiteral("Selecionar"), 4);
+    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
+                                 QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 4);
     AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     PanelTitulo = CriaPainelTitulo(this, Txt("RESTRIÇÃO DE PRODUTOS [v25.10.01.01]"));
@@ -96,26 +95,26 @@ void TFormRCAPro::MontaTela()
     auto *v = new QVBoxLayout(Cliente());
     auto *topo = new QGridLayout;
     LinhaCodigoRCAPro(Cliente(), topo, 0, QStringLiteral("Rca"), EditRcaCod, "EditRcaCod", bbRca,
-                "bbRca", EditRcaDes, "EditRcaDes");
+                      "bbRca", EditRcaDes, "EditRcaDes");
     v->addLayout(topo);
 
     GroupBoxFiltros = new TGroupBox(QStringLiteral("Filtros"), Cliente());
     GroupBoxFiltros->setObjectName(QStringLiteral("GroupBoxFiltros"));
     auto *g = new QGridLayout(GroupBoxFiltros);
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 0, QStringLiteral("Fornecedor"), EditFornCod, "EditFornCod",
-                bbForn, "bbForn", EditFornDes, "EditFornDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 1, QStringLiteral("Departamento"), EditDepCod, "EditDepCod",
-                bbDep, "bbDep", EditDepDes, "EditDepDes");
+    LinhaCodigoRCAPro(GroupBoxFiltros, g, 0, QStringLiteral("Fornecedor"), EditFornCod,
+                      "EditFornCod", bbForn, "bbForn", EditFornDes, "EditFornDes");
+    LinhaCodigoRCAPro(GroupBoxFiltros, g, 1, QStringLiteral("Departamento"), EditDepCod,
+                      "EditDepCod", bbDep, "bbDep", EditDepDes, "EditDepDes");
     LinhaCodigoRCAPro(GroupBoxFiltros, g, 2, Txt("Seção"), EditSecCod, "EditSecCod", bbSec, "bbSec",
-                EditSecDes, "EditSecDes");
+                      EditSecDes, "EditSecDes");
     LinhaCodigoRCAPro(GroupBoxFiltros, g, 3, QStringLiteral("Categoria"), EditCatCod, "EditCatCod",
-                bbCat, "bbCat", EditCatDes, "EditCatDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 4, QStringLiteral("Subcategoria"), EditSCatCod, "EditSCatCod",
-                bbSCat, "bbSCat", EditSCatDes, "EditSCatDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 5, Txt("Família"), EditFamCod, "EditFamCod", bbFam, "bbFam",
-                EditFamDes, "EditFamDes");
+                      bbCat, "bbCat", EditCatDes, "EditCatDes");
+    LinhaCodigoRCAPro(GroupBoxFiltros, g, 4, QStringLiteral("Subcategoria"), EditSCatCod,
+                      "EditSCatCod", bbSCat, "bbSCat", EditSCatDes, "EditSCatDes");
+    LinhaCodigoRCAPro(GroupBoxFiltros, g, 5, Txt("Família"), EditFamCod, "EditFamCod", bbFam,
+                      "bbFam", EditFamDes, "EditFamDes");
     LinhaCodigoRCAPro(GroupBoxFiltros, g, 6, QStringLiteral("Marca"), EditMarcaCod, "EditMarcaCod",
-                bbMarca, "bbMarca", EditMarcaDes, "EditMarcaDes");
+                      bbMarca, "bbMarca", EditMarcaDes, "EditMarcaDes");
     v->addWidget(GroupBoxFiltros);
 
     // The product grid: cached, its marks never applied by the dataset itself.
@@ -138,10 +137,10 @@ void TFormRCAPro::MontaTela()
     DBGrid1->OnDblClick = {this, [this](QObject *s) { grade_->GridDblClick(s); }};
     DBGrid1->OnKeyPress = {this, [this](QObject *s, QChar &k) { grade_->GridKeyPress(s, k); }};
     // Every change of a row on the screen flags it for the save.
-    QRcaPro->BeforePost = {this, [](TDataSet &d) {
-                               d.FieldByName(QStringLiteral("modificado"))
-                                   .SetAsString(QStringLiteral("S"));
-                           }};
+    QRcaPro->BeforePost = {
+        this, [](TDataSet &d) {
+            d.FieldByName(QStringLiteral("modificado")).SetAsString(QStringLiteral("S"));
+        }};
 
     const auto sqlLookup = [this](QObject *sender, int tipo, QString &sql) {
         MontaSQLLookup(sender, tipo, sql);
@@ -150,8 +149,8 @@ void TFormRCAPro::MontaTela()
     lookupRca_->SetSelecaoMultipla(true);
     TCriadorLookup::Create(EditFornCod, {EditFornDes}, bbForn, sqlLookup);
     departamentos_ = new TCriadorLookUpDepartamentalizacao(
-        EditDepCod, EditDepDes, bbDep, EditSecCod, EditSecDes, bbSec, EditCatCod, EditCatDes,
-        bbCat, EditSCatCod, EditSCatDes, bbSCat);
+        EditDepCod, EditDepDes, bbDep, EditSecCod, EditSecDes, bbSec, EditCatCod, EditCatDes, bbCat,
+        EditSCatCod, EditSCatDes, bbSCat);
     TCriadorLookup::Create(EditFamCod, {EditFamDes}, bbFam,
                            TCriadorSQL::Create(QStringLiteral("fam"), QStringLiteral("famcod"),
                                                QStringLiteral("famdes as Descricao"), this)
@@ -265,8 +264,7 @@ void TFormRCAPro::tbGravarClick(QObject *)
     QRcaPro->DisableControls();
     try {
         for (QRcaPro->First(); !QRcaPro->Eof(); QRcaPro->Next())
-            if (QRcaPro->FieldByName(QStringLiteral("modificado")).AsString() ==
-                QLatin1String("S"))
+            if (QRcaPro->FieldByName(QStringLiteral("modificado")).AsString() == QLatin1String("S"))
                 linhas << TLinhaRCAPro{
                     QRcaPro->FieldByName(QStringLiteral("estprocod")).AsInteger(),
                     QRcaPro->FieldByName(QStringLiteral("chk")).AsString() == QLatin1String("X")};

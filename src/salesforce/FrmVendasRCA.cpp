@@ -119,9 +119,8 @@ void TFrmVendasRCA::CriaDados()
 void TFrmVendasRCA::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
-    tbSelecionar =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"),
-                      QStringLiteral("Selecionar"), 4);
+    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
+                                 QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 4);
     AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     tbAjuda->SetCaption(QStringLiteral("A&juda"));
     tbSair->SetCaption(QStringLiteral("&Sair"));
@@ -145,10 +144,10 @@ void TFrmVendasRCA::MontaTela()
     DtInicio->setObjectName(QStringLiteral("DtInicio"));
     DtFim = new TDateTimePicker(PanelFiltro);
     DtFim->setObjectName(QStringLiteral("DtFim"));
-    PanelFiltro->setLayout(LinhaControles({new TLabel(QStringLiteral("RCA"), PanelFiltro),
-                                           EditRcaCod, bbRca, EditRcaDes,
-                                           new TLabel(Txt("Início"), PanelFiltro), DtInicio,
-                                           new TLabel(QStringLiteral("Fim"), PanelFiltro), DtFim}));
+    PanelFiltro->setLayout(
+        LinhaControles({new TLabel(QStringLiteral("RCA"), PanelFiltro), EditRcaCod, bbRca,
+                        EditRcaDes, new TLabel(Txt("Início"), PanelFiltro), DtInicio,
+                        new TLabel(QStringLiteral("Fim"), PanelFiltro), DtFim}));
     v->addWidget(PanelFiltro);
 
     DBGrid1 = GradeColunas(Cliente(), "DBGrid1", DSvendas,
@@ -185,11 +184,9 @@ void TFrmVendasRCA::MontaTela()
                                 QueryVendas->Close();
                             }};
     lookupGrade_ = TCriadorLookupGrid::Create(DBGrid1);
-    lookupGrade_->AdicionarColuna(DBGrid1->Columns()[ColunaRCAVenda],
-                                  {&QueryVendas->FieldByName(QStringLiteral("vendes"))},
-                                  [](QObject *, int, int tipo, QString &sql) {
-                                      sql = SQLBuscaGrade(tipo);
-                                  });
+    lookupGrade_->AdicionarColuna(
+        DBGrid1->Columns()[ColunaRCAVenda], {&QueryVendas->FieldByName(QStringLiteral("vendes"))},
+        [](QObject *, int, int tipo, QString &sql) { sql = SQLBuscaGrade(tipo); });
     DBGrid1->OnTitleClick = {this, [](TColumn *coluna) {
                                  LocalizaPorColuna(coluna, QStringLiteral("Buscar venda"),
                                                    Txt("Venda não encontrada."));
@@ -228,7 +225,8 @@ void TFrmVendasRCA::QueryVendasAfterPost(TDataSet &dataSet)
     venda.RCAAnterior = dataSet.FieldByName(QStringLiteral("pvrcaparcod")).OldValue().AsInteger();
     venda.RCANovo = dataSet.FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
     try {
-        MoveVendaRCA(venda, Sessao.CodigoUsuario, [this] { QueryVendas->ApplyUpdates(); }, this);
+        MoveVendaRCA(
+            venda, Sessao.CodigoUsuario, [this] { QueryVendas->ApplyUpdates(); }, this);
     } catch (...) {
         // Refused: the row goes back to editing with what was typed.
         VoltaEdicaoAposFalha(&dataSet);

@@ -72,9 +72,9 @@ void MontaSQLSelecaoRCAPro(const TFiltroRCAPro &f, TSQLParametrizado &sql)
     sql.Add(QStringLiteral("and fpetipo='P'"));
     FiltroEstoque(sql, " and fpeforparcod = %1", f.Fornecedor, "forn");
     sql.Add(QStringLiteral("     left join rcapro on rcaproprocod = procod "));
-    sql.Add(QStringLiteral(" and rcaprorcaparcod = any(cast(%1 as integer[])) ")
-                .arg(sql.Parametro(QStringLiteral("rcas"),
-                                   ListaCodigos(Distintos(f.Representantes)))));
+    sql.Add(
+        QStringLiteral(" and rcaprorcaparcod = any(cast(%1 as integer[])) ")
+            .arg(sql.Parametro(QStringLiteral("rcas"), ListaCodigos(Distintos(f.Representantes)))));
     // A product without the flag is in line.
     sql.Add(QStringLiteral("where estforalinha is distinct from 'S' "));
     sql.Add(QStringLiteral("order by prodes"));

@@ -23,7 +23,8 @@ void MontaSQLSelecaoVendasRCA(const TFiltroVendasRCA &f, TSQLParametrizado &sql)
                 .arg(sql.Parametro(QStringLiteral("ini"), Variant(f.Inicio)),
                      sql.Parametro(QStringLiteral("fim"), Variant(f.Fim))));
     if (f.RCA > 0)
-        sql.Add(QStringLiteral("and pvrcaparcod=%1").arg(sql.Parametro(QStringLiteral("rca"), f.RCA)));
+        sql.Add(
+            QStringLiteral("and pvrcaparcod=%1").arg(sql.Parametro(QStringLiteral("rca"), f.RCA)));
     sql.Add(QStringLiteral("                  and pvempparcod = %1")
                 .arg(sql.Parametro(QStringLiteral("emp"), f.Empresa)));
     sql.Add(QStringLiteral("                  and opnftopnfcod in ('VV','VE','VI')     "));

@@ -1,6 +1,7 @@
 // The product restrictions per representative: the products the selection offers, the save of
 // marked and unmarked rows (one transaction for every representative), what the counter order's
 // product search then offers, and the screen as a user drives it.
+#include "salesforce/RCAPro.h"
 #include "ComissaoTestSupport.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/grids/GridCustomizado.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/SpeedButton.h"
 #include "sales/ItemPVVarejo.h"
 #include "salesforce/FormRCAPro.h"
-#include "salesforce/RCAPro.h"
 
 #include <QTest>
 
@@ -64,9 +64,10 @@ protected:
     // Representative:product of every row, in order.
     static QString Restricoes()
     {
-        return Valor(QStringLiteral("select coalesce(string_agg(rcaprorcaparcod || ':' || "
-                                    "rcaproprocod, ' ' order by rcaprorcaparcod, rcaproprocod), '') from (select "
-                                    "rcaprorcaparcod, rcaproprocod from rcapro) r"));
+        return Valor(QStringLiteral(
+            "select coalesce(string_agg(rcaprorcaparcod || ':' || "
+            "rcaproprocod, ' ' order by rcaprorcaparcod, rcaproprocod), '') from (select "
+            "rcaprorcaparcod, rcaproprocod from rcapro) r"));
     }
 
     static void Insere(const QString &linhas)
@@ -173,11 +174,17 @@ TEST_F(RCAProTest, GravacaoDasAlteracoes)
     const Caso casos[] = {
         {"desmarcar exclui", "10:100 10:101", {10}, {{100, false}}, "10:101"},
         {"marcar inclui", "10:101", {10}, {{102, true}}, "10:101 10:102"},
-        {"vários representantes", "11:102", {10, 11}, {{100, true}, {101, true}},
+        {"vários representantes",
+         "11:102",
+         {10, 11},
+         {{100, true}, {101, true}},
          "10:100 10:101 11:100 11:101 11:102"},
         {"o último sai", "11:100", {11}, {{100, false}}, ""},
         {"fora da seleção intocado", "10:102 12:100", {10}, {{100, true}}, "10:100 10:102 12:100"},
-        {"marcado e desmarcado na mesma gravação", "", {10, 11}, {{100, false}, {100, true}},
+        {"marcado e desmarcado na mesma gravação",
+         "",
+         {10, 11},
+         {{100, false}, {100, true}},
          "10:100 11:100"},
     };
     for (const Caso &c : casos) {
@@ -220,7 +227,8 @@ TEST_F(RCAProTest, BuscaDoBalcaoSoOsProdutosDoRepresentante)
     c.ColunaPreco = 1;
     const auto oferecidos = [&c](int restricao) {
         c.RestricaoRCA = restricao;
-        auto q = AbreConsultaSQL(SQLBuscaVarejo(TLookupVarejo::Produtos, 2, c), QStringLiteral("%"));
+        auto q =
+            AbreConsultaSQL(SQLBuscaVarejo(TLookupVarejo::Produtos, 2, c), QStringLiteral("%"));
         QStringList linhas;
         for (; !q->Eof(); q->Next())
             linhas << q->Fields(0).AsString() + u'/' + q->Fields(1).AsString();
@@ -294,8 +302,7 @@ TEST_F(TelaRCAProTest, DoisRepresentantesMarcadosEGravados)
     EXPECT_TRUE(f.EditRcaCod->ReadOnly());
     VaiPara(f, 100);
     f.Grade()->GridDblClick(f.DBGrid1); // marked
-    EXPECT_EQ(f.QRcaPro->FieldByName(QStringLiteral("modificado")).AsString(),
-              QStringLiteral("S"));
+    EXPECT_EQ(f.QRcaPro->FieldByName(QStringLiteral("modificado")).AsString(), QStringLiteral("S"));
     VaiPara(f, 101);
     f.Grade()->GridDblClick(f.DBGrid1); // unmarked
     GuardaImagemTela(f, QStringLiteral("FormRCAPro"));

@@ -1,11 +1,11 @@
 // The move of invoiced sales to another representative: the sales a period lists, the move of
 // one sale (order, invoice and the lines' commission copies in one transaction, in the program's
 // lock order) against a second workstation, and the screen as a user drives it.
+#include "salesforce/VendasRCA.h"
 #include "ComissaoTestSupport.h"
-#include "testsupport/EstacoesConcorrentes.h"
-#include "core/tests/EstacaoTestSupport.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/listings/FormL.h"
+#include "core/tests/EstacaoTestSupport.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
 #include "salesforce/FrmVendasRCA.h"
-#include "salesforce/VendasRCA.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -56,11 +56,12 @@ protected:
                    VarArrayOf({empresa, pedido}));
         if (!statusNota)
             return;
-        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                                  "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfpvcod, nfrcaparcod, "
-                                  "nfvl) values (:0, :1, :2, :3, '1', :4, :5, :6, :6, :3, :7, 100)"),
-                   VarArrayOf({Nota(pedido), empresa, Fx::Cliente, pedido, Fx::Operacao,
-                               QString::fromLatin1(statusNota), Variant(quando), rca}));
+        ExecutaSQL(
+            QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                           "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfpvcod, nfrcaparcod, "
+                           "nfvl) values (:0, :1, :2, :3, '1', :4, :5, :6, :6, :3, :7, 100)"),
+            VarArrayOf({Nota(pedido), empresa, Fx::Cliente, pedido, Fx::Operacao,
+                        QString::fromLatin1(statusNota), Variant(quando), rca}));
         ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
                                   "nfipcrceperccom) values (:0, 1, 100, 1, 5)"),
                    Nota(pedido));
@@ -134,9 +135,9 @@ TEST_F(VendasRCATest, MoveVendaComAsTaxasDoNovoRepresentante)
                                    "interval '1 minute') from nf where nfcod = :0"),
                     Nota(1)),
               QStringLiteral("10 true"));
-    EXPECT_EQ(Valor(QStringLiteral("select clircaparcod from cli where cliparcod = :0"),
-                    Fx::Cliente),
-              QStringLiteral("10"));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select clircaparcod from cli where cliparcod = :0"), Fx::Cliente),
+        QStringLiteral("10"));
     EXPECT_FALSE(dbvux().InTransaction());
 }
 
@@ -161,8 +162,7 @@ TEST_F(VendasRCATest, RecusasNadaMudam)
     // Another workstation moved it to 12 since it was read at 10.
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.Execute(QStringLiteral("update pv set pvrcaparcod = 12 where pvcod = 1"));
-    EXPECT_THROW(MoveVendaRCA(Mudanca(1, Fx::Vendedor, Alternativo), Fx::Vendedor),
-                 EDatabaseError);
+    EXPECT_THROW(MoveVendaRCA(Mudanca(1, Fx::Vendedor, Alternativo), Fx::Vendedor), EDatabaseError);
     EXPECT_EQ(Estado(1), QStringLiteral("12/12 10 5 5"));
     EXPECT_FALSE(dbvux().InTransaction());
 }
@@ -222,9 +222,9 @@ TEST_F(VendasRCATest, DuasEstacoes)
     };
     for (int i = 1; i <= vendas; ++i)
         Venda(i, Fx::Vendedor, "FT");
-    QStringList r = estacoes_teste::RodaEstacoes(
-        QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
-        {papel(QStringLiteral("11")), papel(QStringLiteral("12"))});
+    QStringList r =
+        estacoes_teste::RodaEstacoes(QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
+                                     {papel(QStringLiteral("11")), papel(QStringLiteral("12"))});
     ASSERT_EQ(r.size(), 2);
     int movidas = 0;
     for (const QString &s : r) {
@@ -245,9 +245,9 @@ TEST_F(VendasRCATest, DuasEstacoes)
     for (int i = 1; i <= vendas; ++i)
         ExecutaSQL(QStringLiteral("update pv set pvrcaparcod = 10 where pvcod = :0"), i);
     ExecutaSQL(QStringLiteral("update nf set nfrcaparcod = 10"));
-    r = estacoes_teste::RodaEstacoes(QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
-                                     {papel(QStringLiteral("11")),
-                                      papel(QStringLiteral("recalculo"))});
+    r = estacoes_teste::RodaEstacoes(
+        QStringLiteral("VendasRCAEstacao.Estacao"), BarreiraVendasRCA,
+        {papel(QStringLiteral("11")), papel(QStringLiteral("recalculo"))});
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(r[0], QStringLiteral("ok ok ok ok ok ok"));
     EXPECT_EQ(r[1], QStringLiteral("ok ok ok ok ok ok"));
@@ -277,8 +277,9 @@ TEST(VendasRCAEstacao, Estacao)
                 MoveVendaRCA({Fx::Empresa, i, Nota(i), Fx::Vendedor, papel.toInt()}, 0);
             resultado << QStringLiteral("ok");
         } catch (const Exception &e) {
-            resultado << (e.Message() == TUpdateSQL::RecordChangedMessage() ? QStringLiteral("alterado")
-                                                                          : e.Message());
+            resultado << (e.Message() == TUpdateSQL::RecordChangedMessage()
+                              ? QStringLiteral("alterado")
+                              : e.Message());
         }
     }
     estacoes_teste::InformaResultado(resultado.join(u' '));
