@@ -19,9 +19,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
 // An invoice's code: its order's plus 1000.
@@ -172,27 +169,7 @@ TEST_F(VendasRCATest, RecusasNadaMudam)
 TEST_F(VendasRCATest, NotaCanceladaPorOutraEstacaoDuranteAEspera)
 {
     Venda(1, Fx::Vendedor, "FT");
-    std::atomic<bool> preso = false;
-    std::string erro;
-    std::thread outra([&] {
-        try {
-            TDatabase db;
-            db.SetConnectionString(TestDatabase::ConnectionString());
-            db.SetLockTimeout(5000);
-            db.Open();
-            db.Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
-            db.StartTransaction();
-            db.Execute(QStringLiteral("update nf set nfsta = 'EX' where nfcod = 1001"));
-            preso = true;
-            QThread::msleep(500);
-            db.Commit();
-        } catch (const Exception &x) {
-            erro = x.Message().toStdString();
-            preso = true;
-        }
-    });
-    while (!preso)
-        QThread::msleep(10);
+    TEstacaoSegurando outra(QStringLiteral("update nf set nfsta = 'EX' where nfcod = 1001"), 500);
     QElapsedTimer relogio;
     relogio.start();
     try {
@@ -202,8 +179,8 @@ TEST_F(VendasRCATest, NotaCanceladaPorOutraEstacaoDuranteAEspera)
         EXPECT_EQ(e.Message(), MensagemNotaCancelada());
     }
     EXPECT_GE(relogio.elapsed(), 300);
-    outra.join();
-    EXPECT_EQ(erro, std::string());
+    outra.Espera();
+    EXPECT_EQ(outra.Erro(), std::string());
     EXPECT_EQ(Estado(1), QStringLiteral("10/10 10 5 5"));
 }
 
