@@ -26,6 +26,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/CriadorLookUpDepartamentalizacao.h"
 #include "registrations/MontagemTela.h"
+#include "salesforce/LinhaCodigoTela.h"
 #include "salesforce/RCAPro.h"
 
 #include <QGridLayout>
@@ -38,21 +39,6 @@ namespace {
 
 // The form's help context.
 constexpr int AjudaRCAPro = 38;
-
-// A code edit, its list button and its description in a row of the grid layout.
-void LinhaCodigoRCAPro(QWidget *pai, QGridLayout *g, int linha, const QString &rotulo,
-                       TEdit *&codigo, const char *nomeCodigo, TSpeedButton *&lista,
-                       const char *nomeLista, TEdit *&descricao, const char *nomeDescricao)
-{
-    codigo = new TEdit(pai);
-    codigo->setObjectName(QLatin1String(nomeCodigo));
-    codigo->setMaximumWidth(80);
-    lista = NovoBotaoLista(pai, nomeLista, QStringLiteral("Listagem"));
-    lista->SetEnabled(true);
-    descricao = NovaDescricao(pai, nomeDescricao);
-    g->addWidget(new TLabel(rotulo, pai), linha, 0);
-    g->addLayout(LinhaControles({codigo, lista, descricao}), linha, 1);
-}
 
 int CodigoFiltroRCAPro(const TEdit *e)
 {
@@ -94,27 +80,27 @@ void TFormRCAPro::MontaTela()
 
     auto *v = new QVBoxLayout(Cliente());
     auto *topo = new QGridLayout;
-    LinhaCodigoRCAPro(Cliente(), topo, 0, QStringLiteral("Rca"), EditRcaCod, "EditRcaCod", bbRca,
-                      "bbRca", EditRcaDes, "EditRcaDes");
+    LinhaCodigoTela(Cliente(), topo, 0, QStringLiteral("Rca"), EditRcaCod, "EditRcaCod", bbRca,
+                    "bbRca", EditRcaDes, "EditRcaDes");
     v->addLayout(topo);
 
     GroupBoxFiltros = new TGroupBox(QStringLiteral("Filtros"), Cliente());
     GroupBoxFiltros->setObjectName(QStringLiteral("GroupBoxFiltros"));
     auto *g = new QGridLayout(GroupBoxFiltros);
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 0, QStringLiteral("Fornecedor"), EditFornCod,
-                      "EditFornCod", bbForn, "bbForn", EditFornDes, "EditFornDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 1, QStringLiteral("Departamento"), EditDepCod,
-                      "EditDepCod", bbDep, "bbDep", EditDepDes, "EditDepDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 2, Txt("Seção"), EditSecCod, "EditSecCod", bbSec, "bbSec",
-                      EditSecDes, "EditSecDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 3, QStringLiteral("Categoria"), EditCatCod, "EditCatCod",
-                      bbCat, "bbCat", EditCatDes, "EditCatDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 4, QStringLiteral("Subcategoria"), EditSCatCod,
-                      "EditSCatCod", bbSCat, "bbSCat", EditSCatDes, "EditSCatDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 5, Txt("Família"), EditFamCod, "EditFamCod", bbFam,
-                      "bbFam", EditFamDes, "EditFamDes");
-    LinhaCodigoRCAPro(GroupBoxFiltros, g, 6, QStringLiteral("Marca"), EditMarcaCod, "EditMarcaCod",
-                      bbMarca, "bbMarca", EditMarcaDes, "EditMarcaDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 0, QStringLiteral("Fornecedor"), EditFornCod, "EditFornCod",
+                    bbForn, "bbForn", EditFornDes, "EditFornDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 1, QStringLiteral("Departamento"), EditDepCod, "EditDepCod",
+                    bbDep, "bbDep", EditDepDes, "EditDepDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 2, Txt("Seção"), EditSecCod, "EditSecCod", bbSec, "bbSec",
+                    EditSecDes, "EditSecDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 3, QStringLiteral("Categoria"), EditCatCod, "EditCatCod",
+                    bbCat, "bbCat", EditCatDes, "EditCatDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 4, QStringLiteral("Subcategoria"), EditSCatCod,
+                    "EditSCatCod", bbSCat, "bbSCat", EditSCatDes, "EditSCatDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 5, Txt("Família"), EditFamCod, "EditFamCod", bbFam, "bbFam",
+                    EditFamDes, "EditFamDes");
+    LinhaCodigoTela(GroupBoxFiltros, g, 6, QStringLiteral("Marca"), EditMarcaCod, "EditMarcaCod",
+                    bbMarca, "bbMarca", EditMarcaDes, "EditMarcaDes");
     v->addWidget(GroupBoxFiltros);
 
     // The product grid: cached, its marks never applied by the dataset itself.
