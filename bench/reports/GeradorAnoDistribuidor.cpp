@@ -93,6 +93,9 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 i +
                 ") s where nf.nfserie = '1') y join preco pr on pr.precolpcod = 1 and "
                 "pr.precoprocod = y.p",
+            // the planner has no figures for the tables filled in this transaction: without
+            // them it joins the lines' totals once per invoice
+            "analyze nf, nfi",
             "update nf set nfvl = t.v, nfvlpro = t.v from (select nfinfcod, sum(nfivl) as v from "
             "nfi group by nfinfcod) t where nf.nfcod = t.nfinfcod and nf.nfserie = '1'",
             // the stock exits of the invoices
@@ -221,6 +224,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 i +
                 ") s where nf.nfserie = '3') y join preco pr on pr.precolpcod = 1 and "
                 "pr.precoprocod = y.p",
+            "analyze nf, nfi",
             "update nf set nfvl = t.v, nfvlpro = t.v from (select nfinfcod, sum(nfivl) as v from "
             "nfi group by nfinfcod) t where nf.nfcod = t.nfinfcod and nf.nfserie = '3'",
             // the month-end stock snapshots of every company
