@@ -82,6 +82,11 @@ void BM_SelecaoVendasDoMes(benchmark::State &state)
     const QByteArray textoNu = texto.Text;
     TSelecaoNua nua;
     int linhas = 0;
+    // Each connection plans and runs the statement once before the rounds.
+    q.Close();
+    sql.AtribuiParametros(q);
+    q.Open();
+    nua.Executa(ano.Conn, textoNu.constData(), ponteiros);
     TRodadasAlternadas rodadas("tela", "nua");
     for (auto _ : state) {
         rodadas.Rodada(
