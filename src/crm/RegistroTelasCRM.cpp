@@ -7,6 +7,7 @@
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/carteira/RegistroCarteira.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -42,4 +43,7 @@ void RegistrarTelasCRM()
                              [] { AbreFrmApoio(QStringLiteral("AC")); });
     RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
                              [] { AbreFrmApoio(QStringLiteral("AP")); });
+
+    // The client portfolio.
+    RegistrarTelasCarteira();
 }
