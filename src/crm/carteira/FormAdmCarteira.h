@@ -96,12 +96,13 @@ public:
     void bbLPAplClick(QObject *sender);
     void EditUFChange(QObject *sender);
     void QueryCliAfterScroll(TDataSet &dataSet);
+    // The lookups' statements by control: kind 1 by code, kind 2 the listing.
+    void RetornaSQL(QObject *sender, int tipo, QString &sql) const;
 
 private:
     void MontaFiltro(QWidget *pai);
     void MontaClientes(QWidget *pai);
     void MontaAplicar(QWidget *pai);
-    void RetornaSQL(QObject *sender, int tipo, QString &sql) const;
     TCriadorLookup *Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao);
 
     TSQLParametrizado sqlCli_;

@@ -1,6 +1,7 @@
 #include "crm/carteira/RegistroCarteira.h"
 
 #include "crm/carteira/FormAdmCarteira.h"
+#include "crm/carteira/FrmExportCart.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCarteira()
@@ -8,4 +9,7 @@ void RegistrarTelasCarteira()
     RegistraTela(QStringLiteral("formadmcarteira"), FormAdmCarteira);
     RegistraItemMenuClassico(QStringLiteral("comadmcarteira"),
                              [] { MostrarForm(FormAdmCarteira); });
+    RegistraTela(QStringLiteral("frmexportcart"), FrmExportCart);
+    RegistraItemMenuClassico(QStringLiteral("comexportcart"), [] { MostrarForm(FrmExportCart); });
+    RegistrarProjetoCarteira();
 }
