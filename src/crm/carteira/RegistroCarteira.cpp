@@ -1,6 +1,7 @@
 #include "crm/carteira/RegistroCarteira.h"
 
 #include "crm/carteira/FormAdmCarteira.h"
+#include "crm/carteira/FormRelClienteSemVenda.h"
 #include "crm/carteira/FrmExportCart.h"
 #include "shell/RegistroTelas.h"
 
@@ -12,4 +13,5 @@ void RegistrarTelasCarteira()
     RegistraTela(QStringLiteral("frmexportcart"), FrmExportCart);
     RegistraItemMenuClassico(QStringLiteral("comexportcart"), [] { MostrarForm(FrmExportCart); });
     RegistrarProjetoCarteira();
+    RegistraTela(QStringLiteral("formrelclientesemvenda"), FormRelClienteSemVenda);
 }

@@ -7,6 +7,7 @@
 #include "core/system/UtilSistema.h"
 #include "crm/RegistroTelasCRM.h"
 #include "crm/carteira/FormAdmCarteira.h"
+#include "crm/carteira/FormRelClienteSemVenda.h"
 #include "crm/carteira/FrmExportCart.h"
 #include "crm/carteira/tests/FixtureCarteira.h"
 #include "platform/ui/Button.h"
@@ -53,7 +54,8 @@ protected:
     void TearDown() override
     {
         for (TForm *tela : {static_cast<TForm *>(FormAdmCarteira.data()),
-                            static_cast<TForm *>(FrmExportCart.data())})
+                            static_cast<TForm *>(FrmExportCart.data()),
+                            static_cast<TForm *>(FormRelClienteSemVenda.data())})
             delete tela;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         LiberaListaForms(ListaFormsAbertos);
@@ -301,4 +303,60 @@ TEST_F(FormCarteiraTest, ExportacaoDaCarteira)
     EXPECT_EQ(Coluna(*CarteiraTest::Abre(sql), "codigo"), QStringLiteral("21"));
     ExecutaSQL(QStringLiteral("delete from visitas"));
     ExecutaSQL(QStringLiteral("delete from nf where nfcod = 805"));
+}
+
+namespace {
+
+QString Juntos(const QList<QPair<QString, QString>> &pares)
+{
+    QStringList l;
+    for (const auto &p : pares)
+        l << p.first + QLatin1Char('=') + p.second;
+    return l.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The request of clients without sales: every field empty sends 0 (the days too), in the
+// order the report reads them; several suppliers travel as their codes; the department clears
+// the levels below; a representative without the right requests for himself.
+TEST_F(FormCarteiraTest, ClienteSemVendaPedido)
+{
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) values ('ana', 10)"));
+    struct TRemove
+    {
+        ~TRemove() { ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'ana'")); }
+    } remove;
+    TScriptedDialogs dialogs;
+    TFormRelClienteSemVenda &f = Abre("formrelclientesemvenda", FormRelClienteSemVenda);
+    EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Relatório Cliente Sem Venda")));
+    GuardaImagemTela(f, QStringLiteral("crm-cliente-sem-venda"));
+    // Seller 10 is a representative without "VISUALIZAR_VENDA_DE_TERCEIROS".
+    EXPECT_EQ(f.EditRCA->Text(), QStringLiteral("10"));
+    EXPECT_TRUE(f.EditRCA->isReadOnly());
+    EXPECT_EQ(f.EditRCADes->Text(), QStringLiteral("VENDEDOR UM"));
+
+    f.EditDias->SetText(QString());
+    EXPECT_EQ(Juntos(f.Pedido().Pares()),
+              QStringLiteral("P_EMP=0 P_SUP=0 P_RCA=10 P_CATRCA=0 P_FORN=0 P_DEPP=0 P_SECP=0 "
+                             "P_CAT=0 P_SCAT=0 P_MARCA=0 P_FAM=0 P_GRUPOCLI=0 P_LOC=0 P_AV=0 "
+                             "P_DIAS=0 P_ATRASO=0 P_CLIBLOQ=0 P_ORDEM=1"));
+
+    f.EditForn->SetText(QStringLiteral("VÁRIOS"));
+    f.EditFornDes->SetText(QStringLiteral("3,7,12"));
+    f.EditDias->SetText(QStringLiteral("30"));
+    f.cbAtraso->SetItemIndex(2);
+    f.cbOrdem->SetItemIndex(2);
+    f.cbBloqueado->SetItemIndex(1);
+    f.Classif.EditDepp->SetText(QStringLiteral("1"));
+    f.Classif.EditSecp->SetText(QStringLiteral("2"));
+    f.Classif.EditCat->SetText(QStringLiteral("3"));
+    f.Classif.EditScat->SetText(QStringLiteral("4"));
+    EXPECT_EQ(Juntos(f.Pedido().Pares()),
+              QStringLiteral("P_EMP=0 P_SUP=0 P_RCA=10 P_CATRCA=0 P_FORN=3,7,12 P_DEPP=1 "
+                             "P_SECP=2 P_CAT=3 P_SCAT=4 P_MARCA=0 P_FAM=0 P_GRUPOCLI=0 P_LOC=0 "
+                             "P_AV=0 P_DIAS=30 P_ATRASO=2 P_CLIBLOQ=1 P_ORDEM=3"));
+    f.Classif.EditDepp->SetText(QStringLiteral("5"));
+    for (TEdit *e : {f.Classif.EditSecp, f.Classif.EditCat, f.Classif.EditScat})
+        EXPECT_TRUE(e->Text().isEmpty()) << qPrintable(e->objectName());
 }
