@@ -3,6 +3,7 @@
 #include "crm/carteira/FormAdmCarteira.h"
 #include "crm/carteira/FormRelClienteSemVenda.h"
 #include "crm/carteira/FrmExportCart.h"
+#include "crm/carteira/RelatorioClienteAnalitico.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCarteira()
@@ -14,4 +15,5 @@ void RegistrarTelasCarteira()
     RegistraItemMenuClassico(QStringLiteral("comexportcart"), [] { MostrarForm(FrmExportCart); });
     RegistrarProjetoCarteira();
     RegistraTela(QStringLiteral("formrelclientesemvenda"), FormRelClienteSemVenda);
+    RegistrarRelatorioClienteAnalitico();
 }

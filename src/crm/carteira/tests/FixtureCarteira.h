@@ -1,6 +1,7 @@
 #pragma once
 
 // The portfolio's test database, shared by the statement, apply, export and screen tests.
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/FiltrosConsulta.h"
