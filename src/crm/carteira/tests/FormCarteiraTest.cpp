@@ -25,11 +25,14 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/ImagemTela.h"
+#include "testsupport/PlanilhaLida.h"
+#include "testsupport/SaidaTextoTeste.h"
 #include "testsupport/TestInput.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 #include <stdexcept>
 
@@ -295,6 +298,29 @@ TEST_F(FormCarteiraTest, ExportacaoDaCarteira)
         "22;GAMA;;;S\xE3o Paulo;SP;10;0;;01/01/1500;0.00;01/01/1500;\r\n"
         "25;ZETA;;;;;0;0;;01/01/1500;0.00;01/01/1500;\r\n";
     EXPECT_EQ(texto.readAll().toStdString(), esperado.toStdString());
+
+    // The workbook choice: the same rows, read back.
+    const QString planilha = PastaDesktop() + QStringLiteral("/Carteira.xlsx");
+    QFile::remove(planilha);
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(0);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    Mensagens(dialogs, mrOk);
+    Mensagens(dialogs, mrOk);
+    {
+        TAbridorGravado abridor;
+        f.tbExportar->Click();
+        EXPECT_EQ(abridor.Abertos, QStringList{planilha});
+    }
+    const QJsonArray linhas = LeXLSX(planilha).value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(linhas.size(), 7);
+    EXPECT_EQ(linhas[1].toArray()[1].toString(), QStringLiteral("BETA D'OURO"));
+    EXPECT_EQ(linhas[3].toArray()[4].toString(), QString()); // no municipality: empty city
+    EXPECT_EQ(mensagens.last(),
+              QStringLiteral("Exportação concluída. Arquivo Carteira.txt gerado no Desktop"));
 
     // One area only.
     f.EditAV->SetText(QStringLiteral("2"));
