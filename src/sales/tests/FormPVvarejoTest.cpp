@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         FormPVTestBase::SetUp();
+        IniciaModoBuscaProdutoPV();
         Executa({"delete from fun", "delete from rca where rcaparcod = 30",
                  "update conf set conf_cli_pvvarejo = null, conf_rca_pvvarejo = null, "
                  "conf_opnf_pvvarejo = null, conf_tc_pvvarejo = null, conf_pp_pvvarejo = null, "
@@ -308,7 +309,7 @@ TEST_F(FormPVvarejoTest, DescontoGeralRecusado)
 TEST_F(FormPVvarejoTest, ChaveDeBuscaDoProduto)
 {
     TFormPVvarejo &tela = AbreVarejo();
-    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("Pro."));
     for (const char *seguinte : {"Ref.", "C.B.", "Pro.", "Ref."}) {
         tela.bbsetaClick(tela.bbseta);
         EXPECT_EQ(tela.bbPro->Caption(), QString::fromLatin1(seguinte));
