@@ -40,9 +40,9 @@ struct TAtualizacaoCli
 bool TAplicacaoCarteira::AlgumaAlteracao() const
 {
     for (const QString *t :
-         {&Localidade, &AreaVenda, &Vendedor, &Grupo, &RamoAtividade, &Promotor,
-          &ValorMinimoBoleto, &ValorMinimoPedido, &LimiteCredito, &PercBonifTroca, &Carteira,
-          &PercDescFinanceiro, &VendedorAlternativo, &Livro, &TipoCobranca})
+         {&Localidade, &AreaVenda, &Vendedor, &Grupo, &RamoAtividade, &Promotor, &ValorMinimoBoleto,
+          &ValorMinimoPedido, &LimiteCredito, &PercBonifTroca, &Carteira, &PercDescFinanceiro,
+          &VendedorAlternativo, &Livro, &TipoCobranca})
         if (Preenchido(*t))
             return true;
     return TipoDescFinanceiro >= 0 || Inativar || ApagarPromotor;
@@ -73,8 +73,9 @@ void TAplicacaoCarteira::Aplica(const QList<int> &clientes) const
         const char *coluna;
     };
     for (const TValor &v :
-         {TValor{ValorMinimoBoleto, "cli_valorminbol"}, TValor{ValorMinimoPedido, "cli_valorminped"},
-          TValor{LimiteCredito, "clilim"}, TValor{PercBonifTroca, "cli_perc_bon_troca_pv"}})
+         {TValor{ValorMinimoBoleto, "cli_valorminbol"},
+          TValor{ValorMinimoPedido, "cli_valorminped"}, TValor{LimiteCredito, "clilim"},
+          TValor{PercBonifTroca, "cli_perc_bon_troca_pv"}})
         if (Preenchido(v.texto) && ExtraiValor(v.texto) >= 0)
             cli.Atribui(v.coluna, ExtraiValor(v.texto));
     if (Preenchido(Carteira) && CodigoFiltroConsulta(Carteira) >= 0)
@@ -88,11 +89,11 @@ void TAplicacaoCarteira::Aplica(const QList<int> &clientes) const
     const int livro = CodigoAcima0(Livro);
     const int tipo = CodigoAcima0(TipoCobranca);
 
-    const QString sqlCli = cli.Colunas.isEmpty()
-                               ? QString()
-                               : QStringLiteral("update cli set ") +
-                                     cli.Colunas.join(QLatin1Char(',')) +
-                                     QStringLiteral(" where cliparcod = :%1").arg(cli.Valores.size());
+    const QString sqlCli =
+        cli.Colunas.isEmpty()
+            ? QString()
+            : QStringLiteral("update cli set ") + cli.Colunas.join(QLatin1Char(',')) +
+                  QStringLiteral(" where cliparcod = :%1").arg(cli.Valores.size());
     const QString sqlAlternativo =
         ApagarVendedorAlternativo
             ? QStringLiteral(

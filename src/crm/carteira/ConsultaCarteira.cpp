@@ -157,8 +157,8 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
         "docdevparcod) as atr on cliparcod=docdevparcod ");
     // 7. Conditions.
     t += QStringLiteral("where 1=1 ");
-    static const char *const situacoes[] = {nullptr, " and c.parsit = 'A' ",
-                                            " and c.parsit = 'I' ", " and clibloq = 'S' "};
+    static const char *const situacoes[] = {nullptr, " and c.parsit = 'A' ", " and c.parsit = 'I' ",
+                                            " and clibloq = 'S' "};
     if (f.Situacao > 0 && f.Situacao < 4)
         t += QLatin1String(situacoes[f.Situacao]);
     Codigo(t, sql, f.Localidade, "cliloccod", "loc");
@@ -180,8 +180,7 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
     if (!f.QualquerData)
         t += QStringLiteral(" and cliducomp between %1 and %2 ").arg(ini, fim);
     Faixa(t, sql, QStringLiteral("cli_cabecas_gado"), f.Animais, "animais");
-    Faixa(t, sql, QStringLiteral("(coalesce(fat_vl,0)-coalesce(devol_vl,0))"), f.Acumulado,
-          "acum");
+    Faixa(t, sql, QStringLiteral("(coalesce(fat_vl,0)-coalesce(devol_vl,0))"), f.Acumulado, "acum");
     if (!Vazio(f.BuscaAvancada)) {
         static const char *const campos[] = {"c.pardes", "c.parfan", "c.parcnpjcpf"};
         const int i = f.CampoBusca >= 0 && f.CampoBusca < 3 ? f.CampoBusca : 0;

@@ -181,9 +181,9 @@ void TFormAdmCarteira::MontaFiltro(QWidget *pai)
     EditBusca = l.Edit(7, 0, "EditBusca", "Busca Avançada");
     EditBusca->SetCharCase(ecUpperCase);
     EditBusca->setMaximumWidth(QWIDGETSIZE_MAX);
-    ComboCampo = l.Combo(7, 4, "ComboCampo", "Campo",
-                         {QStringLiteral("Razão"), QStringLiteral("Fantasia"),
-                          QStringLiteral("CNPJ/CPF")});
+    ComboCampo =
+        l.Combo(7, 4, "ComboCampo", "Campo",
+                {QStringLiteral("Razão"), QStringLiteral("Fantasia"), QStringLiteral("CNPJ/CPF")});
     l.Codigo(8, 0, "Promotor", "EditProm", EditProm, "EditPromDes", EditPromDes, "bbProm", bbProm);
     l.Codigo(8, 4, "Livro de Preços", "EditLP", EditLP, "EditLPDes", EditLPDes, "bbLP", bbLP);
     ComboSituacao = l.Combo(9, 0, "ComboSituacao", "Situação",
@@ -196,8 +196,7 @@ void TFormAdmCarteira::MontaFiltro(QWidget *pai)
     DtFim = l.Data(10, 2, "DtFim", "até");
     CheckQualquerData = l.Check(10, 4, "CheckQualquerData", "Qualquer Data");
     CheckQualquerData->SetChecked(true);
-    FrameAcumulado =
-        Faixa(pai, grade, 11, 0, "Acumulado de Compras no Período", "FrameAcumulado");
+    FrameAcumulado = Faixa(pai, grade, 11, 0, "Acumulado de Compras no Período", "FrameAcumulado");
     FrameAnimais = Faixa(pai, grade, 11, 4, "Qtde de Animais", "FrameAnimais");
     ComboOrdem = l.Combo(12, 0, "ComboOrdem", "Ordenar por", TConsultaCarteira::ChavesOrdem());
     CheckCrescente = l.Check(12, 2, "CheckCrescente", "Crescente");
@@ -274,8 +273,8 @@ void TFormAdmCarteira::MontaAplicar(QWidget *pai)
 {
     auto *grade = new QGridLayout(pai);
     TLayoutFiltros l(pai, grade);
-    l.Codigo(0, 0, "Vendedor", "EditRCAApl", EditRCAApl, "EditRCAAplDes", EditRCAAplDes,
-             "bbRCAApl", bbRCAApl);
+    l.Codigo(0, 0, "Vendedor", "EditRCAApl", EditRCAApl, "EditRCAAplDes", EditRCAAplDes, "bbRCAApl",
+             bbRCAApl);
     l.Codigo(1, 0, "Vendedor (Alternativo)", "EditRCAExtApl", EditRCAExtApl, "EditRCAExtAplDes",
              EditRCAExtAplDes, "bbRCAExtApl", bbRCAExtApl);
     CheckApagarRCAExt = l.Check(1, 4, "CheckApagarRCAExt", "Apagar");
@@ -283,8 +282,8 @@ void TFormAdmCarteira::MontaAplicar(QWidget *pai)
              "bbLocApl", bbLocApl);
     l.Codigo(3, 0, "Rota", "EditRotaApl", EditRotaApl, "EditRotaAplDes", EditRotaAplDes,
              "bbRotaApl", bbRotaApl);
-    l.Codigo(4, 0, "Área de Venda", "EditAVApl", EditAVApl, "EditAVAplDes", EditAVAplDes,
-             "bbAVApl", bbAVApl);
+    l.Codigo(4, 0, "Área de Venda", "EditAVApl", EditAVApl, "EditAVAplDes", EditAVAplDes, "bbAVApl",
+             bbAVApl);
     l.Codigo(5, 0, "Grupo", "EditCGApl", EditCGApl, "EditCGAplDes", EditCGAplDes, "bbCGApl",
              bbCGApl);
     l.Codigo(6, 0, "Promotor", "EditPromApl", EditPromApl, "EditPromAplDes", EditPromAplDes,
@@ -329,10 +328,9 @@ void TFormAdmCarteira::MontaAplicar(QWidget *pai)
 
 TCriadorLookup *TFormAdmCarteira::Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao)
 {
-    return TCriadorLookup::Create(codigo, {descricao}, botao,
-                                  [this](QObject *s, int tipo, QString &sql) {
-                                      RetornaSQL(s, tipo, sql);
-                                  })
+    return TCriadorLookup::Create(
+               codigo, {descricao}, botao,
+               [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); })
         ->Ativar();
 }
 
@@ -345,17 +343,28 @@ void TFormAdmCarteira::FormCreate(QObject *sender)
         TEdit *descricao;
         TSpeedButton *botao;
     } lookups[] = {
-        {EditLoc, EditLocDes, bbLoc},          {EditAV, EditAVDes, bbAV},
-        {EditSup, EditSupDes, bbSup},          {EditRCA, EditRCADes, bbRCA},
-        {EditRCAExt, EditRCAExtDes, bbRCAExt}, {EditMun, EditMunDes, bbMun},
-        {EditRA, EditRADes, bbRA},             {EditCG, EditCGDes, bbCG},
-        {EditCli, EditCliDes, bbCli},          {EditCart, EditCartDes, bbCart},
-        {EditProm, EditPromDes, bbProm},       {EditLP, EditLPDes, bbLP},
-        {EditRCAApl, EditRCAAplDes, bbRCAApl}, {EditRCAExtApl, EditRCAExtAplDes, bbRCAExtApl},
-        {EditLocApl, EditLocAplDes, bbLocApl}, {EditAVApl, EditAVAplDes, bbAVApl},
-        {EditCGApl, EditCGAplDes, bbCGApl},    {EditPromApl, EditPromAplDes, bbPromApl},
-        {EditLPApl, EditLPAplDes, bbLPApl},    {EditTCApl, EditTCAplDes, bbTCApl},
-        {EditRAApl, EditRAAplDes, bbRAApl},    {EditCartApl, EditCartAplDes, bbCartApl},
+        {EditLoc, EditLocDes, bbLoc},
+        {EditAV, EditAVDes, bbAV},
+        {EditSup, EditSupDes, bbSup},
+        {EditRCA, EditRCADes, bbRCA},
+        {EditRCAExt, EditRCAExtDes, bbRCAExt},
+        {EditMun, EditMunDes, bbMun},
+        {EditRA, EditRADes, bbRA},
+        {EditCG, EditCGDes, bbCG},
+        {EditCli, EditCliDes, bbCli},
+        {EditCart, EditCartDes, bbCart},
+        {EditProm, EditPromDes, bbProm},
+        {EditLP, EditLPDes, bbLP},
+        {EditRCAApl, EditRCAAplDes, bbRCAApl},
+        {EditRCAExtApl, EditRCAExtAplDes, bbRCAExtApl},
+        {EditLocApl, EditLocAplDes, bbLocApl},
+        {EditAVApl, EditAVAplDes, bbAVApl},
+        {EditCGApl, EditCGAplDes, bbCGApl},
+        {EditPromApl, EditPromAplDes, bbPromApl},
+        {EditLPApl, EditLPAplDes, bbLPApl},
+        {EditTCApl, EditTCAplDes, bbTCApl},
+        {EditRAApl, EditRAAplDes, bbRAApl},
+        {EditCartApl, EditCartAplDes, bbCartApl},
     };
     for (const auto &l : lookups) {
         TCriadorLookup *lookup = Lookup(l.codigo, l.descricao, l.botao);
@@ -539,8 +548,7 @@ QList<int> TFormAdmCarteira::ClientesMarcados() const
     QueryCli->AfterScroll = nullptr;
     QueryCli->DisableControls();
     for (QueryCli->First(); !QueryCli->Eof(); QueryCli->Next())
-        if (QueryCli->FieldByName(QStringLiteral("chk")).AsString().trimmed() ==
-            QLatin1String("X"))
+        if (QueryCli->FieldByName(QStringLiteral("chk")).AsString().trimmed() == QLatin1String("X"))
             codigos << QueryCli->FieldByName(QStringLiteral("cliparcod")).AsInteger();
     QueryCli->First();
     QueryCli->EnableControls();
@@ -556,8 +564,7 @@ void TFormAdmCarteira::tbSelecionarClick(QObject *)
     QueryCli->SQL().SetText(sqlCli_.Texto());
     sqlCli_.AtribuiParametros(*QueryCli);
     QueryCli->Open();
-    for (const char *campo :
-         {"clilim", "acumulado", "vp_venda", "med_venda", "uc_venda"})
+    for (const char *campo : {"clilim", "acumulado", "vp_venda", "med_venda", "uc_venda"})
         QueryCli->FieldByName(QString::fromLatin1(campo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
     for (int i = 0; i < QueryCli->FieldCount(); ++i)
@@ -611,8 +618,8 @@ void TFormAdmCarteira::bbLPAplClick(QObject *sender)
         EditUF->SetFocus();
         return;
     }
-    if (auto *lookup = EditLPApl->findChild<TCriadorLookup *>(QString(),
-                                                             Qt::FindDirectChildrenOnly))
+    if (auto *lookup =
+            EditLPApl->findChild<TCriadorLookup *>(QString(), Qt::FindDirectChildrenOnly))
         lookup->Executar(sender);
 }
 
@@ -682,6 +689,5 @@ void TFormAdmCarteira::tbExportarClick(QObject *)
         return;
     ExportaParaArquivo(*QueryCli,
                        PastaDesktop() + QStringLiteral("/Carteira ") +
-                           FormatDateTime(QStringLiteral("dd-mm-yyyy hhnnss"),
-                                          DataHoraServidor()));
+                           FormatDateTime(QStringLiteral("dd-mm-yyyy hhnnss"), DataHoraServidor()));
 }

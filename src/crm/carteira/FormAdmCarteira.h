@@ -52,8 +52,7 @@ public:
         *EditCartDes, *EditBusca, *EditProm, *EditPromDes, *EditLP, *EditLPDes, *EditLimite;
     TSpeedButton *bbLoc, *bbRota, *bbAV, *bbSup, *bbRCA, *bbRCAExt, *bbMun, *bbRA, *bbCG, *bbCli,
         *bbCart, *bbProm, *bbLP;
-    TComboBox *ComboEnd, *ComboCampo, *ComboSituacao, *ComboTipoPessoa, *ComboOrdem,
-        *ComboSemVenda;
+    TComboBox *ComboEnd, *ComboCampo, *ComboSituacao, *ComboTipoPessoa, *ComboOrdem, *ComboSemVenda;
     TDateTimePicker *DtIni, *DtFim;
     TCheckBox *CheckQualquerData, *CheckCrescente;
     TFrameValorMinMax *FrameAcumulado, *FrameAnimais;
@@ -72,8 +71,7 @@ public:
         *EditVlMinPed, *EditLimCred, *EditPercBonif, *EditPercFin;
     TSpeedButton *bbRCAApl, *bbRCAExtApl, *bbLocApl, *bbRotaApl, *bbAVApl, *bbCGApl, *bbPromApl,
         *bbLPApl, *bbTCApl, *bbRAApl, *bbCartApl;
-    TCheckBox *CheckApagarRCAExt, *CheckApagarProm, *CheckApagarLP, *CheckApagarTC,
-        *CheckInativar;
+    TCheckBox *CheckApagarRCAExt, *CheckApagarProm, *CheckApagarLP, *CheckApagarTC, *CheckInativar;
     TRadioGroup *rgDescFin;
     TBitBtn *bbAplicar;
     TProgressBar *ProgressBar1;

@@ -37,17 +37,16 @@ TFormRelClienteSemVenda::TFormRelClienteSemVenda(QWidget *parent)
     EditMarca = Codigo(QStringLiteral("Marca"), QStringLiteral("EditMarca"), TLookupRel::Marca);
     EditFam =
         Codigo(QStringLiteral("Família"), QStringLiteral("EditFam"), ConsultaFamiliaProduto());
-    cbAtraso = Combo(QStringLiteral("Clientes em atraso"), QStringLiteral("cbAtraso"),
-                     {QStringLiteral("Todos"), QStringLiteral("Com atraso"),
-                      QStringLiteral("Sem atraso")});
+    cbAtraso = Combo(
+        QStringLiteral("Clientes em atraso"), QStringLiteral("cbAtraso"),
+        {QStringLiteral("Todos"), QStringLiteral("Com atraso"), QStringLiteral("Sem atraso")});
     EditDias = Texto(QStringLiteral("Sem vendas Acima de:"), QStringLiteral("EditDias"), 60);
     EditDias->SetText(QStringLiteral("1"));
     cbOrdem = Combo(QStringLiteral("Ordenação"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Crescente"), QStringLiteral("Decrescente"),
                      QStringLiteral("Cód.Cliente")});
-    cbBloqueado =
-        Combo(QStringLiteral("Cliente Bloqueado"), QStringLiteral("cbBloqueado"),
-              {QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")});
+    cbBloqueado = Combo(QStringLiteral("Cliente Bloqueado"), QStringLiteral("cbBloqueado"),
+                        {QStringLiteral("Todos"), QStringLiteral("Sim"), QStringLiteral("Não")});
 }
 
 TFormRelClienteSemVenda::~TFormRelClienteSemVenda()

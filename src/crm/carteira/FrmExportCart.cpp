@@ -103,13 +103,14 @@ void TFrmExportCart::FormDestroy(QObject *)
 void TFrmExportCart::MontaSQLExportacao(const QString &area, TSQLParametrizado &sql)
 {
     sql.Limpa();
-    sql.Add(QStringLiteral(
-        "select parcod as codigo,pardes as nome,parfone as telefone,parcel as celular,"
-        "coalesce(mundes,'') as cidade,coalesce(munufsigla,'') as UF,cli_cabecas_gado as "
-        "cabecas_gado,cli_av_codigo as area_venda, (select av_descricao from area_venda where "
-        "av_codigo=cli_av_codigo) as Descricao,Cast(u.nfdemi as date) as Dt_Ultima_Compra,"
-        "u.nfvc as Valor_Ultima_Compra,Cast(visitas_data_realizacao as date) as DTUltimaVisita "
-        "from cli join par on ") +
+    sql.Add(
+        QStringLiteral(
+            "select parcod as codigo,pardes as nome,parfone as telefone,parcel as celular,"
+            "coalesce(mundes,'') as cidade,coalesce(munufsigla,'') as UF,cli_cabecas_gado as "
+            "cabecas_gado,cli_av_codigo as area_venda, (select av_descricao from area_venda where "
+            "av_codigo=cli_av_codigo) as Descricao,Cast(u.nfdemi as date) as Dt_Ultima_Compra,"
+            "u.nfvc as Valor_Ultima_Compra,Cast(visitas_data_realizacao as date) as DTUltimaVisita "
+            "from cli join par on ") +
         CondicaoArea(area, sql) +
         QStringLiteral(
             "cliparcod=parcod left join mun on parmuncod=muncod "
@@ -172,8 +173,8 @@ void TFrmExportCart::ToolButton1Click(QObject *)
         return;
     }
     TDMImpressao impressao;
-    impressao.ExecutarProjetoRave(ProjetoCarteira,
-                                  {QStringLiteral("Data"), QStringLiteral("QtdeClientes")},
-                                  {DataExtensoEmpresaRave(), QString::number(QAVCli->RecordCount())},
-                                  {{QStringLiteral("RvQAVCli"), QAVCli}});
+    impressao.ExecutarProjetoRave(
+        ProjetoCarteira, {QStringLiteral("Data"), QStringLiteral("QtdeClientes")},
+        {DataExtensoEmpresaRave(), QString::number(QAVCli->RecordCount())},
+        {{QStringLiteral("RvQAVCli"), QAVCli}});
 }

@@ -1,5 +1,5 @@
-#include "crm/carteira/AplicacaoCarteira.h"
 #include "crm/carteira/ConsultaCarteira.h"
+#include "crm/carteira/AplicacaoCarteira.h"
 #include "crm/carteira/tests/FixtureCarteira.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -48,8 +48,7 @@ TEST_F(ConsultaCarteiraTest, FiltrosContraSQLEscritoAMao)
          "select cliparcod from cli join par on parcod=cliparcod where parsit='A' order by 1"},
         {"inativos", [](TFiltrosCarteira &x) { x.Situacao = 2; },
          "select cliparcod from cli join par on parcod=cliparcod where parsit='I' order by 1"},
-        {"cliente sem venda Sim: última compra nula",
-         [](TFiltrosCarteira &x) { x.SemVenda = 1; },
+        {"cliente sem venda Sim: última compra nula", [](TFiltrosCarteira &x) { x.SemVenda = 1; },
          "select cliparcod from cli where cliducomp is null order by 1"},
         {"cliente sem venda Não", [](TFiltrosCarteira &x) { x.SemVenda = 2; },
          "select cliparcod from cli where cliducomp is not null order by 1"},
@@ -72,7 +71,8 @@ TEST_F(ConsultaCarteiraTest, FiltrosContraSQLEscritoAMao)
              x.EnderecoEntrega = true;
          },
          "select 21"},
-        {"carteira e área", [](TFiltrosCarteira &x) {
+        {"carteira e área",
+         [](TFiltrosCarteira &x) {
              x.Carteira = QStringLiteral("1");
              x.AreaVenda = QStringLiteral("2");
          },
@@ -90,22 +90,27 @@ TEST_F(ConsultaCarteiraTest, FiltrosContraSQLEscritoAMao)
          },
          "select 22"},
         {"pessoa jurídica", [](TFiltrosCarteira &x) { x.TipoPessoa = 2; }, "select 22"},
-        {"pessoa física",
-         [](TFiltrosCarteira &x) { x.TipoPessoa = 1; }, "select 21"},
-        {"última compra no período",
-         [](TFiltrosCarteira &x) { x.QualquerData = false; }, "select 20"},
+        {"pessoa física", [](TFiltrosCarteira &x) { x.TipoPessoa = 1; }, "select 21"},
+        {"última compra no período", [](TFiltrosCarteira &x) { x.QualquerData = false; },
+         "select 20"},
         {"animais entre",
          [](TFiltrosCarteira &x) {
              x.Animais = {2, QStringLiteral("5"), QStringLiteral("20")};
          },
          "select 22"},
         {"acumulado maior ou igual",
-         [](TFiltrosCarteira &x) { x.Acumulado = {0, QStringLiteral("150"), {}}; }, "select 20"},
+         [](TFiltrosCarteira &x) {
+             x.Acumulado = {0, QStringLiteral("150"), {}};
+         },
+         "select 20"},
         {"acumulado inferior ou igual",
-         [](TFiltrosCarteira &x) { x.Acumulado = {1, QStringLiteral("149,99"), {}}; },
+         [](TFiltrosCarteira &x) {
+             x.Acumulado = {1, QStringLiteral("149,99"), {}};
+         },
          "select cliparcod from cli where cliparcod <> 20 order by 1"},
-        {"limite", [](TFiltrosCarteira &x) { x.Limite = QStringLiteral("2"); }, "select 20 union "
-                                                                               "select 21 order by 1"},
+        {"limite", [](TFiltrosCarteira &x) { x.Limite = QStringLiteral("2"); },
+         "select 20 union "
+         "select 21 order by 1"},
     };
     for (const Caso &c : casos) {
         TFiltrosCarteira f = Marco();
@@ -264,8 +269,7 @@ TEST_F(AplicacaoCarteiraTest, CamposVaziosNaoApagamEDigitadosGravam)
     a.TipoDescFinanceiro = 1;
     a.Aplica({40, 41});
     for (const int c : {40, 41})
-        EXPECT_EQ(Cli(c), QStringLiteral("1|2|11|1|30|1234.56|80.00|2.5000|2|3.0000|P|A"))
-            << c;
+        EXPECT_EQ(Cli(c), QStringLiteral("1|2|11|1|30|1234.56|80.00|2.5000|2|3.0000|P|A")) << c;
     EXPECT_EQ(Cli(42), antes); // not marked: untouched
 }
 

@@ -38,7 +38,8 @@ public:
         for (const char *sql : {
                  "insert into area_venda (av_codigo, av_descricao) values (1, 'PROSPECCAO'), "
                  "(2, 'CARTEIRA')",
-                 "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (1, 'GRUPO A', 'GA')",
+                 "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (1, 'GRUPO "
+                 "A', 'GA')",
                  "insert into clicart (clicartcod, clicartdes) values (1, 'OURO'), (2, 'PRATA')",
                  "insert into tc (tccod, tcdes, tccom, tctdoc) values (2, 'BOLETO', 'S', 'BO')",
                  "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (2, 'LIVRO RIO', 'RJ', "

@@ -68,13 +68,12 @@ protected:
     // The next message is answered (Yes for a question) and its text kept.
     void Mensagens(TScriptedDialogs &dialogs, TModalResult resposta = mrYes)
     {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"),
-                           [this, resposta](TForm &mens) -> TModalResult {
-                               const QString texto = static_cast<TFormMens &>(mens).DialogText();
-                               mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1)
-                                                .simplified();
-                               return resposta;
-                           });
+        dialogs.AnswerForm(
+            QStringLiteral("TFormMens"), [this, resposta](TForm &mens) -> TModalResult {
+                const QString texto = static_cast<TFormMens &>(mens).DialogText();
+                mensagens << texto.mid(texto.indexOf(QLatin1Char('\n')) + 1).simplified();
+                return resposta;
+            });
     }
 
     template <class T> T &Abre(const char *chave, QPointer<T> &tela)

@@ -50,8 +50,7 @@ TEST_F(RelatoriosCarteiraTest, ListaClienteAnaliticoPdfEPlanilha)
     const QString celulas =
         QString::fromUtf8(QJsonDocument(LeXLSX(xlsx).value(QStringLiteral("rows")).toArray())
                               .toJson(QJsonDocument::Compact));
-    EXPECT_TRUE(celulas.contains(QStringLiteral("\"Limite de Crédito\"")))
-        << qPrintable(celulas);
+    EXPECT_TRUE(celulas.contains(QStringLiteral("\"Limite de Crédito\""))) << qPrintable(celulas);
     EXPECT_TRUE(celulas.contains(QStringLiteral("\"beta@x.com\""))) << qPrintable(celulas);
 }
 
@@ -73,8 +72,7 @@ TEST_F(RelatoriosCarteiraTest, ProjetoCarteiraPdf)
     const QString texto = PdfProbe::Text(pdf).simplified();
     EXPECT_TRUE(texto.contains(QStringLiteral("CARTEIRA DE CLIENTES")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Lugar, 1 de abril de 2026")));
-    const int clientes =
-        RetornaValorSQL(QStringLiteral("select count(*) from cli")).AsInteger();
+    const int clientes = RetornaValorSQL(QStringLiteral("select count(*) from cli")).AsInteger();
     EXPECT_TRUE(texto.contains(QStringLiteral("Qtde de Clientes: ") + QString::number(clientes)));
     EXPECT_TRUE(texto.contains(QStringLiteral("21 BETA D'OURO 2199990000 Rio de Janeiro RJ 50 "
                                               "VENDEDOR DOIS")))
