@@ -13,6 +13,7 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
+#include "../common/SQLParametrizadoNua.h"
 #include "ListagemContraPiso.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ConsultaVisitas.h"
@@ -79,20 +80,6 @@ TAnoBench &AnoComVisitas()
     return ano;
 }
 
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-TInstrucaoNua Nua(const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(sql.Texto());
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << (valor.IsDateKind()
-                                   ? valor.AsDateTime().toString(Qt::ISODate).toUtf8()
-                                   : valor.AsString().toUtf8());
-    return nua;
-}
-
 size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
 {
     PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
@@ -113,7 +100,8 @@ void BM_SelecionarVisitas(benchmark::State &state)
     TSQLParametrizado visitas, clientes;
     TConsultaVisitas::MontaSQLVisitas(filtros, Sessao.CodigoEmpresa, visitas);
     TConsultaVisitas::MontaSQLClientes(filtros, clientes);
-    const TInstrucaoNua nuaVisitas = Nua(visitas), nuaClientes = Nua(clientes);
+    const TInstrucaoNua nuaVisitas = NuaParametrizada(visitas),
+                       nuaClientes = NuaParametrizada(clientes);
     int linhasVisitas = 0, linhasClientes = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {
