@@ -33,15 +33,6 @@
 
 namespace {
 
-size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
-{
-    PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
-    linhas = PQntuples(r);
-    const size_t lidas = LeTodasCelulas(r);
-    PQclear(r);
-    return lidas;
-}
-
 void BM_SelecionarCarteira(benchmark::State &state)
 {
     TAnoBench &ano = AnoBench();
@@ -68,8 +59,8 @@ BENCHMARK(BM_SelecionarCarteira)->Unit(benchmark::kMillisecond)->Iterations(7)->
 void BM_Aplicar5000(benchmark::State &state)
 {
     TAnoBench &ano = AnoBench();
-    PGresult *r = ExecutaComandoNua(
-        ano.Conn, "select cliparcod from cli order by cliparcod limit 5000", {});
+    PGresult *r =
+        ExecutaComandoNua(ano.Conn, "select cliparcod from cli order by cliparcod limit 5000", {});
     QList<int> clientes;
     for (int i = 0; i < PQntuples(r); ++i)
         clientes << QByteArray(PQgetvalue(r, i, 0)).toInt();

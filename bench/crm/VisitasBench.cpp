@@ -80,15 +80,6 @@ TAnoBench &AnoComVisitas()
     return ano;
 }
 
-size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
-{
-    PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
-    linhas = PQntuples(r);
-    const size_t lidas = LeTodasCelulas(r);
-    PQclear(r);
-    return lidas;
-}
-
 void BM_SelecionarVisitas(benchmark::State &state)
 {
     TAnoBench &ano = AnoComVisitas();
@@ -101,7 +92,7 @@ void BM_SelecionarVisitas(benchmark::State &state)
     TConsultaVisitas::MontaSQLVisitas(filtros, Sessao.CodigoEmpresa, visitas);
     TConsultaVisitas::MontaSQLClientes(filtros, clientes);
     const TInstrucaoNua nuaVisitas = NuaParametrizada(visitas),
-                       nuaClientes = NuaParametrizada(clientes);
+                        nuaClientes = NuaParametrizada(clientes);
     int linhasVisitas = 0, linhasClientes = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {

@@ -1,12 +1,9 @@
 #include "crm/carteira/FormRelClienteSemVenda.h"
 
-#include "core/data/Sessao.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
-#include "platform/ui/SpeedButton.h"
 #include "reports/LookupsEstoque.h"
 #include "reports/LookupsVenda.h"
-#include "shell/ModeloPrivAcaoUsuario.h"
 
 QPointer<TFormRelClienteSemVenda> FormRelClienteSemVenda;
 
@@ -58,15 +55,7 @@ TFormRelClienteSemVenda::~TFormRelClienteSemVenda()
 void TFormRelClienteSemVenda::FormCreate(QObject *sender)
 {
     TFormRelVendaBase::FormCreate(sender);
-    if (ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros())
-        return;
-    // A representative requests for himself only.
-    EditRCA->SetText(QString::number(Sessao.CodigoUsuario));
-    if (EditRCA->OnExit)
-        EditRCA->OnExit(EditRCA);
-    EditRCA->SetReadOnly(true);
-    if (auto *bb = findChild<TSpeedButton *>(QStringLiteral("bbRCA")))
-        bb->SetEnabled(false);
+    FixaVendedorSemDireito(EditRCA, QStringLiteral("bbRCA"));
 }
 
 void TFormRelClienteSemVenda::Parametros(TPedidoRelatorio &p) const
