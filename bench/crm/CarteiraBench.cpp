@@ -28,7 +28,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -164,10 +166,15 @@ void BM_ExportarCarteira(benchmark::State &state)
     QFile a(programa), b(piso);
     a.open(QIODevice::ReadOnly);
     b.open(QIODevice::ReadOnly);
-    if (a.readAll() != b.readAll()) {
-        state.SkipWithError("the export and the bare text differ");
-        return;
-    }
+    const QList<QByteArray> la = a.readAll().split('\n'), lb = b.readAll().split('\n');
+    for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i)
+        if (la.value(i) != lb.value(i)) {
+            const std::string erro = "the export and the bare text differ at line " +
+                                     std::to_string(i + 1) + ": " + la.value(i).toStdString() +
+                                     " | " + lb.value(i).toStdString();
+            state.SkipWithError(erro.c_str());
+            return;
+        }
     TRodadasAlternadas rodadas("exportar", "piso");
     for (auto _ : state)
         rodadas.Rodada(state, exporta, [&] { ExportaNua(ano.Conn, nua, piso); });

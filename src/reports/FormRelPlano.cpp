@@ -112,3 +112,16 @@ void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
         c.PrintPageNumber(20, y + 0.1);
     };
 }
+
+void ResumoQtdeClientesPlano(TBandReport &relatorio, const TParametrosRave &projeto)
+{
+    relatorio.SummaryHeight = 1;
+    relatorio.Summary = [&projeto](TReportCanvas &c, double &y) {
+        y += 0.3;
+        c.SetFont(QStringLiteral("Arial"), 8, true);
+        c.PrintLeft(1, y,
+                    QStringLiteral("Qtde de Clientes: ") +
+                        projeto.Parametro(QStringLiteral("QtdeClientes")));
+        y += 0.5;
+    };
+}

@@ -51,3 +51,5 @@ private:
 // every page, the page number at the foot.
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
                          const QString &titulo);
+// The summary of a client list's project: "Qtde de Clientes: " and its "QtdeClientes".
+void ResumoQtdeClientesPlano(TBandReport &relatorio, const TParametrosRave &projeto);

@@ -55,15 +55,7 @@ void RegistrarProjetoCarteira()
                              {QStringLiteral("Vendedor"), 16.3, 3.7}};
         relatorio.NextRow = LinhasDataSetRave(p.DataSet(QStringLiteral("RvQAVCli")), CamposLista);
         MolduraProjetoPlano(relatorio, p, QStringLiteral("CARTEIRA DE CLIENTES"));
-        relatorio.SummaryHeight = 1;
-        relatorio.Summary = [&p](TReportCanvas &c, double &y) {
-            y += 0.3;
-            c.SetFont(QStringLiteral("Arial"), 8, true);
-            c.PrintLeft(1, y,
-                        QStringLiteral("Qtde de Clientes: ") +
-                            p.Parametro(QStringLiteral("QtdeClientes")));
-            y += 0.5;
-        };
+        ResumoQtdeClientesPlano(relatorio, p);
         relatorio.Execute();
     });
 }
