@@ -124,6 +124,7 @@ QByteArray CampoNu(PGresult *r, int linha, int coluna, char tipo)
 // The bare export: the statement through libpq, the lines composed in plain C++, written out.
 void ExportaNua(PGconn *conn, const TInstrucaoNua &instrucao, const QString &arquivo)
 {
+    // The export's columns by kind: i integer, t text, d date, n value.
     static const char tipos[] = "itttttiitdnd";
     PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
     QString texto;
