@@ -8,6 +8,9 @@
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
 #include "crm/carteira/RegistroCarteira.h"
+#include "crm/fichaatendimento/FormFichaAtendimento.h"
+#include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
+#include "crm/maladireta/FrmMalaDireta.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -46,4 +49,10 @@ void RegistrarTelasCRM()
 
     // The client portfolio.
     RegistrarTelasCarteira();
+    // Direct mail and its address labels.
+    RegistraTela(QStringLiteral("frmmaladireta"), FrmMalaDireta);
+    RegistraItemMenuClassico(QStringLiteral("commaladireta"), [] { MostrarForm(FrmMalaDireta); });
+    // Attendance sheets of complaints and their report.
+    RegistraTela(QStringLiteral("formfa"), FormFichaAtendimento);
+    RegistrarRelatorioFichaAtendimento();
 }
