@@ -1,5 +1,6 @@
 #include "crm/carteira/FrmExportCart.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
@@ -11,6 +12,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/print/TBandReport.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 
@@ -69,8 +71,8 @@ TFrmExportCart::TFrmExportCart(QWidget *parent)
     QAVCli->setObjectName(QStringLiteral("QAVCli"));
     TLayoutFiltros l(GroupBox1, Grade());
     l.Codigo(0, 0, "Área de Venda", "EditAV", EditAV, "EditAVDes", EditAVDes, "bbAV", bbAV);
-    ToolButton1->OnClick = {this, &TFrmExportCart::ToolButton1Click};
-    tbExportar->OnClick = {this, &TFrmExportCart::tbExportarClick};
+    BotaoImprimir->OnClick = {this, &TFrmExportCart::ToolButton1Click};
+    BotaoExportar->OnClick = {this, &TFrmExportCart::tbExportarClick};
     OnCreate = {this, &TFrmExportCart::FormCreate};
     OnDestroy = {this, &TFrmExportCart::FormDestroy};
 }

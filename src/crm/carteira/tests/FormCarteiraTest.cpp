@@ -15,6 +15,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
@@ -266,7 +267,7 @@ TEST_F(FormCarteiraTest, ExportacaoDaCarteira)
         dynamic_cast<TFormExportaArq &>(form).BitBtn1->Click();
         return mrNone;
     });
-    f.tbExportar->Click();
+    f.BotaoExportar->Click();
     EXPECT_FALSE(QFile::exists(arquivo));
     EXPECT_TRUE(mensagens.isEmpty()) << qPrintable(mensagens.join(QLatin1Char('|')));
 
@@ -278,7 +279,7 @@ TEST_F(FormCarteiraTest, ExportacaoDaCarteira)
     });
     Mensagens(dialogs, mrOk);
     Mensagens(dialogs, mrOk);
-    f.tbExportar->Click();
+    f.BotaoExportar->Click();
     ASSERT_EQ(mensagens.size(), 2);
     EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("Exportação Concluída!")));
     EXPECT_EQ(mensagens.last(),
@@ -311,7 +312,7 @@ TEST_F(FormCarteiraTest, ExportacaoDaCarteira)
     Mensagens(dialogs, mrOk);
     {
         TAbridorGravado abridor;
-        f.tbExportar->Click();
+        f.BotaoExportar->Click();
         EXPECT_EQ(abridor.Abertos, QStringList{planilha});
     }
     const QJsonArray linhas = LeXLSX(planilha).value(QStringLiteral("rows")).toArray();
