@@ -14,6 +14,7 @@
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/ListaFuncionarios.h"
+#include "salesforce/RelatoriosRCA.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -38,4 +39,7 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formprom"), FormProm);
     RegistraTela(QStringLiteral("formsup"), FormSup);
     RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
+
+    // The representative screen's report projects.
+    RegistrarProjetosRCA();
 }
