@@ -978,3 +978,18 @@ void TFormRCARelatorios::ExportaDevolucoesMotivo()
 {
     Exporta(ObtemDMRCA()->QueryDevMot, QStringLiteral("Devoluções do RCA por Motivo"));
 }
+
+QString TFormRCARelatorios::ArquivoRelacao()
+{
+    return PastaDesktop() + QStringLiteral("/Relacao_de_RCAs ") +
+           DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"));
+}
+
+void TFormRCARelatorios::ExportaRelacao()
+{
+    // Every representative: no chosen one is needed.
+    TQuery &q = *ObtemDMRCA()->QRelacao;
+    q.Close();
+    q.Open();
+    ExportaParaArquivo(q, ArquivoRelacao());
+}

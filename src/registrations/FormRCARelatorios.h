@@ -178,6 +178,10 @@ public:
     void ExportaTitulos();
     void ExportaDevolucoes();
     void ExportaDevolucoesMotivo();
+    // The listing of every representative (TDMRCA::QRelacao), to ArquivoRelacao().
+    void ExportaRelacao();
+    // "Relacao_de_RCAs " and the server's time "dd-mm-yyyy hhmmss" in the Desktop folder.
+    static QString ArquivoRelacao();
 
     TResultadoPaginaRCA ResultadoCarteira;
     TResultadoPaginaRCA ResultadoTitulos;
