@@ -13,6 +13,7 @@
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
+#include "salesforce/FrmRelMetaFat.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "salesforce/RelatoriosRCA.h"
 #include "shell/RegistroTelas.h"
@@ -42,4 +43,6 @@ void RegistrarTelasForcaVendas()
 
     // The representative screen's report projects.
     RegistrarProjetosRCA();
+    // The billing goal report.
+    RegistraItemMenuClassico(QStringLiteral("RelMeta"), [] { MostrarForm(FrmRelMetaFat); });
 }
