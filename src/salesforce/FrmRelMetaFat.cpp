@@ -85,9 +85,8 @@ TSQLParametrizado TFrmRelMetaFat::SQLPedidos() const
               QStringLiteral(") "));
     };
     s.Add(QStringLiteral(
-        "select distinct pvcod, clipar.parcod as clicod, cast(clipar.pardes as varchar(80)) as "
-        "clides, pvvt as valor, dlan, dap, dft, nfinfnum, rcapar.parcod as rcacod, "
-        "cast(rcapar.pardes as varchar(80)) as rcades from pv join (select pvspvcod as "
+        "select distinct pvcod, clipar.parcod as clicod, clipar.pardes as clides, pvvt as valor, "
+        "dlan, dap, dft, nfinfnum, rcapar.parcod as rcacod, rcapar.pardes as rcades from pv join (select pvspvcod as "
         "planpvcod, pvspvempparcod as planpvempparcod, pvsdhi as dlan from pvs where pvspvsta "
         "in ('AP') "));
     periodo(CheckQualquerDataVenda, DTPVendaIni, DTPVendaFim, "venda");
@@ -144,7 +143,8 @@ void TFrmRelMetaFat::Desenha(TReportCanvas &c)
             c.PrintLeft(0.05, 1, QStringLiteral("VENDENDOR:"));
             c.PrintLeft(1, 1, rcaDes);
         }
-        regra(1.1);
+        // The texts stand below their y: the rule goes under the line's text.
+        regra(1.3);
         const QList<QPair<double, const char *>> titulos = {
             {0.05, "Cod."}, {0.7, "Cliente"}, {3.3, "Confirm."}, {4.2, "Aprov."},
             {5.1, "Fat."},  {6, "NF"},        {6.5, "Ped"},      {7, "Valor"}};
