@@ -10,14 +10,12 @@
 // once; ORVALEK_BENCH_CLIENTES (default 20,000) and ORVALEK_BENCH_NOTAS (default 5,000) size it.
 //     scripts/pg-local run build/bench/crm/crm_visitas_bench
 
-#include "../common/ComandoNuaBench.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
-#include "ListagemContraPiso.h"
+#include "AnoVisitasBench.h"
 #include "crm/visitas/AgendamentoVisitas.h"
 #include "crm/visitas/ConsultaVisitas.h"
 #include "crm/visitas/FrmManVisitas.h"
-#include "platform/db/SqlParams.h"
 #include "platform/db/TQuery.h"
 
 #include <benchmark/benchmark.h>
@@ -31,75 +29,12 @@
 
 namespace {
 
-void Executa(PGconn *conn, const QByteArray &sql)
-{
-    PQclear(ExecutaComandoNua(conn, sql, {}));
-}
+using namespace BenchCRM;
 
-// The distributor's year with its 20,000 clients (ORVALEK_BENCH_CLIENTES changes them) and a
-// lighter year of invoices than the report benchmarks' (ORVALEK_BENCH_NOTAS, default 5,000: the
-// visits' lists read the invoices only through each client's sum), made once per program in
-// $ORVALEK_BENCH_DB (default "orvalek_bench_visitas"), then the year of visits; the program's
-// connection opened on it for company 1 and user 10, a bare libpq connection beside it.
+// The year of this program's database.
 TAnoBench &AnoComVisitas()
 {
-    static TAnoBench ano = [] {
-        TTamanhoAnoDistribuidor tamanho;
-        tamanho.Clientes = qEnvironmentVariableIntValue("ORVALEK_BENCH_CLIENTES");
-        if (tamanho.Clientes <= 0)
-            tamanho.Clientes = 20000;
-        tamanho.Notas = qEnvironmentVariableIntValue("ORVALEK_BENCH_NOTAS");
-        if (tamanho.Notas <= 0)
-            tamanho.Notas = 5000;
-        tamanho.ContasPagar = std::max(100, tamanho.Notas / 10);
-        tamanho.NotasCompra = std::max(100, tamanho.Notas / 10);
-        const QByteArray banco = NomeBancoBench("orvalek_bench_visitas");
-        TAnoBench a;
-        a.Conn = CriaBancoAnoDistribuidor(banco, tamanho);
-        Executa(a.Conn,
-                "insert into visitas (visitas_cliparcod, visitas_dlan, visitas_data_agendamento, "
-                "visitas_data_realizacao, visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
-                "visitas_tipo, visitas_atend, visitas_nat, visitas_obs, visitas_funparcod) "
-                "select c.cliparcod, x.d - interval '7 days', x.d, x.d + interval '2 hours', "
-                "c.clircaparcod, c.clircaparcod, (array['N','R','P'])[1 + (c.cliparcod + m) % 3], "
-                "'A', case when m % 2 = 0 then 'I' else 'E' end, 'VISITA DO MES ' || m, "
-                "c.clircaparcod from cli c cross join generate_series(1, 12) m cross join lateral "
-                "(select current_date - 365 + m * 30 + c.cliparcod % 25 + time '09:00' as d) x "
-                "where c.cliparcod >= 40001");
-        Executa(a.Conn,
-                "insert into visitas (visitas_cliparcod, visitas_data_agendamento, "
-                "visitas_cod_vendedor, visitas_tipo, visitas_nat, visitas_funparcod) select "
-                "cliparcod, current_date + 1 + cliparcod % 30 + time '10:00', clircaparcod, 'N', "
-                "'I', clircaparcod from cli where cliparcod >= 40001 and cliparcod % 2 = 0");
-        Executa(a.Conn, "analyze");
-        AbreConexaoBench(banco);
-        Sessao.CodigoUsuario = 10;
-        return a;
-    }();
-    return ano;
-}
-
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-TInstrucaoNua Nua(const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(sql.Texto());
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << (valor.IsDateKind()
-                                   ? valor.AsDateTime().toString(Qt::ISODate).toUtf8()
-                                   : valor.AsString().toUtf8());
-    return nua;
-}
-
-size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
-{
-    PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
-    linhas = PQntuples(r);
-    const size_t lidas = LeTodasCelulas(r);
-    PQclear(r);
-    return lidas;
+    return BenchCRM::AnoComVisitas("orvalek_bench_visitas");
 }
 
 void BM_SelecionarVisitas(benchmark::State &state)
@@ -113,7 +48,7 @@ void BM_SelecionarVisitas(benchmark::State &state)
     TSQLParametrizado visitas, clientes;
     TConsultaVisitas::MontaSQLVisitas(filtros, Sessao.CodigoEmpresa, visitas);
     TConsultaVisitas::MontaSQLClientes(filtros, clientes);
-    const TInstrucaoNua nuaVisitas = Nua(visitas), nuaClientes = Nua(clientes);
+    const TInstrucaoNua nuaVisitas = InstrucaoNua(visitas), nuaClientes = InstrucaoNua(clientes);
     int linhasVisitas = 0, linhasClientes = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {

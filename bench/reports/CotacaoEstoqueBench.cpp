@@ -20,6 +20,7 @@
 //     build/bench/reports/reports_cotacao_estoque_bench
 
 #include "../common/CelulasQuery.h"
+#include "../common/InstrucaoNua.h"
 #include "../common/PipelineNua.h"
 #include "ListagemContraPiso.h"
 #include "core/data/FiltrosConsulta.h"
@@ -84,18 +85,6 @@ PGconn *ConexaoNuaAno()
     return conn;
 }
 
-// A selection's statement as bare libpq takes it: $n placeholders, the values as text.
-TInstrucaoNua Nua(const QString &texto, const TSQLParametrizado &sql)
-{
-    const TParsedSql parsed = ParseSqlParams(texto);
-    TInstrucaoNua nua{parsed.Text, {}};
-    for (const QString &nome : parsed.Names)
-        for (const auto &[n, valor] : sql.Parametros)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                nua.second << valor.AsString().toUtf8();
-    return nua;
-}
-
 // The screen's selection and its statements bare, alternated round by round; `selecao` clicks
 // and gives the grid's query.
 template <class Selecao>
@@ -131,7 +120,7 @@ void BM_CotacaoPrecoSelecionar(benchmark::State &state)
     auto tela = std::make_unique<TFormConsultaPreco>();
     tela->EditLP->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->MontaSQL();
-    MedeSelecao(state, {Nua(sql.Texto(), sql)}, [&] {
+    MedeSelecao(state, {InstrucaoNua(sql)}, [&] {
         if (!tela->Selecionar())
             throw std::runtime_error("cotação recusada");
         return tela->QContacao;
@@ -145,7 +134,7 @@ void BM_RelacaoEstoqueSelecionar(benchmark::State &state)
     auto tela = std::make_unique<TFrmRelEst>();
     tela->EditEmp->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->SQLSelecao();
-    MedeSelecao(state, {Nua(sql.Texto(), sql)}, [&] {
+    MedeSelecao(state, {InstrucaoNua(sql)}, [&] {
         if (!tela->Selecionar())
             throw std::runtime_error("relação recusada");
         return tela->QRelEst;
@@ -163,11 +152,12 @@ void BM_EstoquePrecoSelecionarProduto(benchmark::State &state)
     tela->PageControl1->SetActivePage(tela->TabProduto);
     tela->EditLP->SetText(QStringLiteral("1"));
     const TSQLParametrizado sql = tela->SQLProduto();
-    MedeSelecao(state, {Nua(sql.Texto(), sql), Nua(TFrmRelEstPreco::SQLTotais(sql), sql)}, [&] {
-        if (!tela->Selecionar())
-            throw std::runtime_error("relatório recusado");
-        return tela->QRelEstPro;
-    });
+    MedeSelecao(state, {InstrucaoNua(sql), InstrucaoNua(TFrmRelEstPreco::SQLTotais(sql), sql)},
+                [&] {
+                    if (!tela->Selecionar())
+                        throw std::runtime_error("relatório recusado");
+                    return tela->QRelEstPro;
+                });
     std::printf("%s\n", qPrintable(tela->Panel2->Caption()));
 }
 BENCHMARK(BM_EstoquePrecoSelecionarProduto)

@@ -93,8 +93,9 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 i +
                 ") s where nf.nfserie = '1') y join preco pr on pr.precolpcod = 1 and "
                 "pr.precoprocod = y.p",
-            // the planner has no figures for the tables filled in this transaction: without
-            // them it joins the lines' totals once per invoice
+            // the planner has no figures for the tables filled in this transaction: each join
+            // of them is preceded by their analyze (without it the lines' totals were summed
+            // again for every invoice)
             "analyze nf, nfi",
             "update nf set nfvl = t.v, nfvlpro = t.v from (select nfinfcod, sum(nfivl) as v from "
             "nfi group by nfinfcod) t where nf.nfcod = t.nfinfcod and nf.nfserie = '1'",
@@ -123,6 +124,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 pa + " - 1) * trunc(cprvt / " + pa + ", 2) else trunc(cprvt / " + pa +
                 ", 2) end, 2 + cprcod % 2, 'E' from cpr cross join generate_series(1, " + pa +
                 ") k where cprtipo = 'CRC' and cprnfcod > " + base,
+            "analyze cpr, cprpg",
             // their documents: due more than five days ago settled a few days around the due
             // date (one in 37 still open, overdue), the rest open
             "insert into doc (doccod, docempparcod, doctipo, docsta, docdlan, docdemi, docdvenc, "
@@ -171,6 +173,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "cprdemi::date + 28 * k, cprdemi::date + 28 * k, case when k = 1 then cprvt - "
             "trunc(cprvt / 2, 2) else trunc(cprvt / 2, 2) end, 2, case when cprsta = 'P' then "
             "'P' else 'E' end from cpr cross join generate_series(1, 2) k where cprtipo = 'CPF'",
+            "analyze cpr, cprpg",
             "insert into doc (doccod, docempparcod, doctipo, docsta, docdlan, docdemi, docdvenc, "
             "docdvenco, docv, doctccod, docnum, docdevparcod, docdpag, docdbai, docfunparcod, "
             "docdonocxcod, doc_conta_id, doc_cc_id, docparc) select 10 * cprpgcprcod + "
@@ -198,6 +201,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "else 902 end, docnum, 'A', case when doctipo = 'CRC' then 'C' else 'D' end, "
             "docdonocxcod, docdbai, docdbai, docdbai::date, docv, 10, doccod, doc_conta_id, "
             "doctccod from doc where docsta = 'BA' and docdonocxcod is not null",
+            "analyze doc, cxmv",
             "update doc set doccxmvcod = m.cxmvcod from cxmv m where m.cxmvdoccod = doc.doccod",
             // a year of purchases: invoices of the suppliers (a tenth of the sales), each of ten
             // lines bought at seven tenths of the book's price; one in a hundred cancelled
@@ -242,6 +246,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 "<> 0 and not exists (select 1 from estfech x where x.estfechempparcod = empparcod "
                 "and "
                 "x.estfechdt = d)",
+            "analyze estfech, est",
             "insert into estfechi select f.estfechcod, est.estprocod, est.estqtde + floor(random() "
             "* 50), est.estqtde, est.estcustocompra, est.estcustoreal from estfech f join est on "
             "est.estempparcod = f.estfechempparcod",

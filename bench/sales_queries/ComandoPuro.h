@@ -4,6 +4,7 @@
 // for company 1, and the bare side — the screen's own statement sent through libpq with its
 // named parameters as text values, every cell read.
 
+#include "../common/InstrucaoNua.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
@@ -43,19 +44,11 @@ struct TComandoPuro
 inline TComandoPuro ComandoPuro(const QString &texto, const TSQLParametrizado &sql)
 {
     TComandoPuro c;
-    const TParsedSql parsed = ParseSqlParams(texto);
-    c.Texto = parsed.Text;
-    for (const QString &nome : parsed.Names) {
-        Variant valor;
-        for (const auto &p : sql.Parametros)
-            if (p.first.compare(nome, Qt::CaseInsensitive) == 0)
-                valor = p.second;
-        c.Valores.push_back(valor.Type() == VarType::Date
-                                ? valor.AsDate().toString(Qt::ISODate).toLatin1()
-                                : valor.AsString().toUtf8());
-    }
+    TInstrucaoNua nua = InstrucaoNua(texto, sql);
+    c.Texto = nua.first;
+    c.Valores.assign(nua.second.cbegin(), nua.second.cend());
     for (const QByteArray &v : c.Valores)
-        c.Ponteiros.push_back(v.constData());
+        c.Ponteiros.push_back(v.isNull() ? nullptr : v.constData());
     return c;
 }
 

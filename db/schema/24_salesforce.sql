@@ -320,6 +320,74 @@ CREATE TABLE metai (
 -- The goal value of an item over the goals covering a period.
 CREATE INDEX metai_metaiitemcod_idx ON metai (metaiitemcod);
 
+-- Targets of sales value and product mix per client and per representative, without period;
+-- a party without a row has no target. The bonuses are kept beside them.
+CREATE TABLE meta_cliente (
+    mc_cliparcod integer NOT NULL,
+    mc_valor numeric(14,2),
+    mc_mix integer,
+    mc_bonus_valor numeric(14,2),
+    mc_bonus_mix numeric(14,2),
+    CONSTRAINT meta_cliente_pkey PRIMARY KEY (mc_cliparcod),
+    CONSTRAINT meta_cliente_mc_cliparcod_fkey FOREIGN KEY (mc_cliparcod) REFERENCES cli (cliparcod)
+        ON DELETE CASCADE
+);
+
+CREATE TABLE meta_rca (
+    mr_rcaparcod integer NOT NULL,
+    mr_valor numeric(14,2),
+    mr_mix integer,
+    mr_bonus_valor numeric(14,2),
+    mr_bonus_mix numeric(14,2),
+    CONSTRAINT meta_rca_pkey PRIMARY KEY (mr_rcaparcod),
+    CONSTRAINT meta_rca_mr_rcaparcod_fkey FOREIGN KEY (mr_rcaparcod) REFERENCES rca (rcaparcod)
+        ON DELETE CASCADE
+);
+
+-- A representative's monthly goals per business line: the line is a company, a product
+-- department or a distribution by the company's `conf_tipo_meta` in force when written
+-- (`mrd_tipo_meta`), so its code carries no foreign key. Prize types "P" percentage, "V" amount.
+CREATE TABLE metarcadistri (
+    mrd_rcaparcod integer NOT NULL,
+    mrd_mestre_cod integer NOT NULL,
+    mrd_tipo_meta integer NOT NULL,
+    mrd_mes integer NOT NULL,
+    mrd_ano integer NOT NULL,
+    mrd_qtde_diasuteis integer,
+    mrd_fat_valor numeric(14,2),
+    mrd_fat_tipo_premio varchar(1),
+    mrd_fat_premio numeric(14,2),
+    mrd_mix_valor numeric(14,2),
+    mrd_mix_tipo_premio varchar(1),
+    mrd_mix_premio numeric(14,2),
+    CONSTRAINT metarcadistri_pkey
+        PRIMARY KEY (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano),
+    CONSTRAINT metarcadistri_mrd_rcaparcod_fkey FOREIGN KEY (mrd_rcaparcod)
+        REFERENCES rca (rcaparcod),
+    CONSTRAINT metarcadistri_mrd_mes_check CHECK (mrd_mes BETWEEN 1 AND 12),
+    CONSTRAINT metarcadistri_mrd_fat_tipo_premio_check CHECK (mrd_fat_tipo_premio IN ('P', 'V')),
+    CONSTRAINT metarcadistri_mrd_mix_tipo_premio_check CHECK (mrd_mix_tipo_premio IN ('P', 'V'))
+);
+
+-- The monthly goals spread over the working days of the month: one row per representative,
+-- business line, line kind and day.
+CREATE TABLE meta_dia (
+    md_rcaparcod integer NOT NULL,
+    md_mestre_cod integer NOT NULL,
+    md_tipo_meta integer NOT NULL,
+    md_data date NOT NULL,
+    md_fat_valor numeric(14,2),
+    md_fat_tipo_premio varchar(1),
+    md_fat_premio numeric(14,2),
+    md_mix_valor numeric(14,2),
+    md_mix_tipo_premio varchar(1),
+    md_mix_premio numeric(14,2),
+    CONSTRAINT meta_dia_pkey PRIMARY KEY (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data),
+    CONSTRAINT meta_dia_md_rcaparcod_fkey FOREIGN KEY (md_rcaparcod) REFERENCES rca (rcaparcod),
+    CONSTRAINT meta_dia_md_fat_tipo_premio_check CHECK (md_fat_tipo_premio IN ('P', 'V')),
+    CONSTRAINT meta_dia_md_mix_tipo_premio_check CHECK (md_mix_tipo_premio IN ('P', 'V'))
+);
+
 -- Payrolls: one per month (1 to 14; 13 and 14 the thirteenth salary of November and December)
 -- and year for the whole database, whichever screen keeps it (`folhatipo` "S" simple, "C" full).
 -- "A" open, "G" generated into payable titles.

@@ -97,3 +97,62 @@ CREATE TABLE visita_comentario (
 CREATE INDEX visita_comentario_visitas_cod_idx ON visita_comentario (vc_visitas_cod);
 CREATE INDEX visita_comentario_c_usuparcod_idx ON visita_comentario (vc_c_usuparcod);
 CREATE INDEX visita_comentario_r_usuparcod_idx ON visita_comentario (vc_r_usuparcod);
+
+-- Attendance sheets of customer complaints about products sold on an invoice: protocol, client
+-- and final consumer, the invoice, who complained and through which channel, the department the
+-- case went to and when, and whether and when it was closed ("AA" open, "FA" closed). favl is
+-- the total of the items' values.
+CREATE SEQUENCE seq_fa;
+
+CREATE TABLE fa (
+    facod integer NOT NULL DEFAULT nextval('seq_fa'),
+    faempparcod integer,                    -- company, set at every save
+    facadusuparcod integer,                 -- user who saved last
+    faprotocolo varchar(40),
+    fadtlanc date,                          -- server date of the last save
+    fadtfech date,                          -- closing date
+    facliparcod integer,                    -- client
+    facfparcod integer,                     -- final consumer (a client too)
+    fanfcod integer,                        -- the invoice's key (not filled by the screen)
+    fanfnum integer,                        -- invoice number as typed
+    fanfserie varchar(3),
+    favl numeric(14,2),
+    facanal varchar(60),                    -- attendance channel, as typed
+    fadtencaminhamento date,                -- forwarded to the department on
+    fadepecod integer,                      -- responsible department
+    fareclamante varchar(120),              -- complainant
+    fafinalizado char(1) NOT NULL DEFAULT 'N',
+    fasta char(2) NOT NULL DEFAULT 'AA',
+    faurl varchar(254),                     -- where the documents are
+    CONSTRAINT fa_pkey PRIMARY KEY (facod),
+    CONSTRAINT fa_fafinalizado_check CHECK (fafinalizado IN ('S', 'N')),
+    CONSTRAINT fa_fasta_check CHECK (fasta IN ('AA', 'FA')),
+    CONSTRAINT fa_faempparcod_fkey FOREIGN KEY (faempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT fa_facadusuparcod_fkey FOREIGN KEY (facadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT fa_facliparcod_fkey FOREIGN KEY (facliparcod) REFERENCES cli (cliparcod),
+    CONSTRAINT fa_facfparcod_fkey FOREIGN KEY (facfparcod) REFERENCES cli (cliparcod),
+    CONSTRAINT fa_fanfcod_fkey FOREIGN KEY (fanfcod) REFERENCES nf (nfcod),
+    CONSTRAINT fa_fadepecod_fkey FOREIGN KEY (fadepecod) REFERENCES depe (depecod)
+);
+ALTER SEQUENCE seq_fa OWNED BY fa.facod;
+CREATE INDEX fa_faprotocolo_idx ON fa (faprotocolo);
+CREATE INDEX fa_faempparcod_idx ON fa (faempparcod);
+CREATE INDEX fa_facadusuparcod_idx ON fa (facadusuparcod);
+CREATE INDEX fa_facliparcod_idx ON fa (facliparcod);
+CREATE INDEX fa_facfparcod_idx ON fa (facfparcod);
+CREATE INDEX fa_fanfcod_idx ON fa (fanfcod);
+CREATE INDEX fa_fadepecod_idx ON fa (fadepecod);
+
+-- The products of an attendance sheet: sale value, defect and additional information; deleted
+-- with their sheet.
+CREATE TABLE fai (
+    faifacod integer NOT NULL,
+    faiprocod integer NOT NULL,
+    faiprovl numeric(14,2),
+    faidefeito varchar(254),
+    faiobs varchar(254),
+    CONSTRAINT fai_pkey PRIMARY KEY (faifacod, faiprocod),
+    CONSTRAINT fai_faifacod_fkey FOREIGN KEY (faifacod) REFERENCES fa (facod) ON DELETE CASCADE,
+    CONSTRAINT fai_faiprocod_fkey FOREIGN KEY (faiprocod) REFERENCES pro (procod)
+);
+CREATE INDEX fai_faiprocod_idx ON fai (faiprocod);

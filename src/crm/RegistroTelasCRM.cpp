@@ -7,6 +7,9 @@
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/fichaatendimento/FormFichaAtendimento.h"
+#include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
+#include "crm/maladireta/FrmMalaDireta.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -42,4 +45,11 @@ void RegistrarTelasCRM()
                              [] { AbreFrmApoio(QStringLiteral("AC")); });
     RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
                              [] { AbreFrmApoio(QStringLiteral("AP")); });
+
+    // Direct mail and its address labels.
+    RegistraTela(QStringLiteral("frmmaladireta"), FrmMalaDireta);
+    RegistraItemMenuClassico(QStringLiteral("commaladireta"), [] { MostrarForm(FrmMalaDireta); });
+    // Attendance sheets of complaints and their report.
+    RegistraTela(QStringLiteral("formfa"), FormFichaAtendimento);
+    RegistrarRelatorioFichaAtendimento();
 }

@@ -364,12 +364,11 @@ void TFormAutRec::HabilitaImpressao(bool habilitar)
 
 void TFormAutRec::tbImprimirClick(QObject *)
 {
-    Variant saida;
-    EscolheImpressora(QString(), QString(), saida);
-    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida saida;
+    if (!EscolheImpressora(saida))
         return;
-    const QString destino = saida[0].AsString();
-    const int copias = saida.ArrayLength() > 3 ? saida[3].AsInteger() : 1;
+    const QString destino = saida.Porta;
+    const int copias = saida.Copias;
     const bool arquivo = destino == TRawPrinter::FileDestination;
     const QString caminho = arquivo ? ArquivoAutorizacao() : QString();
     HabilitaImpressao(false);

@@ -183,13 +183,12 @@ void TFormNFProd::tbImprimirClick(QObject *)
 {
     if (!QueryNF->Active() || QueryNF->IsEmpty() || Inserindo())
         return;
-    Variant saida;
-    EscolheImpressora(QString(), QString(), saida);
-    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida saida;
+    if (!EscolheImpressora(saida))
         return;
     TAguardeEscopo aguarde(1);
     ImprimeNotasFiscais(TChaveNotaPV{CampoNF("nfnum").AsInteger(), CampoNF("nfserie").AsString(),
                                      CampoNF("nfparcod").AsInteger(),
                                      CampoNF("nfempparcod").AsInteger()},
-                        QStringLiteral("E"), saida[0].AsString());
+                        QStringLiteral("E"), saida.Porta);
 }

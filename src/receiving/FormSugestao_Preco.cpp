@@ -571,12 +571,10 @@ void TFormSugestao_Preco::tbImprimirClick(QObject *)
                 tbSair->SetEnabled(false);
                 RvSystemSugPre.Execute();
             } else {
-                Variant saida;
-                EscolheImpressora(QString(), QString(), saida);
-                if (saida.IsArray() && saida.ArrayLength() > 0 &&
-                    !saida[0].AsString().trimmed().isEmpty()) {
-                    const QString destino = saida[0].AsString();
-                    const int copias = saida.ArrayLength() > 3 ? saida[3].AsInteger() : 1;
+                TImpressoraEscolhida saida;
+                if (EscolheImpressora(saida)) {
+                    const QString destino = saida.Porta;
+                    const int copias = saida.Copias;
                     const bool arquivo = destino == TRawPrinter::FileDestination;
                     const QString caminho = arquivo ? ArquivoSugestao() : QString();
                     tbImprimir->SetEnabled(false);

@@ -365,9 +365,8 @@ void ImprimeRascunhoEntrada(TDataSet &nf, const QString &selecao)
             .AsString()
             .trimmed()
             .toUpper();
-    Variant saida;
-    EscolheImpressora(QString(), login + QStringLiteral(",n prepare a impressora:"), saida);
-    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida saida;
+    if (!EscolheImpressora(saida, login + QStringLiteral(",n prepare a impressora:")))
         return;
     TAguardeEscopo aguarde(1);
     const bool temNota = nf.Active() && !nf.IsEmpty();
@@ -386,5 +385,5 @@ void ImprimeRascunhoEntrada(TDataSet &nf, const QString &selecao)
     }
     // The draft's layout reads the entry by its key; the count is shown, no authorization
     // copies are printed.
-    ImprimeRascunhoNF({chave}, saida[0].AsString(), true, false);
+    ImprimeRascunhoNF({chave}, saida.Porta, true, false);
 }

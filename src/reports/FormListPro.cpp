@@ -79,15 +79,13 @@ TFormListPro::~TFormListPro() = default;
 
 void TFormListPro::tbGerarClick(QObject *)
 {
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
-    const int copias = escolha.ArrayLength() > 3 ? qMax(1, escolha[3].AsInteger()) : 1;
+    const int copias = escolha.Copias;
     TAguardeEscopo aguarde(1);
-    TImpressaoMatricial saida(escolha[0].AsString(), TImpressaoMatricial::ArquivoNaAreaDeTrabalho(
-                                                         QStringLiteral("ListagemProdutos.txt")));
+    TImpressaoMatricial saida(escolha.Porta, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(
+                                                 QStringLiteral("ListagemProdutos.txt")));
     // Each copy sends its own set-up; the output is opened once and keeps every copy.
     saida.ControleInicial.clear();
     saida.LinhasPorPagina = LinhasPagina;

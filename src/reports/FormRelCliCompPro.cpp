@@ -80,26 +80,6 @@ QString DataNome(const QDate &d)
     return d.toString(QStringLiteral("dd-MM-yyyy"));
 }
 
-// A master row in bold with its detail rows below it, the detail reopened by the master's
-// after-scroll handler as the master's cursor moves on.
-std::function<bool(QStringList &)> LinhasMestreDetalhe(TDataSet *mestre, const QStringList &cm,
-                                                       TDataSet *detalhe, const QStringList &cd)
-{
-    auto linhaMestre = LinhasDataSetRave(mestre, cm);
-    auto linhaDetalhe = std::make_shared<std::function<bool(QStringList &)>>();
-    return [=](QStringList &celulas) {
-        if (*linhaDetalhe && (*linhaDetalhe)(celulas)) {
-            celulas.prepend(QString());
-            return true;
-        }
-        if (!linhaMestre(celulas))
-            return false;
-        celulas.prepend(QStringLiteral("M"));
-        *linhaDetalhe = LinhasDataSetRave(detalhe, cd);
-        return true;
-    };
-}
-
 void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QString &titulo,
                     bool clientes)
 {
@@ -140,8 +120,9 @@ void ProjetoCruzado(TReportCanvas &canvas, const TParametrosRave &p, const QStri
     const QList<TReportColumn> &mestreCols = clientes ? colCli : colPro;
     const QList<TReportColumn> &detalheCols = clientes ? colPro : colCli;
     relatorio.Columns = detalheCols;
-    relatorio.NextRow = clientes ? LinhasMestreDetalhe(cli, CamposCliente, pro, CamposProduto)
-                                 : LinhasMestreDetalhe(pro, CamposProduto, cli, CamposCliente);
+    relatorio.NextRow =
+        clientes ? LinhasMestreDetalhes(cli, CamposCliente, {{QString(), pro, CamposProduto}})
+                 : LinhasMestreDetalhes(pro, CamposProduto, {{QString(), cli, CamposCliente}});
     relatorio.DrawRow = [=](TReportCanvas &c, const QStringList &celulas, double y) {
         const bool mestre = celulas.value(0) == QStringLiteral("M");
         const QStringList dados = celulas.mid(1);
@@ -204,8 +185,8 @@ TFrmRelCliCompPro::~TFrmRelCliCompPro() = default;
 
 void TFrmRelCliCompPro::MontaTela()
 {
-    ToolButton1->OnClick = {this, &TFrmRelCliCompPro::ToolButton1Click};
-    tbExportar->OnClick = {this, &TFrmRelCliCompPro::tbExportarClick};
+    BotaoImprimir->OnClick = {this, &TFrmRelCliCompPro::ToolButton1Click};
+    BotaoExportar->OnClick = {this, &TFrmRelCliCompPro::tbExportarClick};
     QGridLayout *grade = Grade();
     TLayoutFiltros l(GroupBox1, grade);
     RadioGroup1 = new TRadioGroup(GroupBox1);

@@ -43,73 +43,71 @@ const QStringList CamposItemUltimaNota{"nfipprocod", "prodes", "nfiqtde", "nfivt
 
 void RegistrarProjetoCliQtdeAnimais()
 {
-    TDMImpressao::RegistrarProjetoRave(ProjetoCliQtdeAnimais, [](TReportCanvas &canvas,
-                                                                 const TParametrosRave &p) {
-        canvas.SetFont(QStringLiteral("Arial"), 7);
-        TDataSet *cli = p.DataSet(QStringLiteral("RvCli"));
-        TDataSet *itens = p.DataSet(QStringLiteral("RvQPro"));
-        TBandReport relatorio(canvas);
-        relatorio.Columns = {{QStringLiteral("Código"), 1.5, 1.5, TTextAlign::Right},
-                             {QStringLiteral("Produto"), 3.3, 9},
-                             {QStringLiteral("Qtde"), 12.5, 2.5, TTextAlign::Right},
-                             {QStringLiteral("Valor"), 15.2, 2.8, TTextAlign::Right}};
-        // Each client on three lines (marked "C1".."C3" before its cells), then the items of its
-        // last invoice.
-        const auto linhaCli = LinhasDataSetRave(cli, CamposClienteRebanho);
-        std::function<bool(QStringList &)> linhaItem;
-        QList<QStringList> pendentes;
-        relatorio.NextRow = [&](QStringList &celulas) {
-            if (!pendentes.isEmpty()) {
-                celulas = pendentes.takeFirst();
+    TDMImpressao::RegistrarProjetoRave(
+        ProjetoCliQtdeAnimais, [](TReportCanvas &canvas, const TParametrosRave &p) {
+            canvas.SetFont(QStringLiteral("Arial"), 7);
+            TDataSet *cli = p.DataSet(QStringLiteral("RvCli"));
+            TDataSet *itens = p.DataSet(QStringLiteral("RvQPro"));
+            TBandReport relatorio(canvas);
+            relatorio.Columns = {{QStringLiteral("Código"), 1.5, 1.5, TTextAlign::Right},
+                                 {QStringLiteral("Produto"), 3.3, 9},
+                                 {QStringLiteral("Qtde"), 12.5, 2.5, TTextAlign::Right},
+                                 {QStringLiteral("Valor"), 15.2, 2.8, TTextAlign::Right}};
+            // Each client on three lines (marked "C1".."C3" before its cells), then the items of
+            // its last invoice.
+            const auto linhaCli = LinhasDataSetRave(cli, CamposClienteRebanho);
+            std::function<bool(QStringList &)> linhaItem;
+            QList<QStringList> pendentes;
+            relatorio.NextRow = [&](QStringList &celulas) {
+                if (!pendentes.isEmpty()) {
+                    celulas = pendentes.takeFirst();
+                    return true;
+                }
+                if (linhaItem && linhaItem(celulas))
+                    return true;
+                if (!linhaCli(celulas))
+                    return false;
+                for (const char *m : {"C2", "C3"})
+                    pendentes << (QStringList{QLatin1String(m)} + celulas);
+                celulas.prepend(QStringLiteral("C1"));
+                linhaItem = LinhasDataSetRave(itens, CamposItemUltimaNota);
                 return true;
-            }
-            if (linhaItem && linhaItem(celulas))
+            };
+            relatorio.DrawRow = [](TReportCanvas &c, const QStringList &l, double y) {
+                const QString marca = l.value(0);
+                if (!marca.startsWith(u'C'))
+                    return false;
+                const auto v = [&l](int i) { return l.value(i + 1); };
+                if (marca == QStringLiteral("C1")) {
+                    c.SetBold(true);
+                    c.PrintLeft(1, y, v(0));
+                    c.PrintLeft(11, y, FormataCPFCNPJ(v(1)));
+                    c.SetBold(false);
+                    c.PrintLeft(14.5, y, QStringLiteral("Cabeças: ") + v(10));
+                    c.PrintRight(20, y, QStringLiteral("Total: ") + v(11));
+                } else if (marca == QStringLiteral("C2")) {
+                    c.PrintLeft(1, y, EnderecoProjetoPlano(v(2), v(3), v(4), v(5), v(6)));
+                } else {
+                    c.PrintLeft(1, y,
+                                QStringLiteral("Fone: ") + v(7) + QStringLiteral("  Fax: ") + v(8) +
+                                    QStringLiteral("  Contato: ") + v(9) +
+                                    QStringLiteral("  Última nota: ") + v(12) +
+                                    QStringLiteral("/") + v(13) + QStringLiteral(" de ") + v(14));
+                }
                 return true;
-            if (!linhaCli(celulas))
-                return false;
-            for (const char *m : {"C2", "C3"})
-                pendentes << (QStringList{QLatin1String(m)} + celulas);
-            celulas.prepend(QStringLiteral("C1"));
-            linhaItem = LinhasDataSetRave(itens, CamposItemUltimaNota);
-            return true;
-        };
-        relatorio.DrawRow = [](TReportCanvas &c, const QStringList &l, double y) {
-            const QString marca = l.value(0);
-            if (!marca.startsWith(u'C'))
-                return false;
-            const auto v = [&l](int i) { return l.value(i + 1); };
-            if (marca == QStringLiteral("C1")) {
-                c.SetBold(true);
-                c.PrintLeft(1, y, v(0));
-                c.PrintLeft(11, y, FormataCPFCNPJ(v(1)));
-                c.SetBold(false);
-                c.PrintLeft(14.5, y, QStringLiteral("Cabeças: ") + v(10));
-                c.PrintRight(20, y, QStringLiteral("Total: ") + v(11));
-            } else if (marca == QStringLiteral("C2")) {
+            };
+            MolduraProjetoPlano(relatorio, p, QStringLiteral("CLIENTES X QTDE DE ANIMAIS"));
+            relatorio.SummaryHeight = 1;
+            relatorio.Summary = [&p](TReportCanvas &c, double &y) {
+                y += 0.3;
+                c.SetFont(QStringLiteral("Arial"), 8, true);
                 c.PrintLeft(1, y,
-                            v(2) + QStringLiteral(" - ") + v(3) + QStringLiteral(" - CEP ") + v(4) +
-                                QStringLiteral(" - ") + v(5) + QStringLiteral("/") + v(6));
-            } else {
-                c.PrintLeft(1, y,
-                            QStringLiteral("Fone: ") + v(7) + QStringLiteral("  Fax: ") + v(8) +
-                                QStringLiteral("  Contato: ") + v(9) +
-                                QStringLiteral("  Última nota: ") + v(12) + QStringLiteral("/") +
-                                v(13) + QStringLiteral(" de ") + v(14));
-            }
-            return true;
-        };
-        MolduraProjetoPlano(relatorio, p, QStringLiteral("CLIENTES X QTDE DE ANIMAIS"));
-        relatorio.SummaryHeight = 1;
-        relatorio.Summary = [&p](TReportCanvas &c, double &y) {
-            y += 0.3;
-            c.SetFont(QStringLiteral("Arial"), 8, true);
-            c.PrintLeft(1, y,
-                        QStringLiteral("Qtde de Clientes: ") +
-                            p.Parametro(QStringLiteral("QtdeClientes")));
-            y += 0.5;
-        };
-        relatorio.Execute();
-    });
+                            QStringLiteral("Qtde de Clientes: ") +
+                                p.Parametro(QStringLiteral("QtdeClientes")));
+                y += 0.5;
+            };
+            relatorio.Execute();
+        });
 }
 
 TFrmRelCliQtdeAnimais::TFrmRelCliQtdeAnimais(QWidget *parent)
@@ -117,7 +115,7 @@ TFrmRelCliQtdeAnimais::TFrmRelCliQtdeAnimais(QWidget *parent)
                     QStringLiteral("Relatório Clientes X Produto."), false)
 {
     resize(600, 220);
-    ToolButton1->OnClick = {this, &TFrmRelCliQtdeAnimais::ToolButton1Click};
+    BotaoImprimir->OnClick = {this, &TFrmRelCliQtdeAnimais::ToolButton1Click};
     TLayoutFiltros l(GroupBox1, Grade());
     ComboFlagV = l.Combo(0, 0, "ComboFlagV", "",
                          {QStringLiteral("Superior a :"), QStringLiteral("Inferior a   :"),

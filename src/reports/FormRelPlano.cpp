@@ -16,8 +16,11 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+
 TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo,
-                             bool teclas)
+                             bool teclas, const QString &nomeImprimir, const QString &nomeExportar)
     : TForm(parent), teclas_(teclas)
 {
     setObjectName(nome);
@@ -26,10 +29,10 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = CriaBarraBotoes(this);
-    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
-                                QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
-    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
-                               QStringLiteral("Exportar"), 5);
+    BotaoImprimir = AdicionaBotao(ToolBar1, nomeImprimir, QStringLiteral("&Imprimir"),
+                                  QStringLiteral("Imprimir"), 5);
+    BotaoExportar = AdicionaBotao(ToolBar1, nomeExportar, QStringLiteral("Exportar"),
+                                  QStringLiteral("Exportar"), 5);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
@@ -110,5 +113,58 @@ void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
     relatorio.PageFooter = [](TReportCanvas &c, double y) {
         c.SetFont(QStringLiteral("Arial"), 7);
         c.PrintPageNumber(20, y + 0.1);
+    };
+}
+
+QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,
+                             const QString &cidade, const QString &uf)
+{
+    return rua + QStringLiteral(" - ") + bairro + QStringLiteral(" - CEP ") + cep +
+           QStringLiteral(" - ") + cidade + u'/' + uf;
+}
+
+std::function<bool(QStringList &)> LinhasMestreDetalhes(TDataSet *mestre,
+                                                        const QStringList &camposMestre,
+                                                        const QList<TDetalheProjeto> &detalhes)
+{
+    struct TEstado
+    {
+        int Detalhe = -1; // the detail being walked; -1 before the first master row
+        std::function<bool(QStringList &)> Linhas;
+        bool Primeira = true;
+        std::optional<QStringList> Pendente;
+    };
+    auto linhaMestre = LinhasDataSetRave(mestre, camposMestre);
+    auto e = std::make_shared<TEstado>();
+    return [=](QStringList &celulas) {
+        if (e->Pendente) {
+            celulas = *e->Pendente;
+            e->Pendente.reset();
+            return true;
+        }
+        while (e->Detalhe >= 0 && e->Detalhe < detalhes.size()) {
+            const TDetalheProjeto &d = detalhes.at(e->Detalhe);
+            if (!e->Linhas) {
+                e->Linhas = LinhasDataSetRave(d.Dados, d.Campos);
+                e->Primeira = true;
+            }
+            if (e->Linhas(celulas)) {
+                celulas.prepend(d.Marca);
+                if (e->Primeira && !d.Titulo.isEmpty()) {
+                    e->Pendente = celulas;
+                    celulas = QStringList{d.Marca + u'T', d.Titulo};
+                }
+                e->Primeira = false;
+                return true;
+            }
+            e->Linhas = nullptr;
+            ++e->Detalhe;
+        }
+        if (!linhaMestre(celulas))
+            return false;
+        celulas.prepend(QStringLiteral("M"));
+        e->Detalhe = 0;
+        e->Linhas = nullptr;
+        return true;
     };
 }

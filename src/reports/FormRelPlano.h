@@ -2,7 +2,14 @@
 
 #include "platform/ui/Form.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
 class QGridLayout;
+class TDataSet;
 class TDataSource;
 class TQuery;
 class TBandReport;
@@ -14,16 +21,18 @@ class TToolButton;
 // The plain report screens printed through stored projects: they keep the base form's window
 // behaviour themselves (the open-form registry, freed on close, the auxiliary windows brought
 // to the front) under a toolbar "&Imprimir", "Exportar", "A&juda", "&Sair" and a box of filters.
-// With the keys of the base form: Esc closes and Enter moves on, and the login is shown after
-// the caption.
+// Each screen names its print and export buttons. With the keys of the base form: Esc closes
+// and Enter moves on, and the login is shown after the caption.
 class TFormRelPlano : public TForm
 {
     Q_OBJECT
 public:
-    TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo, bool teclas);
+    TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo, bool teclas,
+                  const QString &nomeImprimir = QStringLiteral("ToolButton1"),
+                  const QString &nomeExportar = QStringLiteral("tbExportar"));
 
     TToolBar *ToolBar1;
-    TToolButton *ToolButton1, *tbExportar, *tbAjuda, *tbSair;
+    TToolButton *BotaoImprimir, *BotaoExportar, *tbAjuda, *tbSair;
     TGroupBox *GroupBox1;
     // The clients and the products (or items) the projects read, with their data sources.
     TQuery *QCli, *QPro;
@@ -51,3 +60,22 @@ private:
 // every page, the page number at the foot.
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
                          const QString &titulo);
+
+// An address on one line of these projects: "street - district - CEP cep - city/UF".
+QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,
+                             const QString &cidade, const QString &uf);
+
+// A detail of a project's master rows: its rows are marked `Marca` (the first cell); with a
+// `Titulo`, a row {Marca + "T", Titulo} goes before the first of them (none when it has none).
+struct TDetalheProjeto
+{
+    QString Marca;
+    TDataSet *Dados = nullptr;
+    QStringList Campos;
+    QString Titulo = {};
+};
+// The rows of a master with its details (TBandReport::NextRow): each master row marked "M",
+// then the rows of every detail in turn, as the master's after-scroll handler reopened them.
+std::function<bool(QStringList &)> LinhasMestreDetalhes(TDataSet *mestre,
+                                                        const QStringList &camposMestre,
+                                                        const QList<TDetalheProjeto> &detalhes);

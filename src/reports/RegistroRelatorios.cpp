@@ -15,6 +15,7 @@
 #include "reports/FormRelEstoque.h"
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
+#include "reports/FormRelRefCli.h"
 #include "reports/FormRelVenda.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
@@ -122,6 +123,8 @@ void RegistrarTelasRelatorios()
                              [] { MostrarForm(FrmRelCliCompPro); });
     RegistraItemMenuClassico(QStringLiteral("relcliqtdeanimais"),
                              [] { MostrarForm(FrmRelCliQtdeAnimais); });
+    // Clients with their references.
+    RegistraItemMenuClassico(QStringLiteral("VenCliRelRef"), [] { MostrarForm(FrmRelRefCli); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -141,9 +144,11 @@ void RegistrarRelatoriosPrograma()
     // The average price screens' projects.
     RegistrarProjetosPrecoMedio();
 
-    // The projects of sales crossed by client and product and of clients by herd size.
+    // The projects of sales crossed by client and product, of clients by herd size and of
+    // the clients' references.
     RegistrarProjetosCliCompPro();
     RegistrarProjetoCliQtdeAnimais();
+    RegistrarProjetoRelCliRef();
 
     // The management hub's reports, for the report reader (after the ones it reuses).
     RegistrarRelatoriosGerencial();

@@ -403,16 +403,14 @@ void ImprimePedido(const TImpressaoPedido &impressao, QString &tipoImpressora)
                     .AsString()
                     .trimmed()
                     .toUpper();
-            Variant saida;
-            EscolheImpressora(QString(), login + QStringLiteral(", prepare a impressora:"), saida);
-            if (saida.IsArray() && saida.ArrayLength() > 0 &&
-                !saida[0].AsString().trimmed().isEmpty()) {
+            TImpressoraEscolhida saida;
+            if (EscolheImpressora(saida, login + QStringLiteral(", prepare a impressora:"))) {
                 MostraAguarde(1);
                 try {
                     if (impressao.EscreveTexto)
-                        ImprimePedidoTexto(saida[0].AsString(), impressao.EscreveTexto);
+                        ImprimePedidoTexto(saida.Porta, impressao.EscreveTexto);
                     else
-                        ImprimePedidoTexto(saida[0].AsString(), *impressao.Pedido, *impressao.Itens,
+                        ImprimePedidoTexto(saida.Porta, *impressao.Pedido, *impressao.Itens,
                                            impressao.FormaPagamento,
                                            impressao.Layout ? *impressao.Layout
                                                             : LayoutPedidoVarejo());

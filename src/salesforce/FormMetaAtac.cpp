@@ -124,17 +124,6 @@ QString SQLGrupos(int tipo)
     }
 }
 
-void ReabreQuery(TQuery *query, const QString &sql, int metacod)
-{
-    query->Close();
-    query->SQL().SetText(sql);
-    if (TParam *p = query->Params().FindParam(QStringLiteral("0")))
-        p->SetAsInteger(metacod);
-    if (TParam *p = query->Params().FindParam(QStringLiteral("emp")))
-        p->SetAsInteger(Sessao.CodigoEmpresa);
-    query->Open();
-}
-
 } // namespace
 
 const QList<TTipoMetaAtac> &TiposMetaAtac()
@@ -171,51 +160,15 @@ const TColunasMeta &TFormMetaAtac::Colunas()
     return colunas;
 }
 
-TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
+TFormMetaAtac::TFormMetaAtac(QWidget *parent)
+    : TFormMetaBase(QStringLiteral("FormMetaAtac"), Txt("Administração de metas / campanhas"),
+                    parent)
 {
-    setObjectName(QStringLiteral("FormMetaAtac"));
-    SetCaption(Txt("Administração de metas / campanhas"));
-    SetKeyPreview(true);
     resize(1280, 660);
 
-    QMeta = NovaQueryCadastro(this, QStringLiteral("QMeta"),
-                              QStringLiteral("select * from meta where metacod=:0 "));
-    NovosCampos(QMeta, 0,
-                {{"metacod", ftInteger, 0, "Código"},
-                 {"metausuparcod", ftInteger, 0, "Usuário"},
-                 {"metahorario", ftDateTime, 0, "Horário"},
-                 {"metades", ftString, 254, "Descrição", true},
-                 {"metasta", ftString, 1, "Status", true},
-                 {"metadtini", ftDate, 0, "Início"},
-                 {"metadtfim", ftDate, 0, "Fim"},
-                 {"metanumdia", ftInteger, 0, "Número de Dias"},
-                 {"metagrupo", ftString, 60, "Grupo"},
-                 {"metaitem", ftString, 60, "Item"},
-                 {"metatipopremio", ftString, 1, "Tipo Prêmio"},
-                 {"metavlpremio", ftFloat, 0, "Vl Prêmio"}});
-    DsMeta = ConcluiQueryCadastro(this, QMeta, USMeta, QStringLiteral("USMeta"),
-                                  QStringLiteral("DsMeta"),
-                                  QStringLiteral("delete from meta where metacod = :OLD_metacod"));
-
-    QGrupo = new TQuery(&dbvux(), this);
-    QGrupo->setObjectName(QStringLiteral("QGrupo"));
-    NovosCampos(QGrupo, 0,
-                {{"grupocod", ftInteger, 0, "Código"},
-                 {"grupodes", ftString, 100, "Descrição"},
-                 {"qtdeitem", ftInteger, 0, ""}});
-    DsGrupo = new TDataSource(this);
-    DsGrupo->setObjectName(QStringLiteral("DsGrupo"));
-    DsGrupo->SetDataSet(QGrupo);
-
-    QItem = new TQuery(&dbvux(), this);
-    QItem->setObjectName(QStringLiteral("QItem"));
-    QItem->SetCachedUpdates(true);
+    CriaItens();
     NovosCampos(QItem, 0,
-                {{"grupocod", ftInteger, 0, "Grupo"},
-                 {"itemcod", ftInteger, 0, "Código"},
-                 {"itemdes", ftString, 100, "Descrição"},
-                 {"metaigrupocod", ftInteger, 0, ""},
-                 {"metaiobjvltipo", ftString, 1, "Tipo"},
+                {{"metaiobjvltipo", ftString, 1, "Tipo"},
                  {"metaiobjvl", ftFloat, 0, "Valor"},
                  {"metaiobjvlpremio", ftFloat, 0, "Prêmio"},
                  {"metaiobjposprotipo", ftString, 1, "Tipo"},
@@ -229,13 +182,7 @@ TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
         QItem->FieldByName(QString::fromLatin1(c))
             .SetDisplayFormat(QStringLiteral("#,##0.00"))
             .SetEditFormat(QStringLiteral("#,##0.00"));
-    for (const char *c : {"grupocod", "itemcod", "itemdes"})
-        QItem->FieldByName(QString::fromLatin1(c)).SetReadOnly(true);
-    // The rows of one group are found by binary search: the statements read them by group.
-    QItem->SetFilterKeyField(QStringLiteral("grupocod"));
-    DsItem = new TDataSource(this);
-    DsItem->setObjectName(QStringLiteral("DsItem"));
-    DsItem->SetDataSet(QItem);
+    ConcluiItens();
 
     QRel = new TQuery(&dbvux(), this);
     QRel->setObjectName(QStringLiteral("QRel"));
@@ -256,40 +203,20 @@ TFormMetaAtac::TFormMetaAtac(QWidget *parent) : TFormBase(parent)
     DsRel->setObjectName(QStringLiteral("DsRel"));
     DsRel->SetDataSet(QRel);
 
-    QMeta->AfterScroll = [this](TDataSet &) { QMetaAfterScroll(); };
-    QMeta->BeforePost = [this](TDataSet &) { QMetaBeforePost(); };
-    QGrupo->AfterScroll = [this](TDataSet &) { QGrupoAfterScroll(); };
-    QItem->BeforePost = [this](TDataSet &) { QItemBeforePost(); };
     QItem->AfterScroll = [this](TDataSet &) { QItemAfterScroll(); };
-    // Rows are never added to either list.
-    const auto semInclusao = [](TDataSet &) { Abort(); };
-    QItem->BeforeInsert = semInclusao;
-    QGrupo->BeforeInsert = semInclusao;
     MontaTela();
-    DsMeta->OnStateChange = {this, [this](QObject *) { DsMetaStateChange(); }};
 }
 
 TFormMetaAtac::~TFormMetaAtac() = default;
 
 void TFormMetaAtac::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbCopiar = AdicionaBotao(ToolBar1, QStringLiteral("tbCopiar"), QStringLiteral("Copiar"),
-                             QStringLiteral("Copia a meta"), 12);
-    ToolBar1->AddSeparator();
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 3);
-    AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, Txt("ADMINISTRAÇÃO DE METAS / CAMPANHAS [v26.04.01.1]"));
-    AdicionaBarraTopo(PanelTitulo);
-    LigaBotoesEdicao(this);
+    MontaBarra(Txt("ADMINISTRAÇÃO DE METAS / CAMPANHAS [v26.04.01.1]"), [this] {
+        tbCopiar = AdicionaBotao(ToolBar1, QStringLiteral("tbCopiar"), QStringLiteral("Copiar"),
+                                 QStringLiteral("Copia a meta"), 12);
+    });
+    tbBuscar->OnClick = {this, &TFormMetaAtac::tbBuscarClick};
     tbCopiar->OnClick = {this, &TFormMetaAtac::tbCopiarClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
-    StatusBar1->Panels()[2].SetWidth(520);
-    StatusBar1->Panels()[2].SetText(
-        Txt("F7 -> Repetir Valores Sobrescrevendo | F8 -> Repetir Valores ( somente os não "
-            "informados)"));
 
     auto *v = new QVBoxLayout(Cliente());
     PanelCodigo = CriaPainelCodigo(Cliente());
@@ -304,46 +231,15 @@ void TFormMetaAtac::MontaTela()
 
 void TFormMetaAtac::MontaCabecalho(QWidget *p)
 {
-    auto *g = new QGridLayout(p);
-    g->setContentsMargins(4, 0, 4, 0);
-    const auto rotulo = [p](const QString &texto, QWidget *controle) {
-        auto *l = new TLabel(texto, p);
-        l->setBuddy(controle);
-        return l;
-    };
+    QGridLayout *g = MontaCabecalhoMeta(p);
     cbTipo = new TComboBox(p);
     cbTipo->SetName(QStringLiteral("cbTipo"));
     for (const TTipoMetaAtac &t : TiposMetaAtac())
         cbTipo->Items().Add(t.Texto);
     cbTipo->SetItemIndex(0);
     cbTipo->setMinimumWidth(180);
-    DBEditMetaDes = NovoDBEdit(p, "DBEditMetaDes", DsMeta, "metades", 254, 380);
-    DBCheckBoxAtiva = NovoDBCheck(p, "DBCheckBoxAtiva", DsMeta, "metasta", QStringLiteral("Ativa"));
-    DBCheckBoxAtiva->SetValueChecked(QStringLiteral("A"));
-    DBCheckBoxAtiva->SetValueUnchecked(QStringLiteral("I"));
-    g->addWidget(rotulo(QStringLiteral("Tipo"), cbTipo), 0, 0);
+    g->addWidget(Rotulo(QStringLiteral("Tipo"), cbTipo), 0, 0);
     g->addWidget(cbTipo, 0, 1);
-    g->addWidget(rotulo(Txt("Descrição"), DBEditMetaDes), 0, 2);
-    g->addWidget(DBEditMetaDes, 0, 3);
-    g->addWidget(DBCheckBoxAtiva, 0, 4);
-
-    DTPini = new TDateTimePicker(p);
-    DTPini->SetName(QStringLiteral("DTPini"));
-    DTPini->SetFormat(QStringLiteral("dd/MM/yyyy"));
-    DTPfim = new TDateTimePicker(p);
-    DTPfim->SetName(QStringLiteral("DTPfim"));
-    DTPfim->SetFormat(QStringLiteral("dd/MM/yyyy"));
-    DBEditNumDia = NovoDBEdit(p, "DBEditNumDia", DsMeta, "metanumdia", 5, 60);
-    g->addWidget(rotulo(Txt("Vigência"), DTPini), 1, 0);
-    g->addLayout(LinhaControles({DTPini, new TLabel(Txt("até"), p), DTPfim}), 1, 1);
-    g->addWidget(rotulo(Txt("Número de Dias"), DBEditNumDia), 1, 2);
-    g->addWidget(DBEditNumDia, 1, 3, Qt::AlignLeft);
-    RadioGroupTipoPremio =
-        NovoDBRadio(p, "RadioGroupTipoPremio", Txt("Tipo Prêmio"), DsMeta, "metatipopremio",
-                    {QStringLiteral("% - Percentual"), QStringLiteral("$ - Valor")},
-                    {QStringLiteral("P"), QStringLiteral("V")}, 2);
-    g->addWidget(RadioGroupTipoPremio, 0, 5, 2, 1);
-    g->setColumnStretch(6, 1);
 }
 
 void TFormMetaAtac::MontaGrades(QWidget *p)
@@ -412,12 +308,9 @@ void TFormMetaAtac::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(QStringLiteral("formmetaatac"), PodeIncluir_, PodeAlterar_, PodeExcluir_);
-    TCompCtrl::Cria(DBEditMetaDes)->AceitarMaiusculas();
-    TCompCtrl::Cria(DBEditNumDia)->AceitarNumeros();
     for (TDBGrid *g : {DBGrid1, DBGridGrupo, DBGridItem})
         TGridCustomizado::Create(g);
     cbTipo->OnSelect = {this, &TFormMetaAtac::cbTipoSelect};
-    DTPfim->OnChange = {this, [this](QObject *) { DTPfimChange(); }};
 }
 
 void TFormMetaAtac::FormShow(QObject *sender)
@@ -431,37 +324,8 @@ void TFormMetaAtac::FormShow(QObject *sender)
 
 void TFormMetaAtac::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, QMeta);
-    QItem->Close();
-    QGrupo->Close();
     QRel->Close();
-    TFormBase::FormClose(sender, action);
-}
-
-void TFormMetaAtac::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    if (key == VK_F7 || key == VK_F8) {
-        QWidget *ativo = ActiveControl();
-        const bool emGrade = ativo && (ativo == DBGrid1 || ativo == DBGridGrupo ||
-                                       ativo == DBGridItem || DBGridItem->isAncestorOf(ativo));
-        if (emGrade) {
-            const bool sobrescrever = key == VK_F7;
-            key = 0;
-            RepetirValores(sobrescrever);
-            return;
-        }
-    }
-    TrataTeclasCadastro(DsMeta, key, 54, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
-}
-
-void TFormMetaAtac::AbreMeta(int codigo)
-{
-    QMeta->Close();
-    QMeta->Params()[0].SetAsInteger(codigo);
-    QMeta->Open();
-    if (QMeta->IsEmpty())
-        QMetaAfterScroll();
+    TFormMetaBase::FormClose(sender, action);
 }
 
 void TFormMetaAtac::CarregaGrupos()
@@ -522,42 +386,6 @@ void TFormMetaAtac::QMetaAfterScroll()
     }
 }
 
-void TFormMetaAtac::QGrupoAfterScroll()
-{
-    if (!carregando_)
-        FiltraItens();
-}
-
-void TFormMetaAtac::FiltraItens()
-{
-    if (!QItem->Active())
-        return;
-    if (QItem->EmEdicao())
-        QItem->Post();
-    const int grupo = QGrupo->Active() && !QGrupo->IsEmpty()
-                          ? QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger()
-                          : 0;
-    // The rows' scrolls meanwhile do not read the indicators: they are read once, at the end.
-    const bool carregando = carregando_;
-    carregando_ = true;
-    try {
-        QItem->SetFilter(QStringLiteral("grupocod = ") + QString::number(grupo));
-        QItem->SetFiltered(true);
-        QItem->First();
-    } catch (...) {
-        carregando_ = carregando;
-        throw;
-    }
-    carregando_ = carregando;
-    if (!carregando_)
-        AtualizaIndicadores();
-}
-
-void TFormMetaAtac::QItemBeforePost()
-{
-    AjustaLinhaMeta(*QItem, Colunas().Objetivos);
-}
-
 void TFormMetaAtac::QItemAfterScroll()
 {
     if (!carregando_)
@@ -585,78 +413,11 @@ void TFormMetaAtac::AtualizaIndicadores()
     QRel->Open();
 }
 
-void TFormMetaAtac::DsMetaStateChange()
+void TFormMetaAtac::EstadoMudou(bool editando)
 {
-    AtualizaBotoesToolbarPermissoes(DsMeta, this, PodeIncluir_, PodeExcluir_, PodeAlterar_);
-    const TDataSetState estado = QMeta->State();
-    const bool editando = estado == dsEdit || estado == dsInsert;
-    DTPini->setEnabled(editando);
-    DTPfim->setEnabled(editando);
     cbTipo->setEnabled(!editando);
-    DBGridItem->SetReadOnly(!editando);
-    for (int i = 0; i < DBGridItem->Columns().Count(); ++i) {
-        TColumn *c = DBGridItem->Columns()[i];
-        if (!Colunas().Colunas.contains(c->FieldName()))
-            continue;
-        c->SetReadOnly(!editando);
-        c->SetColor(editando ? clWhite : clInfoBk);
-    }
-    tbCopiar->SetEnabled(estado == dsBrowse && !QMeta->IsEmpty() &&
+    tbCopiar->SetEnabled(QMeta->State() == dsBrowse && !QMeta->IsEmpty() &&
                          QMeta->FieldByName(QStringLiteral("metacod")).AsInteger() > 0);
-}
-
-void TFormMetaAtac::DTPfimChange()
-{
-    if (!QMeta->EmEdicao())
-        return;
-    QMeta->FieldByName(QStringLiteral("metanumdia"))
-        .SetAsInteger(int(DTPini->Date().daysTo(DTPfim->Date())));
-}
-
-void TFormMetaAtac::tbNovoClick(QObject *)
-{
-    const QDate hoje = DataHoraServidor().date();
-    const QDate inicio(hoje.year(), hoje.month(), 1);
-    // The pickers first: the insert loads the rows and their indicators for the new period.
-    DTPini->SetDate(inicio);
-    DTPfim->SetDate(hoje);
-    QMeta->Insert();
-    QMeta->FieldByName(QStringLiteral("metacod")).SetAsInteger(0);
-    QMeta->FieldByName(QStringLiteral("metasta")).SetAsString(QStringLiteral("A"));
-    QMeta->FieldByName(QStringLiteral("metadtini")).SetAsDate(inicio);
-    QMeta->FieldByName(QStringLiteral("metadtfim")).SetAsDate(hoje);
-    DBEditMetaDes->SetFocus();
-}
-
-void TFormMetaAtac::tbAlterarClick(QObject *)
-{
-    if (QMeta->Active() && !QMeta->IsEmpty())
-        QMeta->Edit();
-}
-
-void TFormMetaAtac::QMetaBeforePost()
-{
-    QMeta->FieldByName(QStringLiteral("metadtini")).SetAsDate(DTPini->Date());
-    QMeta->FieldByName(QStringLiteral("metadtfim")).SetAsDate(DTPfim->Date());
-    const TTipoMetaAtac &tipo = TiposMetaAtac()[tipoCarregado_];
-    QMeta->FieldByName(QStringLiteral("metagrupo")).SetAsString(TipoGrupoMetaParaTexto(tipo.Grupo));
-    QMeta->FieldByName(QStringLiteral("metaitem")).SetAsString(TipoItemMetaParaTexto(tipo.Item));
-    if (Sessao.CodigoUsuario > 0)
-        QMeta->FieldByName(QStringLiteral("metausuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-    else
-        QMeta->FieldByName(QStringLiteral("metausuparcod")).Clear();
-    QMeta->FieldByName(QStringLiteral("metahorario")).SetAsDateTime(DataHoraServidor());
-    if (DTPfim->Date() < DTPini->Date()) {
-        MostraMensagem(Txt("A data de Início deve ser anterior à data de Fim da Meta."),
-                       MENS_ADVERTENCIA);
-        Abort();
-    }
-    MontaSQLGravacao(DsMeta, QStringLiteral("meta"), Variant(QStringLiteral("metacod")));
-    TField &codigo = QMeta->FieldByName(QStringLiteral("metacod"));
-    if (codigo.AsInteger() == 0) {
-        codigo.SetAsInteger(
-            RetornaValorSQL(QStringLiteral("select nextval ('meta_metacod_seq')")).AsInteger());
-    }
 }
 
 QString TFormMetaAtac::MensagemValoresItem() const
@@ -719,83 +480,6 @@ bool TFormMetaAtac::ValidaItensAlterados()
     }
     LocalizarItem(grupo, item);
     return validarValoresItem();
-}
-
-bool TFormMetaAtac::LocalizarItem(int grupo, int item)
-{
-    if (!QItem->Active())
-        return false;
-    if (QGrupo->Active() && QGrupo->FieldByName(QStringLiteral("grupocod")).AsInteger() != grupo)
-        QGrupo->Locate(QStringLiteral("grupocod"), Variant(grupo));
-    return QItem->Locate(QStringLiteral("grupocod;itemcod"), VarArrayOf({grupo, item}));
-}
-
-void TFormMetaAtac::GravarItens()
-{
-    GravaItensMeta(QMeta->FieldByName(QStringLiteral("metacod")).AsInteger(), *QItem, Colunas());
-}
-
-void TFormMetaAtac::tbGravarClick(QObject *)
-{
-    try {
-        if (!ValidaItensAlterados())
-            return;
-        RegistraDigitado(QMeta);
-        QMeta->Post();
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        MostraFalhaGravacao(e);
-        return;
-    }
-    const bool itensPendentes = QItem->Active() && QItem->UpdatesPending();
-    if (!QMeta->UpdatesPending() && !itensPendentes)
-        return;
-    try {
-        TEscopoTransacao transacao(this);
-        if (QMeta->UpdatesPending())
-            QMeta->ApplyUpdates();
-        GravarItens();
-        transacao.Confirmar();
-        QMeta->CommitUpdates();
-        if (QItem->Active())
-            QItem->CommitUpdates();
-    } catch (const EAbort &) {
-        VoltaEdicaoAposFalha(QMeta);
-        FiltraItens();
-        return;
-    } catch (const Exception &e) {
-        VoltaEdicaoAposFalha(QMeta);
-        FiltraItens();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    QMetaAfterScroll();
-    DsMetaStateChange();
-}
-
-void TFormMetaAtac::tbExcluirClick(QObject *)
-{
-    if (!QMeta->Active() || QMeta->IsEmpty())
-        return;
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir essa meta?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
-    const int codigo = QMeta->FieldByName(QStringLiteral("metacod")).AsInteger();
-    try {
-        TEscopoTransacao transacao(this);
-        ExecutaSQL(QStringLiteral("delete from metai where metaimetacod =:0"), Variant(codigo));
-        QMeta->Delete();
-        QMeta->ApplyUpdates();
-        transacao.Confirmar();
-        QMeta->CommitUpdates();
-    } catch (const Exception &e) {
-        if (QMeta->UpdatesPending())
-            QMeta->CancelUpdates();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
-    QMetaAfterScroll();
-    DsMetaStateChange();
 }
 
 void TFormMetaAtac::tbBuscarClick(QObject *)
@@ -862,31 +546,5 @@ void TFormMetaAtac::criarCopiaDeMeta(int)
         throw;
     }
     carregando_ = false;
-    AtualizaIndicadores();
-}
-
-TField *TFormMetaAtac::ColunaValorSelecionada() const
-{
-    TField *campo = DBGridItem->SelectedField();
-    if (campo && Colunas().Colunas.contains(campo->FieldName()))
-        return campo;
-    return nullptr;
-}
-
-void TFormMetaAtac::RepetirValores(bool sobrescrever)
-{
-    if (!QMeta->EmEdicao() || !QItem->Active() || QItem->IsEmpty())
-        return;
-    TField *coluna = ColunaValorSelecionada();
-    if (!coluna)
-        return;
-    if (MostraMensagem(
-            QStringLiteral("Tem certeza que deseja repetir os valores desse registro para os "
-                           "demais?"),
-            MENS_CONFIRMACAO) != mrYes)
-        return;
-    if (QItem->EmEdicao())
-        QItem->Post();
-    RepeteValorMeta(*QItem, *coluna, sobrescrever);
     AtualizaIndicadores();
 }

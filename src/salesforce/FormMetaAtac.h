@@ -1,28 +1,14 @@
 #pragma once
 
-#include "core/forms/FormBase.h"
-#include "salesforce/ItensMeta.h"
-#include "salesforce/TiposMeta.h"
+#include "salesforce/FormMetaBase.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 class TComboBox;
-class TDataSource;
-class TDateTimePicker;
-class TDBCheckBox;
-class TDBEdit;
 class TDBGrid;
-class TDBRadioGroup;
-class TField;
-class TGroupBox;
 class TLabel;
-class TPanel;
-class TQuery;
-class TToolBar;
-class TToolButton;
-class TUpdateSQL;
 
 // One of the four goal types of the goals and campaigns screen (its `cbTipo` list): the text,
 // the pair of kinds stored on `meta`, and whether the item rows belong to representatives (the
@@ -42,65 +28,37 @@ int IndiceTipoMetaAtac(const QString &grupo, const QString &item);
 // its type and prize, for four goal types; the strip above the items shows the sales indicators
 // of the selected item. The goal and its targets are saved in one transaction owned by the
 // screen; only this screen's columns of a target row are written.
-class TFormMetaAtac : public TFormBase
+class TFormMetaAtac : public TFormMetaBase
 {
     Q_OBJECT
 public:
     explicit TFormMetaAtac(QWidget *parent = nullptr);
     ~TFormMetaAtac() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbBuscar, *tbCopiar, *tbSair;
-    TPanel *PanelTitulo, *PanelCodigo;
+    TToolButton *tbCopiar;
     TComboBox *cbTipo;
-    TDBEdit *DBEditMetaDes, *DBEditNumDia;
-    TDBCheckBox *DBCheckBoxAtiva;
-    TDateTimePicker *DTPini, *DTPfim;
-    TDBRadioGroup *RadioGroupTipoPremio;
-    TGroupBox *GroupBoxGrupo, *GroupBoxItens;
-    TDBGrid *DBGrid1, *DBGridGrupo, *DBGridItem;
+    TDBGrid *DBGrid1, *DBGridGrupo;
     TLabel *LabelIndicadores, *LabelTipos;
 
-    TQuery *QMeta, *QGrupo, *QItem, *QRel;
-    TUpdateSQL *USMeta;
-    TDataSource *DsMeta, *DsGrupo, *DsItem, *DsRel;
+    TQuery *QRel;
+    TDataSource *DsRel;
 
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
     void tbCopiarClick(QObject *sender);
     // A type chosen while browsing: its group rows.
     void cbTipoSelect(QObject *sender);
-    void QMetaAfterScroll();
-    void QMetaBeforePost();
-    void DsMetaStateChange();
-    void QGrupoAfterScroll();
-    void QItemBeforePost();
+    void QMetaAfterScroll() override;
     void QItemAfterScroll();
-    void DTPfimChange();
 
     // The current item row's targets have their types; false (warning shown) otherwise.
     bool validarValoresItem();
-    // Writes the changed item rows of the goal (inside the save's transaction).
-    void GravarItens();
-    // F7 (overwrite) and F8 (only rows without targets) in the item grid.
-    void RepetirValores(bool sobrescrever);
-    // The item grid's selected field when it is one of the target columns; null otherwise.
-    TField *ColunaValorSelecionada() const;
     // Copies the goal shown into a new, unsaved goal of the same type.
     void criarCopiaDeMeta(int tipo);
-    // Moves to the item row of that group and item (every group searched); true when found.
-    bool LocalizarItem(int grupo, int item);
 
-    // Opens the goal of that code (0: none).
-    void AbreMeta(int codigo);
     // The type whose rows are loaded (index of cbTipo).
     int TipoCarregado() const { return tipoCarregado_; }
     static const TColunasMeta &Colunas();
@@ -111,20 +69,29 @@ public:
     // selected group).
     void CarregaItens(bool comMeta);
 
+protected:
+    TTipoGrupoMeta GrupoMeta() const override { return TiposMetaAtac()[tipoCarregado_].Grupo; }
+    TTipoItemMeta ItemMeta() const override { return TiposMetaAtac()[tipoCarregado_].Item; }
+    const TColunasMeta &ColunasMeta() const override { return Colunas(); }
+    bool ValidaItens() override { return ValidaItensAlterados(); }
+    QDate InicioNovaMeta(const QDate &hoje) const override
+    {
+        return QDate(hoje.year(), hoje.month(), 1);
+    }
+    void ItensMudaram() override { AtualizaIndicadores(); }
+    void EstadoMudou(bool editando) override;
+
 private:
     void MontaTela();
     void MontaCabecalho(QWidget *pai);
     void MontaGrades(QWidget *pai);
     void CarregaGrupos();
     void AtualizaIndicadores();
-    void FiltraItens();
     // The message of the first check the current item row fails; empty when it passes.
     QString MensagemValoresItem() const;
     // Every changed item row checked; the first failing row is shown with its message.
     bool ValidaItensAlterados();
-    bool PodeIncluir_ = false, PodeAlterar_ = false, PodeExcluir_ = false;
     int tipoCarregado_ = 0;
-    bool carregando_ = false;
 };
 
 extern QPointer<TFormMetaAtac> FormMetaAtac;

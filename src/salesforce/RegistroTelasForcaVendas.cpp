@@ -6,13 +6,17 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormFun.h"
+#include "salesforce/FormMeta.h"
 #include "salesforce/FormMetaAtac.h"
+#include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
+#include "salesforce/FrmMetaCLI.h"
+#include "salesforce/FrmMetaRCA.h"
 #include "salesforce/FrmRelMetaFat.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "salesforce/RelatoriosRCA.h"
@@ -34,6 +38,13 @@ void RegistrarTelasForcaVendas()
 
     // Goals and campaigns.
     RegistraTela(QStringLiteral("formmetaatac"), FormMetaAtac);
+    // The goals by group and item kind: preset by the menu's goal keys, or plainly shown.
+    RegistraTela(QStringLiteral("formmeta"), FormMeta);
+    RegistraTela(QStringLiteral("frmrelmetafat"), FormMeta);
+    RegistraTelaMeta(FormMeta);
+    RegistraItemMenuClassico(QStringLiteral("commetascli"), [] { MostrarForm(FrmMetaCLI); });
+    RegistraItemMenuClassico(QStringLiteral("commetasrca"), [] { MostrarForm(FrmMetaRCA); });
+    RegistraItemMenuClassico(QStringLiteral("ComMetaMRD"), [] { MostrarForm(FormMetaRcaDistri); });
     // Representatives' administration and account movements, promoters and supervisors.
     RegistraTela(QStringLiteral("formadmrca"), FormAdmRCA);
     RegistraTela(QStringLiteral("formrcamv"), FormRCAMv);

@@ -1,4 +1,5 @@
 #include "core/listings/Listagens.h"
+#include "core/listings/PesquisaRegistroParametros.h"
 
 #include "core/forms/FormMens.h"
 #include "core/grids/NavegacaoGrid.h"
@@ -430,7 +431,8 @@ struct TOpcoesRegistro
 };
 
 bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *campoFoco,
-                             bool limitar, const TOpcoesRegistro &opcoes)
+                             bool limitar, const TOpcoesRegistro &opcoes,
+                             const QList<Variant> &parametros = {})
 {
     VerificaFonteRegistro(fonte);
     // The search reopens the screen's query, whose fields may be built anew: the field to focus
@@ -441,6 +443,13 @@ bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *cam
     {
         auto dialogo = CriaDialogo<TFormL2>();
         dialogo->Fonte = fonte;
+        if (!parametros.isEmpty()) {
+            // The further values are set first: the statement prepared below keeps them.
+            TQuery *consulta = dialogo->Consulta();
+            consulta->SQL().SetText(sql);
+            for (int i = 0; i < parametros.size(); ++i)
+                consulta->Params()[i + 1].SetValue(parametros[i]);
+        }
         dialogo->PreparaConsulta(sql, limitar ? LimitePesquisaRegistro : 0, false);
         TOpcoesColunasListagem colunas;
         colunas.Fonte = fonte;
@@ -483,6 +492,12 @@ bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *cam
 bool PesquisaRegistro(const QString &sql, TDataSource *fonte, TField *campoFoco, bool limitar)
 {
     return ExecutaPesquisaRegistro(sql, fonte, campoFoco, limitar, TOpcoesRegistro());
+}
+
+bool PesquisaRegistroParametros(const QString &sql, const QList<Variant> &parametros,
+                                TDataSource *fonte, TField *campoFoco, bool limitar)
+{
+    return ExecutaPesquisaRegistro(sql, fonte, campoFoco, limitar, TOpcoesRegistro(), parametros);
 }
 
 bool PesquisaRegistroCores(const QString &sql, TDataSource *fonte, const QString &campoStatus,

@@ -173,3 +173,14 @@ void EscolhePortaImpressora(QString &porta)
     EscolheImpressora(QString(), QString(), saida);
     porta = saida.IsArray() ? saida[0].AsString() : QString();
 }
+
+bool EscolheImpressora(TImpressoraEscolhida &escolha, const QString &mensagem)
+{
+    Variant saida;
+    EscolheImpressora(QString(), mensagem, saida);
+    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+        return false;
+    escolha.Porta = saida[0].AsString().trimmed();
+    escolha.Copias = saida.ArrayLength() > 3 ? qMax(1, saida[3].AsInteger()) : 1;
+    return true;
+}

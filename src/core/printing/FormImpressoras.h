@@ -64,3 +64,14 @@ extern QPointer<TFormImpressoras> FormImpressoras;
 void EscolheImpressora(const QString &naoUsado, const QString &mensagem, Variant &saida);
 // The printer dialog without a message: the chosen port, or '' when cancelled.
 void EscolhePortaImpressora(QString &porta);
+
+// A printer the user chose in the printer dialog: its port (trimmed, never empty) and the
+// number of copies (at least one).
+struct TImpressoraEscolhida
+{
+    QString Porta;
+    int Copias = 1;
+};
+// The printer dialog with `mensagem` in its message panel: true with the chosen printer in
+// `escolha`, false when the user cancelled or gave no port.
+bool EscolheImpressora(TImpressoraEscolhida &escolha, const QString &mensagem = QString());

@@ -6,6 +6,7 @@
 #include "core/listings/FormL4.h"
 #include "core/listings/FormLAvanc.h"
 #include "core/listings/Listagens.h"
+#include "core/listings/PesquisaRegistroParametros.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Edit.h"
@@ -444,6 +445,33 @@ TEST_F(ListagemDialogosTest, PesquisaRegistroReabreAConsultaDaTelaComALinhaEscol
     });
     EXPECT_FALSE(PesquisaRegistro(SQLPartes(), registro->DsPar, nullptr, true));
     EXPECT_EQ(registro->QueryPar->Params()[0].AsInteger(), 5002);
+}
+
+// Further bound values (:1, :2 …) narrow the search and stay while the user sorts and types.
+TEST_F(ListagemDialogosTest, PesquisaRegistroComParametrosMantemOsValores)
+{
+    std::unique_ptr<TelaRegistro> registro(CreateForm<TelaRegistro>());
+    QStringList vistos;
+    dialogs.AnswerForm("TFormL2", [&](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(Ativa(form));
+        TQuery &q = *d.Consulta();
+        vistos << ValoresColuna(q, QStringLiteral("parcod")).join(u' ');
+        ClicaTitulo(d.DBGridB, 1);
+        vistos << ValoresColuna(q, QStringLiteral("parcod")).join(u' ');
+        TypeText(d.DBGridB, QStringLiteral("MAR"));
+        vistos << ValoresColuna(q, QStringLiteral("parcod")).join(u' ');
+        TeclaEm(d.DBGridB, Qt::Key_Return);
+        return mrNone;
+    });
+    EXPECT_TRUE(PesquisaRegistroParametros(
+        QStringLiteral("select parcod, pardes from par where pardes like :0 and parcod between "
+                       ":1 and :2 order by parcod"),
+        {Variant(5001), Variant(5002)}, registro->DsPar, nullptr, true));
+    ASSERT_EQ(vistos.size(), 3);
+    EXPECT_EQ(vistos[0].split(u' ').size(), 2);
+    EXPECT_EQ(vistos[1].split(u' ').size(), 2);
+    EXPECT_EQ(registro->QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
+              QStringLiteral("MARIA SOUZA"));
 }
 
 TEST_F(ListagemDialogosTest, PesquisaRegistroCoresPintaPelaSituacao)

@@ -302,15 +302,13 @@ void TFormECartaPr::TBImprimirClick(QObject *)
     Seleciona();
     if (!QueryProrr->Active() || QueryProrr->IsEmpty())
         return;
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
-    const int copias = escolha.ArrayLength() > 3 ? qMax(1, escolha[3].AsInteger()) : 1;
+    const int copias = escolha.Copias;
     TAguardeEscopo aguarde(1);
-    TImpressaoMatricial saida(escolha[0].AsString(), TImpressaoMatricial::ArquivoNaAreaDeTrabalho(
-                                                         QStringLiteral("CartaProrrogacao.txt")));
+    TImpressaoMatricial saida(escolha.Porta, TImpressaoMatricial::ArquivoNaAreaDeTrabalho(
+                                                 QStringLiteral("CartaProrrogacao.txt")));
     // Every copy sends its own set-up (ImprimeCartas); the output is delivered once.
     saida.ControleInicial.clear();
     saida.Iniciar();

@@ -411,11 +411,10 @@ void TFormImprBol::tbImprimirClick(QObject *)
                             {EditCarData, EditCarValor, EditCarSta, EditCarQtde});
     if (!VerificaCarregamento())
         return;
-    Variant saida;
-    EscolheImpressora(QString(), QString(), saida);
-    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida saida;
+    if (!EscolheImpressora(saida))
         return;
-    const QString destino = saida[0].AsString().trimmed();
+    const QString destino = saida.Porta;
     struct TRestauraImprBol
     {
         TFormImprBol *tela;

@@ -427,16 +427,14 @@ void TFormImprDP::tbImprimirClick(QObject *)
         ImprimeJatoTinta();
         return;
     }
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
     TAguardeEscopo aguarde(1);
     EditCar->SetEnabled(false);
     bbCar->SetEnabled(false);
     try {
-        ImprimeDuplicatasArquivo(layout, escolha[0].AsString());
+        ImprimeDuplicatasArquivo(layout, escolha.Porta);
         ExecutaSQL(QStringLiteral("update conf set conflayduplicata =:0 where confempparcod = :1"),
                    VarArrayOf({Variant(layout), Variant(Sessao.CodigoEmpresa)}));
     } catch (...) {

@@ -69,13 +69,11 @@ bool TListagemTextoFiscal::Executa(bool arquivo)
         GeraListagem(DestinoArquivo);
         return true;
     }
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return false;
-    const QString porta = escolha[0].AsString();
-    const int copias = escolha.ArrayLength() > 3 ? escolha[3].AsInteger() : 1;
+    const QString porta = escolha.Porta;
+    const int copias = escolha.Copias;
     TAguardeEscopo aguarde(1);
     for (int copia = 1; copia <= copias; ++copia)
         GeraListagem(porta);

@@ -404,12 +404,11 @@ void TFormCancNF::tbImprimirClick(QObject *)
     const int nfcod = CodigoNota();
     if (nfcod <= 0)
         return;
-    Variant saida;
-    EscolheImpressora(QString(), QString(), saida);
-    if (!saida.IsArray() || saida.ArrayLength() == 0 || saida[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida saida;
+    if (!EscolheImpressora(saida))
         return;
-    const QString destino = saida[0].AsString();
-    const int copias = saida.ArrayLength() > 3 ? saida[3].AsInteger() : 1;
+    const QString destino = saida.Porta;
+    const int copias = saida.Copias;
     MostraAguarde(1);
     try {
         if (!NotaCanceladaParaComprovante(nfcod)) {

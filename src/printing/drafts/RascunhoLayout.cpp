@@ -516,12 +516,10 @@ QString MontaSQLRascunho(const QString &condicoes)
 
 void ImprimeRascunhoLayout(const QString &chave, const QString &condicoes)
 {
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
-    const QString porta = escolha[0].AsString();
+    const QString porta = escolha.Porta;
     TAguardeEscopo aguarde(1);
     QString selecao = MontaSQLRascunho(condicoes);
     const Variant parametros = VarArrayOf({Sessao.CodigoEmpresa});

@@ -21,6 +21,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
+#include "printing/labels/FolhaEtiquetas.h"
 
 #include <QColor>
 #include <QFontDatabase>
@@ -335,27 +336,12 @@ void TFrmConfGEtiq::ToolButton3Click(QObject *)
 void TFrmConfGEtiq::RvSysEtiqPrint(TReportCanvas &canvas)
 {
     canvas.SetMargins(0, 0, 0, 0);
-    const auto valor = [this](const char *campo) {
-        return QConfGEtiq->FieldByName(QString::fromLatin1(campo)).AsFloat();
-    };
-    const auto inteiro = [this](const char *campo) {
-        return QConfGEtiq->FieldByName(QString::fromLatin1(campo)).AsInteger();
-    };
-    const QString fonte = QConfGEtiq->FieldByName(QStringLiteral("confgetiqfonte")).AsString();
-    const int caracteres = inteiro("confgetiqecar");
-    for (int r = 0; r < inteiro("confgetiqle"); ++r) {
-        for (int c = 0; c < inteiro("confgetiqce"); ++c) {
-            double deslocamento = 0;
-            for (int k = 1; k <= inteiro("confgetiqeql"); ++k) {
-                const QString texto(qMax(0, caracteres), QString::number(k).at(0));
-                ImprimeTextoRelatorio(canvas, texto, fonte,
-                                      r * valor("confgetiqeh") + valor("confgetiqms") +
-                                          valor("confgetiqems") + deslocamento,
-                                      c * valor("confgetiqew") + valor("confgetiqme") +
-                                          valor("confgetiqeme"),
-                                      10, 0, false, u'e', QColor(Qt::white));
-                deslocamento += canvas.LineHeight();
-            }
-        }
-    }
+    // One sheet: every label holds its line numbers, each line the first digit of its number.
+    const TGeometriaEtiqueta geometria = TGeometriaEtiqueta::DoRegistro(*QConfGEtiq);
+    QStringList linhas;
+    for (int k = 1; k <= geometria.LinhasPorEtiqueta; ++k)
+        linhas << QString(qMax(0, geometria.Caracteres), QString::number(k).at(0));
+    TFolhaEtiquetas folha(canvas, geometria);
+    for (int i = 0; i < geometria.Linhas * geometria.Colunas; ++i)
+        folha.Imprime(linhas);
 }

@@ -388,10 +388,8 @@ void ImprimeRomaneioPadrao(const std::vector<int> &carregamentos, const QString 
 
 void ImprimeRelatorioFaturamentoDiario(const QDate &inicio, const QDate &fim)
 {
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
     TAguardeEscopo aguarde(1);
     const int layout =
@@ -400,7 +398,7 @@ void ImprimeRelatorioFaturamentoDiario(const QDate &inicio, const QDate &fim)
             .AsInteger();
     const std::vector<int> carregamentos = MontaCondicaoCarregamentos(inicio, fim);
     if (layout == 1)
-        ImprimeRomaneioLayout1(carregamentos, escolha[0].AsString());
+        ImprimeRomaneioLayout1(carregamentos, escolha.Porta);
     else
-        ImprimeRomaneioPadrao(carregamentos, escolha[0].AsString());
+        ImprimeRomaneioPadrao(carregamentos, escolha.Porta);
 }

@@ -390,10 +390,8 @@ bool ImprimeRomaneioEntregaEm(const QString &destino, const QString &condicoes)
 
 void ImprimeRomaneioEntrega(const QString &condicoes)
 {
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
-    ImprimeRomaneioEntregaEm(escolha[0].AsString(), condicoes);
+    ImprimeRomaneioEntregaEm(escolha.Porta, condicoes);
 }

@@ -35,12 +35,10 @@ TColunasPedidoTexto ColunasPedidoVenda(bool comReferencia)
 
 void ImprimeComEscolha(const QString &condicoes, bool comReferencia)
 {
-    Variant escolha;
-    EscolheImpressora(QString(), QString(), escolha);
-    if (!escolha.IsArray() || escolha.ArrayLength() == 0 ||
-        escolha[0].AsString().trimmed().isEmpty())
+    TImpressoraEscolhida escolha;
+    if (!EscolheImpressora(escolha))
         return;
-    ImprimePedidoVendaEm(escolha[0].AsString(), condicoes, comReferencia);
+    ImprimePedidoVendaEm(escolha.Porta, condicoes, comReferencia);
 }
 
 } // namespace

@@ -9,24 +9,22 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ToolBar.h"
 #include "reports/FormRelCliQtdeAnimais.h"
-#include "reports/tests/RelatoriosTestSupport.h"
+#include "reports/tests/ProjetoPlanoTestSupport.h"
 #include "testsupport/ImagemTela.h"
-#include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int ClienteGama = 7503; // buys nothing
 
-class FormRelCliCompProTest : public RelatoriosTest
+class FormRelCliCompProTest : public ProjetoPlanoTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        RelatoriosTest::SetUpTestSuite();
+        ProjetoPlanoTest::SetUpTestSuite();
         if (ExisteRegistroSQL(QStringLiteral("select 1 from nf where nfcod = 750001")))
             return;
         for (const char *sql : {
@@ -145,23 +143,16 @@ protected:
 
     void SetUp() override
     {
-        RelatoriosTest::SetUp();
-        DefineEmpresaSessao(EmpresaRel);
+        ProjetoPlanoTest::SetUp();
         RegistrarProjetosCliCompPro();
         RegistrarProjetoCliQtdeAnimais();
-        anterior_ = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) {
-            documento_ = d;
-            ++impressos_;
-        };
         tela = new TFrmRelCliCompPro;
         Marco();
     }
     void TearDown() override
     {
         delete tela.data();
-        TDMImpressao::MostraRelatorio = anterior_;
-        RelatoriosTest::TearDown();
+        ProjetoPlanoTest::TearDown();
     }
 
     void Marco()
@@ -190,22 +181,7 @@ protected:
         return linhas.join(u'\n').toStdString();
     }
 
-    // The text of the last printout as PDF (its first page kept as an artefact).
-    QString TextoImpresso(const QString &artefato)
-    {
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
-        documento_.SaveToPdf(pdf);
-        PdfProbe::SaveArtefact(pdf, 1, artefato);
-        return PdfProbe::Text(pdf);
-    }
-
     QPointer<TFrmRelCliCompPro> tela;
-    TReportDocument documento_;
-    int impressos_ = 0;
-
-private:
-    std::function<void(const TReportDocument &)> anterior_;
 };
 
 const QStringList CamposCli{"codigo", "nome", "cabecas_gado", "vendedor", "qtde", "valor"};
@@ -275,7 +251,7 @@ TEST_F(FormRelCliCompProTest, ClientesEProdutosDasVendas)
 TEST_F(FormRelCliCompProTest, ImprimeClientesXProdutosEProdutosXClientes)
 {
     tela->RadioGroup1->SetItemIndex(0);
-    Clica(tela->ToolButton1);
+    Clica(tela->BotaoImprimir);
     GuardaImagemTela(*tela, QStringLiteral("FrmRelCliCompPro"));
     const QString clientes = TextoImpresso(QStringLiteral("CliXPro"));
     for (const char *t :
@@ -289,7 +265,7 @@ TEST_F(FormRelCliCompProTest, ImprimeClientesXProdutosEProdutosXClientes)
               clientes.indexOf(QStringLiteral("CLIENTE BETA")));
 
     tela->RadioGroup1->SetItemIndex(-1);
-    Clica(tela->ToolButton1);
+    Clica(tela->BotaoImprimir);
     const QString produtos = TextoImpresso(QStringLiteral("ProXCli"));
     EXPECT_TRUE(produtos.contains(QStringLiteral("PRODUTOS X CLIENTES")));
     const int milho = produtos.indexOf(QStringLiteral("7501 - MILHO SC 60KG"));
@@ -310,7 +286,7 @@ TEST_F(FormRelCliCompProTest, CodigoInvalidoRecusado)
     tela->RadioGroup1->SetItemIndex(0);
     tela->EditCli->SetText(QStringLiteral("71 or 1=1"));
     dialogs.Answer(mrOk, QStringLiteral("Código inválido: 71 or 1=1."));
-    Clica(tela->ToolButton1);
+    Clica(tela->BotaoImprimir);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
@@ -340,12 +316,12 @@ TEST_F(FormRelCliCompProTest, ExportaParaODesktop)
         QStringLiteral("Clientes que compraram  no periodo 01-03-2025 e 31-03-2025"));
     EXPECT_EQ(tela->ArquivoExportaClientes(), clientes);
     exporta(false);
-    Clica(tela->tbExportar);
+    Clica(tela->BotaoExportar);
     EXPECT_FALSE(QFile::exists(clientes + QStringLiteral(".txt")));
     exporta(true);
     RespondeMensagemContendo(dialogs, QStringLiteral("Exportação concluída.\r\n Arquivo: ") +
                                           clientes + QStringLiteral(" gerado no Desktop"));
-    Clica(tela->tbExportar);
+    Clica(tela->BotaoExportar);
     const QStringList linhas =
         le(clientes + QStringLiteral(".txt")).split(QStringLiteral("\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 4) << linhas.join(u'\n').toStdString();
@@ -363,7 +339,7 @@ TEST_F(FormRelCliCompProTest, ExportaParaODesktop)
         QStringLiteral("Produtos  que CLIENTE ALFA comprou no periodo 01-03-2025 e 31-03-2025"));
     exporta(true);
     RespondeMensagemContendo(dialogs, produtos + QStringLiteral(" gerado no Desktop"));
-    Clica(tela->tbExportar);
+    Clica(tela->BotaoExportar);
     const QString texto = le(produtos + QStringLiteral(".txt"));
     EXPECT_TRUE(texto.contains(QStringLiteral("MILHO SC 60KG")));
     EXPECT_TRUE(texto.contains(QStringLiteral("RACAO SC 25KG")));
@@ -427,10 +403,10 @@ TEST_F(FormRelCliCompProTest, ClientesPorRebanho)
     // An empty selection prints nothing; otherwise "CliQtdeAnimais.RAV".
     t->EditQtdeAnimais->SetText(QStringLiteral("41"));
     EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
-    Clica(t->ToolButton1);
+    Clica(t->BotaoImprimir);
     EXPECT_EQ(impressos_, 0);
     t->EditQtdeAnimais->SetText(QString());
-    Clica(t->ToolButton1);
+    Clica(t->BotaoImprimir);
     GuardaImagemTela(*t, QStringLiteral("FrmRelCliQtdeAnimais"));
     const QString texto = TextoImpresso(QStringLiteral("CliQtdeAnimais"));
     for (const char *s :

@@ -79,17 +79,6 @@ protected:
                 "'') from metai where metaimetacod = :0"),
             metacod);
     }
-
-    // The warning shown, its text checked.
-    void Aviso(const QString &texto)
-    {
-        dialogs.AnswerForm("TFormMens", [texto](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return mrOk;
-        });
-    }
-
-    void Sim(const QString &pergunta) { Responde(pergunta, mrYes); }
 };
 
 TAlvos Valor100()

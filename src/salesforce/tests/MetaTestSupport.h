@@ -81,6 +81,17 @@ protected:
         TabelaSimplesTest::TearDown();
     }
 
+    // The warning shown, its text checked (its end: any text for an empty one).
+    void Aviso(const QString &texto)
+    {
+        dialogs.AnswerForm("TFormMens", [texto](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
+            return mrOk;
+        });
+    }
+
+    void Sim(const QString &pergunta) { Responde(pergunta, mrYes); }
+
     // A stored goal "META GRAVADA" of the kinds and period, with value targets of type "V"
     // (group, item, value).
     static int MetaGravada(const QString &grupo, const QString &item, const QDate &inicio,

@@ -5,6 +5,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
+#include "crm/tests/ConsultaTestSupport.h"
 #include "crm/visitas/ConsultaVisitas.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -100,22 +101,9 @@ protected:
         f.OrdemClientes = 1; // "Código"
     }
 
-    static std::unique_ptr<TQuery> Abre(const TSQLParametrizado &sql)
-    {
-        auto q = std::make_unique<TQuery>(&dbvux());
-        q->SQL().SetText(sql.Texto());
-        sql.AtribuiParametros(*q);
-        q->Open();
-        return q;
-    }
+    static std::unique_ptr<TQuery> Abre(const TSQLParametrizado &sql) { return AbreSelecao(sql); }
 
-    static QString Codigos(TQuery &q, const char *coluna)
-    {
-        QStringList codigos;
-        for (q.First(); !q.Eof(); q.Next())
-            codigos << q.FieldByName(QString::fromLatin1(coluna)).AsString();
-        return codigos.join(QLatin1Char(' '));
-    }
+    static QString Codigos(TQuery &q, const char *coluna) { return ColunaSelecao(q, coluna); }
 
     QString Visitas()
     {
@@ -141,14 +129,7 @@ protected:
     }
 
     // The codes a hand-written statement gives, in its order.
-    static QString Esperado(const char *sql)
-    {
-        auto q = AbreConsultaSQL(QString::fromUtf8(sql));
-        QStringList codigos;
-        for (q->First(); !q->Eof(); q->Next())
-            codigos << q->Fields(0).AsString();
-        return codigos.join(QLatin1Char(' '));
-    }
+    static QString Esperado(const char *sql) { return PrimeiraColunaSQL(sql); }
 
     TFiltrosVisitas f;
 };
