@@ -17,6 +17,8 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 
 
@@ -27,8 +29,8 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent)
                     QStringLiteral("Relatório Meta de Faturamento."), true)
 {
     resize(620, 240);
-    tbExportar->setVisible(false);
-    ToolButton1->OnClick = {this, &TFrmRelMetaFat::ToolButton1Click};
+    BotaoExportar->setVisible(false);
+    BotaoImprimir->OnClick = {this, &TFrmRelMetaFat::ToolButton1Click};
     TLayoutFiltros l(GroupBox1, Grade());
     DTPVendaIni = l.Data(0, 0, "DTPVendaIni", "Período de Venda");
     DTPVendaFim = l.Data(0, 2, "DTPVendaFim", "a");

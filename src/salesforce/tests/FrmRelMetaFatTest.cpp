@@ -166,7 +166,7 @@ TEST_F(FrmRelMetaFatTest, PaginasComCabecalhoETotal)
     f.CheckQualquerDataFat->SetChecked(true);
     f.EditRCACod->SetText(QStringLiteral("8500"));
     f.CBOrdem->SetItemIndex(7);
-    f.ToolButton1->Click();
+    f.BotaoImprimir->Click();
     const QString texto = PdfProbe::Text(Pdf(QStringLiteral("FrmRelMetaFat-pagina")));
     for (const char *e : {"DISTRIBUIDORA", "Pagina: 1", "META DE FATURAMENTO", "BRASILIA, ",
                           "VENDENDOR:", "JOAO VENDEDOR", "MERCADO AZUL", "01/03/2024",
@@ -189,7 +189,7 @@ TEST_F(FrmRelMetaFatTest, PaginasComCabecalhoETotal)
     ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfippcod) select "
                               "8100 + g, 1, 8001, 9200 + g from generate_series(1, 84) g"));
     f.EditRCACod->SetText(QStringLiteral("8510"));
-    f.ToolButton1->Click();
+    f.BotaoImprimir->Click();
     const QString pdf = Pdf(QStringLiteral("FrmRelMetaFat-85"));
     ASSERT_EQ(PdfProbe::PageCount(pdf), 3);
     const QList<int> porPagina = {40, 40, 5};
