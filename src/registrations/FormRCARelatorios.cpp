@@ -884,9 +884,9 @@ void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto, const 
 
 void TFormRCARelatorios::ImprimeCarteira()
 {
-    Imprime(ObtemDMRCA()->QueryCli, QStringLiteral("RCARelCli.RAV"), QStringLiteral("RvQueryRelCli"),
-            ResultadoCarteira,
-            {QStringLiteral("QtdeClientes")}, {QString::number(ResultadoCarteira.Quantidade)});
+    Imprime(ObtemDMRCA()->QueryCli, QStringLiteral("RCARelCli.RAV"),
+            QStringLiteral("RvQueryRelCli"), ResultadoCarteira, {QStringLiteral("QtdeClientes")},
+            {QString::number(ResultadoCarteira.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeTitulos()
@@ -899,20 +899,20 @@ void TFormRCARelatorios::ImprimeTitulos()
                 {QStringLiteral("Total")}, {FormataValor(ResultadoTitulosCob.Total)});
         return;
     }
-    Imprime(
-        dm->QueryTit,
-        pagina == 1 ? QStringLiteral("RCARelTitAbRes.RAV") : QStringLiteral("RCARelTitAb.RAV"),
-        QStringLiteral("RvQueryRelTitAb"), ResultadoTitulos, {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
-        {FormataValor(ResultadoTitulos.Total), QString::number(ResultadoTitulos.Quantidade)});
+    Imprime(dm->QueryTit,
+            pagina == 1 ? QStringLiteral("RCARelTitAbRes.RAV") : QStringLiteral("RCARelTitAb.RAV"),
+            QStringLiteral("RvQueryRelTitAb"), ResultadoTitulos,
+            {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
+            {FormataValor(ResultadoTitulos.Total), QString::number(ResultadoTitulos.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeDevolucoes()
 {
-    Imprime(ObtemDMRCA()->QueryNFDev, QStringLiteral("RCARelNFDev.RAV"),
-            QStringLiteral("RvQueryRelNfDev"), ResultadoDevolucoes,
-            {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
-            {FormataValor(ResultadoDevolucoes.Total),
-             QString::number(ResultadoDevolucoes.Quantidade)});
+    Imprime(
+        ObtemDMRCA()->QueryNFDev, QStringLiteral("RCARelNFDev.RAV"),
+        QStringLiteral("RvQueryRelNfDev"), ResultadoDevolucoes,
+        {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
+        {FormataValor(ResultadoDevolucoes.Total), QString::number(ResultadoDevolucoes.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeFaturas(TDataSet *dados, const QString &projeto,
@@ -940,8 +940,7 @@ void TFormRCARelatorios::ImprimeBonificacoes()
 void TFormRCARelatorios::ImprimeCobrancaCarteira()
 {
     Imprime(ObtemDMRCA()->QCart, QStringLiteral("RCARelCobCart.RAV"), QStringLiteral("RvQCart"),
-            ResultadoCobrancaCarteira,
-            {QStringLiteral("Valor"), QStringLiteral("QtdeTitulos")},
+            ResultadoCobrancaCarteira, {QStringLiteral("Valor"), QStringLiteral("QtdeTitulos")},
             {FormataValor(ResultadoCobrancaCarteira.Total),
              QString::number(ResultadoCobrancaCarteira.Quantidade)});
 }

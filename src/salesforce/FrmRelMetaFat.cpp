@@ -21,7 +21,6 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 
-
 QPointer<TFrmRelMetaFat> FrmRelMetaFat;
 
 TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent)
@@ -38,8 +37,7 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent)
     DTPFatIni = l.Data(1, 0, "DTPFatIni", " de Faturamento");
     DTPFatFim = l.Data(1, 2, "DTPFatFim", "a");
     CheckQualquerDataFat = l.Check(1, 4, "CheckQualquerDataFat", "Qualquer Data");
-    l.Codigo(2, 0, "Vendedor", "EditRCACod", EditRCACod, "EditRCADes", EditRCADes, "bbRCA",
-             bbRCA);
+    l.Codigo(2, 0, "Vendedor", "EditRCACod", EditRCACod, "EditRCADes", EditRCADes, "bbRCA", bbRCA);
     EditRCADes->SetReadOnly(true);
     CBOrdem = l.Combo(3, 0, "CBOrdem", "Ordenar por:",
                       {QStringLiteral("Nenhum"), QStringLiteral("Data de Confirmação"),
@@ -52,10 +50,9 @@ TFrmRelMetaFat::TFrmRelMetaFat(QWidget *parent)
         d->SetDate(hoje);
     QueryPed = new TQuery(&dbvux(), this);
     QueryPed->setObjectName(QStringLiteral("QueryPed"));
-    lookupRCA_ = TCriadorLookup::Create(EditRCACod, {EditRCADes}, bbRCA,
-                                        [](QObject *, int tipo, QString &sql) {
-                                            sql = SQLBusca(tipo);
-                                        });
+    lookupRCA_ =
+        TCriadorLookup::Create(EditRCACod, {EditRCADes}, bbRCA,
+                               [](QObject *, int tipo, QString &sql) { sql = SQLBusca(tipo); });
     OnDestroy = {this, &TFrmRelMetaFat::FormDestroy};
 }
 
@@ -83,12 +80,13 @@ TSQLParametrizado TFrmRelMetaFat::SQLPedidos() const
         const QString n = QString::fromLatin1(nome);
         s.Add(QStringLiteral(" and (cast(pvsdhi as date) between ") +
               s.Parametro(n + QStringLiteral("ini"), Variant(ini->Date())) +
-              QStringLiteral(" and ") + s.Parametro(n + QStringLiteral("fim"), Variant(fim->Date())) +
-              QStringLiteral(") "));
+              QStringLiteral(" and ") +
+              s.Parametro(n + QStringLiteral("fim"), Variant(fim->Date())) + QStringLiteral(") "));
     };
     s.Add(QStringLiteral(
         "select distinct pvcod, clipar.parcod as clicod, clipar.pardes as clides, pvvt as valor, "
-        "dlan, dap, dft, nfinfnum, rcapar.parcod as rcacod, rcapar.pardes as rcades from pv join (select pvspvcod as "
+        "dlan, dap, dft, nfinfnum, rcapar.parcod as rcacod, rcapar.pardes as rcades from pv join "
+        "(select pvspvcod as "
         "planpvcod, pvspvempparcod as planpvempparcod, pvsdhi as dlan from pvs where pvspvsta "
         "in ('AP') "));
     periodo(CheckQualquerDataVenda, DTPVendaIni, DTPVendaFim, "venda");
@@ -104,9 +102,9 @@ TSQLParametrizado TFrmRelMetaFat::SQLPedidos() const
         "pvcod and nfinfparcod = pvcliparcod and nfinfempparcod = pvempparcod join par clipar on "
         "nfinfparcod = clipar.parcod join par rcapar on pvparcod = rcapar.parcod "));
     if (!EditRCACod->Text().trimmed().isEmpty())
-        s.Add(QStringLiteral("and pvparcod = ") +
-              s.Parametro(QStringLiteral("rca"),
-                          Variant(CodigoFiltroConsulta(EditRCACod->Text()))));
+        s.Add(
+            QStringLiteral("and pvparcod = ") +
+            s.Parametro(QStringLiteral("rca"), Variant(CodigoFiltroConsulta(EditRCACod->Text()))));
     static const char *const ordens[] = {"",
                                          "order by dlan",
                                          "order by dap",
@@ -128,8 +126,9 @@ void TFrmRelMetaFat::Desenha(TReportCanvas &c)
     const QString data = DataExtensoEmpresaRave();
     const bool comRCA = !EditRCACod->Text().trimmed().isEmpty();
     QueryPed->First();
-    const QString rcaDes =
-        QueryPed->IsEmpty() ? QString() : QueryPed->FieldByName(QStringLiteral("rcades")).AsString();
+    const QString rcaDes = QueryPed->IsEmpty()
+                               ? QString()
+                               : QueryPed->FieldByName(QStringLiteral("rcades")).AsString();
     int pagina = 1;
     const auto regra = [&c](double y) {
         c.SetPen(0.02);

@@ -136,9 +136,9 @@ std::function<bool(QStringList &)> LinhasPorCliente(TDataSet *dados)
 const QList<TProjetoRCA> &ProjetosRCA()
 {
     using F = TFormatoCelula;
-    const QList<TTotalRCA> totalTitulos = {{QStringLiteral("Qt.Títulos: "),
-                                            QStringLiteral("QtdeTitulos")},
-                                           {QStringLiteral("Total: "), QStringLiteral("Total")}};
+    const QList<TTotalRCA> totalTitulos = {
+        {QStringLiteral("Qt.Títulos: "), QStringLiteral("QtdeTitulos")},
+        {QStringLiteral("Total: "), QStringLiteral("Total")}};
     const QList<TTotalRCA> totalFaturas = {
         {QStringLiteral("Qt.Notas: "), QStringLiteral("QtdeTitulos")},
         {QStringLiteral("Valor: "), QStringLiteral("Valor")},
@@ -293,4 +293,3 @@ void RegistrarProjetosRCA()
                 Desenha(projeto, canvas, p);
             });
 }
-

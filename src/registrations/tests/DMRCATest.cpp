@@ -1,5 +1,6 @@
 // The representative data module's own statements: the debit/credit per order and per invoice,
 // and the listing of every representative exported from the screen.
+#include "registrations/DMRCA.h"
 #include "CadastrosTestSupport.h"
 #include "RCATestSupport.h"
 #include "core/printing/FormExportaArq.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
-#include "registrations/DMRCA.h"
 #include "registrations/FormRCA.h"
 #include "registrations/FormRCARelatorios.h"
 #include "testsupport/PlanilhaLida.h"
@@ -41,8 +41,7 @@ protected:
         for (const char *sql :
              {"delete from pvi where pvipvcod >= 9001", "delete from pv where pvcod >= 9001",
               "delete from nfi where nfinfcod >= 8011", "delete from nf where nfcod >= 8011",
-              "delete from uve_base where uvecod = 8001",
-              "delete from emp where empparcod = 8200"})
+              "delete from uve_base where uvecod = 8001", "delete from emp where empparcod = 8200"})
             ExecutaSQL(QString::fromLatin1(sql));
         DesmontaFixtureRCA();
     }
@@ -162,10 +161,10 @@ TEST_F(DMRCATest, RelacaoDeRCAsExportada)
                 .entryList({QStringLiteral("Relacao_de_RCAs *.") + extensao}, QDir::Files);
         EXPECT_EQ(achados.size(), 1) << achados.join(u',').toStdString();
         const QString nome = achados.value(0);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(
-                                           "^Relacao_de_RCAs \\d\\d-\\d\\d-\\d{4} \\d{6}\\."))
-                        .match(nome)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Relacao_de_RCAs \\d\\d-\\d\\d-\\d{4} \\d{6}\\."))
+                .match(nome)
+                .hasMatch())
             << nome.toStdString();
         return desktop.Arquivo(nome);
     };
@@ -198,7 +197,8 @@ TEST_F(DMRCATest, RelacaoDeRCAsExportada)
     QStringList tipos;
     for (int i = 1; i < planilha.size(); ++i)
         for (const QJsonValue &c : planilha[i].toArray())
-            if (c.toString() == QLatin1String("Produto") || c.toString() == QStringLiteral("Cobrança"))
+            if (c.toString() == QLatin1String("Produto") ||
+                c.toString() == QStringLiteral("Cobrança"))
                 tipos << c.toString();
     EXPECT_EQ(tipos, QStringList({QStringLiteral("Produto"), QStringLiteral("Cobrança")}));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

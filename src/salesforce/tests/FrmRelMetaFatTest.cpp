@@ -1,6 +1,7 @@
 // The billing goal report: which invoiced orders its statement lists, and the pages drawn.
-#include "core/printing/DMImpressao.h"
+#include "salesforce/FrmRelMetaFat.h"
 #include "core/data/FiltrosConsulta.h"
+#include "core/printing/DMImpressao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "registrations/tests/RCATestSupport.h"
-#include "salesforce/FrmRelMetaFat.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "testsupport/ImagemTela.h"
 #include "testsupport/PdfProbe.h"
@@ -66,10 +66,9 @@ protected:
         if (FrmRelMetaFat)
             delete FrmRelMetaFat.data();
         EncerraTelasTeste();
-        for (const char *sql : {"delete from nfi where nfippcod >= 9101",
-                                "delete from nf where nfcod >= 8021",
-                                "delete from pvs where pvspvcod >= 9101",
-                                "delete from pv where pvcod >= 9101"})
+        for (const char *sql :
+             {"delete from nfi where nfippcod >= 9101", "delete from nf where nfcod >= 8021",
+              "delete from pvs where pvspvcod >= 9101", "delete from pv where pvcod >= 9101"})
             ExecutaSQL(QString::fromLatin1(sql));
         DesmontaFixtureRCA();
     }
@@ -169,8 +168,8 @@ TEST_F(FrmRelMetaFatTest, PaginasComCabecalhoETotal)
     f.BotaoImprimir->Click();
     const QString texto = PdfProbe::Text(Pdf(QStringLiteral("FrmRelMetaFat-pagina")));
     for (const char *e : {"DISTRIBUIDORA", "Pagina: 1", "META DE FATURAMENTO", "BRASILIA, ",
-                          "VENDENDOR:", "JOAO VENDEDOR", "MERCADO AZUL", "01/03/2024",
-                          "02/03/2024", "03/03/2024", "501", "502", "9101", "Total:", "200,00"})
+                          "VENDENDOR:", "JOAO VENDEDOR", "MERCADO AZUL", "01/03/2024", "02/03/2024",
+                          "03/03/2024", "501", "502", "9101", "Total:", "200,00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(e))) << e << "\n" << texto.toStdString();
     EXPECT_FALSE(f.QueryPed->Active());
 

@@ -1,5 +1,6 @@
 // The representative screen's printouts: each page selected for a representative and printed
 // through its stored project, read back from the PDF.
+#include "salesforce/RelatoriosRCA.h"
 #include "core/printing/DMImpressao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -13,7 +14,6 @@
 #include "registrations/FormRCARelatorios.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "registrations/tests/RCATestSupport.h"
-#include "salesforce/RelatoriosRCA.h"
 #include "testsupport/PdfProbe.h"
 
 #include <QTemporaryDir>
