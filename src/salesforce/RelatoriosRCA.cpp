@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/print/TBandReport.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/FormRelPlano.h"
 
 #include <QHash>
 #include <QList>
@@ -242,8 +243,6 @@ void Desenha(const TProjetoRCA &projeto, TReportCanvas &canvas, const TParametro
 {
     canvas.SetFont(QStringLiteral("Arial"), 8);
     TBandReport relatorio(canvas);
-    relatorio.Top = 1;
-    relatorio.Bottom = 28.7;
     relatorio.HeadingSpacing = 0.3;
     for (const TColunaRCA &c : projeto.Colunas)
         relatorio.Columns << TReportColumn{c.Titulo, c.X, c.Largura,
@@ -252,9 +251,11 @@ void Desenha(const TProjetoRCA &projeto, TReportCanvas &canvas, const TParametro
     TDataSet *dados = p.DataSet(projeto.Conexao);
     relatorio.NextRow =
         projeto.PorCliente ? LinhasPorCliente(dados) : LinhasRCA(dados, projeto.Colunas);
-    relatorio.PageHeader = [&p, &projeto](TReportCanvas &c, double &y) {
-        CabecalhoEmpresaRave(c, p, y, projeto.Titulo);
-        y += 0.6;
+    // The plain reports' frame, with the representative's line under the company header.
+    MolduraProjetoPlano(relatorio, p, projeto.Titulo);
+    relatorio.PageHeader = [&p, moldura = relatorio.PageHeader](TReportCanvas &c, double &y) {
+        moldura(c, y);
+        y -= 0.2;
         c.SetFont(QStringLiteral("Arial"), 9, true);
         c.PrintLeft(1, y,
                     QStringLiteral("RCA: ") + p.Parametro(QStringLiteral("RcaCod")) +
@@ -274,11 +275,6 @@ void Desenha(const TProjetoRCA &projeto, TReportCanvas &canvas, const TParametro
             c.PrintRight(20, y, p.Parametro(t.Parametro));
             y += 0.5;
         }
-    };
-    relatorio.FooterHeight = 0.6;
-    relatorio.PageFooter = [](TReportCanvas &c, double y) {
-        c.SetFont(QStringLiteral("Arial"), 7);
-        c.PrintPageNumber(20, y + 0.1);
     };
     relatorio.Execute();
 }

@@ -21,29 +21,17 @@
 
 namespace {
 
-class DMRCATest : public ::testing::Test
+class DMRCATest : public RCATestBase
 {
 protected:
-    static void SetUpTestSuite() { ConectaBancoTeste(); }
-
-    void SetUp() override
-    {
-        IniciaSessaoTeste();
-        MontaFixtureRCA();
-        DefineEmpresaSessao(8100);
-    }
-
     void TearDown() override
     {
-        if (FormRCA)
-            delete FormRCA.data();
-        EncerraTelasTeste();
         for (const char *sql :
              {"delete from pvi where pvipvcod >= 9001", "delete from pv where pvcod >= 9001",
               "delete from nfi where nfinfcod >= 8011", "delete from nf where nfcod >= 8011",
               "delete from uve_base where uvecod = 8001", "delete from emp where empparcod = 8200"})
             ExecutaSQL(QString::fromLatin1(sql));
-        DesmontaFixtureRCA();
+        RCATestBase::TearDown();
     }
 
     // The rows of a debit/credit statement for representative 8500 of company 8100 since his

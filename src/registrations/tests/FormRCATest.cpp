@@ -24,26 +24,9 @@ namespace {
 // Representative 8500 (company 8100) with clients 8601 (active), 8602 (blocked) and 8603
 // (inactive, locality 8001); 8510 is the alternative representative of client 8601. Titles of
 // his sales, an exchange and a bonus invoice, and a debit movement on his account.
-class FormRCATest : public ::testing::Test
+class FormRCATest : public RCATestBase
 {
 protected:
-    static void SetUpTestSuite() { ConectaBancoTeste(); }
-
-    void SetUp() override
-    {
-        IniciaSessaoTeste();
-        MontaFixtureRCA();
-        DefineEmpresaSessao(8100);
-    }
-
-    void TearDown() override
-    {
-        if (FormRCA)
-            delete FormRCA.data();
-        EncerraTelasTeste();
-        DesmontaFixtureRCA();
-    }
-
     TFormRCA &AbreTela() { return AbreTelaAtiva(QStringLiteral("formrca"), FormRCA); }
 
     static void Mostra(TFormRCA &f, int codigo)

@@ -4,7 +4,9 @@
 // 8500 (company 8100) with clients 8601 (active), 8602 (blocked) and 8603 (inactive, locality
 // 8001); 8510 is the alternative representative of client 8601. Titles of his sales, an
 // exchange, a bonus and a returned invoice, and a debit movement on his account.
+#include "CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
+#include "registrations/FormRCA.h"
 
 #include <QString>
 
@@ -92,3 +94,25 @@ inline void DesmontaFixtureRCA()
                             "delete from mun where muncod = 9900001"})
         ExecutaSQL(QString::fromUtf8(sql));
 }
+
+// A test on that fixture in company 8100, the representative screen closed after it.
+class RCATestBase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
+
+    void SetUp() override
+    {
+        IniciaSessaoTeste();
+        MontaFixtureRCA();
+        DefineEmpresaSessao(8100);
+    }
+
+    void TearDown() override
+    {
+        if (FormRCA)
+            delete FormRCA.data();
+        EncerraTelasTeste();
+        DesmontaFixtureRCA();
+    }
+};

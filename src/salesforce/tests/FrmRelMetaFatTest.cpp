@@ -23,17 +23,13 @@ namespace {
 // March in invoices 501 (two of its items) and 502; order 9102 (8510, client 8602, 50,00) in
 // April, invoice 503; order 9103 invoiced without an approval; order 9104 approved, not
 // invoiced.
-class FrmRelMetaFatTest : public ::testing::Test
+class FrmRelMetaFatTest : public RCATestBase
 {
 protected:
-    static void SetUpTestSuite() { ConectaBancoTeste(); }
-
     void SetUp() override
     {
-        IniciaSessaoTeste();
+        RCATestBase::SetUp();
         RegistrarTelasForcaVendas();
-        MontaFixtureRCA();
-        DefineEmpresaSessao(8100);
         for (const char *sql : {
                  "insert into pv (pvempparcod, pvcod, pvsta, pvrcaparcod, pvcliparcod, "
                  "pvvltotal) values (8100, 9101, 'FT', 8500, 8601, 100), "
@@ -65,12 +61,11 @@ protected:
         TDMImpressao::MostraRelatorio = anterior_;
         if (FrmRelMetaFat)
             delete FrmRelMetaFat.data();
-        EncerraTelasTeste();
         for (const char *sql :
              {"delete from nfi where nfippcod >= 9101", "delete from nf where nfcod >= 8021",
               "delete from pvs where pvspvcod >= 9101", "delete from pv where pvcod >= 9101"})
             ExecutaSQL(QString::fromLatin1(sql));
-        DesmontaFixtureRCA();
+        RCATestBase::TearDown();
     }
 
     TFrmRelMetaFat &Abre()

@@ -22,17 +22,13 @@
 
 namespace {
 
-class RelatoriosRCATest : public ::testing::Test
+class RelatoriosRCATest : public RCATestBase
 {
 protected:
-    static void SetUpTestSuite() { ConectaBancoTeste(); }
-
     void SetUp() override
     {
-        IniciaSessaoTeste();
+        RCATestBase::SetUp();
         RegistrarProjetosRCA();
-        MontaFixtureRCA();
-        DefineEmpresaSessao(8100);
         anterior_ = TDMImpressao::MostraRelatorio;
         TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) { mostrados_ << d; };
     }
@@ -40,10 +36,7 @@ protected:
     void TearDown() override
     {
         TDMImpressao::MostraRelatorio = anterior_;
-        if (FormRCA)
-            delete FormRCA.data();
-        EncerraTelasTeste();
-        DesmontaFixtureRCA();
+        RCATestBase::TearDown();
     }
 
     TFormRCA &AbreRCA(int codigo)
