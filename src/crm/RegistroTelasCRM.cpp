@@ -5,6 +5,7 @@
 #include "crm/FormCanal_Atendimento.h"
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormMensagem.h"
+#include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
@@ -52,4 +53,8 @@ void RegistrarTelasCRM()
     // Attendance sheets of complaints and their report.
     RegistraTela(QStringLiteral("formfa"), FormFichaAtendimento);
     RegistrarRelatorioFichaAtendimento();
+
+    // The support sellers' goals (also the menu key "formmetavendedorapoio").
+    RegistraItemMenuClassico(QStringLiteral("ApoioMetaVen"),
+                             [] { MostrarForm(FormMetaVendedorApoio); });
 }
