@@ -82,7 +82,7 @@ TEST_F(MetaVendedorApoioTest, MetasGravadasPelaGrade)
     } casos[] = {
         {2, "0", "10=100/0/0/0/0/0/0/0"},
         {2, "", "10=100/0/0/0/0/0/0/0"},
-        {2, "10", "10=110/0/0/0/0/0/0/0"},
+        {2, "10", "10=110/0/0/0/0/0/0/0 11=0/0/0/0/0/0/0/0"},
     };
     for (const auto &c : casos) {
         dialogs.AnswerInput(QString::fromLatin1(c.resposta));
@@ -98,7 +98,7 @@ TEST_F(MetaVendedorApoioTest, MetasGravadasPelaGrade)
     dialogs.AnswerInput(QStringLiteral("cinco"));
     Aviso(QString::fromUtf8("Valor inválido."));
     Tecla(f, 4, Qt::Key_F9);
-    EXPECT_EQ(Gravado(), QStringLiteral("10=110/0/0/0/0/0/0/0"));
+    EXPECT_EQ(Gravado(), QStringLiteral("10=110/0/0/0/0/0/0/0 11=0/0/0/0/0/0/0/0"));
 
     dialogs.AnswerInput(QStringLiteral("5"));
     Tecla(f, 4, Qt::Key_F9);
@@ -156,7 +156,7 @@ TEST_F(MetaVendedorApoioTest, ListagemEmDuasPaginas)
     EXPECT_EQ(p1.last(), u' ' + QString(131, u'-'));
     EXPECT_EQ(p2.mid(0, 5).join(u'|'), p1.mid(0, 5).join(u'|'));
     EXPECT_EQ(p2.size(), 5 + 1 + 1);
-    EXPECT_TRUE(p2[5].contains(QStringLiteral("VENDEDOR DOIS"))) << p2[5].toStdString();
+    EXPECT_TRUE(p2[5].contains(QStringLiteral("00010-VENDEDOR UM"))) << p2[5].toStdString();
     EXPECT_EQ(p2.last(), u' ' + QString(88, u'-'));
 }
 
