@@ -4,6 +4,7 @@
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
 #include "crm/FormCliente_Grupo.h"
+#include "crm/FormImportPC.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
@@ -57,4 +58,7 @@ void RegistrarTelasCRM()
     // The support sellers' goals (also the menu key "formmetavendedorapoio").
     RegistraItemMenuClassico(QStringLiteral("ApoioMetaVen"),
                              [] { MostrarForm(FormMetaVendedorApoio); });
+
+    // The import request to the import service (also the menu key "formimportpc").
+    RegistraItemMenuClassico(QStringLiteral("utilimportpc"), [] { MostrarForm(FormImportPC); });
 }
