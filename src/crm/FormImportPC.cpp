@@ -92,12 +92,12 @@ void TFormImportPC::tbExecutarClick(QObject *)
     QString falha;
     try {
         try {
-            ClienteTCP.Connect(host, Porta);
+            ClienteTCP.Connect(host, ClienteTCP.Port());
         } catch (const ENetError &e) {
             if (e.Kind() != ENetError::TKind::Connection && e.Kind() != ENetError::TKind::Timeout)
                 throw;
             throw ENetError(Txt("Não foi possível conectar ao serviço de importação em ") +
-                                host + u':' + QString::number(Porta) + u'.',
+                                host + u':' + QString::number(ClienteTCP.Port()) + u'.',
                             ENetError::TKind::Invalid);
         }
         Memo1->Lines().Clear();
