@@ -50,7 +50,8 @@ TFormImportPC::TFormImportPC(QWidget *parent) : TFormBase(parent)
     auto *coluna = new QVBoxLayout(Cliente());
     RGOpcao = new TRadioGroup(Cliente());
     RGOpcao->setObjectName(QStringLiteral("RGOpcao"));
-    RGOpcao->Items().SetText(Txt("Cliente 69/73\nProduto 69/73\nPreço 69\nPreço 73\nEstoque 69/73"));
+    RGOpcao->Items().SetText(
+        Txt("Cliente 69/73\nProduto 69/73\nPreço 69\nPreço 73\nEstoque 69/73"));
     RGOpcao->SetItemIndex(0);
     coluna->addWidget(RGOpcao);
     Memo1 = new TMemo(Cliente());
@@ -96,8 +97,8 @@ void TFormImportPC::tbExecutarClick(QObject *)
         } catch (const ENetError &e) {
             if (e.Kind() != ENetError::TKind::Connection && e.Kind() != ENetError::TKind::Timeout)
                 throw;
-            throw ENetError(Txt("Não foi possível conectar ao serviço de importação em ") +
-                                host + u':' + QString::number(ClienteTCP.Port()) + u'.',
+            throw ENetError(Txt("Não foi possível conectar ao serviço de importação em ") + host +
+                                u':' + QString::number(ClienteTCP.Port()) + u'.',
                             ENetError::TKind::Invalid);
         }
         Memo1->Lines().Clear();

@@ -4,7 +4,6 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
-#include "core/data/MontaSQLGravacao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"

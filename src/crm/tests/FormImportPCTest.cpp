@@ -19,10 +19,11 @@ protected:
     void SetUp() override
     {
         MetaTest::SetUp();
-        ExecutaSQL(QStringLiteral("insert into conf (confempparcod, conf_importpc_host) values (%1, "
-                                  "'127.0.0.1') on conflict (confempparcod) do update set "
-                                  "conf_importpc_host = excluded.conf_importpc_host")
-                       .arg(Fx::Empresa));
+        ExecutaSQL(
+            QStringLiteral("insert into conf (confempparcod, conf_importpc_host) values (%1, "
+                           "'127.0.0.1') on conflict (confempparcod) do update set "
+                           "conf_importpc_host = excluded.conf_importpc_host")
+                .arg(Fx::Empresa));
         ASSERT_TRUE(servidor.Listen());
         f = new TFormImportPC;
         f->ClienteTCP.SetPort(servidor.Port());

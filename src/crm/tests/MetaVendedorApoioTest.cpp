@@ -121,8 +121,9 @@ TEST_F(MetaVendedorApoioTest, MetasGravadasPelaGrade)
 // the header. Each line shows the active value and, under "QTD MIX ", the active mix.
 TEST_F(MetaVendedorApoioTest, ListagemEmDuasPaginas)
 {
-    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) select 2000 + i, "
-                              "'APOIO ' || lpad(i::text, 3, '0'), 'A' from generate_series(1, 61) i"));
+    ExecutaSQL(
+        QStringLiteral("insert into par (parcod, pardes, parsit) select 2000 + i, "
+                       "'APOIO ' || lpad(i::text, 3, '0'), 'A' from generate_series(1, 61) i"));
     ExecutaSQL(QStringLiteral("insert into rca (rcaparcod, rcacrcod, rcausadebcred) select "
                               "2000 + i, 1, 'N' from generate_series(1, 61) i"));
     ExecutaSQL(QStringLiteral(
