@@ -133,19 +133,10 @@ TEST_F(MetaVendedorApoioTest, ListagemEmDuasPaginas)
     TFormMetaVendedorApoio &f = Abre();
     ASSERT_EQ(f.QMCLI->RecordCount(), 63);
 
-    TReportDocument documento;
-    f.RvSystem1.ShowPreview = [&](const TReportDocument &d) { documento = d; };
-    f.tbImprimir->Click();
+    const TReportDocument documento = ImprimeListagemMetas(f);
     ASSERT_EQ(documento.PageCount(), 2);
     EXPECT_EQ(documento.Title(), QStringLiteral("Metas dos R.C.A.s"));
-    const auto linhas = [&](int pagina) {
-        QStringList textos;
-        for (const TReportItem &item : documento.Page(pagina))
-            if (item.kind == TReportItem::Kind::Text)
-                textos << item.text;
-        return textos;
-    };
-    const QStringList p1 = linhas(0), p2 = linhas(1);
+    const QStringList p1 = TextosPagina(documento, 0), p2 = TextosPagina(documento, 1);
     ASSERT_GE(p1.size(), 6);
     EXPECT_EQ(p1[2], QStringLiteral("METAS DOS R.C.A.s"));
     EXPECT_EQ(p1[3], u' ' + QStringLiteral("R.C.A.s ").leftJustified(66) +
