@@ -1,5 +1,7 @@
 #include "reports/FormRelSolicitacoes.h"
 
+#include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
@@ -10,6 +12,7 @@
 QPointer<TFormRelCPagAberto> FormRelCPagAberto;
 QPointer<TFormRelRelacaoVenda> FormRelRelacaoVenda;
 QPointer<TFormRelComissaoViag> FormRelComissaoViag;
+QPointer<TFormRelOrdProdCBConsolidado> FormRelOrdProdCBConsolidado;
 
 namespace {
 
@@ -232,4 +235,40 @@ void TFormRelComissaoViag::Parametros(TPedidoRelatorio &p) const
     p.Edit(QStringLiteral("P_EMP"), EditEmp);
     p.Edit(QStringLiteral("P_MOT"), EditMot);
     p.Indice(QStringLiteral("P_CLASSIF"), cbOrdem->ItemIndex(), 1);
+}
+
+// --- consolidated production orders ------------------------------------------------------
+
+TFormRelOrdProdCBConsolidado::TFormRelOrdProdCBConsolidado(QWidget *parent)
+    : TFormRelSelecaoMarcada(
+          parent, QStringLiteral("FormRelOrdProdCBConsolidado"),
+          QStringLiteral("Relatório Ordem de Produção - Consolidado"),
+          QStringLiteral("RELATÓRIO ORDEM DE PRODUÇÃO - CONSOLIDADO [v17.01.18.1]"),
+          {QStringLiteral("QueryOP"),
+           QStringLiteral("GroupBoxOrdens"),
+           QStringLiteral("Ordens de Produção"),
+           QStringLiteral("select cast('' as char(1)) as \"check\",opcod,opcadhorario\nfrom op\n"
+                          "where opsta not in ('EX','PD')"),
+           QStringLiteral("opcadhorario"),
+           QStringLiteral("opempparcod"),
+           QStringLiteral("opcod"),
+           QStringLiteral("Selecione ao menos uma Ordem de Produção."),
+           {{"check", ftString, 1, QStringLiteral(" "), 18},
+            {"opcod", ftInteger, 0, QStringLiteral("Cód.OP"), 80},
+            {"opcadhorario", ftDateTime, 0, QStringLiteral("Data da Ordem de Produção"), 180}}}),
+      QueryOP(Query)
+{
+}
+
+TFormRelOrdProdCBConsolidado::~TFormRelOrdProdCBConsolidado() = default;
+
+void TFormRelOrdProdCBConsolidado::SelecionarOrdens()
+{
+    bbSelecionarClick(bbSelecionar);
+}
+
+void TFormRelOrdProdCBConsolidado::Parametros(TPedidoRelatorio &p) const
+{
+    p.Texto(QStringLiteral("P_OPCOD"), Marcados());
+    p.Edit(QStringLiteral("P_EMP"), EditEmp);
 }

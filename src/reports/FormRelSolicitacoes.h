@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/FormRelBase.h"
+#include "reports/FormRelFiscal.h"
 
 #include <QPointer>
 
@@ -72,6 +72,29 @@ protected:
     void Parametros(TPedidoRelatorio &p) const override;
 };
 
+// "Relatório Ordem de Produção - Consolidado" (form key "formrelordprodcbconsolidado"): the
+// production orders not cancelled nor pending, marked by double click; "P_OPCOD" "0,15,17".
+class TFormRelOrdProdCBConsolidado : public TFormRelSelecaoMarcada
+{
+    Q_OBJECT
+public:
+    explicit TFormRelOrdProdCBConsolidado(QWidget *parent = nullptr);
+    ~TFormRelOrdProdCBConsolidado() override;
+
+    TQuery *QueryOP;
+
+    // "&Selecionar".
+    void SelecionarOrdens();
+    QString NomeRelatorio() const override
+    {
+        return QStringLiteral("ov_ord_prod_cb_consolidado");
+    }
+
+protected:
+    void Parametros(TPedidoRelatorio &p) const override;
+};
+
+extern QPointer<TFormRelOrdProdCBConsolidado> FormRelOrdProdCBConsolidado;
 extern QPointer<TFormRelCPagAberto> FormRelCPagAberto;
 extern QPointer<TFormRelRelacaoVenda> FormRelRelacaoVenda;
 extern QPointer<TFormRelComissaoViag> FormRelComissaoViag;

@@ -103,6 +103,7 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelcpagaberto"), FormRelCPagAberto);
     RegistraTela(QStringLiteral("formrelrelacaovenda"), FormRelRelacaoVenda);
     RegistraTela(QStringLiteral("formrelcomissaoviag"), FormRelComissaoViag);
+    RegistraTela(QStringLiteral("formrelordprodcbconsolidado"), FormRelOrdProdCBConsolidado);
     RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
     RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);

@@ -77,6 +77,44 @@ TEST_F(FormRelSolicitacoesTest, PedidosDasTelas)
     ConferePedidos(casos);
 }
 
+// The production orders: nothing listed, or none marked, says so and requests nothing; the
+// voided and produced orders are not listed; marking twice unmarks; 15 and 17 marked send
+// "0,15,17" with the company.
+TEST_F(FormRelSolicitacoesTest, OrdensDeProducaoMarcadas)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into op (opcod, opempparcod, opsta, opcadhorario) values "
+        "(15, 7600, 'AA', now()), (16, 7600, 'EX', now()), (17, 7600, 'AA', now()), "
+        "(18, 7600, 'PD', now())"));
+    RegistrarRelatorioJasper(QStringLiteral("ov_ord_prod_cb_consolidado"),
+                             std::make_shared<TRelatorioQueAnota>(&pedidos));
+    auto *o = static_cast<TFormRelOrdProdCBConsolidado *>(
+        Abre(QStringLiteral("formrelordprodcbconsolidado")));
+    ASSERT_TRUE(o);
+    const QString falta = QStringLiteral("Selecione ao menos uma Ordem de Produção.");
+    EsperaMensagem(falta, MENS_INFORMACAO);
+    o->bbImprimir->Click();
+    o->EditEmp->SetText(QStringLiteral("7600"));
+    o->SelecionarOrdens();
+    ASSERT_EQ(o->QueryOP->RecordCount(), 2);
+    EsperaMensagem(falta, MENS_INFORMACAO);
+    o->bbImprimir->Click();
+    EXPECT_TRUE(pedidos.isEmpty());
+    for (o->QueryOP->First(); !o->QueryOP->Eof(); o->QueryOP->Next())
+        o->DbGridDblClick(o->DbGrid);
+    o->QueryOP->First();
+    o->DbGridDblClick(o->DbGrid);
+    o->DbGridDblClick(o->DbGrid);
+    o->bbImprimir->Click();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].Bruto(QStringLiteral("P_OPCOD")), QStringLiteral("0,15,17"));
+    EXPECT_EQ(pedidos[0].Bruto(QStringLiteral("P_EMP")), QStringLiteral("7600"));
+    EXPECT_FALSE(o->QueryOP->Filtered());
+    SalvaImagem(*o, QStringLiteral("FormRelOrdProdCBConsolidado.png"));
+    ExecutaSQL(QStringLiteral("delete from op where opcod between 15 and 18"));
+    Fecha(o);
+}
+
 // The sales list's "Visão" chooses its report.
 TEST_F(FormRelSolicitacoesTest, RelacaoVendaEscolheRelatorioPelaVisao)
 {
