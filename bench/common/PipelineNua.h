@@ -32,14 +32,20 @@ inline void EnviaEmPipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua>
     PQpipelineSync(conexao);
 }
 
-inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+// The answers of `quantas` statements sent by EnviaEmPipelineNua: each accepted one (rows; with
+// `comandos` also a command's answer) given to `cada` with the statement's index, then the sync
+// read and pipeline mode left. Any other answer ends with std::runtime_error carrying the server's
+// first message, once every answer was read.
+template <class Cada>
+void RecebePipelineNua(PGconn *conexao, size_t quantas, bool comandos, Cada &&cada)
 {
-    EnviaEmPipelineNua(conexao, instrucoes);
     std::string erro;
-    for (size_t i = 0; i < instrucoes.size(); ++i)
+    for (size_t i = 0; i < quantas; ++i)
         while (PGresult *r = PQgetResult(conexao)) {
             const ExecStatusType estado = PQresultStatus(r);
-            if (estado != PGRES_TUPLES_OK && estado != PGRES_COMMAND_OK && erro.empty())
+            if (estado == PGRES_TUPLES_OK || (comandos && estado == PGRES_COMMAND_OK))
+                cada(i, r);
+            else if (erro.empty())
                 erro = PQresultErrorMessage(r);
             PQclear(r);
         }
@@ -47,6 +53,12 @@ inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instr
     PQexitPipelineMode(conexao);
     if (!erro.empty())
         throw std::runtime_error(erro);
+}
+
+inline void PipelineNua(PGconn *conexao, const std::vector<TInstrucaoNua> &instrucoes)
+{
+    EnviaEmPipelineNua(conexao, instrucoes);
+    RecebePipelineNua(conexao, instrucoes.size(), true, [](size_t, const PGresult *) {});
 }
 
 // Queries sent bare in one pipeline, every cell of every answer read (the sum of the values'
@@ -57,26 +69,12 @@ inline std::vector<int> ConsultasEmPipelineNua(PGconn *conexao,
                                                size_t &celulas)
 {
     EnviaEmPipelineNua(conexao, consultas);
-    std::string erro;
-    std::vector<int> linhas;
-    for (size_t i = 0; i < consultas.size(); ++i) {
-        int n = -1;
-        while (PGresult *r = PQgetResult(conexao)) {
-            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-                n = PQntuples(r);
-                for (int l = 0; l < n; ++l)
-                    for (int c = 0; c < PQnfields(r); ++c)
-                        celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
-            } else if (erro.empty()) {
-                erro = PQresultErrorMessage(r);
-            }
-            PQclear(r);
-        }
-        linhas.push_back(n);
-    }
-    PQclear(PQgetResult(conexao)); // the sync
-    PQexitPipelineMode(conexao);
-    if (!erro.empty())
-        throw std::runtime_error(erro);
+    std::vector<int> linhas(consultas.size(), -1);
+    RecebePipelineNua(conexao, consultas.size(), false, [&](size_t i, const PGresult *r) {
+        linhas[i] = PQntuples(r);
+        for (int l = 0; l < linhas[i]; ++l)
+            for (int c = 0; c < PQnfields(r); ++c)
+                celulas += size_t(PQgetlength(r, l, c)) + (PQgetisnull(r, l, c) ? 1 : 0);
+    });
     return linhas;
 }

@@ -19,12 +19,8 @@
 //     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run
 //     build/bench/reports/reports_cotacao_estoque_bench
 
-#include "../common/CelulasQuery.h"
-#include "../common/InstrucaoNua.h"
-#include "../common/PipelineNua.h"
 #include "ListagemContraPiso.h"
-#include "core/data/FiltrosConsulta.h"
-#include "platform/db/TQuery.h"
+#include "SelecaoContraPiso.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
@@ -46,72 +42,39 @@ namespace {
 PGconn *ConexaoNuaAno()
 {
     static PGconn *conn = [] {
-        TAnoBench &a = AnoBench();
-        PGresult *feito = ExecutaComandoNua(
-            a.Conn, "select 1 from cstpiscofins where cstpiscofinscod = '01'", {});
-        const bool tem = PQntuples(feito) == 1;
-        PQclear(feito);
-        if (!tem)
-            for (const QByteArray &sql : std::initializer_list<QByteArray>{
-                     "begin",
-                     "insert into depp (deppcod, deppdes) select g, 'DEPARTAMENTO ' || g from "
-                     "generate_series(1, 10) g on conflict do nothing",
-                     "update pro set prodeppcod = 1 + procod % 10, proembmaster = case when "
-                     "procod % 2 = 0 then 12 end",
-                     "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
-                     "cstpiscofins_regtribcod) values ('01', 'TRIBUTAVEL', 1)",
-                     "update est set estcstpiscofinscod = '01', estdtultentr = current_date - "
-                     "estprocod % 120",
-                     "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
-                     "fpecodproforn, fpeqtmaster) select e.empparcod, p.procod, 60001 + "
-                     "p.procod % 200, 'P', 1, 'F' || p.procod, 1 from emp e cross join pro p "
-                     "on conflict do nothing",
-                     "update plpg set plpgpzmedio = case plpgcol when 1 then 0 else 30 end where "
-                     "plpgpzmedio is null",
-                     "insert into plpg (plpgcod, plpgdes, plpgcol, plpgtipo, plpgpercfin, "
-                     "plpgpzmedio) values (901, '15 DIAS', 2, 'P', 1.02, 15), (902, '30/60', 4, "
-                     "'P', 1.05, 45), (903, '60 DIAS', 5, 'P', 1.07, 60), (904, '30/60/90', 6, "
-                     "'P', 1.08, 60), (905, '90 DIAS', 7, 'P', 1.1, 90), (906, '120 DIAS', 8, "
-                     "'P', 1.14, 120)",
-                     "commit", "analyze"})
-                PQclear(ExecutaComandoNua(a.Conn, sql, {}));
-        PGconn *c =
-            PQconnectdb(("dbname=" + NomeBancoBench("orvalek_bench_ano") + " options='-c jit=off'")
-                            .constData());
-        if (PQstatus(c) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(c));
-        return c;
+        AcrescentaAoAno(
+            "select 1 from cstpiscofins where cstpiscofinscod = '01'",
+            {"begin",
+             "insert into depp (deppcod, deppdes) select g, 'DEPARTAMENTO ' || g from "
+             "generate_series(1, 10) g on conflict do nothing",
+             "update pro set prodeppcod = 1 + procod % 10, proembmaster = case when "
+             "procod % 2 = 0 then 12 end",
+             "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+             "cstpiscofins_regtribcod) values ('01', 'TRIBUTAVEL', 1)",
+             "update est set estcstpiscofinscod = '01', estdtultentr = current_date - "
+             "estprocod % 120",
+             "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
+             "fpecodproforn, fpeqtmaster) select e.empparcod, p.procod, 60001 + "
+             "p.procod % 200, 'P', 1, 'F' || p.procod, 1 from emp e cross join pro p "
+             "on conflict do nothing",
+             "update plpg set plpgpzmedio = case plpgcol when 1 then 0 else 30 end where "
+             "plpgpzmedio is null",
+             "insert into plpg (plpgcod, plpgdes, plpgcol, plpgtipo, plpgpercfin, "
+             "plpgpzmedio) values (901, '15 DIAS', 2, 'P', 1.02, 15), (902, '30/60', 4, "
+             "'P', 1.05, 45), (903, '60 DIAS', 5, 'P', 1.07, 60), (904, '30/60/90', 6, "
+             "'P', 1.08, 60), (905, '90 DIAS', 7, 'P', 1.1, 90), (906, '120 DIAS', 8, "
+             "'P', 1.14, 120)",
+             "commit", "analyze"});
+        return ConectaNuaAno();
     }();
     return conn;
 }
 
-// The screen's selection and its statements bare, alternated round by round; `selecao` clicks
-// and gives the grid's query.
+// The screen's selection against its statements bare, on the year's bare connection.
 template <class Selecao>
 void MedeSelecao(benchmark::State &state, const std::vector<TInstrucaoNua> &nuas, Selecao &&selecao)
 {
-    PGconn *conn = ConexaoNuaAno();
-    int linhas = 0;
-    std::vector<int> linhasNua;
-    TRodadasAlternadas rodadas("tela", "libpq");
-    for (auto _ : state)
-        rodadas.Rodada(
-            state,
-            [&] {
-                TQuery *q = selecao();
-                linhas = q->RecordCount();
-                benchmark::DoNotOptimize(LeTextosGradeQuery(q));
-            },
-            [&] {
-                size_t celulas = 0;
-                linhasNua = ConsultasEmPipelineNua(conn, nuas, celulas);
-                benchmark::DoNotOptimize(celulas);
-            });
-    rodadas.Registra(state);
-    state.counters["linhas"] = linhas;
-    state.counters["linhas_libpq"] = linhasNua.empty() ? 0 : linhasNua.front();
-    if (linhas == 0 || linhasNua.empty() || linhasNua.front() != linhas)
-        state.SkipWithError("a tela e a instrução não listam as mesmas linhas");
+    MedeSelecaoContraPiso(state, ConexaoNuaAno(), nuas, selecao);
 }
 
 void BM_CotacaoPrecoSelecionar(benchmark::State &state)

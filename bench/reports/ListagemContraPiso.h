@@ -23,6 +23,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 inline TTamanhoAnoDistribuidor TamanhoAnoBench()
@@ -79,6 +80,28 @@ inline TAnoBench &AnoBench()
     return ano;
 }
 
+// What a benchmark adds to the year once: `comandos` run on the year's connection unless `feito`
+// (a query) already finds a row, so that a year kept by ORVALEK_BENCH_MANTEM is not added to twice.
+inline void AcrescentaAoAno(const QByteArray &feito, std::initializer_list<QByteArray> comandos)
+{
+    TAnoBench &a = AnoBench();
+    PGresult *r = ExecutaComandoNua(a.Conn, feito, {});
+    const bool tem = PQntuples(r) == 1;
+    PQclear(r);
+    if (!tem)
+        for (const QByteArray &sql : comandos)
+            PQclear(ExecutaComandoNua(a.Conn, sql, {}));
+}
+
+// Another bare connection to the year's database, with the program's session settings.
+inline PGconn *ConectaNuaAno()
+{
+    PGconn *c = ConectaNua("dbname=" + NomeBancoBench("orvalek_bench_ano"));
+    if (PQstatus(c) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(c));
+    return c;
+}
+
 // A listing's statement for a request, with its values as text, as bare libpq takes them.
 struct TSqlNua
 {
@@ -101,7 +124,7 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
                                    const TParametrosRelatorio &pedido, PGconn *conn)
 {
     const TSqlNua nua = SqlNua(listagem, pedido);
-    int paginas = 0;
+    int paginas = 0, linhas = 0;
     qsizetype bytes = 0;
     TRodadasAlternadas rodadas("relatorio", "piso");
     for (auto _ : state) {
@@ -115,12 +138,14 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
             },
             [&] {
                 PGresult *r = ExecutaComandoNua(conn, nua.Sql, nua.Valores);
+                linhas = PQntuples(r);
                 benchmark::DoNotOptimize(LeTodasCelulas(r));
                 PQclear(r);
                 RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
             });
     }
     rodadas.Registra(state);
+    state.counters["linhas"] = linhas;
     state.counters["paginas"] = paginas;
     state.counters["kb_pdf"] = double(bytes) / 1024;
 }

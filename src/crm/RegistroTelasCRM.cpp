@@ -10,6 +10,7 @@
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
 #include "crm/maladireta/FrmMalaDireta.h"
+#include "crm/prospects/FormAdmProspect.h"
 #include "crm/visitas/FrmManVisitas.h"
 #include "crm/visitas/FrmReagVisitas.h"
 #include "shell/RegistroTelas.h"
@@ -35,6 +36,10 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("frmreagvisitas"), FrmReagVisitas);
     RegistraItemMenuClassico(QStringLiteral("apoioReagVisitas"),
                              [] { MostrarForm(FrmReagVisitas); });
+    // Prospects.
+    RegistraTela(QStringLiteral("formadmprospect"), FormAdmProspect);
+    RegistraItemMenuClassico(QStringLiteral("apoio_adm_prospect"),
+                             [] { MostrarForm(FormAdmProspect); });
     // The customer-service screen, by status profile.
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },

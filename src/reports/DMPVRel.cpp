@@ -1,7 +1,8 @@
 #include "reports/DMPVRel.h"
 
 #include "core/data/ArraySQL.h"
-#include "core/data/Conexao.h"
+#include "core/forms/FormConsulta.h"
+#include "core/forms/RotinasCadastro.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -29,23 +30,6 @@ const QString JuncoesItensCarregados =
                    "and pvipvempparcod=:1 ");
 
 const QString EnderecoOuVazio = QStringLiteral("case when estend is null then '' else estend end");
-
-TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *query = new TQuery(&dbvux(), dono);
-    query->setObjectName(nome);
-    query->SQL().SetText(sql);
-    return query;
-}
-
-TDataSource *Fonte(QObject *dono, const QString &nome, TQuery *query)
-{
-    auto *fonte = new TDataSource(dono);
-    fonte->setObjectName(nome);
-    fonte->SetDataSet(query);
-    fonte->SetAutoEdit(false);
-    return fonte;
-}
 
 struct TCampoDeclarado
 {
@@ -88,7 +72,7 @@ TDMPVRel::TDMPVRel(QObject *owner) : QObject(owner)
     setObjectName(QStringLiteral("DMPVRel"));
     DMPVRel = this;
 
-    QPVAux = Consulta(this, QStringLiteral("QPVAux"), SQLPedidos() + QStringLiteral(" limit 0"));
+    QPVAux = CriaConsulta(this, "QPVAux", SQLPedidos() + QStringLiteral(" limit 0"));
     DeclaraCampos(
         QPVAux,
         {{"pvsta", ftFixedChar, 2},     {"pvcod", ftInteger, 0},       {"parcod", ftInteger, 0},
@@ -101,17 +85,17 @@ TDMPVRel::TDMPVRel(QObject *owner) : QObject(owner)
          {"pvempparcod", ftInteger, 0}, {"opnfdes", ftString, 40},     {"parfan", ftString, 80},
          {"vendedor", ftString, 254},   {"pvca", ftFixedChar, 2},      {"pvtccod", ftInteger, 0},
          {"loccod", ftInteger, 0},      {"locdes", ftString, 40}});
-    DsPVAux = Fonte(this, QStringLiteral("DsPVAux"), QPVAux);
+    DsPVAux = CriaFonteCadastro(this, QStringLiteral("DsPVAux"), QPVAux);
 
-    QPVEnd = Consulta(this, QStringLiteral("QPVEnd"),
-                      QStringLiteral("select distinct ") + EnderecoOuVazio +
-                          QStringLiteral(" as estend ") + JuncoesItensCarregados +
-                          QStringLiteral("join par on pvcliparcod = parcod order by estend"));
+    QPVEnd = CriaConsulta(this, "QPVEnd",
+                          QStringLiteral("select distinct ") + EnderecoOuVazio +
+                              QStringLiteral(" as estend ") + JuncoesItensCarregados +
+                              QStringLiteral("join par on pvcliparcod = parcod order by estend"));
     DeclaraCampos(QPVEnd, {{"estend", ftString, 255}});
-    DsPVEnd = Fonte(this, QStringLiteral("DsPVEnd"), QPVEnd);
+    DsPVEnd = CriaFonteCadastro(this, QStringLiteral("DsPVEnd"), QPVEnd);
 
-    QPviAux = Consulta(
-        this, QStringLiteral("QPviAux"),
+    QPviAux = CriaConsulta(
+        this, "QPviAux",
         QStringLiteral(
             "select distinct pviprocod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) "
             "as Descricao,pviuveun,proref,uve_cod_barras,"
@@ -139,7 +123,7 @@ TDMPVRel::TDMPVRel(QObject *owner) : QObject(owner)
                             {"pvopnfcod", ftInteger, 0},
                             {"pvtccod", ftInteger, 0},
                             {"estend", ftString, 20}});
-    DSPviAux = Fonte(this, QStringLiteral("DSPviAux"), QPviAux);
+    DSPviAux = CriaFonteCadastro(this, QStringLiteral("DSPviAux"), QPviAux);
 
     QPVAux->AfterScroll = {this, [this](TDataSet &) { QPVAuxAfterScroll(); }};
     QPVEnd->AfterScroll = {this, [this](TDataSet &) { QPVEndAfterScroll(); }};

@@ -50,10 +50,11 @@ QString PeriodoDias(TSQLParametrizado &s, const QString &coluna, const QDate &de
            QLatin1Char(' ');
 }
 
-// The invoice item joined to its invoice; work copies (nfcod <= 0) are no invoices.
-const char *const JuncaoItens = "join nfi on nfinfnum = nfnum and nfinfserie = nfserie and "
-                                "nfinfempparcod = nfempparcod and nfinfparcod = nfparcod and "
-                                "nfcod > 0 ";
+// The invoice item joined to its invoice; work copies (nfcod <= 0) are no invoices. By the
+// invoice's own code: the item's natural-key columns (company, party, number, series) are kept
+// equal to its invoice's by the item's trigger, but joined on all four the planner takes them for
+// independent and expects a single row, then nests every later join of the year's lines.
+const char *const JuncaoItens = "join nfi on nfinfcod = nfcod and nfcod > 0 ";
 
 // A project of the average price screens: the company header with `titulo` (and "DataFiltro"
 // under it when given), a line per row of the connection, the totals' line from the

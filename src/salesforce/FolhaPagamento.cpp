@@ -169,56 +169,74 @@ void ExcluirFolhaPagamento(int codigo)
     transacao.Confirmar();
 }
 
+double AjustePercentualValor(double valor, double percentual)
+{
+    return ArredondaDuasCasas(valor + valor * percentual / 100.0);
+}
+
 void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, double percentual)
 {
     for (TItemFolha &i : itens)
-        i.*valor = ArredondaDuasCasas(i.*valor + i.*valor * percentual / 100.0);
+        i.*valor = AjustePercentualValor(i.*valor, percentual);
+}
+
+const QString SQLFuncionariosFolha = QStringLiteral(
+    "select cast(case when folhaivalida = 'S' then 'X' else '' end as varchar(1)) as chk, "
+    "funparcod, pardes, funcentrocustocod, folhaivalida, "
+    "cast(coalesce(folhaisalario, funfolhasalario, 0) as numeric(14,4)) as funfolhasalario, "
+    "cast(coalesce(folhaiadicional, funfolhaadicional, 0) as numeric(14,4)) as funfolhaadicional, "
+    "cast(coalesce(folhaiajudacusto, funfolhaajudacusto, 0) as numeric(14,4)) as "
+    "funfolhaajudacusto, "
+    "cast(coalesce(folhaidesconto, funfolhadesconto, 0) as numeric(14,4)) as funfolhadesconto, "
+    "cast(coalesce(folhaiadiantsalario, sum(docv), 0) as numeric(14,4)) as adiantsalario, "
+    "cast(coalesce(sum(docv), 0) as numeric(14,4)) as adiantsalariocalculado, folhaiobs "
+    "from fun join par on parcod = funparcod "
+    "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
+    "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
+    "left join doc on parcod = docdevparcod and docempparcod = :3 and "
+    "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
+    "cast(docdvenc as date) between :4 and :5 "
+    "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
+    "and parcod <> 100 "
+    "group by funparcod, pardes, funcentrocustocod, folhaivalida, folhaisalario, "
+    "funfolhasalario, folhaiadicional, funfolhaadicional, folhaiajudacusto, "
+    "funfolhaajudacusto, folhaidesconto, funfolhadesconto, folhaiadiantsalario, "
+    "folhaiobs order by pardes, funparcod");
+
+Variant ParametrosFuncionariosFolha(int folhacod, int mes, int ano)
+{
+    return VarArrayOf({Variant(mes), Variant(ano), Variant(folhacod), Variant(Sessao.CodigoEmpresa),
+                       Variant(PrimeiroDiaMesFolha(mes, ano)),
+                       Variant(UltimoDiaMesFolha(mes, ano))});
+}
+
+TItemFolha ItemFolhaDaLinha(const TDataSet &lista)
+{
+    const auto campo = [&lista](const char *nome) -> TField & {
+        return lista.FieldByName(QString::fromLatin1(nome));
+    };
+    TItemFolha i;
+    i.Funcionario = campo("funparcod").AsInteger();
+    i.Nome = campo("pardes").AsString();
+    i.CentroCusto = campo("funcentrocustocod").AsInteger();
+    i.Marcado = campo("chk").AsString() == QLatin1String("X");
+    i.Salario = campo("funfolhasalario").AsFloat();
+    i.Adicional = campo("funfolhaadicional").AsFloat();
+    i.AjudaCusto = campo("funfolhaajudacusto").AsFloat();
+    i.Desconto = campo("funfolhadesconto").AsFloat();
+    i.Adiantamento = campo("adiantsalario").AsFloat();
+    i.AdiantamentoDocumentos = campo("adiantsalariocalculado").AsFloat();
+    i.Observacao = campo("folhaiobs").AsString();
+    return i;
 }
 
 QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano)
 {
-    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral(
-            "select funparcod, pardes, funcentrocustocod, folhaivalida, "
-            "coalesce(folhaisalario, funfolhasalario, 0) as salario, "
-            "coalesce(folhaiadicional, funfolhaadicional, 0) as adicional, "
-            "coalesce(folhaiajudacusto, funfolhaajudacusto, 0) as ajudacusto, "
-            "coalesce(folhaidesconto, funfolhadesconto, 0) as desconto, "
-            "coalesce(folhaiadiantsalario, sum(docv), 0) as adiantsalario, "
-            "coalesce(sum(docv), 0) as adiantsalariocalculado, folhaiobs "
-            "from fun join par on parcod = funparcod "
-            "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
-            "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
-            "left join doc on parcod = docdevparcod and docempparcod = :3 and "
-            "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
-            "cast(docdvenc as date) between :4 and :5 "
-            "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
-            "and parcod <> 100 "
-            "group by funparcod, pardes, funcentrocustocod, folhaivalida, folhaisalario, "
-            "funfolhasalario, folhaiadicional, funfolhaadicional, folhaiajudacusto, "
-            "funfolhaajudacusto, folhaidesconto, funfolhadesconto, folhaiadiantsalario, "
-            "folhaiobs order by pardes, funparcod"),
-        VarArrayOf({Variant(mes), Variant(ano), Variant(folhacod), Variant(Sessao.CodigoEmpresa),
-                    Variant(PrimeiroDiaMesFolha(mes, ano)), Variant(UltimoDiaMesFolha(mes, ano))}));
-    const auto campo = [&q](const char *nome) -> TField & {
-        return q->FieldByName(QString::fromLatin1(nome));
-    };
+    const std::unique_ptr<TQuery> q =
+        AbreConsultaSQL(SQLFuncionariosFolha, ParametrosFuncionariosFolha(folhacod, mes, ano));
     QList<TItemFolha> itens;
-    for (q->First(); !q->Eof(); q->Next()) {
-        TItemFolha i;
-        i.Funcionario = campo("funparcod").AsInteger();
-        i.Nome = campo("pardes").AsString();
-        i.CentroCusto = campo("funcentrocustocod").AsInteger();
-        i.Marcado = campo("folhaivalida").AsString() == QLatin1String("S");
-        i.Salario = campo("salario").AsFloat();
-        i.Adicional = campo("adicional").AsFloat();
-        i.AjudaCusto = campo("ajudacusto").AsFloat();
-        i.Desconto = campo("desconto").AsFloat();
-        i.Adiantamento = campo("adiantsalario").AsFloat();
-        i.AdiantamentoDocumentos = campo("adiantsalariocalculado").AsFloat();
-        i.Observacao = campo("folhaiobs").AsString();
-        itens << i;
-    }
+    for (q->First(); !q->Eof(); q->Next())
+        itens << ItemFolhaDaLinha(*q);
     return itens;
 }
 

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+class TDataSet;
+class Variant;
+
 // Payroll rules shared by the simple and the full payroll: the month, the net pay and the due
 // date of the titles.
 //
@@ -93,6 +96,8 @@ void ExcluirFolhaPagamento(int codigo);
 // Raises `percentual` % on one value of every row (marked or not), each rounded to the cent,
 // halves away from zero. `valor` picks the value of a row.
 void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, double percentual);
+// One value raised by `percentual` %, rounded to the cent, halves away from zero.
+double AjustePercentualValor(double valor, double percentual);
 
 // The payroll's employee list (the screen's list and what the generation reads): a saved
 // payroll lists exactly its saved employees with their saved values; a new one (code 0) every
@@ -100,6 +105,16 @@ void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, 
 // being the month's advance documents ("CRV" of the company, neither settled, renegotiated,
 // excluded nor returned, due in the calendar month). Party 100 never. Ordered by name.
 QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano);
+
+// The list's statement (the screen's QIFolha reads it too): :0 the payroll month, :1 the year,
+// :2 the payroll code, :3 the company, :4 and :5 the first and last day of the calendar month.
+// Columns chk ("X" marked), funparcod, pardes, funcentrocustocod, folhaivalida, the five values
+// funfolhasalario, funfolhaadicional, funfolhaajudacusto, funfolhadesconto, adiantsalario, the
+// month's advance documents adiantsalariocalculado, folhaiobs.
+extern const QString SQLFuncionariosFolha;
+Variant ParametrosFuncionariosFolha(int folhacod, int mes, int ano);
+// The current row of a dataset over that statement (the mark read from chk).
+TItemFolha ItemFolhaDaLinha(const TDataSet &lista);
 
 // The screen's six totals of a saved payroll's marked rows: salary, additional, allowance,
 // discount, advance and net pay (unsaved edits do not count).

@@ -5,19 +5,23 @@
 #include "salesforce/FormCR.h"
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
+#include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/FormFun.h"
 #include "salesforce/FormMeta.h"
 #include "salesforce/FormMetaAtac.h"
 #include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
+#include "salesforce/FormRCAPro.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/FrmMetaCLI.h"
 #include "salesforce/FrmMetaRCA.h"
+#include "salesforce/FrmVendasRCA.h"
 #include "salesforce/ListaFuncionarios.h"
+#include "salesforce/RelatorioFolhaPagamento.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -49,4 +53,13 @@ void RegistrarTelasForcaVendas()
     RegistraTela(QStringLiteral("formprom"), FormProm);
     RegistraTela(QStringLiteral("formsup"), FormSup);
     RegistraItemMenuClassico(QStringLiteral("VenSup"), [] { MostrarForm<TFormSup>(FormSup); });
+
+    // Payroll.
+    RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
+    RegistrarRelatorioFolhaPagamento();
+
+    // Product restrictions per representative, and the move of invoiced sales to another
+    // representative ("frmvendasrca" runs the item).
+    RegistraTela(QStringLiteral("formrcapro"), FormRCAPro);
+    RegistraItemMenuClassico(QStringLiteral("venvendasrca"), [] { MostrarForm(FrmVendasRCA); });
 }

@@ -1,5 +1,6 @@
 #include "salesforce/ServicoGerarFolhaPagamento.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -7,6 +8,7 @@
 #include "core/text/Valores.h"
 #include "finance/receivables/DMCprCprpg.h"
 #include "finance/receivables/ServicoEfetivacao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -143,8 +145,27 @@ void TServicoGerarFolhaPagamento::Gerar()
     const int carteira =
         RetornaValorSQL(QStringLiteral("select cart_codigo from carteiras limit 1")).AsInteger();
 
+    // Every employee's document code at once, in the list's order.
+    QList<int> documentos;
+    {
+        const std::unique_ptr<TQuery> q =
+            AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
+                            Variant(int(funcionarios.size())));
+        for (q->First(); !q->Eof(); q->Next())
+            documentos << q->Fields(0).AsInteger();
+    }
+
+    // One title module for the run, opened empty: each employee's title is appended to it and
+    // written with the employee's batch.
+    TDMCprCprpg dm;
+    dm.AbrirConta(0);
+
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
-    for (const TItemFolha &f : funcionarios) {
+    for (qsizetype n = 0; n < funcionarios.size(); ++n) {
+        const TItemFolha &f = funcionarios.at(n);
+        // The employee's writes go to the server together, in this order: the advances' tie,
+        // the title, its instalment, the document, its history and its link.
+        TCommandBatch lote(dbvux());
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         if (!qFuzzyCompare(1.0 + f.Adiantamento, 1.0 + f.AdiantamentoDocumentos))
@@ -154,7 +175,7 @@ void TServicoGerarFolhaPagamento::Gerar()
                      1);
 
         Informar(QStringLiteral("Associando Folha de Pagamento aos adiantamentos"));
-        ExecutaSQL(
+        lote.Add(
             QStringLiteral("update cpr set cprfolhacod = :0 from (select distinct "
                            "cpr.cprempparcod as p_cprempparcod, cpr.cprcod as p_cprcod from par "
                            "join doc d on par.parcod = d.docdevparcod join tc on d.doctccod = "
@@ -168,9 +189,7 @@ void TServicoGerarFolhaPagamento::Gerar()
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
                         Variant(f.Funcionario)}));
 
-        // The payable title and its single instalment.
-        TDMCprCprpg dm;
-        dm.AbrirConta(0);
+        // The payable title and its single instalment, appended to the run's title module.
         TQuery *cpr = dm.QCPR;
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
@@ -191,26 +210,27 @@ void TServicoGerarFolhaPagamento::Gerar()
         Campo(pg, "cprpgv").SetAsFloat(Liquido(f));
         Campo(pg, "cprpgtccod").SetValue(cobranca);
         Campo(pg, "cprpgsta").SetAsString(QStringLiteral("E"));
-        Campo(pg, "cprpg_d_lanc").SetAsDateTime(DataHoraServidor());
+        // The title's launch (the server's time in this transaction) is the instalment's.
+        Campo(pg, "cprpg_d_lanc").SetValue(Campo(cpr, "cprdlan").Value());
         Campo(pg, "cprpg_d_competencia").SetValue(vencimento);
         Campo(pg, "cprpgparc").SetAsString(QStringLiteral("1/1"));
         pg->Post();
         cpr->Post();
-        cpr->ApplyUpdates();
-        pg->ApplyUpdates();
+        cpr->AddUpdatesTo(lote);
+        pg->AddUpdatesTo(lote);
 
         // Its document "LA", with the history row and the link to the instalment.
         TDocumentoParcela doc;
         doc.Empresa = Campo(cpr, "cprempparcod").AsInteger();
         doc.Conta = Campo(cpr, "cprcod").AsInteger();
         doc.Parcela = 1;
-        doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+        doc.Documento = documentos.value(n);
         doc.DataHistorico = Campo(cpr, "cprdlan").Value();
         const Variant numero = Variant(Campo(cpr, "cprdocnum").AsString());
         doc.Colunas = {
             {QStringLiteral("doctipo"), Variant("CPO")},
             {QStringLiteral("docsta"), Variant("LA")},
-            {QStringLiteral("docdsta"), Variant(DataHoraServidor())},
+            {QStringLiteral("docdsta"), Campo(cpr, "cprdlan").Value()},
             {QStringLiteral("docfunparcod"), Variant(Sessao.CodigoUsuario)},
             {QStringLiteral("docdvenc"), Campo(pg, "cprpgdvenc").Value()},
             {QStringLiteral("docdvenco"), Campo(pg, "cprpgdvenco").Value()},
@@ -231,7 +251,10 @@ void TServicoGerarFolhaPagamento::Gerar()
             // No representative: the column is keyed, so none is NULL rather than 0.
             {QStringLiteral("docrcaparcod"), Campo(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), Campo(pg, "cprpgparc").Value()}};
-        InsereDocumentoParcela(doc);
+        InsereDocumentoParcela(doc, &lote);
+        lote.Execute();
+        cpr->CommitUpdates();
+        pg->CommitUpdates();
     }
 
     transacao.Confirmar();

@@ -116,11 +116,12 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
         {"formemp", "TFormEmp"},     {"formrca", "TFormRCA"},
     };
-    // The sales force: company sections, sales quotas and employees.
+    // The sales force: company sections, sales quotas, employees and the simple payroll.
     construidas.insert(QHash<QString, QString>{
         {"formsece", "TFormSecE"},
         {"frmcota_venda", "TFrmCota_Venda"},
         {"formfun", "TFormFun"},
+        {"formfolhapagamento", "TFormFolhaPagamento"},
     });
     // Suppliers and their representatives.
     construidas.insert(QHash<QString, QString>{

@@ -133,8 +133,10 @@ QWidget *LinhaCodigo(QWidget *pai, QWidget *codigo, TBitBtn *&botao, const char 
     return caixa;
 }
 
-// A combo filled with " " and each row's code (4) and description (60), as AlinhaTexto gives.
-void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
+} // namespace tela
+} // namespace
+
+void apoio::PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
 {
     c->Clear();
     c->Items().Add(QStringLiteral(" "));
@@ -147,9 +149,6 @@ void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo)
                        AlinhaTexto(q.Fields(1).AsString(), 60, QLatin1Char('e'), true));
     q.Close();
 }
-
-} // namespace tela
-} // namespace
 
 void AbreFrmApoio(const QString &perfil)
 {
@@ -773,14 +772,14 @@ void TFrmApoio::FormCreate(QObject *sender)
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *d : {Dti, Dtf, DateTimePicker1, DateTimePicker2})
         d->SetDateTime(agora);
-    tela::PreencheComboCodigo(ComboBen,
-                              apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
-    tela::PreencheComboCodigo(
+    apoio::PreencheComboCodigo(
+        ComboBen, apoio::L("select ben_id,ben_des from beneficios order by ben_id"), 4);
+    apoio::PreencheComboCodigo(
         ComboCA,
         apoio::L(
             "select ca_cod,ca_des from canal_atendimento where ca_ativo = 'S' order by ca_cod"),
         4);
-    tela::PreencheComboCodigo(
+    apoio::PreencheComboCodigo(
         ComboVendedor,
         apoio::L("Select rcaparcod,pardes from rca join par on rcaparcod=parcod and "
                  "parsit<>'I' order by pardes"),

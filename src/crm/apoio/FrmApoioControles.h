@@ -18,6 +18,10 @@ inline int CodigoItem(TComboBox *c)
     return c->ItemIndex() < 0 ? 0 : c->Text().trimmed().section(QLatin1Char(' '), 0, 0).toInt();
 }
 
+// A combo filled with " " and each row's code (`larguraCodigo`) and description (60), as
+// AlinhaTexto gives.
+void PreencheComboCodigo(TComboBox *c, const QString &sql, int larguraCodigo);
+
 // The combo on the item whose leading code is `codigo` (none found: no item).
 inline void PosicionaCodigo(TComboBox *c, int codigo)
 {

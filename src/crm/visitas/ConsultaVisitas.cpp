@@ -1,4 +1,5 @@
 #include "crm/visitas/ConsultaVisitas.h"
+#include "crm/visitas/ChavesOrdem.h"
 
 #include "core/text/Texto.h"
 #include "platform/db/TDataSet.h"
@@ -8,13 +9,9 @@
 
 #include <utility>
 
-namespace {
+using namespace OrdemConsulta;
 
-struct TChaveOrdem
-{
-    const char *caption;
-    const char *coluna;
-};
+namespace {
 
 constexpr TChaveOrdem OrdemVisitas[] = {
     {"Código", "visitas_cod"},
@@ -58,22 +55,6 @@ constexpr TChaveOrdem OrdemClientes[] = {
     {"Data Ult. Visita", "dtultvisita"},
     {"Qtde de visitas realizadas", "qtdev"},
 };
-
-template <std::size_t N> QStringList Captions(const TChaveOrdem (&chaves)[N])
-{
-    QStringList lista;
-    for (const TChaveOrdem &c : chaves)
-        lista.append(QString::fromUtf8(c.caption));
-    return lista;
-}
-
-// " order by " the key's column; an index outside the table falls back to the first key.
-template <std::size_t N> QString Ordem(const TChaveOrdem (&chaves)[N], int indice, bool crescente)
-{
-    const std::size_t i = indice >= 0 && std::size_t(indice) < N ? std::size_t(indice) : 0;
-    return QStringLiteral(" order by ") + QString::fromLatin1(chaves[i].coluna) +
-           (crescente ? QString() : QStringLiteral(" desc"));
-}
 
 bool Vazio(const QString &texto)
 {

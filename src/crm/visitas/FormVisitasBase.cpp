@@ -1,4 +1,6 @@
 #include "crm/visitas/FormVisitasBase.h"
+#include "crm/maladireta/ConsultaMalaDireta.h"
+#include "crm/visitas/FiltrosVisitas.h"
 #include "crm/visitas/FrmManVisitasVisu.h"
 
 #include "core/controls/CompCtrl.h"
@@ -51,13 +53,14 @@ const char *const VendedoresEFuncionarios =
     "(select distinct rcaparcod from (select rcaparcod from rca union select funparcod from fun) "
     "as a) as f join par on ";
 
+} // namespace
+
+namespace FiltrosVisitas {
+
 // The state typed for the municipality look-up: letters only, so it can stand in the statement.
 QString CondicaoUF(const QString &uf)
 {
-    QString letras;
-    for (const QChar c : uf.toUpper())
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            letras += c;
+    const QString letras = LetrasUF(uf);
     return letras.isEmpty() ? QString() : QStringLiteral(" and munufsigla='%1'").arg(letras);
 }
 
@@ -132,7 +135,50 @@ TGroupBox *Caixa(QWidget *pai, const char *titulo, const char *nome, QGridLayout
     return caixa;
 }
 
-} // namespace
+QString SQLMunicipio(int tipo, const QString &uf)
+{
+    return tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") + CondicaoUF(uf)
+                     : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like "
+                                      ":0") +
+                           CondicaoUF(uf) + QStringLiteral(" order by mundes;");
+}
+
+void DestacaEditsFiltro(QWidget *pagina)
+{
+    for (TEdit *edit : pagina->findChildren<TEdit *>()) {
+        if (edit->isReadOnly())
+            continue;
+        if (!edit->OnEnter)
+            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
+        if (!edit->OnExit)
+            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    }
+}
+
+TCriadorLookup *LookupFiltro(TEdit *codigo, TEdit *descricao, TSpeedButton *botao, bool sempre,
+                             bool semZero, std::function<void(QObject *, int, QString &)> sql)
+{
+    auto *lookup = TCriadorLookup::Create(codigo, {descricao}, botao, std::move(sql));
+    codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {
+        RestauraCorControle(codigo);
+        const QString texto = codigo->Text().trimmed();
+        if (texto.isEmpty() || (semZero && texto == QLatin1String("0")))
+            return;
+        if (!sempre && !lookup->CodigoAlterado())
+            return; // the descriptions found on entering stay
+        try {
+            lookup->Executar(sender);
+        } catch (...) {
+            codigo->SetText(QString());
+            throw;
+        }
+    };
+    return lookup;
+}
+
+} // namespace FiltrosVisitas
+
+using namespace FiltrosVisitas;
 
 TFormVisitasBase::TFormVisitasBase(bool marcaVisitas, QWidget *parent) : TForm(parent)
 {
@@ -456,24 +502,8 @@ void TFormVisitasBase::AbreLista(TQuery &lista, const TSQLParametrizado &sql)
 TCriadorLookup *TFormVisitasBase::Lookup(TEdit *codigo, TEdit *descricao, TSpeedButton *botao,
                                          bool sempre, bool semZero)
 {
-    auto *lookup = TCriadorLookup::Create(
-        codigo, {descricao}, botao,
-        [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
-    codigo->OnExit = [codigo, lookup, sempre, semZero](QObject *sender) {
-        RestauraCorControle(codigo);
-        const QString texto = codigo->Text().trimmed();
-        if (texto.isEmpty() || (semZero && texto == QLatin1String("0")))
-            return;
-        if (!sempre && !lookup->CodigoAlterado())
-            return; // the descriptions found on entering stay
-        try {
-            lookup->Executar(sender);
-        } catch (...) {
-            codigo->SetText(QString());
-            throw;
-        }
-    };
-    return lookup;
+    return LookupFiltro(codigo, descricao, botao, sempre, semZero,
+                        [this](QObject *s, int tipo, QString &sql) { RetornaSQL(s, tipo, sql); });
 }
 
 void TFormVisitasBase::FormCreate(QObject *)
@@ -488,14 +518,7 @@ void TFormVisitasBase::FormCreate(QObject *)
     Lookup(EditRCAExt, EditRCAExtDes, bbRCAExt, true);
     Lookup(EditVend, EditVendDes, bbVend, true);
     // The focused filter edit stands out (the code edits' look-ups do it for theirs).
-    for (TEdit *edit : TabSheetFiltro->findChildren<TEdit *>()) {
-        if (edit->isReadOnly())
-            continue;
-        if (!edit->OnEnter)
-            edit->OnEnter = [](QObject *s) { DestacaControle(s); };
-        if (!edit->OnExit)
-            edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
-    }
+    DestacaEditsFiltro(TabSheetFiltro);
     const QDateTime agora = DataHoraServidor();
     for (TDateTimePicker *data : {DtiUC, DtfUC, DtiV, DtfV, DtVisita})
         if (data)
@@ -549,11 +572,7 @@ void TFormVisitasBase::RetornaSQL(QObject *sender, int tipo, QString &sql) const
                 "select cliparcod,pardes as Descrição,parcnpjcpf as CPF from par join cli on "
                 "pardes like :0 and parsit<>'I' and cliparcod=parcod order by pardes;");
     else if (sender == EditMun || sender == bbMun)
-        sql = tipo == 1 ? QStringLiteral("select mundes from mun where muncod=:0") +
-                              CondicaoUF(EditUF->Text())
-                        : QStringLiteral("select muncod,mundes,munufsigla from mun where mundes "
-                                         "like :0") +
-                              CondicaoUF(EditUF->Text()) + QStringLiteral(" order by mundes;");
+        sql = SQLMunicipio(tipo, EditUF->Text());
     else if (sender == EditRCA || sender == bbRCA || sender == EditRCAExt || sender == bbRCAExt)
         escolhe("select pardes from par join rca on rcaparcod=:0 and parsit<>'I' and "
                 "rcaparcod=parcod",

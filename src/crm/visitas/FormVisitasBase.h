@@ -149,21 +149,26 @@ protected:
     };
     TDBGrid *CriaGrade(QWidget *pai, const QString &nome, TDataSource *fonte,
                        const QList<TColunaVisitas> &colunas);
-    TGridCustomizado *CriaMarcacao(TDBGrid *grade, const QString &tituloBusca,
-                                   const QString &naoEncontrado);
+
+public:
+    // (Also for the other marking lists of customer relations.)
+    static TGridCustomizado *CriaMarcacao(TDBGrid *grade, const QString &tituloBusca,
+                                          const QString &naoEncontrado);
     // A title click on a marked grid: the wait window while the marking column's title marks or
     // unmarks every row (the title shows the mark given last; a list just read is unmarked, so
     // the first click marks every row); another column's title searches.
     static void TituloGradeMarcada(TGridCustomizado *marcacao, TColumn *coluna);
     // The codes of the marked rows (`marca` "X") in list order.
     static QList<int> CodigosMarcados(TQuery &lista, const QString &marca, const QString &campo);
+    // The marking column's title back to unmarked (" ") for a list just read.
+    static void TituloDesmarcado(TDBGrid *grade);
+
+protected:
     // The action on the marked rows (`marca` "X", the codes of `campo` in list order): none
     // marked, "Marque algum cliente." and nothing else; otherwise the button disabled and
     // `grava` run, a failure shown. True when it was written.
     bool GravaMarcados(TQuery &lista, const QString &marca, const QString &campo, TButton *botao,
                        const std::function<void(const QList<int> &)> &grava);
-    // The marking column's title back to unmarked (" ") for a list just read.
-    static void TituloDesmarcado(TDBGrid *grade);
     // The action panel: "Data de Agendamento" (`DtVisita`, "dddd  dd/MM/yyyy") and the button
     // (hint "Se já possuir visita em aberto o sistema reagendará"); the layout's columns after
     // the date are left for the screen.

@@ -11,18 +11,24 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/Ajuda.h"
+#include "core/validation/ValidacoesTela.h"
+#include "crm/apoio/FrmApoioControles.h"
 #include "crm/visitas/CodigosVisita.h"
 #include "crm/visitas/ComentariosVisita.h"
+#include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
@@ -119,6 +125,56 @@ void Legendas(TLabel *de, TLabel *data, const TField &autor, const TField &quand
     data->SetCaption(
         QStringLiteral("Data: ") +
         (quando.IsNull() ? QString() : quando.AsDateTime().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
+// Read-only edits in rows of a grid: {name, caption, source, field, row, column}; a field of
+// the descriptions statement is a plain edit given by the caller.
+struct TCampoCliente
+{
+    const char *Nome;
+    const char *Rotulo;
+    TDataSource *Fonte;
+    const char *Campo;
+    int Linha, Coluna;
+};
+
+// A page's layout opened by a grid of read-only fields (`v` the page's layout).
+QGridLayout *CamposCliente(QWidget *pagina, QVBoxLayout *&v,
+                           std::initializer_list<TCampoCliente> campos)
+{
+    v = new QVBoxLayout(pagina);
+    auto *g = new QGridLayout;
+    v->addLayout(g);
+    for (const TCampoCliente &c : campos)
+        Campo(pagina, g, c.Linha, c.Coluna, c.Nome, c.Rotulo, c.Fonte, c.Campo);
+    return g;
+}
+
+TEdit *Descricao(QWidget *pai, QGridLayout *g, int linha, int coluna, const char *nome,
+                 const char *rotulo = "")
+{
+    TEdit *e = CriaExibicao(pai, QString::fromLatin1(nome));
+    g->addWidget(new TLabel(QString::fromUtf8(rotulo), pai), linha * 2, coluna);
+    g->addWidget(e, linha * 2 + 1, coluna);
+    return e;
+}
+
+TMemo *MemoCliente(QWidget *pai, QBoxLayout *v, const char *nome, const char *titulo)
+{
+    v->addWidget(new TLabel(QString::fromUtf8(titulo), pai));
+    auto *m = new TMemo(pai);
+    m->SetName(QString::fromLatin1(nome));
+    m->SetReadOnly(true);
+    m->SetColor(clInfoBk);
+    m->setMaximumHeight(70);
+    v->addWidget(m);
+    return m;
+}
+
+TQuery *LeituraCliente(QObject *dono, const char *nome, const char *nomeFonte, const char *sql,
+                       TDataSource *&fonte)
+{
+    return CriaLeituraPV(dono, nome, nomeFonte, QString::fromLatin1(sql), fonte);
 }
 
 } // namespace
@@ -226,6 +282,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     BtnUltimo = Botao(TabSheetVisita, botoesCom, "BtnUltimo", ">|");
     pagina->addLayout(botoesCom);
 
+    MontaCliente();
+
     TabSheetPedido = new TTabSheet(PageControl1);
     TabSheetPedido->SetName(QStringLiteral("TabSheetPedido"));
     TabSheetPedido->SetCaption(QStringLiteral("Pedido"));
@@ -238,13 +296,22 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     DsPedido->SetDataSet(QPedido);
     QItens = new TQuery(&dbvux(), this);
     QItens->setObjectName(QStringLiteral("QItens"));
-    QItens->SQL().SetText(
-        QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
+    QItens->SQL().SetText(TPainelHistoricoCliente::SQLItensPedido());
+    DeclaraCamposDinheiro(*QItens, {"pvivv", "pvivvate", "valor_total"});
     DsItens = new TDataSource(this);
     DsItens->SetDataSet(QItens);
     LabelCodPedido = new TLabel(TabSheetPedido);
     LabelCodPedido->SetName(QStringLiteral("LabelCodPedido"));
     pedido->addWidget(LabelCodPedido);
+    {
+        auto *g = new QGridLayout;
+        EditVendedorPV = Descricao(TabSheetPedido, g, 0, 0, "EditVendedorPV", "Vendedor");
+        EditTCPV = Descricao(TabSheetPedido, g, 0, 1, "EditTCPV", "Tipo de Cobrança");
+        EditPPPV = Descricao(TabSheetPedido, g, 0, 2, "EditPPPV", "Plano de Pagamento");
+        EditOpnfPV = Descricao(TabSheetPedido, g, 1, 0, "EditOpnfPV", "Operação");
+        EditTotalPV = Descricao(TabSheetPedido, g, 1, 2, "EditTotalPV", "Total do Pedido");
+        pedido->addLayout(g);
+    }
     TLabel *semUso = nullptr, *semUso2 = nullptr;
     MemoObsNF = MemoComLegendas(TabSheetPedido, pedido, "MemoObsNF", "Observação para a Nota",
                                 semUso, semUso2);
@@ -252,9 +319,13 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
                                    semUso, semUso2);
     DBGridItens = CriaGradeLeitura(TabSheetPedido, QStringLiteral("DBGridItens"), DsItens);
     AdicionaColunas(*DBGridItens, {{"pviprocod", "Produto"},
+                                   {"des", "Descrição"},
                                    {"pviqtde", "Qtde"},
+                                   {"qtde_vend", "Qtde Vendida"},
                                    {"pvivv", "Vl. Unit."},
-                                   {"pvivvate", "Vl. Atendido"}});
+                                   {"desconto", "Desc."},
+                                   {"pvivvate", "Vl. Atendido"},
+                                   {"valor_total", "Vl. Total"}});
     pedido->addWidget(DBGridItens, 1);
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
@@ -274,6 +345,8 @@ TFrmManVisitasVisu::TFrmManVisitasVisu(const QString &chaveTela, QWidget *parent
     BtnUltimo->OnClick = [this](QObject *) { QComentario->Last(); };
 
     OnKeyDown = {this, &TFrmManVisitasVisu::FormKeyDown};
+    // Closing the window while the visit is edited asks as Esc does; "no" keeps it open.
+    OnCloseQuery = [this](QObject *, bool &podeFechar) { podeFechar = CancelaAlteracao(); };
     OnKeyPress = [this](QObject *, QChar &key) { EnterComoTab(this, key); };
     OnShow = [this](QObject *) { IniciaFormulario(this); };
     OnPaint = [this](QObject *) { TrazFormsAuxiliaresFrente(this); };
@@ -307,6 +380,7 @@ void TFrmManVisitasVisu::Carrega(int visita, const QString &modo)
     QVisita->Params().Items(0).SetValue(visita);
     QVisita->Open();
     MostraVisita();
+    MostraCliente();
     MostraPedido();
     AbreComentarios(0);
 }
@@ -325,18 +399,25 @@ void TFrmManVisitasVisu::MostraPedido()
     const bool tem = !QPedido->IsEmpty();
     LabelCodPedido->SetCaption(tem ? QStringLiteral(" Código => ") + QString::number(pedido)
                                    : QString());
-    MemoObsNF->Lines().SetText(
-        tem ? RetornaValorSQL(QStringLiteral("select pvobs from pv where pvcod = :0 and "
-                                             "pvempparcod = :1"),
-                              parametros)
-                  .AsString()
-            : QString());
-    MemoDadosCob->Lines().SetText(
-        tem ? RetornaValorSQL(QStringLiteral("select pvdadoscob from pv where pvcod = :0 and "
-                                             "pvempparcod = :1"),
-                              parametros)
-                  .AsString()
-            : QString());
+    // The notes, the descriptions of the order's codes and its total in one statement.
+    const Variant dados =
+        tem ? RetornaValorSQL(
+                  QStringLiteral(
+                      "select pvobs,pvdadoscob,(select pardes from par where parcod=pvparcod),"
+                      "(select tcdes from tc where tccod=pvtccod),(select ppdes from pp where "
+                      "ppcod=pvppcod),(select opnfdes||' - '||opnfsta from opnf where "
+                      "opnfcod=pvopnfcod),coalesce(pvvt,0)+coalesce(pvfrete,0)+"
+                      "coalesce(pv_seguro,0) from pv where pvcod = :0 and pvempparcod = :1"),
+                  parametros)
+            : Variant();
+    auto dado = [&](int i) { return dados.IsArray() ? dados[i].AsString() : QString(); };
+    MemoObsNF->Lines().SetText(dado(0));
+    MemoDadosCob->Lines().SetText(dado(1));
+    int i = 2;
+    for (TEdit *e : {EditVendedorPV, EditTCPV, EditPPPV, EditOpnfPV})
+        e->SetText(dado(i++));
+    EditTotalPV->SetText(tem ? FormatFloat(QStringLiteral("#,##0.00"), dados[6].AsFloat())
+                             : QString());
     // The gross weight of the items, by each item's packaging, in one statement.
     const double peso =
         tem ? RetornaValorSQL(
@@ -536,9 +617,232 @@ void TFrmManVisitasVisu::FormKeyDown(QObject *, int &key, TShiftState)
         Close();
         return;
     }
+    CancelaAlteracao();
+}
+
+bool TFrmManVisitasVisu::CancelaAlteracao()
+{
+    if (!EditandoVisita())
+        return true;
     if (MostraMensagem(QStringLiteral("Deseja realmente cancelar a alteração desta visita?"),
-                       MENS_CONFIRMACAO) == mrYes) {
-        QVisita->Cancel();
-        MostraVisita();
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    QVisita->Cancel();
+    MostraVisita();
+    return true;
+}
+
+// ---- Page "Cliente" ----
+
+void TFrmManVisitasVisu::MontaCliente()
+{
+    QPar = LeituraCliente(this, "QPar", "DsPar", "select * from par where parcod = :0", DsPar);
+    QPar->AddField(QStringLiteral("parcod"), ftInteger)
+        .SetDisplayFormat(QStringLiteral("00000000"));
+    QCli = LeituraCliente(this, "QCli", "DsCli", "select * from cli where cliparcod = :0", DsCli);
+    QCliR = LeituraCliente(this, "QCliR", "DsCliR",
+                           "select clircod,case clirtipo when 'C' then 'C - Comercial' when 'P' "
+                           "then 'P - Pessoal' else clirtipo end as clirtipo,clircontato,"
+                           "clirfone,clircel,cliremail from clir where clircliparcod = :0 "
+                           "order by clircod",
+                           DsCliR);
+    QCliBan = LeituraCliente(this, "QCliBan", "DsCliBan",
+                             "select clibanbancod,bandes,clibanag,clibancc,clibanfone,"
+                             "clibancontato,clibanobs from cliban left join ban on "
+                             "bancod=clibanbancod where clibancliparcod = :0 order by clibanid",
+                             DsCliBan);
+
+    TabSheetCliente = new TTabSheet(PageControl1);
+    TabSheetCliente->SetName(QStringLiteral("TabSheetCliente"));
+    TabSheetCliente->SetCaption(QStringLiteral("Cliente"));
+    auto *v = new QVBoxLayout(TabSheetCliente);
+    LabelCodCli = new TLabel(TabSheetCliente);
+    LabelCodCli->SetName(QStringLiteral("LabelCodCli"));
+    v->addWidget(LabelCodCli);
+    PageControlCli = new TPageControl(TabSheetCliente);
+    PageControlCli->SetName(QStringLiteral("PageControlCli"));
+    v->addWidget(PageControlCli, 1);
+    auto pagina = [this](const char *nome, const char *legenda) {
+        auto *p = new TTabSheet(PageControlCli);
+        p->SetName(QString::fromLatin1(nome));
+        p->SetCaption(QString::fromUtf8(legenda));
+        return p;
+    };
+    TabSheetCadastro = pagina("TabSheetCadastro", "Cadastro");
+    TabSheetEnderecos = pagina("TabSheetEnderecos", "Endereços");
+    TabSheetReferencias = pagina("TabSheetReferencias", "Referências");
+    TabSheetCarteira = pagina("TabSheetCarteira", "Dados da Carteira");
+
+    {
+        QWidget *p = TabSheetCadastro;
+        QVBoxLayout *vc = nullptr;
+        QGridLayout *g =
+            CamposCliente(p, vc,
+                          {{"DBEditCNPJCPF", "C.N.P.J./C.P.F.", DsPar, "parcnpjcpf", 0, 0},
+                           {"DBEditParierg", "Insc. Estadual", DsPar, "parierg", 0, 1},
+                           {"DBEditDNasc", "Dt. Nascimento", DsCli, "clidnasc", 0, 2},
+                           {"DBEditPardes", "Razão Social / Nome", DsPar, "pardes", 1, 0},
+                           {"DBEditParfan", "Fantasia", DsPar, "parfan", 1, 1},
+                           {"DBEditContato", "Contato", DsCli, "clicontato", 1, 2},
+                           {"DBEditParrua", "Rua / Fazenda", DsPar, "parrua", 2, 0},
+                           {"DBEditParbai", "Bairro", DsPar, "parbai", 2, 1},
+                           {"DBEditParcep", "C.E.P.", DsPar, "parcep", 2, 2},
+                           {"DBEditParmun", "Cidade", DsPar, "parmuncod", 3, 0},
+                           {"DBEditParfone", "Fone", DsPar, "parfone", 4, 0},
+                           {"DBEditParfax", "Fax", DsPar, "parfax", 4, 1},
+                           {"DBEditParcel", "Celular", DsPar, "parcel", 4, 2},
+                           {"DBEditParemail", "e-mail", DsPar, "paremail", 5, 0},
+                           {"DBEditRA", "Ramo de Atividade", DsCli, "cliracod", 6, 0},
+                           {"DBEditLoc", "Localidade", DsCli, "cliloccod", 7, 0},
+                           {"DBEditCabecas", "Qtde. de Animais", DsCli, "cli_cabecas_gado", 5, 2}});
+        EditMunDes = Descricao(p, g, 3, 1, "EditMunDes");
+        EditMunUF = Descricao(p, g, 3, 2, "EditMunUF");
+        EditRADes = Descricao(p, g, 6, 1, "EditRADes");
+        EditLocDes = Descricao(p, g, 7, 1, "EditLocDes");
+        MemoCliObs = MemoCliente(p, vc, "MemoCliObs", "Observação");
+        vc->addStretch(1);
     }
+    {
+        QWidget *p = TabSheetEnderecos;
+        auto *ve = new QVBoxLayout(p);
+        for (const char *tipo : {"Ent", "Cob"}) {
+            const bool entrega = tipo[0] == 'E';
+            auto *caixa = new TGroupBox(p);
+            caixa->SetName(entrega ? QStringLiteral("GroupBoxEntrega")
+                                   : QStringLiteral("GroupBoxCobranca"));
+            caixa->SetCaption(entrega ? QStringLiteral("Entrega") : QStringLiteral("Cobrança"));
+            auto *vg = new QVBoxLayout(caixa);
+            auto *g = new QGridLayout;
+            vg->addLayout(g);
+            const QString t = QString::fromLatin1(tipo);
+            const QString s = t.toLower();
+            int coluna = 0;
+            for (const auto &[campo, rotulo] :
+                 std::initializer_list<std::pair<const char *, const char *>>{
+                     {"rua", "Rua / Fazenda"}, {"bai", "Bairro"}, {"cep", "C.E.P."}}) {
+                const QByteArray nome = ("DBEdit" + QString::fromLatin1(campo) + t).toLatin1();
+                const QByteArray f = ("cli" + QString::fromLatin1(campo) + s).toLatin1();
+                Campo(caixa, g, 0, coluna++, nome.constData(), rotulo, DsCli, f.constData());
+            }
+            const QByteArray mun = ("DBEditMun" + t).toLatin1();
+            const QByteArray fmun = ("climuncod" + s).toLatin1();
+            Campo(caixa, g, 1, 0, mun.constData(), "Cidade", DsCli, fmun.constData());
+            (entrega ? EditMunEntDes : EditMunCobDes) =
+                Descricao(caixa, g, 1, 1, entrega ? "EditMunEntDes" : "EditMunCobDes");
+            (entrega ? EditMunEntUF : EditMunCobUF) =
+                Descricao(caixa, g, 1, 2, entrega ? "EditMunEntUF" : "EditMunCobUF");
+            coluna = 0;
+            for (const auto &[campo, rotulo] :
+                 std::initializer_list<std::pair<const char *, const char *>>{
+                     {"fone", "Fone"}, {"fax", "Fax"}, {"cont", "Contato"}}) {
+                const QByteArray nome = ("DBEdit" + QString::fromLatin1(campo) + t).toLatin1();
+                const QByteArray f = ("cli" + QString::fromLatin1(campo) + s).toLatin1();
+                Campo(caixa, g, 2, coluna++, nome.constData(), rotulo, DsCli, f.constData());
+            }
+            (entrega ? MemoRefEnt : MemoRefCob) =
+                MemoCliente(caixa, vg, entrega ? "MemoRefEnt" : "MemoRefCob", "Referência");
+            ve->addWidget(caixa);
+        }
+        ve->addStretch(1);
+    }
+    {
+        QWidget *p = TabSheetReferencias;
+        auto *vr = new QVBoxLayout(p);
+        vr->addWidget(new TLabel(QStringLiteral("Referências Comerciais e Pessoais"), p));
+        TDBGrid *refs = CriaGradeLeitura(p, QStringLiteral("DBGridCliR"), DsCliR);
+        AdicionaColunas(*refs, {{"clirtipo", "Tipo"},
+                                {"clircontato", "Contato"},
+                                {"clirfone", "Fone"},
+                                {"clircel", "Celular"},
+                                {"cliremail", "e-mail"}});
+        vr->addWidget(refs, 1);
+        vr->addWidget(new TLabel(QStringLiteral("Referências Bancárias"), p));
+        TDBGrid *bancos = CriaGradeLeitura(p, QStringLiteral("DBGridCliBan"), DsCliBan);
+        AdicionaColunas(*bancos, {{"clibanbancod", "Banco"},
+                                  {"bandes", "Nome"},
+                                  {"clibanag", "Agência"},
+                                  {"clibancc", "Conta"},
+                                  {"clibanfone", "Fone"},
+                                  {"clibancontato", "Contato"},
+                                  {"clibanobs", "Obs."}});
+        vr->addWidget(bancos, 1);
+    }
+
+    PainelHistorico =
+        new TPainelHistoricoCliente(TCondicoesHistoricoCliente(), PageControlCli, this);
+    {
+        QWidget *p = TabSheetCarteira;
+        QVBoxLayout *vd = nullptr;
+        QGridLayout *g =
+            CamposCliente(p, vd,
+                          {{"DBEditVend", "Vendedor", DsCli, "clircaparcod", 0, 0},
+                           {"DBEditProm", "Promotor", DsCli, "clipromparcod", 1, 0},
+                           {"DBEditLP", "Tabela de Preço", DsCli, "clilpcod", 2, 0},
+                           {"DBEditGrupo", "Grupo", DsCli, "cli_cg_codigo", 3, 0},
+                           {"DBEditArea", "Área de Venda", DsCli, "cli_av_codigo", 4, 0}});
+        EditVendDes = Descricao(p, g, 0, 1, "EditVendDes");
+        EditPromDes = Descricao(p, g, 1, 1, "EditPromDes");
+        EditLPDes = Descricao(p, g, 2, 1, "EditLPDes");
+        EditGrupoDes = Descricao(p, g, 3, 1, "EditGrupoDes");
+        EditAreaDes = Descricao(p, g, 4, 1, "EditAreaDes");
+        g->setColumnStretch(1, 1);
+        // The credit limit lives here, not on the statement page.
+        vd->addWidget(PainelHistorico->GroupBoxLimite);
+        vd->addWidget(new TLabel(QStringLiteral("Benefício Fiscal"), p));
+        ComboBen = new TComboBox(p);
+        ComboBen->SetName(QStringLiteral("ComboBen"));
+        ComboBen->SetStyle(csDropDownList);
+        ComboBen->SetEnabled(false);
+        apoio::PreencheComboCodigo(
+            ComboBen, QStringLiteral("select ben_id,ben_des from beneficios order by ben_id"), 4);
+        vd->addWidget(ComboBen);
+        vd->addStretch(1);
+    }
+}
+
+void TFrmManVisitasVisu::MostraCliente()
+{
+    const TField &campo = QVisita->FieldByName(QStringLiteral("visitas_cliparcod"));
+    const int cliente = QVisita->IsEmpty() || campo.IsNull() ? 0 : campo.AsInteger();
+    for (TQuery *q : {QPar, QCli, QCliR, QCliBan}) {
+        q->Close();
+        q->Params().Items(0).SetValue(cliente);
+        q->Open();
+    }
+    if (!QPar->IsEmpty())
+        AplicaMascaraCPFCNPJ(QPar->FieldByName(QStringLiteral("parcnpjcpf")));
+    LabelCodCli->SetCaption(QPar->IsEmpty()
+                                ? QString()
+                                : QStringLiteral(" Código => ") +
+                                      QPar->FieldByName(QStringLiteral("parcod")).DisplayText());
+    const Variant memos =
+        cliente > 0 ? RetornaValorSQL(QStringLiteral("Select clirefent,clirefcob,clibloqobs,cliobs "
+                                                     "from cli where cliparcod = :0"),
+                                      cliente)
+                    : Variant();
+    auto memo = [&](int i) { return memos.IsArray() ? memos[i].AsString() : QString(); };
+    MemoRefEnt->Lines().SetText(memo(0));
+    MemoRefCob->Lines().SetText(memo(1));
+    MemoCliObs->Lines().SetText(memo(3));
+    CarregaControlesSQL(
+        QStringLiteral(
+            "Select (Select mundes from mun where muncod=parmuncod),(Select munufsigla from mun "
+            "where muncod=parmuncod),(select mundes from mun where muncod=climuncodent),(select "
+            "munufsigla from mun where muncod=climuncodent),(select mundes from mun where "
+            "muncod=climuncodcob),(select munufsigla from mun where muncod=climuncodcob),(select "
+            "rades from ra where racod=cliracod),(select locdes from loc where loccod=cliloccod),"
+            "(select p.pardes from par p where p.parcod=clipromparcod),(select lpdes from lp where "
+            "lpcod=clilpcod),(select v.pardes from par v where v.parcod=clircaparcod),(select "
+            "cg_descricao from cliente_grupo where cg_codigo=cli_cg_codigo),(select av_descricao "
+            "from area_venda where av_codigo=cli_av_codigo) From par join cli on cliparcod = :0 "
+            "and cliparcod=parcod"),
+        cliente > 0 ? Variant(cliente) : Variant(QString()),
+        {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF, EditRADes,
+         EditLocDes, EditPromDes, EditLPDes, EditVendDes, EditGrupoDes, EditAreaDes});
+    if (QCli->IsEmpty())
+        ComboBen->SetItemIndex(-1);
+    else
+        apoio::PosicionaCodigo(ComboBen,
+                               QCli->FieldByName(QStringLiteral("clibeneficio")).AsInteger());
+    PainelHistorico->Carrega(cliente, Sessao.CodigoEmpresa);
 }

@@ -13,6 +13,8 @@ class TLabel;
 class TMemo;
 class TPageControl;
 class TDBGrid;
+class TEdit;
+class TPainelHistoricoCliente;
 class TStatusBar;
 class TQuery;
 class TTabSheet;
@@ -45,12 +47,27 @@ public:
     TUpdateSQL *UsVisita;
     TDataSource *DsVisita, *DsComentario;
     TPageControl *PageControl1;
-    TTabSheet *TabSheetVisita, *TabSheetPedido;
+    TTabSheet *TabSheetVisita, *TabSheetCliente, *TabSheetPedido;
+    // Page "Cliente": the client's registration, addresses, references and portfolio
+    // (read-only), then his history.
+    TPageControl *PageControlCli;
+    TTabSheet *TabSheetCadastro, *TabSheetEnderecos, *TabSheetReferencias, *TabSheetCarteira;
+    TQuery *QPar, *QCli, *QCliR, *QCliBan;
+    TDataSource *DsPar, *DsCli, *DsCliR, *DsCliBan;
+    TLabel *LabelCodCli;
+    // The descriptions of the client's codes, in the order of their one statement.
+    TEdit *EditMunDes, *EditMunUF, *EditMunEntDes, *EditMunEntUF, *EditMunCobDes, *EditMunCobUF,
+        *EditRADes, *EditLocDes, *EditPromDes, *EditLPDes, *EditVendDes, *EditGrupoDes,
+        *EditAreaDes;
+    TMemo *MemoRefEnt, *MemoRefCob, *MemoCliObs;
+    TComboBox *ComboBen;
+    TPainelHistoricoCliente *PainelHistorico;
     TStatusBar *StatusBar1;
     // Page "Pedido": the visit's order (read-only).
     TQuery *QPedido, *QItens;
     TDataSource *DsPedido, *DsItens;
     TLabel *LabelCodPedido;
+    TEdit *EditVendedorPV, *EditTCPV, *EditPPPV, *EditOpnfPV, *EditTotalPV;
     TMemo *MemoObsNF, *MemoDadosCob;
     TDBGrid *DBGridItens;
     TDBEdit *DBEditCodigo, *DBEditAgendamento, *DBEditVendLancou, *DBEditRealizacao,
@@ -76,11 +93,15 @@ public:
 
 private:
     void MostraVisita();
+    void MontaCliente();
+    void MostraCliente();
     void MostraPedido();
     void MostraComentario();
     void AbreComentarios(int manterChave);
     void AtualizaBotoes();
     void CancelaComentario();
+    // While the visit is edited: the question, the edit dropped on yes; false on no.
+    bool CancelaAlteracao();
 
     int visita_ = 0;
     char escrevendo_ = 0;

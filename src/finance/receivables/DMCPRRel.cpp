@@ -1,6 +1,7 @@
 #include "finance/receivables/DMCPRRel.h"
 
-#include "core/data/Conexao.h"
+#include "core/forms/FormConsulta.h"
+#include "core/forms/RotinasCadastro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "registrations/DMFin.h"
@@ -41,35 +42,18 @@ const QString SQLDocumentosQuitados = QStringLiteral(
     "from doc d join tc on tc.tccod = d.doctccod left join par p on p.parcod = d.docdevparcod "
     "left join mun m on m.muncod = p.parmuncod where d.docsta = 'BA' limit 0");
 
-TQuery *Consulta(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *query = new TQuery(&dbvux(), dono);
-    query->setObjectName(nome);
-    query->SQL().SetText(sql);
-    return query;
-}
-
-TDataSource *Fonte(QObject *dono, const QString &nome, TQuery *query)
-{
-    auto *fonte = new TDataSource(dono);
-    fonte->setObjectName(nome);
-    fonte->SetDataSet(query);
-    fonte->SetAutoEdit(false);
-    return fonte;
-}
-
 } // namespace
 
 TDMCPRRel::TDMCPRRel(QObject *owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("DMCPRRel"));
     DMCPRRel = this;
-    QRes = Consulta(this, QStringLiteral("QRes"), QString());
-    DsRes = Fonte(this, QStringLiteral("DsRes"), QRes);
-    QueyDocAb = Consulta(this, QStringLiteral("QueyDocAb"), SQLDocumentosAbertos);
-    dsDocAb = Fonte(this, QStringLiteral("dsDocAb"), QueyDocAb);
-    QueryDocQui = Consulta(this, QStringLiteral("QueryDocQui"), SQLDocumentosQuitados);
-    dsDocQui = Fonte(this, QStringLiteral("dsDocQui"), QueryDocQui);
+    QRes = CriaConsulta(this, "QRes");
+    DsRes = CriaFonteCadastro(this, QStringLiteral("DsRes"), QRes);
+    QueyDocAb = CriaConsulta(this, "QueyDocAb", SQLDocumentosAbertos);
+    dsDocAb = CriaFonteCadastro(this, QStringLiteral("dsDocAb"), QueyDocAb);
+    QueryDocQui = CriaConsulta(this, "QueryDocQui", SQLDocumentosQuitados);
+    dsDocQui = CriaFonteCadastro(this, QStringLiteral("dsDocQui"), QueryDocQui);
 }
 
 TDMCPRRel::~TDMCPRRel() = default;

@@ -5,15 +5,21 @@
 #include "reports/tests/ComissaoTestSupport.h"
 #include "reports/tests/TelasRelatorioTestSupport.h"
 
+#include "core/data/Sessao.h"
 #include "core/printing/ListagemRelatorio.h"
+#include "core/printing/RelatorioLeitor.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
+#include "reports/FormGerencial.h"
 #include "reports/FormRelCliente.h"
 #include "reports/FormRelComissao.h"
 #include "reports/RelatoriosComissao.h"
 #include "shell/Login.h"
+
+#include <QDir>
 
 namespace {
 
@@ -231,6 +237,19 @@ QList<QStringList> Detalhes(const TListagemRelatorio &l, const TParametrosRelato
     return r;
 }
 
+// The rows of a screen's query as the listing prints them: its columns, its formats.
+QList<QStringList> ComoImpresso(TQuery &q, const TListagemRelatorio &l)
+{
+    QList<QStringList> tela;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList linha;
+        for (const TColunaRelatorio &c : l.Colunas)
+            linha << TListagemRelatorio::TextoCelula(q.FieldByName(c.Campo).Value(), c.Formato);
+        tela << linha;
+    }
+    return tela;
+}
+
 // "ov_comissao_vendedor" prints the screen's summary for the same filters, cell by cell.
 TEST_F(RelatoriosComissaoTest, ResumoComoATela)
 {
@@ -240,14 +259,7 @@ TEST_F(RelatoriosComissaoTest, ResumoComoATela)
     for (const auto &[empresa, sup] : {std::pair{"", ""}, {"7100", ""}, {"", "7121"}}) {
         SCOPED_TRACE(std::string(empresa) + "/" + sup);
         Seleciona(f.get(), QString::fromLatin1(empresa), QString::fromLatin1(sup));
-        QList<QStringList> tela;
-        TQuery &q = *f->QueryComissao;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList linha;
-            for (const TColunaRelatorio &c : l->Colunas)
-                linha << TListagemRelatorio::TextoCelula(q.FieldByName(c.Campo).Value(), c.Formato);
-            tela << linha;
-        }
+        const QList<QStringList> tela = ComoImpresso(*f->QueryComissao, *l);
         ASSERT_FALSE(tela.isEmpty());
         EXPECT_EQ(Detalhes(*l, Pedido("ov_comissao_vendedor",
                                       {QStringLiteral("P_EMP=") + QString::fromLatin1(empresa),
@@ -285,6 +297,94 @@ TEST_F(RelatoriosComissaoTest, LiquidezPagaOQuitado)
         EXPECT_EQ(Detalhes(*resumo, Pedido("ov_comissao_vendedor_doc_quitado_resumo", c.Pecas)),
                   c.Linhas);
     }
+}
+
+// A report drawn as registered, its requests kept.
+class TDesenhoQueAnota : public TRelatorioPrograma
+{
+public:
+    TDesenhoQueAnota(std::shared_ptr<const TRelatorioPrograma> real,
+                     QList<TParametrosRelatorio> *pedidos)
+        : real_(std::move(real)), pedidos_(pedidos)
+    {
+    }
+    TReportDocument Documento(const TParametrosRelatorio &p) const override
+    {
+        *pedidos_ << p;
+        return real_->Documento(p);
+    }
+    void Planilha(const TParametrosRelatorio &p, const QString &arquivo) const override
+    {
+        real_->Planilha(p, arquivo);
+    }
+
+private:
+    std::shared_ptr<const TRelatorioPrograma> real_;
+    QList<TParametrosRelatorio> *pedidos_;
+};
+
+// The management hub's commission requests, from the address the server builds to the report the
+// reader draws, give the commission screen's figures for the same company and period: the
+// summary with its "P_RCA=0", the invoices of one representative; dates as the hub writes them.
+TEST_F(FormRelComissaoTest, GerencialComoATela)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_jasper_ip = 'relatorios.local' where "
+                              "confempparcod = 7100"));
+    DefineEmpresaSessao(EmpresaRel);
+    QList<TReportDocument> mostrados;
+    TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &d) { mostrados << d; };
+    const auto resumo = ListagemComissaoVendedor();
+    const auto doc = ListagemComissaoVendedorDoc();
+    RegistrarRelatorioLeitor(QStringLiteral("ov_comissao_vendedor"),
+                             std::make_shared<TDesenhoQueAnota>(resumo, &pedidos));
+    RegistrarRelatorioLeitor(QStringLiteral("ov_comissao_vendedor_doc"),
+                             std::make_shared<TDesenhoQueAnota>(doc, &pedidos));
+    const struct
+    {
+        const char *Empresa, *Vendedor;
+    } casos[] = {{"7100", ""}, {"7150", ""}, {"7100", "7110"}, {"7150", "7111"}};
+    QPointer<TFormGerencial> &hub = FormGerencial;
+    ASSERT_NE(MostrarForm(hub), nullptr);
+    auto *tela = static_cast<TFormRelComissao *>(Abre(QStringLiteral("formrelcomissao")));
+    ASSERT_TRUE(tela);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.Empresa) + "/" + c.Vendedor);
+        const bool detalhado = *c.Vendedor != 0;
+        pedidos.clear();
+        mostrados.clear();
+        TAbridorGravado abridor;
+        hub->D1Comiss->SetDate(QDate(2026, 1, 1));
+        hub->D2Comiss->SetDate(QDate(2026, 1, 31));
+        hub->EditEmpComiss->SetText(QString::fromLatin1(c.Empresa));
+        hub->EditRCAComiss->SetText(QString::fromLatin1(c.Vendedor));
+        hub->CBAprComiss->SetItemIndex(detalhado ? 1 : 0);
+        hub->bbImprComiss->Click();
+        EXPECT_TRUE(abridor.Abertos.isEmpty()) << abridor.Abertos.join(' ').toStdString();
+        ASSERT_EQ(pedidos.size(), 1);
+        ASSERT_EQ(mostrados.size(), 1);
+
+        Seleciona(tela, QString::fromLatin1(c.Empresa), QString());
+        QList<QStringList> esperado;
+        if (detalhado) {
+            TQuery &q = *tela->QueryComissao;
+            ASSERT_TRUE(q.Locate(QStringLiteral("fat_rca_cod"),
+                                 Variant(QString::fromLatin1(c.Vendedor).toInt())));
+            esperado = ComoImpresso(*tela->QueryComissaoDoc, *doc);
+        } else {
+            esperado = ComoImpresso(*tela->QueryComissao, *resumo);
+        }
+        ASSERT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(Detalhes(detalhado ? *doc : *resumo, pedidos[0]), esperado);
+        // What the preview shows carries the figures.
+        const QString pdf = QDir::current().filePath(QStringLiteral("gerencial-comissao.pdf"));
+        mostrados[0].SaveToPdf(pdf);
+        const QString texto = PdfProbe::Text(pdf);
+        for (const QString &celula : esperado.last())
+            EXPECT_TRUE(texto.contains(celula)) << celula.toStdString();
+    }
+    Fecha(tela);
+    delete hub.data();
+    RegistrarRelatoriosPrograma();
 }
 
 } // namespace

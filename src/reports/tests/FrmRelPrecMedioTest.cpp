@@ -1,6 +1,7 @@
 // The average price screen by product and operation, driven as a user against the database.
 #include "reports/tests/RelatoriosTestSupport.h"
 
+#include "core/listings/FormL.h"
 #include "core/printing/FormExportaArq.h"
 #include "core/system/UtilSistema.h"
 #include "core/tests/FormsTestSupport.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "reports/FiltrosPrecoMedio.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelPrecMedio.h"
 #include "testsupport/PdfProbe.h"
@@ -400,6 +403,112 @@ TEST_F(FrmRelPrecMedioTest, TotaisEOrdem)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Código inválido: 12A"));
     }
+}
+
+// Answers the next listing with the row whose first columns hold `valores`; the rows it offered
+// (their first columns joined by '|') go to `oferecidas`.
+void EscolheNaListagem(TScriptedDialogs &dialogs, const QStringList &valores,
+                       QStringList *oferecidas = nullptr)
+{
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [valores, oferecidas](TForm &form) {
+        auto &d = dynamic_cast<TFormL &>(form);
+        TQuery &q = *d.QueryLoc;
+        const auto linha = [&q](qsizetype colunas) {
+            QStringList r;
+            for (int i = 0; i < colunas; ++i)
+                r << q.Fields(i).AsString();
+            return r;
+        };
+        if (oferecidas) {
+            oferecidas->clear();
+            for (q.First(); !q.Eof(); q.Next())
+                *oferecidas << linha(q.FieldCount()).join(QLatin1Char('|'));
+        }
+        for (q.First(); !q.Eof(); q.Next())
+            if (linha(valores.size()) == valores) {
+                d.DBGridBDblClick(d.DBGridB);
+                return mrNone;
+            }
+        ADD_FAILURE() << "listagem sem " << valores.join(QLatin1Char('|')).toStdString();
+        return mrCancel;
+    });
+}
+
+// The filters' lookups as a user works them: the product's listing offers the sellable
+// packagings of the products on sale in the company and fills the code, the hidden packaging and
+// the description; a typed code resolves alone when the product has one sellable packaging and
+// opens the listing when it has several; department and suppliers by code and by listing.
+TEST_F(FrmRelPrecMedioTest, LookupsDosFiltros)
+{
+    DefineEmpresaSessao(EmpresaRel);
+    // On sale in the company: coffee, sugar and oil (whose only packaging is not sellable); salt
+    // not on sale; sugar also on sale elsewhere.
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estdispven) values (7100, "
+                              "7801, 'S'), (7100, 7802, 'S'), (7100, 7804, 'S'), (7100, 7803, "
+                              "'N'), (5001, 7802, 'S') on conflict do nothing"));
+    const auto uve = [](const char *des, int pro) {
+        return RetornaValorSQL(QStringLiteral("select uvecod from uve_base where uveprocod = :0 "
+                                              "and uvedes = :1"),
+                               VarArrayOf({pro, QString::fromLatin1(des)}))
+            .AsString();
+    };
+    TFrmRelPrecMedio *f = Abre();
+    ASSERT_TRUE(f);
+    MostraAtivo(*f);
+    TFiltrosPrecoMedio &filtros = *f->Filtros;
+    const auto sai = [&filtros](TEdit *edit, const QString &texto) {
+        edit->SetFocus();
+        TypeText(edit, texto);
+        (edit == filtros.EditForAltCod ? filtros.EditPro : filtros.EditForAltCod)->SetFocus();
+    };
+    const auto produto = [&filtros] {
+        return QStringList{filtros.EditPro->Text(), filtros.Edit2->Text(),
+                           filtros.EditProDes->Text()};
+    };
+
+    QStringList oferecidas;
+    EscolheNaListagem(dialogs, {QStringLiteral("7801"), uve("CX6", ProCafe)}, &oferecidas);
+    filtros.bbPro->Click();
+    EXPECT_EQ(produto(), (QStringList{QStringLiteral("7801"), uve("CX6", ProCafe),
+                                      QStringLiteral("CAFE PM MARCA PM CX6")}));
+    // Offered: every sellable packaging of coffee and sugar; not the oil (none sellable) nor the
+    // salt (not on sale in the company).
+    QStringList venda{
+        QStringLiteral("7801|") + uve("CX12", ProCafe) + QStringLiteral("|CAFE PM MARCA PM CX12|"),
+        QStringLiteral("7801|") + uve("CX6", ProCafe) + QStringLiteral("|CAFE PM MARCA PM CX6|"),
+        QStringLiteral("7801|") + uve("UN", ProCafe) + QStringLiteral("|CAFE PM MARCA PM UN|"),
+        QStringLiteral("7802|") + uve("KG", ProAcucar) + QStringLiteral("|ACUCAR PM MARCA PM KG|")};
+    venda.sort();
+    oferecidas.sort();
+    EXPECT_EQ(oferecidas, venda);
+
+    // One sellable packaging: the code alone resolves; a typed code clears what was chosen.
+    filtros.EditPro->SelectAll();
+    sai(filtros.EditPro, QString::number(ProAcucar));
+    EXPECT_EQ(produto(), (QStringList{QStringLiteral("7802"), uve("KG", ProAcucar),
+                                      QStringLiteral("ACUCAR PM MARCA PM KG")}));
+    // Three: the listing, for the packaging to be chosen.
+    filtros.EditPro->SelectAll();
+    EscolheNaListagem(dialogs, {QStringLiteral("7801"), uve("CX12", ProCafe)});
+    sai(filtros.EditPro, QString::number(ProCafe));
+    EXPECT_EQ(produto(), (QStringList{QStringLiteral("7801"), uve("CX12", ProCafe),
+                                      QStringLiteral("CAFE PM MARCA PM CX12")}));
+
+    sai(filtros.EditDeppCod, QStringLiteral("7802"));
+    EXPECT_EQ(filtros.EditDepPDes->Text(), QStringLiteral("DOCES PM"));
+    EscolheNaListagem(dialogs, {QStringLiteral("7801")});
+    filtros.bbDepP->Click();
+    EXPECT_EQ(filtros.EditDeppCod->Text(), QStringLiteral("7801"));
+    EXPECT_EQ(filtros.EditDepPDes->Text(), QStringLiteral("MERCEARIA PM"));
+
+    sai(filtros.EditForCod, QString::number(FornPrincipal));
+    EXPECT_EQ(filtros.EditForDes->Text(), QStringLiteral("FORNECEDOR P PM"));
+    EscolheNaListagem(dialogs, {QString::number(FornAlternativo)}, &oferecidas);
+    filtros.bbForAlt->Click();
+    EXPECT_EQ(oferecidas, QStringList{QStringLiteral("7851|FORNECEDOR A PM")});
+    EXPECT_EQ(filtros.EditForAltCod->Text(), QStringLiteral("7851"));
+    EXPECT_EQ(filtros.EditForAltDes->Text(), QStringLiteral("FORNECEDOR A PM"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // "&Imprimir" to PDF through the project (rows and totals), the screen as PNG, and "Exportar"

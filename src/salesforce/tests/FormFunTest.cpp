@@ -1,9 +1,9 @@
 #include "salesforce/FormFun.h"
 
 #include "core/data/ConsultaSQL.h"
-#include "core/printing/DMImpressao.h"
 #include "core/printing/FormImpr.h"
 #include "core/tests/FormsTestSupport.h"
+#include "core/tests/RelatorioMostradoTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -18,9 +18,6 @@
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "shell/FormUsr.h"
 #include "testsupport/ImagemTela.h"
-#include "testsupport/PdfProbe.h"
-
-#include <QTemporaryDir>
 
 namespace {
 
@@ -515,16 +512,7 @@ TEST_F(FormFunTest, RelacaoEImpressao)
     f.EditDepFiltro->SetText(QStringLiteral("901"));
     f.EditFunFiltro->SetText(QString());
     f.ComboOrdem->SetItemIndex(0);
-    QList<TReportDocument> mostrados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&mostrados](const TReportDocument &d) { mostrados << d; };
-    f.btImprimir->Click();
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(mostrados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("funcionarios.pdf"));
-    mostrados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = TextoRelatorioMostrado([&f] { f.btImprimir->Click(); });
     for (const char *nome : {"Relação de Funcionários", "EVA GERENTE", "LIVRE", "MARIA LOGADA",
                              "RUI TITULOS", "MARIA", "VENDAS", "CAIXA LOJA", "Ativos"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(nome))) << nome << "\n" << texto.toStdString();

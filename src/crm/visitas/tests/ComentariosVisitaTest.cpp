@@ -246,7 +246,8 @@ TEST_F(ComentariosVisitaTest, FolhaDaVisitaComoUsuario)
 }
 
 // Esc first ends a comment being written, then asks before dropping a visit being edited (the
-// combos come back as read), and closes the sheet only when nothing is being edited.
+// combos come back as read), and closes the sheet only when nothing is being edited; closing
+// the window while editing asks the same.
 TEST_F(ComentariosVisitaTest, EscNaFolha)
 {
     ExecutaSQL(QStringLiteral("update visitas set visitas_nat = 'E' where visitas_cod = 90"));
@@ -262,7 +263,7 @@ TEST_F(ComentariosVisitaTest, EscNaFolha)
     f.FormKeyDown(&f, tecla, {});
     EXPECT_EQ(f.EscrevendoComentario(), 0);
     EXPECT_TRUE(f.EditandoVisita());
-    for (TModalResult r : {mrNo, mrYes})
+    for (TModalResult r : {mrNo, mrYes, mrNo, mrYes})
         dialogs.AnswerForm(
             QStringLiteral("TFormMens"), [&mensagens, r](TForm &mens) -> TModalResult {
                 const QString texto = static_cast<TFormMens &>(mens).DialogText();
@@ -276,9 +277,15 @@ TEST_F(ComentariosVisitaTest, EscNaFolha)
     f.FormKeyDown(&f, tecla, {});
     EXPECT_FALSE(f.EditandoVisita());
     EXPECT_EQ(f.ComboNat->Text(), QStringLiteral("Externa"));
+    // Closing the window asks the same while the visit is edited.
+    f.BtnAlterar->click();
+    EXPECT_FALSE(f.CloseQuery());
+    EXPECT_TRUE(f.EditandoVisita());
+    EXPECT_TRUE(f.CloseQuery());
+    EXPECT_FALSE(f.EditandoVisita());
     EXPECT_EQ(
         mensagens,
-        QStringList(2, QStringLiteral("Deseja realmente cancelar a alteração desta visita?")));
+        QStringList(4, QStringLiteral("Deseja realmente cancelar a alteração desta visita?")));
     EXPECT_EQ(Esperado("select visitas_nat from visitas where visitas_cod = 90"),
               QStringLiteral("E"));
 }
