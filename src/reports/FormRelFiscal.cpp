@@ -537,8 +537,10 @@ TFormRelMapaSepConsolidado::TFormRelMapaSepConsolidado(QWidget *parent)
            {{"check", ftString, 1, QStringLiteral(" "), 18},
             {"carcod", ftInteger, 0, QStringLiteral("Cód.Carreg"), 80},
             {"carcadhorario", ftDateTime, 0, QStringLiteral("Data.Carreg"), 130},
-            {"pardes", ftString, 60, QStringLiteral("Motorista"), 260}}}),
-      GroupBoxCarregamentos(GroupBoxLista), QueryMP(Query), DsMP(Ds)
+            {"pardes", ftString, 60, QStringLiteral("Motorista"), 260}}})
+    , GroupBoxCarregamentos(GroupBoxLista)
+    , QueryMP(Query)
+    , DsMP(Ds)
 {
 }
 

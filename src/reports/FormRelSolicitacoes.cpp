@@ -53,26 +53,26 @@ TFormRelCPagAberto::TFormRelCPagAberto(QWidget *parent)
     EditDocCheque = Texto(QStringLiteral("Doc/Cheque"), QStringLiteral("EditDocCheque"));
     EditValor = Valor(QStringLiteral("Valor"), QStringLiteral("EditValor"));
     EditObs = Texto(QStringLiteral("Observação"), QStringLiteral("EditObs"), 240);
-    cbGrupo = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbGrupo"),
-                    {QStringLiteral("Geral"), QStringLiteral("Dt.Vencimento"),
-                     QStringLiteral("Fornecedor")});
+    cbGrupo = Combo(
+        QStringLiteral("Agrupamento"), QStringLiteral("cbGrupo"),
+        {QStringLiteral("Geral"), QStringLiteral("Dt.Vencimento"), QStringLiteral("Fornecedor")});
     cbOrdem = Combo(QStringLiteral("Ordenar por"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("N.Fiscal"), QStringLiteral("Dt.Emi"),
                      QStringLiteral("Dt.Venc"), QStringLiteral("Fornecedor")});
-    cbTipoCobranca = Combo(
-        QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
-        {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
-         QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"), QStringLiteral("BON"),
-         QStringLiteral("CART"), QStringLiteral("CH"), QStringLiteral("CHPR"),
-         QStringLiteral("CRED"), QStringLiteral("DC"), QStringLiteral("DEB"),
-         QStringLiteral("DF"), QStringLiteral("DH"), QStringLiteral("DP"), QStringLiteral("VL")});
+    cbTipoCobranca = Combo(QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
+                           {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
+                            QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"),
+                            QStringLiteral("BON"), QStringLiteral("CART"), QStringLiteral("CH"),
+                            QStringLiteral("CHPR"), QStringLiteral("CRED"), QStringLiteral("DC"),
+                            QStringLiteral("DEB"), QStringLiteral("DF"), QStringLiteral("DH"),
+                            QStringLiteral("DP"), QStringLiteral("VL")});
     cbClassifOrdem = Check(QStringLiteral("Crescente"), QStringLiteral("cbClassifOrdem"));
-    rgTipoConta = Radio(QStringLiteral("Situação"), QStringLiteral("rgTipoConta"),
-                        {QStringLiteral("Todas"), QStringLiteral("Vencidas"),
-                         QStringLiteral("A Vencer")});
-    rgSitConta = Radio(QStringLiteral("Contas a Pagar"), QStringLiteral("rgSitConta"),
-                       {QStringLiteral("Todas"), QStringLiteral("Aprovadas"),
-                        QStringLiteral("Pendentes")});
+    rgTipoConta =
+        Radio(QStringLiteral("Situação"), QStringLiteral("rgTipoConta"),
+              {QStringLiteral("Todas"), QStringLiteral("Vencidas"), QStringLiteral("A Vencer")});
+    rgSitConta =
+        Radio(QStringLiteral("Contas a Pagar"), QStringLiteral("rgSitConta"),
+              {QStringLiteral("Todas"), QStringLiteral("Aprovadas"), QStringLiteral("Pendentes")});
 }
 
 TFormRelCPagAberto::~TFormRelCPagAberto() = default;
@@ -110,10 +110,10 @@ TFormRelRelacaoVenda::TFormRelRelacaoVenda(QWidget *parent)
 {
     cbVisao = Combo(QStringLiteral("Visão"), QStringLiteral("cbVisao"),
                     {QStringLiteral("Financeiro"), QStringLiteral("Carregamento")});
-    Periodo = GrupoData(QStringLiteral("Tipo data"), QString(),
-                        {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Saída"),
-                         QStringLiteral("Dt.Pedido")},
-                        QStringLiteral("cbTipoDt"));
+    Periodo = GrupoData(
+        QStringLiteral("Tipo data"), QString(),
+        {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Saída"), QStringLiteral("Dt.Pedido")},
+        QStringLiteral("cbTipoDt"));
     Periodo.Tipo->SetItemIndex(2);
     Periodo.Qualquer->setObjectName(QStringLiteral("CbQualquerdata1"));
     Periodo2 = GrupoData(QStringLiteral("Tipo data"), QStringLiteral("2"),
@@ -126,21 +126,20 @@ TFormRelRelacaoVenda::TFormRelRelacaoVenda(QWidget *parent)
         Codigo(QStringLiteral("Localidade"), QStringLiteral("EditLoc"), TLookupRel::Localidade);
     EditDepp = Codigo(QStringLiteral("Departamento"), QStringLiteral("EditDepp"),
                       ConsultaNivelProduto(TNivelProduto::Departamento, {}, TFormaCascata::Pai));
-    EditPro = Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"),
-                     ConsultaProdutoEmbalagem());
+    EditPro =
+        Codigo(QStringLiteral("Produto"), QStringLiteral("EditPro"), ConsultaProdutoEmbalagem());
     EditRCA =
         Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRCA"), TLookupRel::Representante);
-    EditMot =
-        Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
+    EditMot = Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
     EditVei = Codigo(QStringLiteral("Veículo"), QStringLiteral("EditVei"), TLookupRel::Veiculo);
     EditGrupoCli = Codigo(QStringLiteral("Grupo de Cliente"), QStringLiteral("EditGrupoCli"),
                           TLookupRel::GrupoCliente);
-    cbSituacao = Combo(QStringLiteral("Situação da NF"), QStringLiteral("cbSituacao"),
-                       {QStringLiteral("Todas"), QStringLiteral("Faturadas"),
-                        QStringLiteral("Canceladas")});
-    cbStatus = Combo(QStringLiteral("Status da NF"), QStringLiteral("cbStatus"),
-                     {QStringLiteral("Todos"), QStringLiteral("Baixados"),
-                      QStringLiteral("Abertos")});
+    cbSituacao =
+        Combo(QStringLiteral("Situação da NF"), QStringLiteral("cbSituacao"),
+              {QStringLiteral("Todas"), QStringLiteral("Faturadas"), QStringLiteral("Canceladas")});
+    cbStatus =
+        Combo(QStringLiteral("Status da NF"), QStringLiteral("cbStatus"),
+              {QStringLiteral("Todos"), QStringLiteral("Baixados"), QStringLiteral("Abertos")});
     cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
                     {QStringLiteral("Geral"), QStringLiteral("Cliente"),
                      QStringLiteral("Grupo de Cliente"), QStringLiteral("Produto"),
@@ -184,8 +183,7 @@ QString TFormRelRelacaoVenda::MontaOperacoes() const
 void TFormRelRelacaoVenda::Parametros(TPedidoRelatorio &p) const
 {
     p.Marca(QStringLiteral("P_DTQD"), Periodo.Qualquer, QStringLiteral("S"), QStringLiteral("N"));
-    p.Marca(QStringLiteral("P_DTQD2"), Periodo2.Qualquer, QStringLiteral("S"),
-            QStringLiteral("N"));
+    p.Marca(QStringLiteral("P_DTQD2"), Periodo2.Qualquer, QStringLiteral("S"), QStringLiteral("N"));
     p.Indice(QStringLiteral("P_TPDT"), Periodo.Tipo->ItemIndex(), 1);
     p.Data(QStringLiteral("P_DTDE"), Periodo.De->Date());
     p.Data(QStringLiteral("P_DTATE"), Periodo.Ate->Date());
@@ -218,8 +216,7 @@ TFormRelComissaoViag::TFormRelComissaoViag(QWidget *parent)
 {
     Periodo = GrupoData(QStringLiteral("De"), QString(), {}, QString(), false);
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
-    EditMot =
-        Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
+    EditMot = Codigo(QStringLiteral("Motorista"), QStringLiteral("EditMot"), TLookupRel::Motorista);
     cbOrdem = Combo(QStringLiteral("Ordenar por:"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("Motorista"), QStringLiteral("Cliente"),
                      QStringLiteral("Filial"), QStringLiteral("Dt.Emissão"),
@@ -255,8 +252,8 @@ TFormRelOrdProdCBConsolidado::TFormRelOrdProdCBConsolidado(QWidget *parent)
            QStringLiteral("Selecione ao menos uma Ordem de Produção."),
            {{"check", ftString, 1, QStringLiteral(" "), 18},
             {"opcod", ftInteger, 0, QStringLiteral("Cód.OP"), 80},
-            {"opcadhorario", ftDateTime, 0, QStringLiteral("Data da Ordem de Produção"), 180}}}),
-      QueryOP(Query)
+            {"opcadhorario", ftDateTime, 0, QStringLiteral("Data da Ordem de Produção"), 180}}})
+    , QueryOP(Query)
 {
 }
 

@@ -18,8 +18,7 @@ public:
 
     TGrupoDataRel Periodo;
     TEdit *EditEmp, *EditEmpDes, *EditPar, *EditParDes, *EditFun, *EditConta, *EditContaDes,
-        *EditCob, *EditNF, *EditDocCheque, *EditValor, *EditObs, *EditCentroCustoCod,
-        *EditGrupoCli;
+        *EditCob, *EditNF, *EditDocCheque, *EditValor, *EditObs, *EditCentroCustoCod, *EditGrupoCli;
     TRadioGroup *rgTipoConta, *rgSitConta;
     TComboBox *cbGrupo, *cbOrdem, *cbTipoCobranca;
     TCheckBox *cbClassifOrdem;
@@ -85,10 +84,7 @@ public:
 
     // "&Selecionar".
     void SelecionarOrdens();
-    QString NomeRelatorio() const override
-    {
-        return QStringLiteral("ov_ord_prod_cb_consolidado");
-    }
+    QString NomeRelatorio() const override { return QStringLiteral("ov_ord_prod_cb_consolidado"); }
 
 protected:
     void Parametros(TPedidoRelatorio &p) const override;

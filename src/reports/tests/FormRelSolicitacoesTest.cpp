@@ -69,9 +69,7 @@ TEST_F(FormRelSolicitacoesTest, PedidosDasTelas)
          },
          venda(QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1"))},
         {"formrelcomissaoviag", "Relatório Comissão Por Viagem",
-         [](TFormRelBase *f) {
-             static_cast<TFormRelComissaoViag *>(f)->cbOrdem->SetItemIndex(4);
-         },
+         [](TFormRelBase *f) { static_cast<TFormRelComissaoViag *>(f)->cbOrdem->SetItemIndex(4); },
          periodo + QStringLiteral(" P_EMP=0 P_MOT=0 P_CLASSIF=5")},
     };
     ConferePedidos(casos);
@@ -82,10 +80,10 @@ TEST_F(FormRelSolicitacoesTest, PedidosDasTelas)
 // "0,15,17" with the company.
 TEST_F(FormRelSolicitacoesTest, OrdensDeProducaoMarcadas)
 {
-    ExecutaSQL(QStringLiteral(
-        "insert into op (opcod, opempparcod, opsta, opcadhorario) values "
-        "(15, 7600, 'AA', now()), (16, 7600, 'EX', now()), (17, 7600, 'AA', now()), "
-        "(18, 7600, 'PD', now())"));
+    ExecutaSQL(
+        QStringLiteral("insert into op (opcod, opempparcod, opsta, opcadhorario) values "
+                       "(15, 7600, 'AA', now()), (16, 7600, 'EX', now()), (17, 7600, 'AA', now()), "
+                       "(18, 7600, 'PD', now())"));
     RegistrarRelatorioJasper(QStringLiteral("ov_ord_prod_cb_consolidado"),
                              std::make_shared<TRelatorioQueAnota>(&pedidos));
     auto *o = static_cast<TFormRelOrdProdCBConsolidado *>(
