@@ -59,13 +59,7 @@ TFormRelCPagAberto::TFormRelCPagAberto(QWidget *parent)
     cbOrdem = Combo(QStringLiteral("Ordenar por"), QStringLiteral("cbOrdem"),
                     {QStringLiteral("N.Fiscal"), QStringLiteral("Dt.Emi"),
                      QStringLiteral("Dt.Venc"), QStringLiteral("Fornecedor")});
-    cbTipoCobranca = Combo(QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
-                           {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
-                            QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"),
-                            QStringLiteral("BON"), QStringLiteral("CART"), QStringLiteral("CH"),
-                            QStringLiteral("CHPR"), QStringLiteral("CRED"), QStringLiteral("DC"),
-                            QStringLiteral("DEB"), QStringLiteral("DF"), QStringLiteral("DH"),
-                            QStringLiteral("DP"), QStringLiteral("VL")});
+    cbTipoCobranca = ComboTipoCobranca();
     cbClassifOrdem = Check(QStringLiteral("Crescente"), QStringLiteral("cbClassifOrdem"));
     rgTipoConta =
         Radio(QStringLiteral("Situação"), QStringLiteral("rgTipoConta"),
@@ -150,11 +144,8 @@ TFormRelRelacaoVenda::TFormRelRelacaoVenda(QWidget *parent)
                      QStringLiteral("Cliente"), QStringLiteral("Produto")});
     EditValor = Valor(QStringLiteral("Valor (R$)"), QStringLiteral("EditValor"));
     const QList<TCheckBox *> ops =
-        Marcas(QStringLiteral("Operação"), QStringLiteral("GroupBoxOperacao"),
-               {{QStringLiteral("Venda"), QStringLiteral("chkVenda"), true},
-                {QStringLiteral("Bonificação"), QStringLiteral("chkBonif"), true},
-                {QStringLiteral("Troca"), QStringLiteral("chkTroca"), true},
-                {QStringLiteral("Devolução"), QStringLiteral("chkDevol"), true}});
+        MarcasOperacao({QStringLiteral("chkVenda"), QStringLiteral("chkBonif"),
+                        QStringLiteral("chkTroca"), QStringLiteral("chkDevol")});
     chkVenda = ops.at(0);
     chkBonif = ops.at(1);
     chkTroca = ops.at(2);
