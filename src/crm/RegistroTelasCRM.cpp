@@ -4,9 +4,12 @@
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
 #include "crm/FormCliente_Grupo.h"
+#include "crm/FormImportPC.h"
 #include "crm/FormMensagem.h"
+#include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/carteira/RegistroCarteira.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
 #include "crm/maladireta/FrmMalaDireta.h"
@@ -51,10 +54,19 @@ void RegistrarTelasCRM()
     RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
                              [] { AbreFrmApoio(QStringLiteral("AP")); });
 
+    // The client portfolio.
+    RegistrarTelasCarteira();
     // Direct mail and its address labels.
     RegistraTela(QStringLiteral("frmmaladireta"), FrmMalaDireta);
     RegistraItemMenuClassico(QStringLiteral("commaladireta"), [] { MostrarForm(FrmMalaDireta); });
     // Attendance sheets of complaints and their report.
     RegistraTela(QStringLiteral("formfa"), FormFichaAtendimento);
     RegistrarRelatorioFichaAtendimento();
+
+    // The support sellers' goals (also the menu key "formmetavendedorapoio").
+    RegistraItemMenuClassico(QStringLiteral("ApoioMetaVen"),
+                             [] { MostrarForm(FormMetaVendedorApoio); });
+
+    // The import request to the import service (also the menu key "formimportpc").
+    RegistraItemMenuClassico(QStringLiteral("utilimportpc"), [] { MostrarForm(FormImportPC); });
 }

@@ -12,14 +12,18 @@
 #include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
+#include "salesforce/FormRCAPro.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/FrmMetaCLI.h"
 #include "salesforce/FrmMetaRCA.h"
+#include "salesforce/FrmRelMetaFat.h"
+#include "salesforce/FrmVendasRCA.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "salesforce/RelatorioFolhaPagamento.h"
+#include "salesforce/RelatoriosRCA.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -55,4 +59,14 @@ void RegistrarTelasForcaVendas()
     // Payroll.
     RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
     RegistrarRelatorioFolhaPagamento();
+
+    // Product restrictions per representative, and the move of invoiced sales to another
+    // representative ("frmvendasrca" runs the item).
+    RegistraTela(QStringLiteral("formrcapro"), FormRCAPro);
+    RegistraItemMenuClassico(QStringLiteral("venvendasrca"), [] { MostrarForm(FrmVendasRCA); });
+
+    // The representative screen's report projects.
+    RegistrarProjetosRCA();
+    // The billing goal report.
+    RegistraItemMenuClassico(QStringLiteral("RelMeta"), [] { MostrarForm(FrmRelMetaFat); });
 }
