@@ -74,7 +74,13 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
     const QFontMetricsF &fm = metricas.Metricas(item.font, painter.device());
     double anchor = item.rect.x() * s.x;
     double top = item.rect.y() * s.y;
-    const double clip = item.rect.width() * s.x;
+    double clip = item.rect.width() * s.x;
+    const bool medir = item.align != TTextAlign::Left || item.background.isValid() || clip > 0;
+    const double width = medir ? fm.horizontalAdvance(text) : 0;
+    // A text that fits its clip needs none: a clip costs a saved painter and, on a PDF, the
+    // clip path and the whole graphics state written again around every cell of a listing.
+    if (clip > 0 && width <= clip)
+        clip = 0;
     // Plain text (no turn, no clip): drawn where it stands, without saving the painter.
     const bool simples = item.angle == 0 && clip <= 0;
     if (!simples) {
@@ -87,8 +93,6 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
             top = 0;
         }
     }
-    const bool medir = item.align != TTextAlign::Left || item.background.isValid();
-    const double width = medir ? fm.horizontalAdvance(text) : 0;
     double left = anchor;
     if (item.align == TTextAlign::Right)
         left = anchor - width;

@@ -104,6 +104,12 @@ TEST(ReportCanvas, ClippingAndWrappedBoxes)
     canvas.PrintText(50, 20, longText, TTextAlign::Left, 20);
     canvas.PrintText(50, 40, longText, TTextAlign::Right, 20);
     canvas.PrintText(100, 60, longText, TTextAlign::Center, 20);
+    // A text that fits its width prints whole, where the same text without a width prints.
+    const QString shortText = QStringLiteral("Curto 1,00");
+    canvas.PrintText(50, 250, shortText, TTextAlign::Left, 30);
+    canvas.PrintText(50, 260, shortText, TTextAlign::Left);
+    canvas.PrintText(150, 270, shortText, TTextAlign::Right, 30);
+    canvas.PrintText(150, 280, shortText, TTextAlign::Right);
     const QString paragraph = QStringLiteral(
         "Texto longo que não cabe numa linha só e precisa quebrar em palavras dentro da caixa.");
     const double needed = canvas.BoxHeight(40, paragraph);
@@ -123,6 +129,13 @@ TEST(ReportCanvas, ClippingAndWrappedBoxes)
         EXPECT_GE(ink.left, b.left - 0.2);
         EXPECT_LE(ink.right, b.right + 0.2);
         EXPECT_GT(ink.right - ink.left, 19); // cut at the edge, not shortened
+    }
+    for (const double top : {250.0, 270.0}) {
+        const Ink clipped = InkIn(page, dpi, top, top + 6);
+        const Ink free = InkIn(page, dpi, top + 10, top + 16);
+        ASSERT_TRUE(clipped.Found() && free.Found());
+        EXPECT_NEAR(clipped.left, free.left, 0.05) << top;
+        EXPECT_NEAR(clipped.right, free.right, 0.05) << top;
     }
     const Ink box = InkIn(page, dpi, 100, 100 + needed + 5);
     EXPECT_GE(box.left, 19.8);
