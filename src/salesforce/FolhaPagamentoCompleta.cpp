@@ -17,10 +17,17 @@ TRecebimentos::TRecebimentos(TSalarioBase salario, double salarioFamilia, double
                              double quinquenio, double ajudaCusto, double percInsalubridade,
                              double horaExtra, double assiduidade, double adicionalNoturno,
                              double descansoSemanalRemunerado, double comissao)
-    : salario_(salario), salarioFamilia_(salarioFamilia), gratificacao_(gratificacao),
-      quinquenio_(quinquenio), ajudaCusto_(ajudaCusto), percInsalubridade_(percInsalubridade),
-      horaExtra_(horaExtra), assiduidade_(assiduidade), adicionalNoturno_(adicionalNoturno),
-      descansoSemanalRemunerado_(descansoSemanalRemunerado), comissao_(comissao)
+    : salario_(salario)
+    , salarioFamilia_(salarioFamilia)
+    , gratificacao_(gratificacao)
+    , quinquenio_(quinquenio)
+    , ajudaCusto_(ajudaCusto)
+    , percInsalubridade_(percInsalubridade)
+    , horaExtra_(horaExtra)
+    , assiduidade_(assiduidade)
+    , adicionalNoturno_(adicionalNoturno)
+    , descansoSemanalRemunerado_(descansoSemanalRemunerado)
+    , comissao_(comissao)
 {
 }
 
@@ -41,13 +48,18 @@ TDescontos::TDescontos(TSalarioBase salario, double percINSS, double percValeTra
                        double percINSSEmpregador, double valeTransporteEmpregador,
                        double valeRefeicaoEmpregador, double valeAlimentacaoEmpregador,
                        double mensalidadeSindical, double pensaoAlimenticia, double faltas)
-    : salario_(salario), percINSS_(percINSS), percValeTransporte_(percValeTransporte),
-      percValeRefeicao_(percValeRefeicao), percValeAlimentacao_(percValeAlimentacao),
-      percINSSEmpregador_(percINSSEmpregador), valeTransporteEmpregador_(valeTransporteEmpregador),
-      valeRefeicaoEmpregador_(valeRefeicaoEmpregador),
-      valeAlimentacaoEmpregador_(valeAlimentacaoEmpregador),
-      mensalidadeSindical_(mensalidadeSindical), pensaoAlimenticia_(pensaoAlimenticia),
-      faltas_(faltas)
+    : salario_(salario)
+    , percINSS_(percINSS)
+    , percValeTransporte_(percValeTransporte)
+    , percValeRefeicao_(percValeRefeicao)
+    , percValeAlimentacao_(percValeAlimentacao)
+    , percINSSEmpregador_(percINSSEmpregador)
+    , valeTransporteEmpregador_(valeTransporteEmpregador)
+    , valeRefeicaoEmpregador_(valeRefeicaoEmpregador)
+    , valeAlimentacaoEmpregador_(valeAlimentacaoEmpregador)
+    , mensalidadeSindical_(mensalidadeSindical)
+    , pensaoAlimenticia_(pensaoAlimenticia)
+    , faltas_(faltas)
 {
 }
 
@@ -98,18 +110,19 @@ TPoliticaFolhaPagamentoCompleta::TPoliticaFolhaPagamentoCompleta(
     double adicionalNoturno, double descansoSemanalRemunerado, double comissao, double percINSS,
     double percValeTransporte, double percValeRefeicao, double percValeAlimentacao,
     double percINSSEmpregador, double valeTransporteEmpregador, double valeRefeicaoEmpregador,
-    double valeAlimentacaoEmpregador, double mensalidadeSindical, double percIRRF,
-    double percFGTS, double deducaoIRRF, double deducaoDependentesIRRF, double pensaoAlimenticia,
-    double faltas)
-    : salario_(salario),
-      recebimentos_(salario_, salarioFamilia, gratificacao, quinquenio, ajudaCusto,
+    double valeAlimentacaoEmpregador, double mensalidadeSindical, double percIRRF, double percFGTS,
+    double deducaoIRRF, double deducaoDependentesIRRF, double pensaoAlimenticia, double faltas)
+    : salario_(salario)
+    , recebimentos_(salario_, salarioFamilia, gratificacao, quinquenio, ajudaCusto,
                     percInsalubridade, horaExtra, assiduidade, adicionalNoturno,
-                    descansoSemanalRemunerado, comissao),
-      descontos_(salario_, percINSS, percValeTransporte, percValeRefeicao, percValeAlimentacao,
+                    descansoSemanalRemunerado, comissao)
+    , descontos_(salario_, percINSS, percValeTransporte, percValeRefeicao, percValeAlimentacao,
                  percINSSEmpregador, valeTransporteEmpregador, valeRefeicaoEmpregador,
-                 valeAlimentacaoEmpregador, mensalidadeSindical, pensaoAlimenticia, faltas),
-      percIRRF_(percIRRF), percFGTS_(percFGTS), deducaoIRRF_(deducaoIRRF),
-      deducaoDependentesIRRF_(deducaoDependentesIRRF)
+                 valeAlimentacaoEmpregador, mensalidadeSindical, pensaoAlimenticia, faltas)
+    , percIRRF_(percIRRF)
+    , percFGTS_(percFGTS)
+    , deducaoIRRF_(deducaoIRRF)
+    , deducaoDependentesIRRF_(deducaoDependentesIRRF)
 {
 }
 
@@ -138,8 +151,7 @@ double TPoliticaFolhaPagamentoCompleta::ValorFGTS() const
 double TPoliticaFolhaPagamentoCompleta::ValorIRRF() const
 {
     const double imposto =
-        Percentual(percIRRF_, BaseCalculo() - ValorINSS() - deducaoDependentesIRRF_) -
-        deducaoIRRF_;
+        Percentual(percIRRF_, BaseCalculo() - ValorINSS() - deducaoDependentesIRRF_) - deducaoIRRF_;
     return std::max(imposto, 0.0);
 }
 

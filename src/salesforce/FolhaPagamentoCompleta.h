@@ -21,9 +21,9 @@ class TRecebimentos
 {
 public:
     TRecebimentos(TSalarioBase salario, double salarioFamilia, double gratificacao,
-                  double quinquenio, double ajudaCusto, double percInsalubridade,
-                  double horaExtra, double assiduidade, double adicionalNoturno,
-                  double descansoSemanalRemunerado, double comissao);
+                  double quinquenio, double ajudaCusto, double percInsalubridade, double horaExtra,
+                  double assiduidade, double adicionalNoturno, double descansoSemanalRemunerado,
+                  double comissao);
 
     // Unhealthiness % of the salary.
     double ValorInsalubridade() const;
@@ -42,8 +42,8 @@ public:
 
 private:
     TSalarioBase salario_;
-    double salarioFamilia_, gratificacao_, quinquenio_, ajudaCusto_, percInsalubridade_,
-        horaExtra_, assiduidade_, adicionalNoturno_, descansoSemanalRemunerado_, comissao_;
+    double salarioFamilia_, gratificacao_, quinquenio_, ajudaCusto_, percInsalubridade_, horaExtra_,
+        assiduidade_, adicionalNoturno_, descansoSemanalRemunerado_, comissao_;
 };
 
 // What is deducted from the employee and what the employer pays on top. The two INSS values
@@ -80,15 +80,17 @@ private:
 class TPoliticaFolhaPagamentoCompleta
 {
 public:
-    TPoliticaFolhaPagamentoCompleta(
-        double salario, double salarioFamilia, double gratificacao, double quinquenio,
-        double ajudaCusto, double percInsalubridade, double horaExtra, double assiduidade,
-        double adicionalNoturno, double descansoSemanalRemunerado, double comissao,
-        double percINSS, double percValeTransporte, double percValeRefeicao,
-        double percValeAlimentacao, double percINSSEmpregador, double valeTransporteEmpregador,
-        double valeRefeicaoEmpregador, double valeAlimentacaoEmpregador,
-        double mensalidadeSindical, double percIRRF, double percFGTS, double deducaoIRRF,
-        double deducaoDependentesIRRF, double pensaoAlimenticia, double faltas);
+    TPoliticaFolhaPagamentoCompleta(double salario, double salarioFamilia, double gratificacao,
+                                    double quinquenio, double ajudaCusto, double percInsalubridade,
+                                    double horaExtra, double assiduidade, double adicionalNoturno,
+                                    double descansoSemanalRemunerado, double comissao,
+                                    double percINSS, double percValeTransporte,
+                                    double percValeRefeicao, double percValeAlimentacao,
+                                    double percINSSEmpregador, double valeTransporteEmpregador,
+                                    double valeRefeicaoEmpregador, double valeAlimentacaoEmpregador,
+                                    double mensalidadeSindical, double percIRRF, double percFGTS,
+                                    double deducaoIRRF, double deducaoDependentesIRRF,
+                                    double pensaoAlimenticia, double faltas);
 
     const TRecebimentos &Recebimentos() const { return recebimentos_; }
     const TDescontos &Descontos() const { return descontos_; }

@@ -16,15 +16,19 @@ struct TLinha
 
     TPoliticaFolhaPagamentoCompleta Politica() const
     {
-        return {salario,     salarioFamilia,   gratificacao,
-                quinquenio,  ajudaCusto,       percInsalubridade,
-                horaExtra,   assiduidade,      adicionalNoturno,
-                descansoSemanal, comissao,     percINSS,
-                percVT,      percVR,           percVA,
-                percINSSEmpregador, vtEmpregador, vrEmpregador,
-                vaEmpregador, sindicato,       percIRRF,
-                percFGTS,    deducaoIRRF,      dependentesIRRF,
-                pensao,      faltas};
+        return {salario,          salarioFamilia,
+                gratificacao,     quinquenio,
+                ajudaCusto,       percInsalubridade,
+                horaExtra,        assiduidade,
+                adicionalNoturno, descansoSemanal,
+                comissao,         percINSS,
+                percVT,           percVR,
+                percVA,           percINSSEmpregador,
+                vtEmpregador,     vrEmpregador,
+                vaEmpregador,     sindicato,
+                percIRRF,         percFGTS,
+                deducaoIRRF,      dependentesIRRF,
+                pensao,           faltas};
     }
 };
 
