@@ -2,6 +2,8 @@
 
 #include "core/text/Valores.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -177,3 +179,78 @@ double ValorTituloFolhaCompleta(double valor)
 {
     return ArredondaDuasCasas(valor);
 }
+
+namespace {
+
+// Each value of the list: its name, the item's column and the employee record's default (empty:
+// none).
+struct TValorListaFolha
+{
+    const char *nome, *item, *padrao;
+};
+
+constexpr TValorListaFolha ValoresListaFolha[] = {
+    {"funfolhavlsalario", "folhaivlsalario", "funfolhavlsalario"},
+    {"folhaivlsalariocivil", "folhaivlsalariocivil", "funfolhavlsalario"},
+    {"folhaidesconto", "folhaidesconto", ""},
+    {"funfolhavlsalariofam", "folhaivlsalariofam", "funfolhavlsalariofam"},
+    {"funfolhavlgratificacao", "folhaivlgratificacao", "funfolhavlgratificacao"},
+    {"funfolhavlquinquenio", "folhaivlquinquenio", "funfolhavlquinquenio"},
+    {"funfolhapercinsalubridade", "folhaipercinsalubridade", "funfolhapercinsalubridade"},
+    {"funfolhapercinss", "folhaipercinss", "funfolhapercinss"},
+    {"funfolhapercvaletransp", "folhaipercvaletransp", "funfolhapercvaletransp"},
+    {"funfolhapercvaleref", "folhaipercvaleref", "funfolhapercvaleref"},
+    {"funfolhapercvalealim", "folhaipercvalealim", "funfolhapercvalealim"},
+    {"funfolhavlmensalidsind", "folhaivlmensalidsind", "funfolhavlmensalidsind"},
+    {"funfolhapercirrf", "folhaipercirrf", "funfolhapercirrf"},
+    {"funfolhapercfgts", "folhaipercfgts", "funfolhapercfgts"},
+    {"funfolhaajudacusto", "folhaiajudacusto", "funfolhaajudacusto"},
+    {"adiantsalario", "folhaiadiantsalario", "sum(docv)"},
+    {"adiantsalariocalculado", "sum(docv)", ""},
+    {"folhaipercinssempregador", "folhaipercinssempregador", ""},
+    {"folhaivlvaletranspempregador", "folhaivlvaletranspempregador", ""},
+    {"folhaivlvalerefempregador", "folhaivlvalerefempregador", ""},
+    {"folhaivlvalealimempregador", "folhaivlvalealimempregador", ""},
+    {"folhaivlhoraextra", "folhaivlhoraextra", ""},
+    {"folhaivlassiduidade", "folhaivlassiduidade", ""},
+    {"folhaivladicionalnoturno", "folhaivladicionalnoturno", ""},
+    {"folhaivlfalta", "folhaivlfalta", ""},
+    {"folhaivldescansosemanalremunerado", "folhaivldescansosemanalremunerado", ""},
+    {"folhaivlcomissao", "folhaivlcomissao", ""},
+    {"folhaivldescirrf", "folhaivldescirrf", "funfolhavldescirrf"},
+    {"folhaivldependirrf", "folhaivldependirrf", "funfolhavldependirrf"},
+    {"folhaivlpensaoalimenticia", "folhaivlpensaoalimenticia", "funfolhaivlpensaoalimenticia"},
+};
+
+QString MontaSQLFuncionariosFolhaCompleta()
+{
+    QStringList colunas{
+        QStringLiteral("cast(case when folhaivalida = 'S' then 'X' else '' end as varchar(1)) "
+                       "as chk"),
+        QStringLiteral("funparcod, pardes, funcentrocustocod, funempparcod, folhaivalida, "
+                       "folhaiobs, fungerarfolha")};
+    for (const TValorListaFolha &v : ValoresListaFolha) {
+        QString valor = QLatin1String(v.item) + QStringLiteral(", ");
+        if (*v.padrao)
+            valor += QLatin1String(v.padrao) + QStringLiteral(", ");
+        colunas << QStringLiteral("cast(coalesce(") + valor +
+                       QStringLiteral("0) as numeric(14,4)) as ") + QLatin1String(v.nome);
+    }
+    // The keys of fun, par and folhai in the grouping let every column of the three be read.
+    return QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " from fun join par on parcod = funparcod "
+               "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
+               "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
+               "left join doc on parcod = docdevparcod and docempparcod = :3 and "
+               "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
+               "cast(docdvenc as date) between :4 and :5 "
+               "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
+               "and parcod <> 100 and fungerarfolha = 'S' "
+               "group by funparcod, parcod, folhaifolhacod, folhaifunparcod "
+               "order by funempparcod, pardes, funparcod");
+}
+
+} // namespace
+
+const QString SQLFuncionariosFolhaCompleta = MontaSQLFuncionariosFolhaCompleta();

@@ -119,3 +119,14 @@ private:
 // A title's amount: rounded to the cent, halves away from zero, so that its instalment adds up
 // to it. A kind whose amount rounds to 0,00 writes no title.
 double ValorTituloFolhaCompleta(double valor);
+
+#include <QString>
+
+class Variant;
+
+// The full payroll's employee list (its screen's list and what its generation reads): the
+// employees that take part in payrolls (`fungerarfolha` "S"), a saved payroll's rows with their
+// saved values, a new payroll's active employees with their record's defaults, each value else 0
+// (alimony too: an empty one would leave the net pay empty), read with four decimals. Parameters
+// as for the simple list (ParametrosFuncionariosFolha). Ordered by company, then name.
+extern const QString SQLFuncionariosFolhaCompleta;

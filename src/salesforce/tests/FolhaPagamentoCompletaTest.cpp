@@ -1,3 +1,7 @@
+#include "salesforce/tests/FolhaTestSupport.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TQuery.h"
 #include "salesforce/FolhaPagamentoCompleta.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +149,75 @@ TEST(FolhaPagamentoCompletaRegras, ValorDoTitulo)
                                         {1.005, 1.01},
                                         {204.0, 204.0}})
         EXPECT_DOUBLE_EQ(ValorTituloFolhaCompleta(valor), titulo) << valor;
+}
+
+// The full payroll's list: only employees that take part in payrolls; a saved row's values, else
+// the employee record's defaults, else 0.
+class FolhaPagamentoCompletaTest : public FolhaPagamentoTest
+{
+protected:
+    void TearDown() override
+    {
+        ExecutaSQL(QStringLiteral(
+            "update fun set fungerarfolha = null, funfolhavlsalario = null, funfolhapercinss = "
+            "null, funfolhaivlpensaoalimenticia = null, funfolhavldescirrf = null"));
+        FolhaPagamentoTest::TearDown();
+    }
+
+    // "name salary civil-salary INSS% overtime IRRF-deduction alimony advances chk" of the
+    // fixture's employees in the list.
+    static QStringList Lista(int folha)
+    {
+        const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+            SQLFuncionariosFolhaCompleta, ParametrosFuncionariosFolha(folha, 2, 2026));
+        QStringList linhas;
+        for (; !q->Eof(); q->Next()) {
+            const auto v = [&q](const char *c) {
+                return q->FieldByName(QLatin1String(c)).AsString();
+            };
+            if (q->FieldByName(QStringLiteral("funparcod")).AsInteger() < Ana ||
+                q->FieldByName(QStringLiteral("funparcod")).AsInteger() > Carla)
+                continue;
+            linhas << QStringList{v("pardes"),
+                                  v("funfolhavlsalario"),
+                                  v("folhaivlsalariocivil"),
+                                  v("funfolhapercinss"),
+                                  v("folhaivlhoraextra"),
+                                  v("folhaivldescirrf"),
+                                  v("folhaivlpensaoalimenticia"),
+                                  v("adiantsalario"),
+                                  v("chk")}
+                          .join(QLatin1Char(' '));
+        }
+        return linhas;
+    }
+};
+
+TEST_F(FolhaPagamentoCompletaTest, ListaDeFuncionarios)
+{
+    ExecutaSQL(QStringLiteral("update fun set fungerarfolha = 'S' where funparcod in (:0, :1)"),
+               VarArrayOf({Variant(Ana), Variant(Bruno)}));
+    ExecutaSQL(QStringLiteral("update fun set funfolhavlsalario = 2000, funfolhapercinss = 9, "
+                              "funfolhavldescirrf = 142.8, funfolhaivlpensaoalimenticia = 30 "
+                              "where funparcod = :0"),
+               Variant(Bruno));
+    Adiantamento(Bruno, {{70, QDate(2026, 2, 3), "LA"}});
+
+    // A new payroll: Carla does not take part; Ana's empty record gives 0 everywhere.
+    EXPECT_EQ(Lista(0),
+              (QStringList{"ANA FOLHA 0 0 0 0 0 0 0 ", "BRUNO FOLHA 2000 2000 9 0 142,8 30 70 "}));
+
+    // A saved full payroll: the saved values; an empty one falls back on the record, then on 0.
+    const int folha = Inteiro(QStringLiteral(
+        "insert into folha (folhades, folhames, folhaano, folhatipo) values ('FOLHA', 2, 2026, "
+        "'C') returning folhacod"));
+    ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, folhaivalida, "
+                              "folhaivlsalario, folhaivlhoraextra, folhaiadiantsalario) values "
+                              "(:0, :1, 'S', 2500, 50, 20)"),
+               VarArrayOf({Variant(folha), Variant(Bruno)}));
+    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 30 20 X"});
+    ExecutaSQL(QStringLiteral("update fun set funfolhaivlpensaoalimenticia = null"));
+    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 0 20 X"});
 }
 
 } // namespace
