@@ -1,6 +1,8 @@
 #include "salesforce/FolhaPagamentoCompleta.h"
 
 #include "core/text/Valores.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 
 #include <QStringList>
 
@@ -254,3 +256,36 @@ QString MontaSQLFuncionariosFolhaCompleta()
 } // namespace
 
 const QString SQLFuncionariosFolhaCompleta = MontaSQLFuncionariosFolhaCompleta();
+
+TPoliticaFolhaPagamentoCompleta PoliticaDaLinhaFolhaCompleta(const TDataSet &lista)
+{
+    const auto v = [&lista](const char *nome) {
+        return lista.FieldByName(QLatin1String(nome)).AsFloat();
+    };
+    return {v("funfolhavlsalario"),
+            v("funfolhavlsalariofam"),
+            v("funfolhavlgratificacao"),
+            v("funfolhavlquinquenio"),
+            v("funfolhaajudacusto"),
+            v("funfolhapercinsalubridade"),
+            v("folhaivlhoraextra"),
+            v("folhaivlassiduidade"),
+            v("folhaivladicionalnoturno"),
+            v("folhaivldescansosemanalremunerado"),
+            v("folhaivlcomissao"),
+            v("funfolhapercinss"),
+            v("funfolhapercvaletransp"),
+            v("funfolhapercvaleref"),
+            v("funfolhapercvalealim"),
+            v("folhaipercinssempregador"),
+            v("folhaivlvaletranspempregador"),
+            v("folhaivlvalerefempregador"),
+            v("folhaivlvalealimempregador"),
+            v("funfolhavlmensalidsind"),
+            v("funfolhapercirrf"),
+            v("funfolhapercfgts"),
+            v("folhaivldescirrf"),
+            v("folhaivldependirrf"),
+            v("folhaivlpensaoalimenticia"),
+            v("folhaivlfalta")};
+}

@@ -122,6 +122,7 @@ double ValorTituloFolhaCompleta(double valor);
 
 #include <QString>
 
+class TDataSet;
 class Variant;
 
 // The full payroll's employee list (its screen's list and what its generation reads): the
@@ -130,3 +131,7 @@ class Variant;
 // (alimony too: an empty one would leave the net pay empty), read with four decimals. Parameters
 // as for the simple list (ParametrosFuncionariosFolha). Ordered by company, then name.
 extern const QString SQLFuncionariosFolhaCompleta;
+
+// The statement of the current row of a dataset over that list; the advances are its
+// `adiantsalario`.
+TPoliticaFolhaPagamentoCompleta PoliticaDaLinhaFolhaCompleta(const TDataSet &lista);

@@ -164,8 +164,8 @@ protected:
         FolhaPagamentoTest::TearDown();
     }
 
-    // "name salary civil-salary INSS% overtime IRRF-deduction alimony advances chk" of the
-    // fixture's employees in the list.
+    // "name salary civil-salary INSS% overtime IRRF-deduction alimony advances chk = net pay" of
+    // the fixture's employees in the list.
     static QStringList Lista(int folha)
     {
         const std::unique_ptr<TQuery> q = AbreConsultaSQL(
@@ -187,7 +187,10 @@ protected:
                                   v("folhaivlpensaoalimenticia"),
                                   v("adiantsalario"),
                                   v("chk")}
-                          .join(QLatin1Char(' '));
+                              .join(QLatin1Char(' ')) +
+                          QStringLiteral(" = %1").arg(
+                              PoliticaDaLinhaFolhaCompleta(*q).SalarioLiquido(
+                                  q->FieldByName(QStringLiteral("adiantsalario")).AsFloat()));
         }
         return linhas;
     }
@@ -204,10 +207,12 @@ TEST_F(FolhaPagamentoCompletaTest, ListaDeFuncionarios)
     Adiantamento(Bruno, {{70, QDate(2026, 2, 3), "LA"}});
 
     // A new payroll: Carla does not take part; Ana's empty record gives 0 everywhere.
-    EXPECT_EQ(Lista(0),
-              (QStringList{"ANA FOLHA 0 0 0 0 0 0 0 ", "BRUNO FOLHA 2000 2000 9 0 142,8 30 70 "}));
+    EXPECT_EQ(Lista(0), (QStringList{"ANA FOLHA 0 0 0 0 0 0 0  = 0",
+                                     "BRUNO FOLHA 2000 2000 9 0 142,8 30 70  = 1720"}));
 
     // A saved full payroll: the saved values; an empty one falls back on the record, then on 0.
+    // Net pay: base 2550, INSS 229,50, no IRRF (0 % less the deduction is not negative),
+    // alimony, advances 20; an alimony empty everywhere counts as 0.
     const int folha = Inteiro(QStringLiteral(
         "insert into folha (folhades, folhames, folhaano, folhatipo) values ('FOLHA', 2, 2026, "
         "'C') returning folhacod"));
@@ -215,9 +220,9 @@ TEST_F(FolhaPagamentoCompletaTest, ListaDeFuncionarios)
                               "folhaivlsalario, folhaivlhoraextra, folhaiadiantsalario) values "
                               "(:0, :1, 'S', 2500, 50, 20)"),
                VarArrayOf({Variant(folha), Variant(Bruno)}));
-    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 30 20 X"});
+    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 30 20 X = 2270.5"});
     ExecutaSQL(QStringLiteral("update fun set funfolhaivlpensaoalimenticia = null"));
-    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 0 20 X"});
+    EXPECT_EQ(Lista(folha), QStringList{"BRUNO FOLHA 2500 2000 9 50 142,8 0 20 X = 2300.5"});
 }
 
 } // namespace
