@@ -3,6 +3,7 @@
 #include "core/text/Valores.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "salesforce/FolhaPagamento.h"
 
 #include <QStringList>
 
@@ -239,18 +240,11 @@ QString MontaSQLFuncionariosFolhaCompleta()
                        QStringLiteral("0) as numeric(14,4)) as ") + QLatin1String(v.nome);
     }
     // The keys of fun, par and folhai in the grouping let every column of the three be read.
-    return QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               " from fun join par on parcod = funparcod "
-               "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
-               "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
-               "left join doc on parcod = docdevparcod and docempparcod = :3 and "
-               "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
-               "cast(docdvenc as date) between :4 and :5 "
-               "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
-               "and parcod <> 100 and fungerarfolha = 'S' "
-               "group by funparcod, parcod, folhaifolhacod, folhaifunparcod "
-               "order by funempparcod, pardes, funparcod");
+    return QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" ") +
+           SQLOrigemFuncionariosFolha() +
+           QStringLiteral("and fungerarfolha = 'S' "
+                          "group by funparcod, parcod, folhaifolhacod, folhaifunparcod "
+                          "order by funempparcod, pardes, funparcod");
 }
 
 } // namespace
