@@ -424,7 +424,8 @@ CREATE INDEX IF NOT EXISTS folha_folhacontacod_idx ON folha (folhacontacod);
 CREATE INDEX IF NOT EXISTS folha_folhatccod_idx ON folha (folhatccod);
 
 -- The employees of a payroll, one row each; "S" in `folhaivalida` marks the row for generation.
--- Deleted with their payroll.
+-- Deleted with their payroll. The simple payroll keeps the five values after the cost centre; the
+-- full payroll keeps the pay statement's items (the "perc" columns hold percentages, 12 is 12 %).
 CREATE TABLE folhai (
     folhaifolhacod integer NOT NULL,
     folhaifunparcod integer NOT NULL,
@@ -437,6 +438,32 @@ CREATE TABLE folhai (
     folhaisalarioliq numeric(14,4),
     folhaivalida varchar(1),
     folhaiobs varchar(254),
+    folhaivlsalario numeric(14,4),
+    folhaivlsalariofam numeric(14,4),
+    folhaivlgratificacao numeric(14,4),
+    folhaivlquinquenio numeric(14,4),
+    folhaipercinsalubridade numeric(7,4),
+    folhaivlhoraextra numeric(14,4),
+    folhaivlassiduidade numeric(14,4),
+    folhaivladicionalnoturno numeric(14,4),
+    folhaipercinss numeric(7,4),
+    folhaipercvaletransp numeric(7,4),
+    folhaipercvaleref numeric(7,4),
+    folhaipercvalealim numeric(7,4),
+    folhaivlmensalidsind numeric(14,4),
+    folhaipercirrf numeric(7,4),
+    folhaipercfgts numeric(7,4),
+    folhaipercinssempregador numeric(7,4),
+    folhaivlvaletranspempregador numeric(14,4),
+    folhaivlvalerefempregador numeric(14,4),
+    folhaivlvalealimempregador numeric(14,4),
+    folhaivldescirrf numeric(14,4),
+    folhaivldependirrf numeric(14,4),
+    folhaivlsalariocivil numeric(14,4),
+    folhaivlpensaoalimenticia numeric(14,4),
+    folhaivlfalta numeric(14,4),
+    folhaivldescansosemanalremunerado numeric(14,4),
+    folhaivlcomissao numeric(14,4),
     CONSTRAINT folhai_pkey PRIMARY KEY (folhaifolhacod, folhaifunparcod),
     CONSTRAINT folhai_folhaifolhacod_fkey FOREIGN KEY (folhaifolhacod) REFERENCES folha (folhacod)
         ON DELETE CASCADE,

@@ -180,28 +180,36 @@ void AjustePercentualFolha(QList<TItemFolha> &itens, double TItemFolha::*valor, 
         i.*valor = AjustePercentualValor(i.*valor, percentual);
 }
 
-const QString SQLFuncionariosFolha = QStringLiteral(
-    "select cast(case when folhaivalida = 'S' then 'X' else '' end as varchar(1)) as chk, "
-    "funparcod, pardes, funcentrocustocod, folhaivalida, "
-    "cast(coalesce(folhaisalario, funfolhasalario, 0) as numeric(14,4)) as funfolhasalario, "
-    "cast(coalesce(folhaiadicional, funfolhaadicional, 0) as numeric(14,4)) as funfolhaadicional, "
-    "cast(coalesce(folhaiajudacusto, funfolhaajudacusto, 0) as numeric(14,4)) as "
-    "funfolhaajudacusto, "
-    "cast(coalesce(folhaidesconto, funfolhadesconto, 0) as numeric(14,4)) as funfolhadesconto, "
-    "cast(coalesce(folhaiadiantsalario, sum(docv), 0) as numeric(14,4)) as adiantsalario, "
-    "cast(coalesce(sum(docv), 0) as numeric(14,4)) as adiantsalariocalculado, folhaiobs "
-    "from fun join par on parcod = funparcod "
-    "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
-    "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
-    "left join doc on parcod = docdevparcod and docempparcod = :3 and "
-    "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
-    "cast(docdvenc as date) between :4 and :5 "
-    "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
-    "and parcod <> 100 "
-    "group by funparcod, pardes, funcentrocustocod, folhaivalida, folhaisalario, "
-    "funfolhasalario, folhaiadicional, funfolhaadicional, folhaiajudacusto, "
-    "funfolhaajudacusto, folhaidesconto, funfolhadesconto, folhaiadiantsalario, "
-    "folhaiobs order by pardes, funparcod");
+QString SQLOrigemFuncionariosFolha()
+{
+    return QStringLiteral(
+        "from fun join par on parcod = funparcod "
+        "left join folha on folhames = :0 and folhaano = :1 and folhacod = :2 "
+        "left join folhai on folhaifunparcod = funparcod and folhaifolhacod = folhacod "
+        "left join doc on parcod = docdevparcod and docempparcod = :3 and "
+        "docsta not in ('BA','RN','EX','DD') and doctipo in ('CRV') and "
+        "cast(docdvenc as date) between :4 and :5 "
+        "where case when folhacod > 0 then folhaifunparcod > 0 else parsit <> 'I' end "
+        "and parcod <> 100 ");
+}
+
+const QString SQLFuncionariosFolha =
+    QStringLiteral(
+        "select cast(case when folhaivalida = 'S' then 'X' else '' end as varchar(1)) as chk, "
+        "funparcod, pardes, funcentrocustocod, folhaivalida, "
+        "cast(coalesce(folhaisalario, funfolhasalario, 0) as numeric(14,4)) as funfolhasalario, "
+        "cast(coalesce(folhaiadicional, funfolhaadicional, 0) as numeric(14,4)) as "
+        "funfolhaadicional, "
+        "cast(coalesce(folhaiajudacusto, funfolhaajudacusto, 0) as numeric(14,4)) as "
+        "funfolhaajudacusto, "
+        "cast(coalesce(folhaidesconto, funfolhadesconto, 0) as numeric(14,4)) as funfolhadesconto, "
+        "cast(coalesce(folhaiadiantsalario, sum(docv), 0) as numeric(14,4)) as adiantsalario, "
+        "cast(coalesce(sum(docv), 0) as numeric(14,4)) as adiantsalariocalculado, folhaiobs ") +
+    SQLOrigemFuncionariosFolha() +
+    QStringLiteral("group by funparcod, pardes, funcentrocustocod, folhaivalida, folhaisalario, "
+                   "funfolhasalario, folhaiadicional, funfolhaadicional, folhaiajudacusto, "
+                   "funfolhaajudacusto, folhaidesconto, funfolhadesconto, folhaiadiantsalario, "
+                   "folhaiobs order by pardes, funparcod");
 
 Variant ParametrosFuncionariosFolha(int folhacod, int mes, int ano)
 {

@@ -112,6 +112,9 @@ QList<TItemFolha> CarregarFuncionariosFolha(int folhacod, int mes, int ano);
 // funfolhasalario, funfolhaadicional, funfolhaajudacusto, funfolhadesconto, adiantsalario, the
 // month's advance documents adiantsalariocalculado, folhaiobs.
 extern const QString SQLFuncionariosFolha;
+// What both payrolls' lists read from and the filter they share ("from … where …", the payroll's
+// rows or the active employees, party 100 never), same parameters; a caller may add "and …".
+QString SQLOrigemFuncionariosFolha();
 Variant ParametrosFuncionariosFolha(int folhacod, int mes, int ano);
 // The current row of a dataset over that statement (the mark read from chk).
 TItemFolha ItemFolhaDaLinha(const TDataSet &lista);

@@ -2,6 +2,7 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
