@@ -113,7 +113,7 @@ TFormAdmCarteira::TFormAdmCarteira(QWidget *parent) : TFormBase(parent)
     SetName(QStringLiteral("FormAdmCarteira"));
     SetCaption(QStringLiteral("Administração de Clientes"));
     SetKeyPreview(true);
-    resize(1100, 700);
+    resize(1100, 680);
     ToolBar1 = CriaBarraBotoes(this);
     tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
                                  QStringLiteral("Selecionar"), QStringLiteral("Selecionar"), 5);
