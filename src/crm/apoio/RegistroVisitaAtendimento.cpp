@@ -105,15 +105,16 @@ TRegistroVisitaAtendimento::TResultado TRegistroVisitaAtendimento::Registra(TDat
         MarcaUltimaVisita(banco, Cliente, VisitaAtual);
     } else if (Status != TStatusVisita::Reagendar) {
         const Variant chave =
-            Executa(banco,
-                    QStringLiteral("insert into visitas (visitas_cliparcod,"
-                                   "visitas_data_agendamento,visitas_data_realizacao,"
-                                   "visitas_cod_vendedor,visitas_cod_vendedor_realizou,"
-                                   "visitas_cod_pedido,visitas_atend,visitas_tipo,visitas_obs,"
-                                   "visitas_funparcod,visitas_tentativa) values "
-                                   "(:0,now(),now(),:1,:1,:2,:3,'N',:4,:1,:5) returning visitas_cod"),
-                    VarArrayOf({Cliente, Usuario, Pedido, TextoOuNulo(Atendimento), Texto,
-                                tentativa ? Variant(QStringLiteral("S")) : Variant::Null()}))
+            Executa(
+                banco,
+                QStringLiteral("insert into visitas (visitas_cliparcod,"
+                               "visitas_data_agendamento,visitas_data_realizacao,"
+                               "visitas_cod_vendedor,visitas_cod_vendedor_realizou,"
+                               "visitas_cod_pedido,visitas_atend,visitas_tipo,visitas_obs,"
+                               "visitas_funparcod,visitas_tentativa) values "
+                               "(:0,now(),now(),:1,:1,:2,:3,'N',:4,:1,:5) returning visitas_cod"),
+                VarArrayOf({Cliente, Usuario, Pedido, TextoOuNulo(Atendimento), Texto,
+                            tentativa ? Variant(QStringLiteral("S")) : Variant::Null()}))
                 .Valor;
         resultado.VisitaRegistrada = chave.AsInteger();
         MarcaUltimaVisita(banco, Cliente, resultado.VisitaRegistrada);
@@ -154,5 +155,6 @@ int PrazoProximaVisita(TDatabase &banco, int criterio, double valorCompras)
 
 QDate DataProximaVisita(TDatabase &banco, int criterio, double valorCompras, const QDate &hoje)
 {
-    return ProximoDiaUtil(banco, true, hoje.addDays(PrazoProximaVisita(banco, criterio, valorCompras)));
+    return ProximoDiaUtil(banco, true,
+                          hoje.addDays(PrazoProximaVisita(banco, criterio, valorCompras)));
 }

@@ -39,16 +39,16 @@ struct TRegistroVisitaAtendimento
     int Usuario = 0;     // the agent: scheduler, performer and who enters the rows
     int VisitaAtual = 0; // the pending visit taken from the agenda; 0 for none
     TStatusVisita Status = TStatusVisita::Realizada;
-    QString Atendimento; // contact letter, "A" or "P" (empty: none)
-    QString Texto;       // the visit's notes
-    int Pedido = 0;      // the order saved by the attendance; 0 for none
+    QString Atendimento;                          // contact letter, "A" or "P" (empty: none)
+    QString Texto;                                // the visit's notes
+    int Pedido = 0;                               // the order saved by the attendance; 0 for none
     std::optional<TRespostaVisita> Reagendamento; // a current visit's "Reagendar"
     std::optional<TRespostaVisita> ProximaVisita; // when PedeProximaVisita
 
     struct TResultado
     {
-        int VisitaRegistrada = 0;    // the performed (or moved) visit; 0 when none
-        int VisitaAgendada = 0;      // the next visit scheduled; 0 when none
+        int VisitaRegistrada = 0; // the performed (or moved) visit; 0 when none
+        int VisitaAgendada = 0;   // the next visit scheduled; 0 when none
         bool RealizadaPorOutro = false;
         bool AgendamentoRecusado = false; // the client had another pending visit
     };

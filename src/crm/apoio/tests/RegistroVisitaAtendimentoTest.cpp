@@ -86,7 +86,8 @@ protected:
     // pending (count, date, type, note), and whether the client's last visit is `ultima`.
     static std::string Visitas(int ultima)
     {
-        const QString realizada = QStringLiteral(" filter (where visitas_data_realizacao is not null)");
+        const QString realizada =
+            QStringLiteral(" filter (where visitas_data_realizacao is not null)");
         const QString pendente = QStringLiteral(" filter (where visitas_data_realizacao is null)");
         QStringList campos;
         for (const QString &campo :
@@ -111,12 +112,12 @@ TEST_F(RegistroVisitaAtendimentoTest, CasosDoRegistro)
     struct Caso
     {
         const char *nome;
-        bool agendada;        // the attendance is of a visit taken from the agenda
-        bool outraPendente;   // the client has a pending visit not taken
+        bool agendada;      // the attendance is of a visit taken from the agenda
+        bool outraPendente; // the client has a pending visit not taken
         TStatusVisita status;
-        bool registraVisita;  // VisitaRegistrada is set (and is the last visit)
+        bool registraVisita; // VisitaRegistrada is set (and is the last visit)
         bool recusado;
-        const char *visitas;  // Visitas(): performed | pending | last visit
+        const char *visitas; // Visitas(): performed | pending | last visit
     };
     using S = TStatusVisita;
     const Caso casos[] = {
@@ -141,8 +142,7 @@ TEST_F(RegistroVisitaAtendimentoTest, CasosDoRegistro)
         SCOPED_TRACE(caso.nome);
         dbvux().Execute(QStringLiteral("savepoint caso"));
         const int visita = caso.agendada || caso.outraPendente ? AgendaVisita(dbvux()) : 0;
-        const auto resultado =
-            Registro(caso.status, caso.agendada ? visita : 0).Registra(dbvux());
+        const auto resultado = Registro(caso.status, caso.agendada ? visita : 0).Registra(dbvux());
         EXPECT_EQ(resultado.VisitaRegistrada > 0, caso.registraVisita);
         if (caso.agendada) {
             EXPECT_EQ(resultado.VisitaRegistrada, visita);
