@@ -5,7 +5,10 @@
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "sales/ExtratoDocumentos.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
 
@@ -224,6 +227,30 @@ TEST_F(RegistroVisitaAtendimentoTest, IntervaloComValoresInvertidosRecusado)
     EXPECT_ANY_THROW(ExecutaSQL(QStringLiteral(
         "insert into crit_agendamento (cra_cva_id, cra_valor1, cra_valor2, cra_prazo) values "
         "(9, 100, 50, 3)")));
+}
+
+// The customer-service statement of open titles: receivable titles of the client in the nine
+// open statuses, each with the interest and amount of f_calc_juros.
+TEST_F(RegistroVisitaAtendimentoTest, TitulosAbertosDoAtendimento)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into doc (docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv, doctccod) "
+        "select 1, 20, t, s, current_date - 10, v, 1 from (values ('CRC', 'AC', 1), "
+        "('CRO', 'NE', 2), ('CRC', 'AN', 4), ('CRC', 'RE', 8), ('CRC', 'EX', 16), "
+        "('CRC', 'PG', 32), ('CPG', 'LA', 64)) as x(t, s, v)"));
+    const auto extrato =
+        AbreConsultaSQL(SQLExtratoDocumentos(TExtratoDocumentos::AtendimentoCliente), F::Cliente);
+    QStringList status;
+    for (; !extrato->Eof(); extrato->Next()) {
+        status << extrato->FieldByName(QStringLiteral("docsta")).AsString();
+        EXPECT_EQ(extrato->FieldByName(QStringLiteral("juros")).AsFloat(),
+                  RetornaValorSQL(QStringLiteral("select f_calc_juros(1, current_date - 10, "
+                                                 ":0, 'J')"),
+                                  extrato->FieldByName(QStringLiteral("docv")).AsFloat())
+                      .AsFloat());
+    }
+    status.sort();
+    EXPECT_EQ(status.join(QLatin1Char(',')).toStdString(), "AC,AN,NE,RE");
 }
 
 } // namespace
