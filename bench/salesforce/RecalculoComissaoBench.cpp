@@ -108,29 +108,35 @@ void GeraComissoes(PGconn *conn, const TTamanhoAnoDistribuidor &t)
     Executa(conn, "vacuum analyze nfi");
 }
 
-// The function's own statements as plain ones: its row locks (as a count, so the rows are not
-// sent) and its updates, with the arguments bound as $1 (company), $2 and $3 (the period).
+// The function's own statements (those of f_aplicar_regras_comissao, which it runs for the
+// period) as plain ones: its row locks (as a count, so the rows are not sent) and its updates,
+// with the arguments bound as $1 (company), $2 and $3 (the period), no order or invoice of its
+// own.
 QList<QByteArray> InstrucoesDaFuncao(PGconn *conn)
 {
     PGresult *r = ExecutaComandoNua(
-        conn, "select prosrc from pg_proc where proname = 'f_recalcular_comissao'");
+        conn, "select prosrc from pg_proc where proname = 'f_aplicar_regras_comissao'");
     const QString corpo = QString::fromUtf8(PQgetvalue(r, 0, 0));
     PQclear(r);
     QList<QByteArray> instrucoes;
     for (QString s : corpo.split(u';')) {
         s = s.trimmed();
+        if (s.startsWith(QLatin1String("BEGIN")))
+            s = s.mid(5).trimmed();
         if (!s.startsWith(QLatin1String("PERFORM")) && !s.startsWith(QLatin1String("UPDATE")))
             continue;
         s.replace(QRegularExpression(QStringLiteral("\\bp_empresa\\b")),
                   QStringLiteral("$1::integer"));
         s.replace(QRegularExpression(QStringLiteral("\\bp_inicio\\b")), QStringLiteral("$2::date"));
         s.replace(QRegularExpression(QStringLiteral("\\bp_fim\\b")), QStringLiteral("$3::date"));
+        s.replace(QRegularExpression(QStringLiteral("\\bp_(pvcod|nfcod)\\b")),
+                  QStringLiteral("null::integer"));
         if (s.startsWith(QLatin1String("PERFORM")))
             s = QStringLiteral("select count(*) from (select") + s.mid(7) + QStringLiteral(") x");
         instrucoes << s.toUtf8();
     }
     if (instrucoes.size() != 4)
-        throw std::runtime_error("f_recalcular_comissao: four statements expected");
+        throw std::runtime_error("f_aplicar_regras_comissao: four statements expected");
     return instrucoes;
 }
 

@@ -140,17 +140,22 @@ CREATE TRIGGER supervisor_colunas_gemeas BEFORE INSERT OR UPDATE ON supervisor
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
 
 -- The products a representative may sell: a representative with rows here is offered only
--- these products by the order's product search; one without rows sells every product.
+-- these products by the order's product search (in every packaging); one without rows sells
+-- every product. The restrictions screen stamps each row with its user and time.
 CREATE TABLE rcapro (
+    rcaprousuparcod integer,                -- user (party) who saved the row
+    rcaprohorario timestamp,                -- server time of that save
     rcaprorcaparcod integer NOT NULL,       -- representative (rca)
     rcaproprocod integer NOT NULL,          -- product (pro)
     CONSTRAINT rcapro_pkey PRIMARY KEY (rcaprorcaparcod, rcaproprocod),
+    CONSTRAINT rcapro_rcaprousuparcod_fkey FOREIGN KEY (rcaprousuparcod) REFERENCES par (parcod),
     CONSTRAINT rcapro_rcaprorcaparcod_fkey FOREIGN KEY (rcaprorcaparcod) REFERENCES rca (rcaparcod)
         ON DELETE CASCADE,
     CONSTRAINT rcapro_rcaproprocod_fkey FOREIGN KEY (rcaproprocod) REFERENCES pro (procod)
         ON DELETE CASCADE
 );
 CREATE INDEX rcapro_rcaproprocod_idx ON rcapro (rcaproprocod);
+CREATE INDEX rcapro_rcaprousuparcod_idx ON rcapro (rcaprousuparcod);
 
 -- Orders as the sales-force program received them from the devices, with their items: written
 -- by that program outside this system, read by the sales-order query. Its codes are the

@@ -7,6 +7,7 @@
 #include "crm/FormMensagem.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/carteira/RegistroCarteira.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
 #include "crm/maladireta/FrmMalaDireta.h"
@@ -51,6 +52,8 @@ void RegistrarTelasCRM()
     RegistraItemMenuClassico(QStringLiteral("venpvapoioap"),
                              [] { AbreFrmApoio(QStringLiteral("AP")); });
 
+    // The client portfolio.
+    RegistrarTelasCarteira();
     // Direct mail and its address labels.
     RegistraTela(QStringLiteral("frmmaladireta"), FrmMalaDireta);
     RegistraItemMenuClassico(QStringLiteral("commaladireta"), [] { MostrarForm(FrmMalaDireta); });

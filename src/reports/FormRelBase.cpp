@@ -19,6 +19,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/SpinEdit.h"
 #include "products/CamposCadastroProduto.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -485,6 +486,18 @@ void TFormRelBase::NaoPreenche(const TGrupoDataRel &grupo)
 {
     datas_.removeAll(grupo.De);
     datas_.removeAll(grupo.Ate);
+}
+
+void TFormRelBase::FixaVendedorSemDireito(TEdit *vendedor, const QString &nomeBotao)
+{
+    if (ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros())
+        return;
+    vendedor->SetText(QString::number(Sessao.CodigoUsuario));
+    if (vendedor->OnExit)
+        vendedor->OnExit(vendedor);
+    vendedor->SetReadOnly(true);
+    if (auto *bb = findChild<TSpeedButton *>(nomeBotao))
+        bb->SetEnabled(false);
 }
 
 TEdit *TFormRelBase::Codigo(const QString &rotulo, const QString &nomeCodigo, TLookupRel lookup,

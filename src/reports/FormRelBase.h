@@ -203,6 +203,9 @@ protected:
     TBitBtn *Botao(const QString &nome, const QString &legenda);
     // A pickers' group that keeps its design date (08/10/2001) on opening.
     void NaoPreenche(const TGrupoDataRel &grupo);
+    // A representative without the right to see others' sales requests for himself: his code
+    // in the seller's edit (looked up), the edit read-only and its list button disabled.
+    void FixaVendedorSemDireito(TEdit *vendedor, const QString &nomeBotao);
     // A combo filled on opening with "Todos" and the distinct document kinds of the collection
     // types.
     void CarregaTiposCobranca(TComboBox *combo);

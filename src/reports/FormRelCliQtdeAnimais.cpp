@@ -97,15 +97,7 @@ void RegistrarProjetoCliQtdeAnimais()
                 return true;
             };
             MolduraProjetoPlano(relatorio, p, QStringLiteral("CLIENTES X QTDE DE ANIMAIS"));
-            relatorio.SummaryHeight = 1;
-            relatorio.Summary = [&p](TReportCanvas &c, double &y) {
-                y += 0.3;
-                c.SetFont(QStringLiteral("Arial"), 8, true);
-                c.PrintLeft(1, y,
-                            QStringLiteral("Qtde de Clientes: ") +
-                                p.Parametro(QStringLiteral("QtdeClientes")));
-                y += 0.5;
-            };
+            ResumoQtdeClientesPlano(relatorio, p);
             relatorio.Execute();
         });
 }

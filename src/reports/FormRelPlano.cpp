@@ -116,6 +116,19 @@ void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
     };
 }
 
+void ResumoQtdeClientesPlano(TBandReport &relatorio, const TParametrosRave &projeto)
+{
+    relatorio.SummaryHeight = 1;
+    relatorio.Summary = [&projeto](TReportCanvas &c, double &y) {
+        y += 0.3;
+        c.SetFont(QStringLiteral("Arial"), 8, true);
+        c.PrintLeft(1, y,
+                    QStringLiteral("Qtde de Clientes: ") +
+                        projeto.Parametro(QStringLiteral("QtdeClientes")));
+        y += 0.5;
+    };
+}
+
 QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,
                              const QString &cidade, const QString &uf)
 {

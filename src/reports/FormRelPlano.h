@@ -60,6 +60,8 @@ private:
 // every page, the page number at the foot.
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,
                          const QString &titulo);
+// The summary of a client list's project: "Qtde de Clientes: " and its "QtdeClientes".
+void ResumoQtdeClientesPlano(TBandReport &relatorio, const TParametrosRave &projeto);
 
 // An address on one line of these projects: "street - district - CEP cep - city/UF".
 QString EnderecoProjetoPlano(const QString &rua, const QString &bairro, const QString &cep,

@@ -1,7 +1,6 @@
 #include "reports/FormRelVenda.h"
 
 #include "core/data/ConsultaSQL.h"
-#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
 #include "platform/db/TField.h"
@@ -14,7 +13,6 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "products/CriadorLookUpDepartamentalizacao.h"
-#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <memory>
 
@@ -173,15 +171,7 @@ TFormRelVenAcum::~TFormRelVenAcum() = default;
 void TFormRelVenAcum::FormCreate(QObject *sender)
 {
     TFormRelVendaBase::FormCreate(sender);
-    if (ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros())
-        return;
-    // A representative sees only his own sales.
-    EditRCA->SetText(QString::number(Sessao.CodigoUsuario));
-    if (EditRCA->OnExit)
-        EditRCA->OnExit(EditRCA);
-    EditRCA->SetReadOnly(true);
-    if (auto *bb = findChild<TSpeedButton *>(QStringLiteral("bbRCA")))
-        bb->SetEnabled(false);
+    FixaVendedorSemDireito(EditRCA, QStringLiteral("bbRCA"));
 }
 
 void TFormRelVenAcum::Parametros(TPedidoRelatorio &p) const

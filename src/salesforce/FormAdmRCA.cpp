@@ -32,6 +32,7 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
 #include "salesforce/AdmRCA.h"
+#include "salesforce/LinhaCodigoTela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,19 +69,6 @@ TDateTimePicker *Data(QWidget *pai, const char *nome)
     auto *d = new TDateTimePicker(pai);
     d->setObjectName(QLatin1String(nome));
     return d;
-}
-
-// A code edit, its list button and its description in a row under its label.
-void LinhaCodigo(QWidget *pai, QGridLayout *g, int linha, const QString &rotulo, TEdit *&codigo,
-                 const char *nomeCodigo, TSpeedButton *&lista, const char *nomeLista,
-                 TEdit *&descricao, const char *nomeDescricao)
-{
-    codigo = Edit(pai, nomeCodigo, 80);
-    lista = NovoBotaoLista(pai, nomeLista, QStringLiteral("Listagem"));
-    lista->SetEnabled(true);
-    descricao = NovaDescricao(pai, nomeDescricao);
-    g->addWidget(new TLabel(rotulo, pai), linha, 0);
-    g->addLayout(LinhaControles({codigo, lista, descricao}), linha, 1);
 }
 
 // A typed code (0 when empty or unreadable).
@@ -135,19 +123,19 @@ void TFormAdmRCA::MontaTela()
 
     // Filter page.
     auto *gf = new QGridLayout(TabSheetFiltro);
-    LinhaCodigo(TabSheetFiltro, gf, 0, QStringLiteral("Supervisor"), EditFSUPCod, "EditFSUPCod",
-                bbFSup, "bbFSup", EditFSUPDes, "EditFSUPDes");
-    LinhaCodigo(TabSheetFiltro, gf, 1, QStringLiteral("RCA"), EditFRCACod, "EditFRCACod", bbFRCA,
-                "bbFRCA", EditFRCADes, "EditFRCADes");
+    LinhaCodigoTela(TabSheetFiltro, gf, 0, QStringLiteral("Supervisor"), EditFSUPCod, "EditFSUPCod",
+                    bbFSup, "bbFSup", EditFSUPDes, "EditFSUPDes");
+    LinhaCodigoTela(TabSheetFiltro, gf, 1, QStringLiteral("RCA"), EditFRCACod, "EditFRCACod",
+                    bbFRCA, "bbFRCA", EditFRCADes, "EditFRCADes");
     gf->addWidget(new TLabel(QStringLiteral("UF"), TabSheetFiltro), 2, 0);
     EditFUF = Edit(TabSheetFiltro, "EditFUF", 40);
     EditFUF->SetMaxLength(2);
     EditFUF->SetCharCase(ecUpperCase);
     gf->addWidget(EditFUF, 2, 1, Qt::AlignLeft);
-    LinhaCodigo(TabSheetFiltro, gf, 3, Txt("Município"), EditFMunCod, "EditFMunCod", bbFMun,
-                "bbFMun", EditFMunDes, "EditFMunDes");
-    LinhaCodigo(TabSheetFiltro, gf, 4, QStringLiteral("Empresa"), EditFEmp, "EditFEmp", bbFEmp,
-                "bbFEmp", EditFEmpDes, "EditFEmpDes");
+    LinhaCodigoTela(TabSheetFiltro, gf, 3, Txt("Município"), EditFMunCod, "EditFMunCod", bbFMun,
+                    "bbFMun", EditFMunDes, "EditFMunDes");
+    LinhaCodigoTela(TabSheetFiltro, gf, 4, QStringLiteral("Empresa"), EditFEmp, "EditFEmp", bbFEmp,
+                    "bbFEmp", EditFEmpDes, "EditFEmpDes");
     const char *todosSimNao = "Todos\nSim\nNão";
     rgFUsaDebCred =
         Grupo(TabSheetFiltro, "rgFUsaDebCred", QStringLiteral("Usa Deb/Cred"), todosSimNao);
@@ -214,10 +202,10 @@ void TFormAdmRCA::MontaTela()
 
     // Apply page.
     auto *ga = new QGridLayout(TabSheetAplicar);
-    LinhaCodigo(TabSheetAplicar, ga, 0, QStringLiteral("Supervisor"), EditASupCod, "EditASupCod",
-                bbASup, "bbASup", EditASupDes, "EditASupDes");
-    LinhaCodigo(TabSheetAplicar, ga, 1, QStringLiteral("Empresa"), EditAEmpCod, "EditAEmpCod",
-                bbAEmp, "bbAEmp", EditAEmpDes, "EditAEmpDes");
+    LinhaCodigoTela(TabSheetAplicar, ga, 0, QStringLiteral("Supervisor"), EditASupCod,
+                    "EditASupCod", bbASup, "bbASup", EditASupDes, "EditASupDes");
+    LinhaCodigoTela(TabSheetAplicar, ga, 1, QStringLiteral("Empresa"), EditAEmpCod, "EditAEmpCod",
+                    bbAEmp, "bbAEmp", EditAEmpDes, "EditAEmpDes");
     const char *simNaoNA = "Sim\nNão\nN/A";
     rgAUsaFV = Grupo(TabSheetAplicar, "rgAUsaFV", Txt("Usa força de vendas"), simNaoNA);
     rgAUsaRoterizacao =

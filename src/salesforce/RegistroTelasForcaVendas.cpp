@@ -12,12 +12,14 @@
 #include "salesforce/FormMetaRcaDistri.h"
 #include "salesforce/FormProm.h"
 #include "salesforce/FormRCAMv.h"
+#include "salesforce/FormRCAPro.h"
 #include "salesforce/FormReCalcCom.h"
 #include "salesforce/FormSecE.h"
 #include "salesforce/FormSup.h"
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/FrmMetaCLI.h"
 #include "salesforce/FrmMetaRCA.h"
+#include "salesforce/FrmVendasRCA.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "salesforce/RelatorioFolhaPagamento.h"
 #include "shell/RegistroTelas.h"
@@ -55,4 +57,9 @@ void RegistrarTelasForcaVendas()
     // Payroll.
     RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
     RegistrarRelatorioFolhaPagamento();
+
+    // Product restrictions per representative, and the move of invoiced sales to another
+    // representative ("frmvendasrca" runs the item).
+    RegistraTela(QStringLiteral("formrcapro"), FormRCAPro);
+    RegistraItemMenuClassico(QStringLiteral("venvendasrca"), [] { MostrarForm(FrmVendasRCA); });
 }

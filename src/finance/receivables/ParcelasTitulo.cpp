@@ -26,6 +26,7 @@
 #include <QSet>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,15 +78,29 @@ QString TextoContaDuplicada(TDataSet &t)
     const auto campo = [&t](const char *nome) -> TField & {
         return t.FieldByName(QString::fromLatin1(nome));
     };
-    const bool existe = ExisteRegistroSQL(
-        QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = cprempparcod and "
-                       "cprpgcprcod = cprcod where cprempparcod = :0 and cprdocnum is not "
-                       "distinct from cast(:1 as integer) and cprdocserie is not distinct from "
-                       "cast(:2 as varchar) and cprparcod is not distinct from cast(:3 as "
-                       "integer) and cprvt = :4 and coalesce(cprpgsta, '') <> 'X' limit 1"),
-        VarArrayOf({campo("cprempparcod").Value(), campo("cprdocnum").Value(),
-                    campo("cprdocserie").Value(), campo("cprparcod").Value(),
-                    campo("cprvt").Value()}));
+    // A missing number, series or party matches only a missing one; each given one is compared
+    // with "=" so the party's index serves (a long payroll or import checks every title).
+    QString sql = QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = "
+                                 "cprempparcod and cprpgcprcod = cprcod where cprempparcod = :0");
+    QList<Variant> valores{campo("cprempparcod").Value()};
+    for (const auto &[coluna, tipo] :
+         {std::pair{"cprdocnum", "integer"}, std::pair{"cprdocserie", "varchar"},
+          std::pair{"cprparcod", "integer"}}) {
+        const Variant valor = campo(coluna).Value();
+        if (VarIsNullOrEmpty(valor)) {
+            sql += QStringLiteral(" and %1 is null").arg(QLatin1String(coluna));
+        } else {
+            sql += QStringLiteral(" and %1 = cast(:%2 as %3)")
+                       .arg(QLatin1String(coluna))
+                       .arg(valores.size())
+                       .arg(QLatin1String(tipo));
+            valores << valor;
+        }
+    }
+    sql += QStringLiteral(" and cprvt = :%1 and coalesce(cprpgsta, '') <> 'X' limit 1")
+               .arg(valores.size());
+    valores << campo("cprvt").Value();
+    const bool existe = ExisteRegistroSQL(sql, VarArrayOf(valores));
     if (!existe)
         return QString();
     return QStringLiteral(

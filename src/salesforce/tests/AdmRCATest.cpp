@@ -18,20 +18,7 @@
 
 #include <QElapsedTimer>
 
-#include <atomic>
-#include <thread>
-
 namespace {
-
-// A second workstation's connection.
-std::unique_ptr<TDatabase> OutraConexao()
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetConnectionString(TestDatabase::ConnectionString());
-    db->SetLockTimeout(5000);
-    db->Open();
-    return db;
-}
 
 // Five representatives 7001..7005 ("RCA 1".."RCA 5", in São Paulo but the last in Rio), two
 // supervisors 7101 and 7102.
@@ -256,32 +243,16 @@ TEST_F(AdmRCATest, RecusaDesfazTudo)
 // apply finishes over all of them.
 TEST_F(AdmRCATest, EsperaRepresentantePreso)
 {
-    std::atomic<bool> preso = false;
-    std::string erro;
-    std::thread outra([&] {
-        try {
-            auto db = OutraConexao();
-            db->StartTransaction();
-            db->Execute(QStringLiteral("select rcaparcod from rca where rcaparcod = 7003 for "
-                                       "update"));
-            preso = true;
-            QThread::msleep(600);
-            db->Commit();
-        } catch (const Exception &x) {
-            erro = x.Message().toStdString();
-            preso = true;
-        }
-    });
-    while (!preso)
-        QThread::msleep(10);
+    TEstacaoSegurando outra(
+        QStringLiteral("select rcaparcod from rca where rcaparcod = 7003 for update"), 600);
     QElapsedTimer relogio;
     relogio.start();
     TAlteracaoAdmRCA a;
     a.UsaRoterizacao = oarSim;
     EXPECT_EQ(AplicaAlteracoesRCA(Todos(), a), 5);
     EXPECT_GE(relogio.elapsed(), 300);
-    outra.join();
-    EXPECT_EQ(erro, std::string());
+    outra.Espera();
+    EXPECT_EQ(outra.Erro(), std::string());
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from rca where rcaparcod between 7001 and "
                                    "7005 and rca_usa_roterizacao = 'S'")),
               QStringLiteral("5"));

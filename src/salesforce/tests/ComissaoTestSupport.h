@@ -11,7 +11,12 @@
 
 #include <QDate>
 #include <QDir>
+#include <QThread>
 #include <QWidget>
+
+#include <atomic>
+#include <string>
+#include <thread>
 
 using Fx = TFixtureVendas;
 
@@ -79,4 +84,48 @@ protected:
         return Valor(QStringLiteral("select mens from f_recalcular_comissao(:0, :1, :2)"),
                      VarArrayOf({Fx::Empresa, Variant(inicio), Variant(fim)}));
     }
+};
+
+// Another workstation holding rows: on a connection of its own (company 1, lock time-out 5 s) it
+// runs `sql` in a transaction and commits `ms` milliseconds later. The constructor returns once
+// the statement ran; the destructor waits for the commit. Erro() is what it failed with, if
+// anything (read after Espera).
+class TEstacaoSegurando
+{
+public:
+    TEstacaoSegurando(const QString &sql, int ms)
+        : thread_([this, sql, ms] {
+            try {
+                TDatabase db;
+                db.SetConnectionString(TestDatabase::ConnectionString());
+                db.SetLockTimeout(5000);
+                db.Open();
+                db.Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+                db.StartTransaction();
+                db.Execute(sql);
+                pronto_ = true;
+                QThread::msleep(ms);
+                db.Commit();
+            } catch (const Exception &x) {
+                erro_ = x.Message().toStdString();
+                pronto_ = true;
+            }
+        })
+    {
+        while (!pronto_)
+            QThread::msleep(10);
+    }
+    ~TEstacaoSegurando() { Espera(); }
+
+    void Espera()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    const std::string &Erro() const { return erro_; }
+
+private:
+    std::atomic<bool> pronto_ = false;
+    std::string erro_;
+    std::thread thread_;
 };

@@ -226,6 +226,17 @@ TEST_F(ContasTest, TypedAccountChecks)
     ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod in (select "
                               "cprcod from cpr where cprdocnum = 555)"));
     EXPECT_NO_THROW(dm.QCPR->Post());
+
+    // A missing series matches only a missing series.
+    ExecutaSQL(QStringLiteral("update cpr set cprdocserie = null where cprdocnum = 555"));
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod in (select "
+                              "cprcod from cpr where cprdocnum = 555)"));
+    TDMCprCprpg semSerie;
+    Preenche(semSerie, {{1, 600}, {2, 634.5}}, 1234.5, QStringLiteral("CPO"));
+    F(semSerie.QCPR, "cprdocserie").Clear();
+    EXPECT_THROW(semSerie.QCPR->Post(), Exception);
+    F(semSerie.QCPR, "cprdocserie").SetAsString(QStringLiteral("2"));
+    EXPECT_NO_THROW(semSerie.QCPR->Post());
 }
 
 TEST_F(ContasTest, TypedAccountFieldRules)
