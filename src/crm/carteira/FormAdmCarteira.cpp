@@ -2,6 +2,7 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/FrameValorMinMax.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
