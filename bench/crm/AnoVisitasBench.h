@@ -7,6 +7,7 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/InstrucaoNua.h"
 #include "../common/PipelineNua.h"
+#include "../common/SQLParametrizadoNua.h"
 #include "ListagemContraPiso.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
@@ -68,15 +69,6 @@ inline TAnoBench &AnoComVisitas(const char *bancoPadrao,
         return a;
     }();
     return ano;
-}
-
-inline size_t LeNua(PGconn *conn, const TInstrucaoNua &instrucao, int &linhas)
-{
-    PGresult *r = ExecutaComandoNua(conn, instrucao.first, instrucao.second);
-    linhas = PQntuples(r);
-    const size_t lidas = LeTodasCelulas(r);
-    PQclear(r);
-    return lidas;
 }
 
 } // namespace BenchCRM

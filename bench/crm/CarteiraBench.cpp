@@ -43,7 +43,7 @@ void BM_SelecionarCarteira(benchmark::State &state)
     tela.EditLimite->SetText(QString());
     TSQLParametrizado sql;
     TConsultaCarteira::MontaSQL(tela.FiltrosDaTela(), Sessao.CodigoEmpresa, sql);
-    const TInstrucaoNua nua = NuaParametrizada(sql);
+    const TInstrucaoNua nua = InstrucaoNua(sql);
     int linhas = 0;
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state) {
@@ -154,7 +154,7 @@ void BM_ExportarCarteira(benchmark::State &state)
     const QString piso = pasta.filePath(QStringLiteral("CarteiraNua.txt"));
     TSQLParametrizado sql;
     TFrmExportCart::MontaSQLExportacao(QString(), sql);
-    const TInstrucaoNua nua = NuaParametrizada(sql);
+    const TInstrucaoNua nua = InstrucaoNua(sql);
     const auto exporta = [&] {
         TQuery q(&dbvux());
         q.SQL().SetText(sql.Texto());

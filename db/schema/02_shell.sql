@@ -412,6 +412,7 @@ CREATE TABLE conf (
     confdtflfiscais date,                   -- end of the period
     confesplfiscais varchar(6),             -- species of the operations
     confpaginalfiscais integer,             -- first page number
+    conf_importpc_host varchar(254),         -- machine of the import service (port 45256)
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

@@ -157,6 +157,24 @@ CREATE TABLE fai (
 );
 CREATE INDEX fai_faiprocod_idx ON fai (faiprocod);
 
+-- The goals of the sellers who work the customer-service agenda, one row per representative:
+-- value and mix goals for active and passive contacts and a bonus for each; created the first
+-- time one of its goals is saved, empty goals written 0.
+CREATE TABLE meta_vendedor_apoio (
+    mva_rcaparcod integer NOT NULL,
+    mva_valor_ativo numeric(14,2),
+    mva_valor_passivo numeric(14,2),
+    mva_mix_ativo integer,
+    mva_mix_passivo integer,
+    mva_bonus_valor_ativo numeric(14,2),
+    mva_bonus_valor_passivo numeric(14,2),
+    mva_bonus_mix_ativo numeric(14,2),
+    mva_bonus_mix_passivo numeric(14,2),
+    CONSTRAINT meta_vendedor_apoio_pkey PRIMARY KEY (mva_rcaparcod),
+    CONSTRAINT meta_vendedor_apoio_mva_rcaparcod_fkey FOREIGN KEY (mva_rcaparcod)
+        REFERENCES rca (rcaparcod) ON DELETE CASCADE
+);
+
 -- Scheduling intervals: for a seller's criterion group (rca.rca_cva_id) and a client's purchase
 -- value between the two bounds, the number of days until the next visit. Installation data: no
 -- screen keeps it.

@@ -4,7 +4,9 @@
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
 #include "crm/FormCliente_Grupo.h"
+#include "crm/FormImportPC.h"
 #include "crm/FormMensagem.h"
+#include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
 #include "crm/carteira/RegistroCarteira.h"
@@ -60,4 +62,11 @@ void RegistrarTelasCRM()
     // Attendance sheets of complaints and their report.
     RegistraTela(QStringLiteral("formfa"), FormFichaAtendimento);
     RegistrarRelatorioFichaAtendimento();
+
+    // The support sellers' goals (also the menu key "formmetavendedorapoio").
+    RegistraItemMenuClassico(QStringLiteral("ApoioMetaVen"),
+                             [] { MostrarForm(FormMetaVendedorApoio); });
+
+    // The import request to the import service (also the menu key "formimportpc").
+    RegistraItemMenuClassico(QStringLiteral("utilimportpc"), [] { MostrarForm(FormImportPC); });
 }

@@ -35,6 +35,19 @@ public:
     TQuery *QueryBon; // bonus invoices
     TDataSource *DsBon;
 
+    // The listing of every representative exported from the screen (no parameters).
+    TQuery *QRelacao;
+    // The debit/credit of a representative per order and per invoice: :0 company, :1
+    // representative, :2 the start (his rca_d_debcred). No screen opens them.
+    TQuery *QDCPed;
+    TDataSource *DsDCPed;
+    TQuery *QDCFat;
+    TDataSource *DsDCFat;
+
+    static const QString SQLRelacao;
+    static const QString SQLDCPed;
+    static const QString SQLDCFat;
+
     // The report project component: the stored project file the pages set before running it.
     QString RvRelRCA;
 

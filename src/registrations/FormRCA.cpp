@@ -115,6 +115,9 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormPapelParceiro(parent)
               [this] { DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar)); });
     tbBuscar->OnClick = {this, &TFormRCA::tbBuscarClick};
     tbListagem->OnClick = {this, &TFormRCA::tbListagemClick};
+    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
+                               QStringLiteral("Exportar a relação de RCAs"), 8);
+    tbExportar->OnClick = {this, [this](QObject *) { Relatorios->ExportaRelacao(); }};
     // While edited, a change of the limit, the date or the bonus refreshes the panel.
     for (const char *campo : {"rcadclimite", "rca_debcred_perc_bonus"})
         QueryRCA->FieldByName(QString::fromLatin1(campo)).OnChange = {

@@ -15,6 +15,7 @@ class TPageControl;
 class TQuery;
 class TSpeedButton;
 class TTabSheet;
+class TToolButton;
 class TUpdateSQL;
 class TFormRCARelatorios;
 
@@ -75,6 +76,8 @@ public:
     TDataSource *DsRCA;
 
     TFormRCARelatorios *Relatorios = nullptr;
+    // Exports the listing of every representative.
+    TToolButton *tbExportar = nullptr;
 
     // The lookups' statements: supervisor and company by this callback, the others from their
     // tables; the report pages' filter edits too.

@@ -856,7 +856,7 @@ void TFormRCARelatorios::SelecionaCobrancaCarteira()
                                FormataValor(ResultadoCobrancaCarteira.Total));
 }
 
-void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto,
+void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto, const QString &conexao,
                                  const TResultadoPaginaRCA &resultado, const QStringList &nomes,
                                  const QStringList &valores)
 {
@@ -876,7 +876,7 @@ void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto,
     v << valores;
     try {
         TDMImpressao impressao;
-        impressao.ExecutarProjetoRave(projeto, n, v);
+        impressao.ExecutarProjetoRave(projeto, n, v, {{conexao, dados}});
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
@@ -884,8 +884,9 @@ void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto,
 
 void TFormRCARelatorios::ImprimeCarteira()
 {
-    Imprime(ObtemDMRCA()->QueryCli, QStringLiteral("RCARelCli.RAV"), ResultadoCarteira,
-            {QStringLiteral("QtdeClientes")}, {QString::number(ResultadoCarteira.Quantidade)});
+    Imprime(ObtemDMRCA()->QueryCli, QStringLiteral("RCARelCli.RAV"),
+            QStringLiteral("RvQueryRelCli"), ResultadoCarteira, {QStringLiteral("QtdeClientes")},
+            {QString::number(ResultadoCarteira.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeTitulos()
@@ -893,29 +894,31 @@ void TFormRCARelatorios::ImprimeTitulos()
     TDMRCA *dm = ObtemDMRCA();
     const int pagina = PageControlTit->ActivePageIndex();
     if (pagina == 2) {
-        Imprime(dm->QueryTitCob, QStringLiteral("RCARelTitAbCob.RAV"), ResultadoTitulosCob,
-                {QStringLiteral("Total")}, {QString::number(ResultadoTitulos.Total)});
+        Imprime(dm->QueryTitCob, QStringLiteral("RCARelTitAbCob.RAV"),
+                QStringLiteral("RvQueryRelTitAbCob"), ResultadoTitulosCob,
+                {QStringLiteral("Total")}, {FormataValor(ResultadoTitulosCob.Total)});
         return;
     }
-    Imprime(
-        dm->QueryTit,
-        pagina == 1 ? QStringLiteral("RCARelTitAbRes.RAV") : QStringLiteral("RCARelTitAb.RAV"),
-        ResultadoTitulos, {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
-        {QString::number(ResultadoTitulos.Total), QString::number(ResultadoTitulos.Quantidade)});
+    Imprime(dm->QueryTit,
+            pagina == 1 ? QStringLiteral("RCARelTitAbRes.RAV") : QStringLiteral("RCARelTitAb.RAV"),
+            QStringLiteral("RvQueryRelTitAb"), ResultadoTitulos,
+            {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
+            {FormataValor(ResultadoTitulos.Total), QString::number(ResultadoTitulos.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeDevolucoes()
 {
-    Imprime(ObtemDMRCA()->QueryNFDev, QStringLiteral("RCARelNFDev.RAV"), ResultadoDevolucoes,
-            {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
-            {QString::number(ResultadoDevolucoes.Total),
-             QString::number(ResultadoDevolucoes.Quantidade)});
+    Imprime(
+        ObtemDMRCA()->QueryNFDev, QStringLiteral("RCARelNFDev.RAV"),
+        QStringLiteral("RvQueryRelNfDev"), ResultadoDevolucoes,
+        {QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
+        {FormataValor(ResultadoDevolucoes.Total), QString::number(ResultadoDevolucoes.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeFaturas(TDataSet *dados, const QString &projeto,
-                                        const TResultadoPaginaRCA &r)
+                                        const QString &conexao, const TResultadoPaginaRCA &r)
 {
-    Imprime(dados, projeto, r,
+    Imprime(dados, projeto, conexao, r,
             {QStringLiteral("Valor"), QStringLiteral("Desconto"), QStringLiteral("percdesc"),
              QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
             {FormataValor(r.Total), FormataValor(r.Desconto), FormataValor(r.Percentual),
@@ -924,18 +927,20 @@ void TFormRCARelatorios::ImprimeFaturas(TDataSet *dados, const QString &projeto,
 
 void TFormRCARelatorios::ImprimeTrocas()
 {
-    ImprimeFaturas(ObtemDMRCA()->QueryTroca, QStringLiteral("RCARelTrocas.RAV"), ResultadoTrocas);
+    ImprimeFaturas(ObtemDMRCA()->QueryTroca, QStringLiteral("RCARelTrocas.RAV"),
+                   QStringLiteral("RvQueryRelTrocas"), ResultadoTrocas);
 }
 
 void TFormRCARelatorios::ImprimeBonificacoes()
 {
-    ImprimeFaturas(ObtemDMRCA()->QueryBon, QStringLiteral("RCARelBon.RAV"), ResultadoBonificacoes);
+    ImprimeFaturas(ObtemDMRCA()->QueryBon, QStringLiteral("RCARelBon.RAV"),
+                   QStringLiteral("RvQueryRelBon"), ResultadoBonificacoes);
 }
 
 void TFormRCARelatorios::ImprimeCobrancaCarteira()
 {
-    Imprime(ObtemDMRCA()->QCart, QStringLiteral("RCARelCobCart.RAV"), ResultadoCobrancaCarteira,
-            {QStringLiteral("Valor"), QStringLiteral("QtdeTitulos")},
+    Imprime(ObtemDMRCA()->QCart, QStringLiteral("RCARelCobCart.RAV"), QStringLiteral("RvQCart"),
+            ResultadoCobrancaCarteira, {QStringLiteral("Valor"), QStringLiteral("QtdeTitulos")},
             {FormataValor(ResultadoCobrancaCarteira.Total),
              QString::number(ResultadoCobrancaCarteira.Quantidade)});
 }
@@ -971,4 +976,19 @@ void TFormRCARelatorios::ExportaDevolucoes()
 void TFormRCARelatorios::ExportaDevolucoesMotivo()
 {
     Exporta(ObtemDMRCA()->QueryDevMot, QStringLiteral("Devoluções do RCA por Motivo"));
+}
+
+QString TFormRCARelatorios::ArquivoRelacao()
+{
+    return PastaDesktop() + QStringLiteral("/Relacao_de_RCAs ") +
+           DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy hhmmss"));
+}
+
+void TFormRCARelatorios::ExportaRelacao()
+{
+    // Every representative: no chosen one is needed.
+    TQuery &q = *ObtemDMRCA()->QRelacao;
+    q.Close();
+    q.Open();
+    ExportaParaArquivo(q, ArquivoRelacao());
 }

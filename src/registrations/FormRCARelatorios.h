@@ -178,6 +178,10 @@ public:
     void ExportaTitulos();
     void ExportaDevolucoes();
     void ExportaDevolucoesMotivo();
+    // The listing of every representative (TDMRCA::QRelacao), to ArquivoRelacao().
+    void ExportaRelacao();
+    // "Relacao_de_RCAs " and the server's time "dd-mm-yyyy hhmmss" in the Desktop folder.
+    static QString ArquivoRelacao();
 
     TResultadoPaginaRCA ResultadoCarteira;
     TResultadoPaginaRCA ResultadoTitulos;
@@ -196,12 +200,14 @@ private:
     void MontaPaginas();
     void Abre(TQuery &query, const TSelecaoRCA &selecao);
     TResultadoPaginaRCA NovoResultado() const;
-    // The page's project with the header and the representative the selection was made for.
-    void Imprime(TDataSet *dados, const QString &projeto, const TResultadoPaginaRCA &resultado,
-                 const QStringList &nomes, const QStringList &valores);
+    // The page's project with the header and the representative the selection was made for,
+    // the page's dataset handed to it under `conexao`.
+    void Imprime(TDataSet *dados, const QString &projeto, const QString &conexao,
+                 const TResultadoPaginaRCA &resultado, const QStringList &nomes,
+                 const QStringList &valores);
     void Exporta(TDataSet *dados, const QString &nome);
     void SelecionaFaturas(PaginaFaturas &pagina, bool bonificacao, TResultadoPaginaRCA &resultado);
-    void ImprimeFaturas(TDataSet *dados, const QString &projeto,
+    void ImprimeFaturas(TDataSet *dados, const QString &projeto, const QString &conexao,
                         const TResultadoPaginaRCA &resultado);
 
     TFormRCA *tela_;

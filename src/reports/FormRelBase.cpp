@@ -657,6 +657,27 @@ TPedidoRelatorio TFormRelBase::Pedido() const
     return pedido;
 }
 
+TComboBox *TFormRelBase::ComboTipoCobranca()
+{
+    return Combo(QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
+                 {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
+                  QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"),
+                  QStringLiteral("BON"), QStringLiteral("CART"), QStringLiteral("CH"),
+                  QStringLiteral("CHPR"), QStringLiteral("CRED"), QStringLiteral("DC"),
+                  QStringLiteral("DEB"), QStringLiteral("DF"), QStringLiteral("DH"),
+                  QStringLiteral("DP"), QStringLiteral("VL")});
+}
+
+QList<TCheckBox *> TFormRelBase::MarcasOperacao(const QStringList &nomes)
+{
+    const QStringList titulos = {QStringLiteral("Venda"), QStringLiteral("Bonificação"),
+                                 QStringLiteral("Troca"), QStringLiteral("Devolução")};
+    QList<TMarcaRel> marcas;
+    for (int i = 0; i < titulos.size(); ++i)
+        marcas << TMarcaRel{titulos.at(i), nomes.value(i), true};
+    return Marcas(QStringLiteral("Operação"), QStringLiteral("GroupBoxOperacao"), marcas);
+}
+
 TBitBtn *TFormRelBase::Botao(const QString &nome, const QString &legenda)
 {
     auto *b = new TBitBtn(bbImprimir->parentWidget());

@@ -199,6 +199,11 @@ protected:
     // Check boxes side by side in a titled box (" Incluir Contas de:" …).
     QList<TCheckBox *> Marcas(const QString &titulo, const QString &nomeGrupo,
                               const QList<TMarcaRel> &marcas);
+    // "Tipo de Cobrança" (`cbTipoCobranca`): "Todos" and the collection document kinds.
+    TComboBox *ComboTipoCobranca();
+    // The box "Operação" with "Venda", "Bonificação", "Troca" and "Devolução", all checked, named
+    // as given in that order.
+    QList<TCheckBox *> MarcasOperacao(const QStringList &nomes);
     // A button beside "&Imprimir".
     TBitBtn *Botao(const QString &nome, const QString &legenda);
     // A pickers' group that keeps its design date (08/10/2001) on opening.

@@ -248,13 +248,7 @@ TFormRelCRecebQuitado::TFormRelCRecebQuitado(QWidget *parent)
     EditNNum = Texto(QStringLiteral("Nosso Número"), QStringLiteral("EditNNum"));
     EditCarCod = Texto(QStringLiteral("Carregamento"), QStringLiteral("EditCarCod"), 90);
     EditValor = Valor(QStringLiteral("Valor"), QStringLiteral("EditValor"));
-    cbTipoCobranca = Combo(QStringLiteral("Tipo de Cobrança"), QStringLiteral("cbTipoCobranca"),
-                           {QStringLiteral("Todos"), QStringLiteral("AC"), QStringLiteral("AF"),
-                            QStringLiteral("AP"), QStringLiteral("AR"), QStringLiteral("BO"),
-                            QStringLiteral("BON"), QStringLiteral("CART"), QStringLiteral("CH"),
-                            QStringLiteral("CHPR"), QStringLiteral("CRED"), QStringLiteral("DC"),
-                            QStringLiteral("DEB"), QStringLiteral("DF"), QStringLiteral("DH"),
-                            QStringLiteral("DP"), QStringLiteral("VL")});
+    cbTipoCobranca = ComboTipoCobranca();
     cbStatus = Combo(QStringLiteral("Status"), QStringLiteral("cbStatus"),
                      {QStringLiteral("Todos os Títulos"), QStringLiteral("Antecipados")});
     cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),

@@ -390,12 +390,12 @@ void TFormRelPosicaoCarreg::Parametros(TPedidoRelatorio &p) const
     p.Indice(QStringLiteral("P_CLASSIF"), cbOrdem->ItemIndex());
 }
 
-// --- consolidated separation map ---------------------------------------------------------
+// --- marked selections ---------------------------------------------------------------------
 
-TFormRelMapaSepConsolidado::TFormRelMapaSepConsolidado(QWidget *parent)
-    : TFormRelBase(parent, QStringLiteral("FormRelMapaSepConsolidado"),
-                   QStringLiteral("Relatório Mapa de Separação - Consolidado"),
-                   QStringLiteral("RELATÓRIO MAPA DE SEPARAÇÃO - CONSOLIDADO"))
+TFormRelSelecaoMarcada::TFormRelSelecaoMarcada(QWidget *parent, const QString &nomeObjeto,
+                                               const QString &titulo, const QString &tituloPainel,
+                                               const TSelecaoMarcada &selecao)
+    : TFormRelBase(parent, nomeObjeto, titulo, tituloPainel), selecao_(selecao)
 {
     EditEmp = Codigo(QStringLiteral("Empresa"), QStringLiteral("EditEmp"), TLookupRel::Empresa);
     Periodo = GrupoData(QStringLiteral("Período"), QString());
@@ -404,48 +404,42 @@ TFormRelMapaSepConsolidado::TFormRelMapaSepConsolidado(QWidget *parent)
     bbSelecionar = new TBitBtn(GroupBoxFiltros);
     bbSelecionar->setObjectName(QStringLiteral("bbSelecionar"));
     bbSelecionar->SetCaption(QStringLiteral("&Selecionar"));
-    bbSelecionar->OnClick = {this, &TFormRelMapaSepConsolidado::bbSelecionarClick};
+    bbSelecionar->OnClick = {this, &TFormRelSelecaoMarcada::bbSelecionarClick};
     Grade()->addWidget(bbSelecionar, Grade()->rowCount(), 7, Qt::AlignRight);
 
-    QueryMP = new TQuery(&dbvux(), this);
-    QueryMP->setObjectName(QStringLiteral("QueryMP"));
-    QueryMP->SetCachedUpdates(true);
-    QueryMP->AddField(QStringLiteral("check"), ftString, 1).SetDisplayLabel(QStringLiteral(" "));
-    QueryMP->AddField(QStringLiteral("carcod"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Cód.Carreg"));
-    QueryMP->AddField(QStringLiteral("carcadhorario"), ftDateTime)
-        .SetDisplayLabel(QStringLiteral("Data.Carreg"));
-    QueryMP->AddField(QStringLiteral("pardes"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Motorista"));
-    DsMP = new TDataSource(this);
-    DsMP->setObjectName(QStringLiteral("DsMP"));
-    DsMP->SetDataSet(QueryMP);
+    Query = new TQuery(&dbvux(), this);
+    Query->setObjectName(selecao_.NomeQuery);
+    Query->SetCachedUpdates(true);
+    for (const TColunaMarcada &c : selecao_.Colunas)
+        Query->AddField(QString::fromLatin1(c.Campo), c.Tipo, c.Tamanho).SetDisplayLabel(c.Titulo);
+    Ds = new TDataSource(this);
+    Ds->setObjectName(QStringLiteral("Ds") + selecao_.NomeQuery.mid(5));
+    Ds->SetDataSet(Query);
 
-    GroupBoxCarregamentos = new TGroupBox(QStringLiteral("Ordens de Produção"), Cliente());
-    GroupBoxCarregamentos->setObjectName(QStringLiteral("GroupBoxCarregamentos"));
-    auto *v = new QVBoxLayout(GroupBoxCarregamentos);
-    DbGrid = new TDBGrid(GroupBoxCarregamentos);
+    GroupBoxLista = new TGroupBox(selecao_.TituloGrupo, Cliente());
+    GroupBoxLista->setObjectName(selecao_.NomeGrupo);
+    auto *v = new QVBoxLayout(GroupBoxLista);
+    DbGrid = new TDBGrid(GroupBoxLista);
     DbGrid->SetName(QStringLiteral("DbGrid"));
-    DbGrid->SetDataSource(DsMP);
+    DbGrid->SetDataSource(Ds);
     DbGrid->SetReadOnly(true);
-    for (const auto &[campo, largura] : std::initializer_list<std::pair<const char *, int>>{
-             {"check", 18}, {"carcod", 80}, {"carcadhorario", 130}, {"pardes", 260}}) {
+    for (const TColunaMarcada &col : selecao_.Colunas) {
         TColumn *c = DbGrid->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QueryMP->FieldByName(c->FieldName()).DisplayLabel());
-        c->SetWidth(largura);
+        c->SetFieldName(QString::fromLatin1(col.Campo));
+        c->Title().SetCaption(col.Titulo);
+        c->SetWidth(col.Largura);
     }
-    DbGrid->OnDblClick = {this, &TFormRelMapaSepConsolidado::DbGridDblClick};
+    DbGrid->OnDblClick = {this, &TFormRelSelecaoMarcada::DbGridDblClick};
     v->addWidget(DbGrid);
     // The grid above the print panel.
     if (auto *layout = qobject_cast<QVBoxLayout *>(Cliente()->layout()))
-        layout->insertWidget(1, GroupBoxCarregamentos, 1);
-    bbImprimir->OnClick = {this, &TFormRelMapaSepConsolidado::bbImprimirClick};
+        layout->insertWidget(1, GroupBoxLista, 1);
+    bbImprimir->OnClick = {this, &TFormRelSelecaoMarcada::bbImprimirClick};
 }
 
-TFormRelMapaSepConsolidado::~TFormRelMapaSepConsolidado() = default;
+TFormRelSelecaoMarcada::~TFormRelSelecaoMarcada() = default;
 
-void TFormRelMapaSepConsolidado::bbSelecionarClick(QObject *)
+void TFormRelSelecaoMarcada::bbSelecionarClick(QObject *)
 {
     // The company is bound: a text that is not a code is refused as its lookup refuses it.
     const QString empresa = EditEmp->Text().trimmed();
@@ -455,43 +449,42 @@ void TFormRelMapaSepConsolidado::bbSelecionarClick(QObject *)
         MostraMensagem(QStringLiteral("Valor inválido para o campo."), MENS_ADVERTENCIA);
         return;
     }
-    QueryMP->Close();
-    QStringList sql = {QStringLiteral("select cast('' as char(1)) as \"check\",carcod,pardes,"
-                                      "carcadhorario"),
-                       QStringLiteral("from car join par on carmotparcod=parcod")};
+    Query->Close();
+    QStringList sql = {selecao_.Selecao};
     if (!Periodo.Qualquer->Checked())
-        sql << QStringLiteral("and (cast(carcadhorario as date) between :dti and :dtf)");
+        sql << QStringLiteral("and (cast(%1 as date) between :dti and :dtf)")
+                   .arg(selecao_.ColunaData);
     if (!empresa.isEmpty())
-        sql << QStringLiteral("and carempparcod = :emp");
-    sql << QStringLiteral("order by carcod");
-    QueryMP->SQL().SetText(sql.join(QLatin1Char('\n')));
+        sql << QStringLiteral("and %1 = :emp").arg(selecao_.ColunaEmpresa);
+    sql << QStringLiteral("order by ") + selecao_.Codigo;
+    Query->SQL().SetText(sql.join(QLatin1Char('\n')));
     if (!Periodo.Qualquer->Checked()) {
-        QueryMP->ParamByName(QStringLiteral("dti")).SetAsDate(Periodo.De->Date());
-        QueryMP->ParamByName(QStringLiteral("dtf")).SetAsDate(Periodo.Ate->Date());
+        Query->ParamByName(QStringLiteral("dti")).SetAsDate(Periodo.De->Date());
+        Query->ParamByName(QStringLiteral("dtf")).SetAsDate(Periodo.Ate->Date());
     }
     if (!empresa.isEmpty())
-        QueryMP->ParamByName(QStringLiteral("emp")).SetAsInteger(int(codigo));
-    AbreTabela(*QueryMP);
+        Query->ParamByName(QStringLiteral("emp")).SetAsInteger(int(codigo));
+    AbreTabela(*Query);
 }
 
-void TFormRelMapaSepConsolidado::DbGridDblClick(QObject *)
+void TFormRelSelecaoMarcada::DbGridDblClick(QObject *)
 {
-    if (!QueryMP->Active() || QueryMP->IsEmpty())
+    if (!Query->Active() || Query->IsEmpty())
         return;
-    TField &check = QueryMP->FieldByName(QStringLiteral("check"));
+    TField &check = Query->FieldByName(QStringLiteral("check"));
     const bool marcar = check.AsString() != QStringLiteral("X");
-    QueryMP->Edit();
+    Query->Edit();
     check.SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
-    QueryMP->Post();
+    Query->Post();
 }
 
-void TFormRelMapaSepConsolidado::bbImprimirClick(QObject *sender)
+void TFormRelSelecaoMarcada::bbImprimirClick(QObject *sender)
 {
-    // The marked loadings only while printing; the filter goes whatever happens, so the marks
-    // stay in sight.
-    if (QueryMP->Active()) {
-        QueryMP->SetFilter(QStringLiteral("check = 'X'"));
-        QueryMP->SetFiltered(true);
+    // The marked rows only while printing; the filter goes whatever happens, so the marks stay
+    // in sight.
+    if (Query->Active()) {
+        Query->SetFilter(QStringLiteral("check = 'X'"));
+        Query->SetFiltered(true);
     }
     struct TTiraFiltro
     {
@@ -503,26 +496,59 @@ void TFormRelMapaSepConsolidado::bbImprimirClick(QObject *sender)
                 q->First();
             }
         }
-    } tira{QueryMP};
+    } tira{Query};
     TFormRelBase::bbImprimirClick(sender);
 }
 
-bool TFormRelMapaSepConsolidado::Verifica() const
+bool TFormRelSelecaoMarcada::Verifica() const
 {
-    if (QueryMP->Active() && !QueryMP->IsEmpty())
+    if (Query->Active() && !Query->IsEmpty())
         return true;
-    MostraMensagem(QStringLiteral("Selecione ao menos um Carregamento."), MENS_INFORMACAO);
+    MostraMensagem(selecao_.Mensagem, MENS_INFORMACAO);
     return false;
 }
 
-void TFormRelMapaSepConsolidado::Parametros(TPedidoRelatorio &p) const
+QString TFormRelSelecaoMarcada::Marcados() const
 {
     QStringList codigos = {QStringLiteral("0")};
-    if (QueryMP->Active())
-        for (QueryMP->First(); !QueryMP->Eof(); QueryMP->Next())
-            if (QueryMP->FieldByName(QStringLiteral("check")).AsString() == QStringLiteral("X"))
-                codigos << QueryMP->FieldByName(QStringLiteral("carcod")).AsString();
-    p.Texto(QStringLiteral("P_CARCODS"), codigos.join(QLatin1Char(',')));
+    if (Query->Active())
+        for (Query->First(); !Query->Eof(); Query->Next())
+            if (Query->FieldByName(QStringLiteral("check")).AsString() == QStringLiteral("X"))
+                codigos << Query->FieldByName(selecao_.Codigo).AsString();
+    return codigos.join(QLatin1Char(','));
+}
+
+// --- consolidated separation map ---------------------------------------------------------
+
+TFormRelMapaSepConsolidado::TFormRelMapaSepConsolidado(QWidget *parent)
+    : TFormRelSelecaoMarcada(
+          parent, QStringLiteral("FormRelMapaSepConsolidado"),
+          QStringLiteral("Relatório Mapa de Separação - Consolidado"),
+          QStringLiteral("RELATÓRIO MAPA DE SEPARAÇÃO - CONSOLIDADO"),
+          {QStringLiteral("QueryMP"),
+           QStringLiteral("GroupBoxCarregamentos"),
+           QStringLiteral("Ordens de Produção"),
+           QStringLiteral("select cast('' as char(1)) as \"check\",carcod,pardes,carcadhorario\n"
+                          "from car join par on carmotparcod=parcod"),
+           QStringLiteral("carcadhorario"),
+           QStringLiteral("carempparcod"),
+           QStringLiteral("carcod"),
+           QStringLiteral("Selecione ao menos um Carregamento."),
+           {{"check", ftString, 1, QStringLiteral(" "), 18},
+            {"carcod", ftInteger, 0, QStringLiteral("Cód.Carreg"), 80},
+            {"carcadhorario", ftDateTime, 0, QStringLiteral("Data.Carreg"), 130},
+            {"pardes", ftString, 60, QStringLiteral("Motorista"), 260}}})
+    , GroupBoxCarregamentos(GroupBoxLista)
+    , QueryMP(Query)
+    , DsMP(Ds)
+{
+}
+
+TFormRelMapaSepConsolidado::~TFormRelMapaSepConsolidado() = default;
+
+void TFormRelMapaSepConsolidado::Parametros(TPedidoRelatorio &p) const
+{
+    p.Texto(QStringLiteral("P_CARCODS"), Marcados());
 }
 
 // --- access control ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "platform/db/DBTypes.h"
 #include "reports/FormRelBase.h"
 
 #include <QPointer>
@@ -178,32 +179,75 @@ protected:
     void Parametros(TPedidoRelatorio &p) const override;
 };
 
+// Screens that list rows with "&Selecionar" (company and period bound), let the user mark them
+// by double click (in the cached query only) and request the report over the marked rows: "0"
+// followed by their codes in grid order. "&Imprimir" with none marked shows the screen's message
+// and requests nothing; the filter of the marked rows is removed afterwards in every case.
+class TFormRelSelecaoMarcada : public TFormRelBase
+{
+    Q_OBJECT
+public:
+    ~TFormRelSelecaoMarcada() override;
+
+    TGrupoDataRel Periodo;
+    TEdit *EditEmp;
+    TBitBtn *bbSelecionar;
+    TGroupBox *GroupBoxLista;
+    TQuery *Query;
+    TDataSource *Ds;
+    TDBGrid *DbGrid;
+
+    void bbSelecionarClick(QObject *sender);
+    void DbGridDblClick(QObject *sender);
+    void bbImprimirClick(QObject *sender);
+    // "0" and the codes of the marked rows, joined by commas.
+    QString Marcados() const;
+
+protected:
+    struct TColunaMarcada
+    {
+        const char *Campo;
+        TFieldType Tipo;
+        int Tamanho;
+        QString Titulo;
+        int Largura;
+    };
+    struct TSelecaoMarcada
+    {
+        QString NomeQuery, NomeGrupo, TituloGrupo;
+        QString Selecao;       // "select …" and "from …" (and a "where" of its own)
+        QString ColunaData;    // compared as a date with the period
+        QString ColunaEmpresa; // compared with the company
+        QString Codigo;        // the column whose values are sent
+        QString Mensagem;      // none marked
+        QList<TColunaMarcada> Colunas;
+    };
+    TFormRelSelecaoMarcada(QWidget *parent, const QString &nomeObjeto, const QString &titulo,
+                           const QString &tituloPainel, const TSelecaoMarcada &selecao);
+
+    bool Verifica() const override;
+
+private:
+    TSelecaoMarcada selecao_;
+};
+
 // "Relatório Mapa de Separação - Consolidado" (form key "formrelmapasepconsolidado"): the
 // loadings of the filters listed by "&Selecionar", marked by a double click (in the cache only),
 // the marked ones printed together.
-class TFormRelMapaSepConsolidado : public TFormRelBase
+class TFormRelMapaSepConsolidado : public TFormRelSelecaoMarcada
 {
     Q_OBJECT
 public:
     explicit TFormRelMapaSepConsolidado(QWidget *parent = nullptr);
     ~TFormRelMapaSepConsolidado() override;
 
-    TGrupoDataRel Periodo;
-    TEdit *EditEmp;
-    TBitBtn *bbSelecionar;
     TGroupBox *GroupBoxCarregamentos; // "Ordens de Produção"
     TQuery *QueryMP;
     TDataSource *DsMP;
-    TDBGrid *DbGrid;
 
-    void bbSelecionarClick(QObject *sender);
-    void DbGridDblClick(QObject *sender);
-    // "&Imprimir" over the marked loadings; the filter removed afterwards.
-    void bbImprimirClick(QObject *sender);
     QString NomeRelatorio() const override { return QStringLiteral("ov_mapa_sep_consolidado"); }
 
 protected:
-    bool Verifica() const override;
     void Parametros(TPedidoRelatorio &p) const override;
 };
 

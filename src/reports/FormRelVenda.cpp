@@ -304,11 +304,8 @@ TFormRelListaVendaEndereco::TFormRelListaVendaEndereco(QWidget *parent)
                      QStringLiteral("Investidor"), QStringLiteral("Instituição"),
                      QStringLiteral("Cliente")});
     const QList<TCheckBox *> ops =
-        Marcas(QStringLiteral("Operação"), QStringLiteral("GroupBoxOperacao"),
-               {{QStringLiteral("Venda"), QStringLiteral("chkVenda"), true},
-                {QStringLiteral("Bonificação"), QStringLiteral("chkBonificacao"), true},
-                {QStringLiteral("Troca"), QStringLiteral("chkTroca"), true},
-                {QStringLiteral("Devolução"), QStringLiteral("chkDevolucao"), true}});
+        MarcasOperacao({QStringLiteral("chkVenda"), QStringLiteral("chkBonificacao"),
+                        QStringLiteral("chkTroca"), QStringLiteral("chkDevolucao")});
     chkVenda = ops.at(0);
     chkBonificacao = ops.at(1);
     chkTroca = ops.at(2);

@@ -16,6 +16,7 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelRefCli.h"
+#include "reports/FormRelSolicitacoes.h"
 #include "reports/FormRelVenda.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
@@ -99,6 +100,10 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelnfserv"), FormRelNFServ);
     RegistraTela(QStringLiteral("formrelctesaida"), FormRelCTeSaida);
     RegistraTela(QStringLiteral("formrelfrete"), FormRelFrete);
+    RegistraTela(QStringLiteral("formrelcpagaberto"), FormRelCPagAberto);
+    RegistraTela(QStringLiteral("formrelrelacaovenda"), FormRelRelacaoVenda);
+    RegistraTela(QStringLiteral("formrelcomissaoviag"), FormRelComissaoViag);
+    RegistraTela(QStringLiteral("formrelordprodcbconsolidado"), FormRelOrdProdCBConsolidado);
     RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
     RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);

@@ -146,7 +146,8 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     DBGrid1 =
         GradeSomenteLeitura(GroupBoxGrade, QStringLiteral("DBGrid1"), DSMCLI, colunasGrade, true);
     DBGrid1->SetReadOnly(false);
-    DBGrid1->SetOptions(DBGrid1->Options() | dgEditing | dgTabs);
+    // No question before a delete the dataset refuses anyway.
+    DBGrid1->SetOptions((DBGrid1->Options() | dgEditing | dgTabs) & ~dgConfirmDelete);
     for (int i : {0, 1}) {
         DBGrid1->Columns()[i]->SetReadOnly(true);
         DBGrid1->Columns()[i]->SetColor(clInfoBk);

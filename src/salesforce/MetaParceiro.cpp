@@ -47,7 +47,9 @@ void GravaMetasParceiro(const TDesenhoMetaParceiro &desenho,
         for (int i = 0; i < desenho.Colunas.size(); ++i) {
             const Variant v = i < linha.Valores.size() ? linha.Valores[i] : Variant::Null();
             o.insert(desenho.Colunas[i],
-                     VarIsNull(v) || VarIsEmpty(v) ? QJsonValue() : QJsonValue(v.AsFloat()));
+                     VarIsNull(v) || VarIsEmpty(v)
+                         ? (desenho.VazioComoZero ? QJsonValue(0) : QJsonValue())
+                         : QJsonValue(v.AsFloat()));
         }
         dados.append(o);
     }

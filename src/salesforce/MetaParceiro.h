@@ -22,6 +22,8 @@ struct TDesenhoMetaParceiro
     QStringList Colunas;
     // The integer targets (the mix): a value for them must be whole.
     QStringList Inteiras;
+    // An empty target is written as 0 rather than NULL.
+    bool VazioComoZero = false;
 };
 
 // The clients' goals (`meta_cliente`) and the representatives' (`meta_rca`): value, mix and

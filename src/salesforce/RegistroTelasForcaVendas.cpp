@@ -19,9 +19,11 @@
 #include "salesforce/FrmCota_Venda.h"
 #include "salesforce/FrmMetaCLI.h"
 #include "salesforce/FrmMetaRCA.h"
+#include "salesforce/FrmRelMetaFat.h"
 #include "salesforce/FrmVendasRCA.h"
 #include "salesforce/ListaFuncionarios.h"
 #include "salesforce/RelatorioFolhaPagamento.h"
+#include "salesforce/RelatoriosRCA.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasForcaVendas()
@@ -62,4 +64,9 @@ void RegistrarTelasForcaVendas()
     // representative ("frmvendasrca" runs the item).
     RegistraTela(QStringLiteral("formrcapro"), FormRCAPro);
     RegistraItemMenuClassico(QStringLiteral("venvendasrca"), [] { MostrarForm(FrmVendasRCA); });
+
+    // The representative screen's report projects.
+    RegistrarProjetosRCA();
+    // The billing goal report.
+    RegistraItemMenuClassico(QStringLiteral("RelMeta"), [] { MostrarForm(FrmRelMetaFat); });
 }

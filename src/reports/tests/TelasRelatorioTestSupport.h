@@ -110,7 +110,7 @@ protected:
             ASSERT_TRUE(f);
             EXPECT_EQ(f->Caption(), QString::fromUtf8(c.Titulo));
             c.Faz(f);
-            EXPECT_EQ(Juntos(f->Pedido().Pares()), c.Pares);
+            EXPECT_EQ(Juntos(f->Pedido().Pares()).toStdString(), c.Pares.toStdString());
             Fecha(f);
         }
     }

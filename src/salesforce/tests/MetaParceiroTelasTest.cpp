@@ -250,19 +250,10 @@ TEST_F(MetaParceiroTelasTest, ListagemDosClientes)
     f.tbSelecionar->Click();
     ASSERT_EQ(f.QMCLI->RecordCount(), 71); // and CLIENTE DOIS
 
-    TReportDocument documento;
-    f.RvSystem1.ShowPreview = [&](const TReportDocument &d) { documento = d; };
-    f.tbImprimir->Click();
+    const TReportDocument documento = ImprimeListagemMetas(f);
     ASSERT_EQ(documento.PageCount(), 2);
     EXPECT_EQ(documento.Title(), QStringLiteral("Metas dos Clientes"));
-    const auto linhas = [&](int pagina) {
-        QStringList textos;
-        for (const TReportItem &item : documento.Page(pagina))
-            if (item.kind == TReportItem::Kind::Text)
-                textos << item.text;
-        return textos;
-    };
-    const QStringList p1 = linhas(0), p2 = linhas(1);
+    const QStringList p1 = TextosPagina(documento, 0), p2 = TextosPagina(documento, 1);
     ASSERT_GE(p1.size(), 6);
     EXPECT_EQ(p1[0].size(), 88);
     EXPECT_EQ(p1[1], QString(88, u'-'));

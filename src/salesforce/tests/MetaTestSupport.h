@@ -8,12 +8,34 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/print/TReportDocument.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/tests/TabelaSimplesTestSupport.h"
+#include "salesforce/GradeMetaParceiro.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/ImagemTela.h"
 
 #include <QDate>
+
+// The listing of a goal grid, as "&Imprimir" draws it for the preview.
+inline TReportDocument ImprimeListagemMetas(TGradeMetaParceiro &f)
+{
+    TReportDocument documento;
+    f.RvSystem1.ShowPreview = [&](const TReportDocument &d) { documento = d; };
+    f.tbImprimir->Click();
+    return documento;
+}
+
+// The text lines of a page of a listing.
+inline QStringList TextosPagina(const TReportDocument &documento, int pagina)
+{
+    QStringList textos;
+    for (const TReportItem &item : documento.Page(pagina))
+        if (item.kind == TReportItem::Kind::Text)
+            textos << item.text;
+    return textos;
+}
 
 using Fx = TFixtureVendas;
 
