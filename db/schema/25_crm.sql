@@ -174,3 +174,15 @@ CREATE TABLE meta_vendedor_apoio (
     CONSTRAINT meta_vendedor_apoio_mva_rcaparcod_fkey FOREIGN KEY (mva_rcaparcod)
         REFERENCES rca (rcaparcod) ON DELETE CASCADE
 );
+
+-- Scheduling intervals: for a seller's criterion group (rca.rca_cva_id) and a client's purchase
+-- value between the two bounds, the number of days until the next visit. Installation data: no
+-- screen keeps it.
+CREATE TABLE crit_agendamento (
+    cra_cva_id integer NOT NULL,
+    cra_valor1 numeric(14,2) NOT NULL,
+    cra_valor2 numeric(14,2) NOT NULL,
+    cra_prazo integer NOT NULL,                      -- days
+    CONSTRAINT crit_agendamento_pkey PRIMARY KEY (cra_cva_id, cra_valor1),
+    CONSTRAINT crit_agendamento_valores_check CHECK (cra_valor1 <= cra_valor2)
+);

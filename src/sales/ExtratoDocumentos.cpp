@@ -65,6 +65,9 @@ QString SQLExtratoDocumentos(TExtratoDocumentos qual)
     l << QStringLiteral("group by docdevparcod) as dv on docdevparcod=dvclicod");
     if (qual == TExtratoDocumentos::PaginaPedido) {
         l << QStringLiteral("where docsta in ('LA','DD','DR','RE','EP','PT') and docdevparcod=:0");
+    } else if (qual == TExtratoDocumentos::AtendimentoCliente) {
+        l << QStringLiteral("where docsta in ('AC','AN','DD','DR','EP','LA','NE','PT','RE') and "
+                            "doctipo in ('CRC','CRO') and docdevparcod=:0");
     } else {
         l << QStringLiteral("where docsta in ('AN','LA','DD','DR','RE','EP','PT')");
         l << (grupo ? QStringLiteral("and cg_codigo = :1 and (cast(now() as date) - "

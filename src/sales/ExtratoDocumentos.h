@@ -26,6 +26,9 @@ enum class TExtratoDocumentos {
     // The client analysis: statuses AN LA DD DR RE EP PT, the wallet's description; :0 the
     // client.
     AnaliseCliente,
+    // The customer-service screen's client statement: receivable titles (CRC, CRO) of statuses
+    // AC AN DD DR EP LA NE PT RE; :0 the client.
+    AtendimentoCliente,
 };
 
 QString SQLExtratoDocumentos(TExtratoDocumentos qual);
