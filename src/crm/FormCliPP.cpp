@@ -416,7 +416,8 @@ void TFormCliPP::NormalizaCondicoes()
 {
     const QString condicoes = CondicoesNormalizadas(EditParc->Text());
     EditParc->SetText(condicoes);
-    if (EditPzMedio->Text().trimmed().isEmpty())
+    // Leaving the field empty leaves the average alone.
+    if (!condicoes.isEmpty() && EditPzMedio->Text().trimmed().isEmpty())
         EditPzMedio->SetText(QString::number(CalculaPrazoMedioDias(condicoes)));
 }
 

@@ -155,7 +155,7 @@ TEST_F(FormCliPPTest, PlanosGravadosNumaTransacao)
     EXPECT_FALSE(f.tbAlterar->Enabled());
     EXPECT_FALSE(f.EditPPCod->Enabled());
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
-    ExecutaSQL(QStringLiteral("insert into clipp values (20, 2, 3, 2, 0, 5, '1', '30', 30)"));
+    ExecutaSQL(QStringLiteral("insert into clipp values (20, 2, 3, 0, 5, 2, '1', '30', 30)"));
 
     EscolheCliente(f, F::Cliente);
     EXPECT_EQ(f.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
@@ -258,6 +258,7 @@ TEST_F(FormCliPPTest, PlanosGravadosNumaTransacao)
         outra.Params()[0].SetAsInteger(pid);
         outra.Open();
         EXPECT_EQ(outra.Fields(0).AsString(), QStringLiteral("0:idle:1"));
+        EXPECT_FALSE(dbvux().InTransaction());
     }
     GuardaImagemTela(f, QStringLiteral("FormCliPP"));
 
@@ -265,7 +266,7 @@ TEST_F(FormCliPPTest, PlanosGravadosNumaTransacao)
     EXPECT_FALSE(f.EmEdicao());
     EXPECT_FALSE(f.EditPPCod->Enabled());
     EXPECT_EQ(Gravados(),
-              QStringLiteral("1=1:1:0:0:1.5:2:3 2=3:1:15;45:30:0:5:30 3=2:1:30;60;90:60:0:0:0"));
+              QStringLiteral("1=1:1:0:0:1.5:2:3 2=3:1:15;45:30:0:5:2 3=2:1:30;60;90:60:0:0:0"));
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
     EXPECT_TRUE(f.tbExcluir->Enabled());
 
