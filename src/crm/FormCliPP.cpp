@@ -4,6 +4,7 @@
 #include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/forms/EdicaoEmCache.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/BuscaCodigo.h"
@@ -12,11 +13,9 @@
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Valores.h"
-#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBGrid.h"
@@ -110,6 +109,11 @@ TFormCliPP::TFormCliPP(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = {this, &TFormCliPP::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormCliPP::tbExcluirClick};
 
+    edicao_ = std::make_unique<TEdicaoEmCache>(*QueryCliPP, [this] { AbrePlanos(); },
+                                               [this] {
+                                                   HabilitaEdicao(EmEdicao());
+                                                   AtualizaBotoes();
+                                               });
     MontaTela();
     Cadastro()->DefinePaginas(PageControl1);
     HabilitaEdicao(false);
@@ -120,6 +124,11 @@ TFormCliPP::~TFormCliPP()
 {
     if (FormCliPP == this)
         FormCliPP = nullptr;
+}
+
+bool TFormCliPP::EmEdicao() const
+{
+    return edicao_->Editando();
 }
 
 void TFormCliPP::MontaTela()
@@ -289,20 +298,20 @@ void TFormCliPP::AbrePlanos()
 void TFormCliPP::AtualizaBotoes()
 {
     const bool cliente = !EditCliCod->Text().isEmpty();
-    tbAlterar->SetEnabled(!editando_ && cliente);
-    tbExcluir->SetEnabled(!editando_ && cliente && QueryCliPP->Active() &&
+    tbAlterar->SetEnabled(!EmEdicao() && cliente);
+    tbExcluir->SetEnabled(!EmEdicao() && cliente && QueryCliPP->Active() &&
                           !QueryCliPP->IsEmpty());
-    tbGravar->SetEnabled(editando_);
-    tbBuscar->SetEnabled(!editando_);
-    tbSair->SetEnabled(!editando_);
+    tbGravar->SetEnabled(EmEdicao());
+    tbBuscar->SetEnabled(!EmEdicao());
+    tbSair->SetEnabled(!EmEdicao());
     if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(editando_ ? QStringLiteral("Alterando")
+        StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
                                                   : QStringLiteral("Consultando"));
 }
 
 void TFormCliPP::tbBuscarClick(QObject *)
 {
-    if (editando_)
+    if (EmEdicao())
         return;
     const QString sql = QStringLiteral(
         "select parcod,pardes,parcnpjcpf as CNPJCPF,parfan as Fantasia from par,cli where "
@@ -344,11 +353,9 @@ void TFormCliPP::LimpaCampos()
 
 void TFormCliPP::tbAlterarClick(QObject *)
 {
-    if (EditCliCod->Text().isEmpty() || editando_)
+    if (EditCliCod->Text().isEmpty() || EmEdicao())
         return;
-    editando_ = true;
-    HabilitaEdicao(true);
-    AtualizaBotoes();
+    edicao_->Inicia();
     LookupConcluido = true;
     PageControl1->SetActivePageIndex(0);
     EditPPCod->SetFocus();
@@ -381,7 +388,7 @@ void TFormCliPP::PreencheDiasColuna()
 
 void TFormCliPP::VerificaPlanoExistente()
 {
-    if (!editando_ || EditPPCod->Text().isEmpty())
+    if (!EmEdicao() || EditPPCod->Text().isEmpty())
         return;
     PreencheColunaPadrao();
     if (!QueryCliPP->Locate(QStringLiteral("clippppcod"), Variant(EditPPCod->Text().toInt())))
@@ -439,7 +446,7 @@ bool TFormCliPP::CodigoValido(QWidget *codigo)
 
 void TFormCliPP::GravaPlano()
 {
-    if (!editando_)
+    if (!EmEdicao())
         return;
     // A code typed but not taken by its lookup (a plan outside the locality's book, a column
     // that does not exist) counts as not informed.
@@ -486,7 +493,7 @@ void TFormCliPP::GravaPlano()
 
 void TFormCliPP::DBGrid1DblClick(QObject *)
 {
-    if (!editando_ || QueryCliPP->IsEmpty())
+    if (!EmEdicao() || QueryCliPP->IsEmpty())
         return;
     EditPPCod->SetText(QueryCliPP->FieldByName(QStringLiteral("clippppcod")).AsString());
     EditPPDes->SetText(QueryCliPP->FieldByName(QStringLiteral("CliPPPPDes")).AsString());
@@ -495,38 +502,13 @@ void TFormCliPP::DBGrid1DblClick(QObject *)
 
 void TFormCliPP::tbGravarClick(QObject *)
 {
-    if (!editando_)
-        return;
-    // The cache written in a transaction of its own; a refusal is shown and keeps the cache
-    // and the editing mode for another try.
-    try {
-        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        if (QueryCliPP->UpdatesPending())
-            QueryCliPP->ApplyUpdates();
-        transacao.Commit();
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return;
-    }
-    QueryCliPP->CommitUpdates();
-    editando_ = false;
-    HabilitaEdicao(false);
-    AtualizaBotoes();
-}
-
-void TFormCliPP::DescartaAlteracoes()
-{
-    if (QueryCliPP->UpdatesPending())
-        QueryCliPP->CancelUpdates();
-    AbrePlanos();
-    editando_ = false;
-    HabilitaEdicao(false);
-    AtualizaBotoes();
+    if (EmEdicao())
+        edicao_->Grava();
 }
 
 void TFormCliPP::tbExcluirClick(QObject *)
 {
-    if (editando_ || EditCliCod->Text().isEmpty())
+    if (EmEdicao() || EditCliCod->Text().isEmpty())
         return;
     ConfirmaExcluiSQL(DsCliPP, QStringLiteral("delete from clipp where clippcliparcod=:0"),
                       Variant(EditCliCod->Text().toInt()));
@@ -535,11 +517,8 @@ void TFormCliPP::tbExcluirClick(QObject *)
 
 void TFormCliPP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && editando_) {
+    if (key == VK_ESCAPE && edicao_->TrataEsc()) {
         key = 0;
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == mrYes)
-            DescartaAlteracoes();
         return;
     }
     if (key == VK_F1) {
@@ -563,24 +542,9 @@ void TFormCliPP::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormCliPP::FormClose(QObject *sender, TCloseAction &action)
 {
-    if (editando_) {
-        switch (MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"),
-                               MENS_GRAVACAO)) {
-        case mrYes:
-            tbGravarClick(this);
-            // A refused save keeps the screen open in editing mode.
-            if (editando_) {
-                action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            DescartaAlteracoes();
-            break;
-        default:
-            action = caNone;
-            return;
-        }
+    if (!edicao_->PodeFechar([this] { tbGravarClick(this); })) {
+        action = caNone;
+        return;
     }
     QueryCliPP->Close();
     TFormBase::FormClose(sender, action);

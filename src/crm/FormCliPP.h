@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class TButton;
 class TCriadorLookup;
 class TDBGrid;
 class TDataSource;
+class TEdicaoEmCache;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -109,7 +112,7 @@ public:
     TDataSource *DsPP;
     TDBGrid *DBGridPP;
 
-    bool EmEdicao() const { return editando_; }
+    bool EmEdicao() const;
 
     // The selection of "&Selecionar": every filter that is filled, its code bound.
     static void MontaSQLClientes(const TFiltrosCliPP &filtros, TSQLParametrizado &sql);
@@ -145,8 +148,6 @@ private:
     void MontaPaginaClientes(QWidget *pagina);
     void AbrePlanos();
     void AtualizaBotoes();
-    // The cache given up: the client's rows as stored.
-    void DescartaAlteracoes();
     // The plan's default column, its name and its days.
     void PreencheColunaPadrao();
     void PreencheDiasColuna();
@@ -155,7 +156,7 @@ private:
     // A warning and the focus to the field; false.
     static bool Recusa(TEdit *campo, const QString &mensagem);
 
-    bool editando_ = false;
+    std::unique_ptr<TEdicaoEmCache> edicao_;
     TCriadorLookup *lookupPP_ = nullptr;
     TCriadorLookup *lookupCLP_ = nullptr;
 };
