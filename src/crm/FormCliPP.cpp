@@ -317,9 +317,13 @@ void TFormCliPP::tbBuscarClick(QObject *)
         "select parcod,pardes,parcnpjcpf as CNPJCPF,parfan as Fantasia from par,cli where "
         "pardes like :0 and parcod = cliparcod order by pardes");
     MostraListagemSemDataSource({EditCliCod}, true, true, false, sql, {EditCliDes});
-    if (EditCliCod->Text().isEmpty())
-        return;
-    const int cliente = EditCliCod->Text().toInt();
+    if (!EditCliCod->Text().isEmpty())
+        EscolheCliente(EditCliCod->Text().toInt());
+}
+
+void TFormCliPP::EscolheCliente(int cliente)
+{
+    EditCliCod->SetText(QString::number(cliente));
     ExecutaSQL(QStringLiteral("select set_config('orvalek.clipp_cliente', :0, false)"),
                QString::number(cliente));
     if (PanelCodigo)

@@ -114,6 +114,10 @@ public:
 
     bool EmEdicao() const;
 
+    // The client whose plans are shown (after "&Buscar"): the code panel, the plan lookup bound
+    // to him, his rows read.
+    void EscolheCliente(int cliente);
+
     // The selection of "&Selecionar": every filter that is filled, its code bound.
     static void MontaSQLClientes(const TFiltrosCliPP &filtros, TSQLParametrizado &sql);
 
