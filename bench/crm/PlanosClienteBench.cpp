@@ -102,8 +102,8 @@ std::vector<TInstrucaoNua> PlanosNus()
         s.push_back({"insert into clipp (clippcliparcod, clippppcod, clippclpcod, clipppercfin, "
                      "clippdesc, clippprorrog, clipptipo, clippparc, clipp_pp_pz_medio) values "
                      "($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-                     {N(ClienteGravacao), N(100 + i), N(1 + i % 10), "0", "0", "0", "1",
-                      "30;60;90", "60"}});
+                     {N(ClienteGravacao), N(100 + i), N(1 + i % 10), "0", "0", "0", "1", "30;60;90",
+                      "60"}});
     s.push_back({"commit", {}});
     s.push_back({"select clipp.*, ppdes, clpdes, clpqtdedias from clipp join pp on ppcod = "
                  "clippppcod join clp on clpcod = clippclpcod where clippcliparcod = $1",
@@ -209,7 +209,8 @@ std::vector<TInstrucaoNua> ReajusteNu(TQuery *linhas)
                   RoundTo(linhas->FieldByName(QStringLiteral("mva_valor_ativo")).AsFloat() * 1.1,
                           -2),
                   'f', 2),
-              v("mva_valor_passivo"), N(linhas->FieldByName(QStringLiteral("mva_mix_ativo")).AsInteger()),
+              v("mva_valor_passivo"),
+              N(linhas->FieldByName(QStringLiteral("mva_mix_ativo")).AsInteger()),
               N(linhas->FieldByName(QStringLiteral("mva_mix_passivo")).AsInteger()),
               v("mva_bonus_valor_ativo"), v("mva_bonus_valor_passivo"), v("mva_bonus_mix_ativo"),
               v("mva_bonus_mix_passivo")}});

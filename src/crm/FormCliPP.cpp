@@ -109,11 +109,12 @@ TFormCliPP::TFormCliPP(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = {this, &TFormCliPP::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormCliPP::tbExcluirClick};
 
-    edicao_ = std::make_unique<TEdicaoEmCache>(*QueryCliPP, [this] { AbrePlanos(); },
-                                               [this] {
-                                                   HabilitaEdicao(EmEdicao());
-                                                   AtualizaBotoes();
-                                               });
+    edicao_ = std::make_unique<TEdicaoEmCache>(
+        *QueryCliPP, [this] { AbrePlanos(); },
+        [this] {
+            HabilitaEdicao(EmEdicao());
+            AtualizaBotoes();
+        });
     MontaTela();
     Cadastro()->DefinePaginas(PageControl1);
     HabilitaEdicao(false);
@@ -226,9 +227,8 @@ void TFormCliPP::MontaPaginaPlanos(QWidget *pagina)
     coluna->addWidget(GroupBox1);
 
     for (TEdit *e : {EditPercFin, EditDesc, EditTipo})
-        e->OnKeyPress = {this, [e](QObject *, QChar &key) {
-                             FiltraTeclaDecimal(key, e->Text(), false, false);
-                         }};
+        e->OnKeyPress = {
+            this, [e](QObject *, QChar &key) { FiltraTeclaDecimal(key, e->Text(), false, false); }};
     EditProrrog->OnKeyPress = {this, [](QObject *, QChar &key) {
                                    if (key == u',')
                                        key = QChar();
@@ -299,14 +299,13 @@ void TFormCliPP::AtualizaBotoes()
 {
     const bool cliente = !EditCliCod->Text().isEmpty();
     tbAlterar->SetEnabled(!EmEdicao() && cliente);
-    tbExcluir->SetEnabled(!EmEdicao() && cliente && QueryCliPP->Active() &&
-                          !QueryCliPP->IsEmpty());
+    tbExcluir->SetEnabled(!EmEdicao() && cliente && QueryCliPP->Active() && !QueryCliPP->IsEmpty());
     tbGravar->SetEnabled(EmEdicao());
     tbBuscar->SetEnabled(!EmEdicao());
     tbSair->SetEnabled(!EmEdicao());
     if (StatusBar1 && StatusBar1->Panels().Count() > 1)
         StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                  : QStringLiteral("Consultando"));
+                                                   : QStringLiteral("Consultando"));
 }
 
 void TFormCliPP::tbBuscarClick(QObject *)
@@ -336,8 +335,8 @@ void TFormCliPP::EscolheCliente(int cliente)
 void TFormCliPP::HabilitaEdicao(bool habilita)
 {
     GroupBox1->SetEnabled(habilita);
-    for (TEdit *e : {EditPPCod, EditCLPCod, EditTipo, EditParc, EditPzMedio, EditPercFin,
-                     EditDesc, EditProrrog}) {
+    for (TEdit *e : {EditPPCod, EditCLPCod, EditTipo, EditParc, EditPzMedio, EditPercFin, EditDesc,
+                     EditProrrog}) {
         e->SetEnabled(habilita);
         e->SetColor(habilita ? clWindow : clBtnFace);
     }
@@ -350,8 +349,8 @@ void TFormCliPP::HabilitaEdicao(bool habilita)
 
 void TFormCliPP::LimpaCampos()
 {
-    for (TEdit *e : {EditPPCod, EditPPDes, EditCLPCod, EditCLPDes, EditCLPDias, EditTipo,
-                     EditParc, EditPzMedio, EditPercFin, EditDesc, EditProrrog})
+    for (TEdit *e : {EditPPCod, EditPPDes, EditCLPCod, EditCLPDes, EditCLPDias, EditTipo, EditParc,
+                     EditPzMedio, EditPercFin, EditDesc, EditProrrog})
         e->Clear();
 }
 

@@ -67,58 +67,57 @@ const QStringList CamposPlano{QStringLiteral("ppdes"),       QStringLiteral("clp
 
 void RegistrarProjetoCliXCliPP()
 {
-    TDMImpressao::RegistrarProjetoRave(ProjetoCliXCliPP, [](TReportCanvas &canvas,
-                                                            const TParametrosRave &p) {
-        canvas.SetFont(QStringLiteral("Arial"), 7);
-        TBandReport relatorio(canvas);
-        // Each client in bold, his plans under the headings of the plans.
-        relatorio.NextRow =
-            LinhasMestreDetalhes(p.DataSet(QStringLiteral("RvQCli")), CamposCliente,
-                                 {{QStringLiteral("P"), p.DataSet(QStringLiteral("RvQPP")),
-                                   CamposPlano, QStringLiteral("Planos")}});
-        static const double x[] = {1.5, 5.5, 9.5, 10.8, 11.8, 15.2, 17, 18.6};
-        static const char *const titulos[] = {"Plano de Pagamento", "Coluna", "Dias",
-                                              "Tipo",               "Condições (Parc.)",
-                                              "% C. Fin.",          "% Desc.",
-                                              "Prorrog."};
-        relatorio.DrawRow = [](TReportCanvas &c, const QStringList &l, double y) {
-            const QString marca = l.value(0);
-            const auto v = [&l](int i) { return l.value(i + 1); };
-            c.SetBold(false);
-            if (marca == QStringLiteral("M")) {
-                c.SetBold(true);
-                c.PrintLeft(1, y, v(0) + QStringLiteral(" - ") + v(1));
+    TDMImpressao::RegistrarProjetoRave(
+        ProjetoCliXCliPP, [](TReportCanvas &canvas, const TParametrosRave &p) {
+            canvas.SetFont(QStringLiteral("Arial"), 7);
+            TBandReport relatorio(canvas);
+            // Each client in bold, his plans under the headings of the plans.
+            relatorio.NextRow =
+                LinhasMestreDetalhes(p.DataSet(QStringLiteral("RvQCli")), CamposCliente,
+                                     {{QStringLiteral("P"), p.DataSet(QStringLiteral("RvQPP")),
+                                       CamposPlano, QStringLiteral("Planos")}});
+            static const double x[] = {1.5, 5.5, 9.5, 10.8, 11.8, 15.2, 17, 18.6};
+            static const char *const titulos[] = {
+                "Plano de Pagamento", "Coluna",    "Dias",    "Tipo",
+                "Condições (Parc.)",  "% C. Fin.", "% Desc.", "Prorrog."};
+            relatorio.DrawRow = [](TReportCanvas &c, const QStringList &l, double y) {
+                const QString marca = l.value(0);
+                const auto v = [&l](int i) { return l.value(i + 1); };
                 c.SetBold(false);
-                c.PrintLeft(9.5, y, v(2));
-                c.PrintLeft(13, y, v(3));
-                c.PrintLeft(15.5, y, v(4) + u'/' + v(5));
-                c.PrintRight(20, y, v(6));
-            } else if (marca == QStringLiteral("PT")) {
-                c.SetBold(true);
-                for (int i = 0; i < 8; ++i)
-                    c.PrintLeft(x[i], y, QString::fromUtf8(titulos[i]));
-                c.SetBold(false);
-            } else {
-                for (int i = 0; i < 8; ++i)
-                    c.PrintLeft(x[i], y, v(i));
-            }
-            return true;
-        };
-        MolduraProjetoPlano(relatorio, p,
-                            QStringLiteral("CLIENTES COM PLANOS DE PAGAMENTO ESPECIAIS"));
-        // The representative filtered, under the header of every page.
-        const auto cabecalho = relatorio.PageHeader;
-        const QString vendedor = p.Parametro(QStringLiteral("Vendedor"));
-        relatorio.PageHeader = [cabecalho, vendedor](TReportCanvas &c, double &y) {
-            cabecalho(c, y);
-            if (vendedor.isEmpty())
-                return;
-            c.PrintLeft(1, y, vendedor);
-            y += 0.5;
-        };
-        ResumoQtdeClientesPlano(relatorio, p);
-        relatorio.Execute();
-    });
+                if (marca == QStringLiteral("M")) {
+                    c.SetBold(true);
+                    c.PrintLeft(1, y, v(0) + QStringLiteral(" - ") + v(1));
+                    c.SetBold(false);
+                    c.PrintLeft(9.5, y, v(2));
+                    c.PrintLeft(13, y, v(3));
+                    c.PrintLeft(15.5, y, v(4) + u'/' + v(5));
+                    c.PrintRight(20, y, v(6));
+                } else if (marca == QStringLiteral("PT")) {
+                    c.SetBold(true);
+                    for (int i = 0; i < 8; ++i)
+                        c.PrintLeft(x[i], y, QString::fromUtf8(titulos[i]));
+                    c.SetBold(false);
+                } else {
+                    for (int i = 0; i < 8; ++i)
+                        c.PrintLeft(x[i], y, v(i));
+                }
+                return true;
+            };
+            MolduraProjetoPlano(relatorio, p,
+                                QStringLiteral("CLIENTES COM PLANOS DE PAGAMENTO ESPECIAIS"));
+            // The representative filtered, under the header of every page.
+            const auto cabecalho = relatorio.PageHeader;
+            const QString vendedor = p.Parametro(QStringLiteral("Vendedor"));
+            relatorio.PageHeader = [cabecalho, vendedor](TReportCanvas &c, double &y) {
+                cabecalho(c, y);
+                if (vendedor.isEmpty())
+                    return;
+                c.PrintLeft(1, y, vendedor);
+                y += 0.5;
+            };
+            ResumoQtdeClientesPlano(relatorio, p);
+            relatorio.Execute();
+        });
 }
 
 void TFormCliPP::MontaPaginaClientes(QWidget *pagina)

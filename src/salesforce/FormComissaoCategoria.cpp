@@ -97,11 +97,12 @@ TFormComissaoCategoria::TFormComissaoCategoria(const TDefinicao &definicao, QWid
     c.LigaCodigo = false;
     c.TeclasProprias = false;
     new TControladorCadastro(this, c);
-    edicao_ = std::make_unique<TEdicaoEmCache>(*Dados, [this] { AbreRegras(); },
-                                               [this] {
-                                                   HabilitaEdicao(EmEdicao());
-                                                   AtualizaBotoes();
-                                               });
+    edicao_ = std::make_unique<TEdicaoEmCache>(
+        *Dados, [this] { AbreRegras(); },
+        [this] {
+            HabilitaEdicao(EmEdicao());
+            AtualizaBotoes();
+        });
     tbBuscar->OnClick = {this, &TFormComissaoCategoria::tbBuscarClick};
     tbAlterar->OnClick = {this, &TFormComissaoCategoria::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormComissaoCategoria::tbGravarClick};
@@ -159,7 +160,7 @@ void TFormComissaoCategoria::AtualizaBotoes()
     tbSair->SetEnabled(!EmEdicao());
     if (StatusBar1 && StatusBar1->Panels().Count() > 1)
         StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                  : QStringLiteral("Consultando"));
+                                                   : QStringLiteral("Consultando"));
 }
 
 void TFormComissaoCategoria::HabilitaEdicao(bool habilita)

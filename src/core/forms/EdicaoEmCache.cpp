@@ -66,8 +66,8 @@ bool TEdicaoEmCache::PodeFechar(const std::function<void()> &grava)
 {
     if (!editando_)
         return true;
-    switch (MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"),
-                           MENS_GRAVACAO)) {
+    switch (
+        MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
     case mrYes:
         grava();
         // A save refused (or one the screen's checks stopped) keeps the screen open.

@@ -11,8 +11,7 @@ class TDataSet;
 class TEdicaoEmCache
 {
 public:
-    TEdicaoEmCache(TDataSet &dados, std::function<void()> reabre,
-                   std::function<void()> mostraModo);
+    TEdicaoEmCache(TDataSet &dados, std::function<void()> reabre, std::function<void()> mostraModo);
 
     bool Editando() const { return editando_; }
 

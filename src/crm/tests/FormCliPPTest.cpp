@@ -3,12 +3,12 @@
 // their average, the plan lookup limited to the locality's book, the storing texts, an existing
 // plan changed in place, "Excluir", a refused save, closing with pending rows; the clients with
 // special plans by their filters and their printed list.
+#include "crm/FormCliPP.h"
 #include "../../registrations/tests/CadastrosTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/FiltrosConsulta.h"
 #include "core/listings/FormL.h"
 #include "core/printing/DMImpressao.h"
-#include "crm/FormCliPP.h"
 #include "crm/RegistroTelasCRM.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
@@ -423,11 +423,9 @@ TEST_F(FormCliPPTest, ClientesComPlanosEspeciais)
          {QStringLiteral("CLIENTES COM PLANOS DE PAGAMENTO ESPECIAIS"),
           QStringLiteral("SAO PAULO, 17 de dezembro de 2026"),
           QStringLiteral("Vendedor: VENDEDOR UM"), QStringLiteral("21 - BETA BETA FANT"),
-          QStringLiteral("30 DIAS"), QStringLiteral("20 - CLIENTE UM"),
-          QStringLiteral("60 DIAS"), QStringLiteral("30;60;90"),
-          QStringLiteral("Qtde de Clientes: 2")})
-        EXPECT_TRUE(texto.contains(esperado)) << qPrintable(esperado) << "\n"
-                                              << qPrintable(texto);
+          QStringLiteral("30 DIAS"), QStringLiteral("20 - CLIENTE UM"), QStringLiteral("60 DIAS"),
+          QStringLiteral("30;60;90"), QStringLiteral("Qtde de Clientes: 2")})
+        EXPECT_TRUE(texto.contains(esperado)) << qPrintable(esperado) << "\n" << qPrintable(texto);
     EXPECT_LT(texto.indexOf(QStringLiteral("21 - BETA")), texto.indexOf(QStringLiteral("30 DIAS")));
     EXPECT_LT(texto.indexOf(QStringLiteral("20 - CLIENTE UM")),
               texto.indexOf(QStringLiteral("30;60;90")));

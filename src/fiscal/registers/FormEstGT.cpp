@@ -73,11 +73,12 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = {this, &TFormEstGT::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormEstGT::tbExcluirClick};
 
-    edicao_ = std::make_unique<TEdicaoEmCache>(*QueryEstGT, [this] { AbreTributacoes(); },
-                                               [this] {
-                                                   HabilitaEdicao(EmEdicao());
-                                                   AtualizaBotoes();
-                                               });
+    edicao_ = std::make_unique<TEdicaoEmCache>(
+        *QueryEstGT, [this] { AbreTributacoes(); },
+        [this] {
+            HabilitaEdicao(EmEdicao());
+            AtualizaBotoes();
+        });
     MontaTela();
     HabilitaEdicao(false);
     AtualizaBotoes();
@@ -230,7 +231,7 @@ void TFormEstGT::AtualizaBotoes()
     tbSair->SetEnabled(!EmEdicao());
     if (StatusBar1 && StatusBar1->Panels().Count() > 1)
         StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                  : QStringLiteral("Consultando"));
+                                                   : QStringLiteral("Consultando"));
 }
 
 void TFormEstGT::tbBuscarClick(QObject *)
