@@ -297,15 +297,7 @@ void TFormCliPP::AbrePlanos()
 
 void TFormCliPP::AtualizaBotoes()
 {
-    const bool cliente = !EditCliCod->Text().isEmpty();
-    tbAlterar->SetEnabled(!EmEdicao() && cliente);
-    tbExcluir->SetEnabled(!EmEdicao() && cliente && QueryCliPP->Active() && !QueryCliPP->IsEmpty());
-    tbGravar->SetEnabled(EmEdicao());
-    tbBuscar->SetEnabled(!EmEdicao());
-    tbSair->SetEnabled(!EmEdicao());
-    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                   : QStringLiteral("Consultando"));
+    edicao_->MostraBarra(*this, StatusBar1, !EditCliCod->Text().isEmpty());
 }
 
 void TFormCliPP::tbBuscarClick(QObject *)
@@ -520,16 +512,8 @@ void TFormCliPP::tbExcluirClick(QObject *)
 
 void TFormCliPP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && edicao_->TrataEsc()) {
-        key = 0;
-        return;
-    }
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(AjudaCliPP);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (!edicao_->TrataTeclas(key, AjudaCliPP))
+        TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormCliPP::FormKeyPress(QObject *sender, QChar &key)

@@ -154,13 +154,7 @@ void TFormComissaoCategoria::FormShow(QObject *sender)
 
 void TFormComissaoCategoria::AtualizaBotoes()
 {
-    tbAlterar->SetEnabled(!EmEdicao() && !EditCodigoCategoria->Text().isEmpty());
-    tbGravar->SetEnabled(EmEdicao());
-    tbBuscar->SetEnabled(!EmEdicao());
-    tbSair->SetEnabled(!EmEdicao());
-    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                   : QStringLiteral("Consultando"));
+    edicao_->MostraBarra(*this, StatusBar1, !EditCodigoCategoria->Text().isEmpty());
 }
 
 void TFormComissaoCategoria::HabilitaEdicao(bool habilita)
@@ -235,16 +229,8 @@ void TFormComissaoCategoria::DBGridColDblClick(QObject *)
 
 void TFormComissaoCategoria::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && edicao_->TrataEsc()) {
-        key = 0;
-        return;
-    }
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(AjudaComissoes);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (!edicao_->TrataTeclas(key, AjudaComissoes))
+        TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormComissaoCategoria::FormKeyPress(QObject *sender, QChar &key)

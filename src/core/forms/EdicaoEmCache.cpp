@@ -1,11 +1,16 @@
 #include "core/forms/EdicaoEmCache.h"
 
 #include "core/data/Conexao.h"
+#include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormMens.h"
+#include "core/system/Ajuda.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
 #include <utility>
 
@@ -78,4 +83,32 @@ bool TEdicaoEmCache::PodeFechar(const std::function<void()> &grava)
     default:
         return false;
     }
+}
+
+bool TEdicaoEmCache::TrataTeclas(int &key, int contextoAjuda)
+{
+    if (key == VK_ESCAPE && TrataEsc()) {
+        key = 0;
+        return true;
+    }
+    if (key == VK_F1) {
+        key = 0;
+        AbreAjuda(contextoAjuda);
+        return true;
+    }
+    return false;
+}
+
+void TEdicaoEmCache::MostraBarra(TTelaCadastro &tela, TStatusBar *status, bool escolhido) const
+{
+    tela.tbAlterar->SetEnabled(!editando_ && escolhido);
+    if (tela.tbExcluir)
+        tela.tbExcluir->SetEnabled(!editando_ && escolhido && dados_.Active() &&
+                                   !dados_.IsEmpty());
+    tela.tbGravar->SetEnabled(editando_);
+    tela.tbBuscar->SetEnabled(!editando_);
+    tela.tbSair->SetEnabled(!editando_);
+    if (status && status->Panels().Count() > 1)
+        status->Panels()[1].SetText(editando_ ? QStringLiteral("Alterando")
+                                              : QStringLiteral("Consultando"));
 }

@@ -3,6 +3,8 @@
 #include <functional>
 
 class TDataSet;
+class TStatusBar;
+class TTelaCadastro;
 
 // The editing mode of the screens that edit a list in the dataset's cache while the user types
 // and write it all at "&Gravar" in one transaction of their own, so that no transaction (and no
@@ -26,6 +28,13 @@ public:
     // Esc: while editing, "Deseja realmente desistir da operação?" (Sim gives the changes up)
     // and true (the key is taken); otherwise false.
     bool TrataEsc();
+    // The screen's keys of the mode: Esc as TrataEsc, F1 opens the help topic; true when the
+    // key was taken (then set to 0).
+    bool TrataTeclas(int &key, int contextoAjuda);
+    // The toolbar and the status bar by the mode: "&Alterar" consulting with a record chosen,
+    // "&Excluir" (when the screen has it) consulting with rows, "&Gravar" editing, "&Buscar" and
+    // "&Sair" consulting; panel 1 "Alterando" or "Consultando".
+    void MostraBarra(TTelaCadastro &tela, TStatusBar *status, bool escolhido) const;
     // The close question while editing, "Deseja salvar alterações antes de sair?": Sim runs the
     // screen's save (`grava`, its checks included), Não gives the changes up, Cancelar keeps
     // them. False when the screen must stay open (Cancelar, or a save that did not end the mode).

@@ -223,15 +223,7 @@ void TFormEstGT::AbreTributacoes()
 
 void TFormEstGT::AtualizaBotoes()
 {
-    const bool produto = !EditProCod->Text().isEmpty();
-    tbAlterar->SetEnabled(!EmEdicao() && produto);
-    tbExcluir->SetEnabled(!EmEdicao() && produto && QueryEstGT->Active() && !QueryEstGT->IsEmpty());
-    tbGravar->SetEnabled(EmEdicao());
-    tbBuscar->SetEnabled(!EmEdicao());
-    tbSair->SetEnabled(!EmEdicao());
-    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(EmEdicao() ? QStringLiteral("Alterando")
-                                                   : QStringLiteral("Consultando"));
+    edicao_->MostraBarra(*this, StatusBar1, !EditProCod->Text().isEmpty());
 }
 
 void TFormEstGT::tbBuscarClick(QObject *)
@@ -402,16 +394,8 @@ void TFormEstGT::tbExcluirClick(QObject *)
 
 void TFormEstGT::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && edicao_->TrataEsc()) {
-        key = 0;
-        return;
-    }
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(AjudaEstGT);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (!edicao_->TrataTeclas(key, AjudaEstGT))
+        TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormEstGT::FormKeyPress(QObject *sender, QChar &key)
