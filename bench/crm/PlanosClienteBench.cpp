@@ -3,8 +3,9 @@
 // forty plans, 5,000 clients with three special plans each and 2,300 representatives with their
 // support goals, each side alternating round by round with its floor (medians):
 // - "&Gravar" of 40 plans typed into the cache for one client (TFormCliPP: one transaction, the
-//   client's plans read again with their names), against the same 40 inserts and the read of the
-//   plans with their names sent bare through libpq in one pipelined transaction;
+//   client's plans read again and every row's names read as the grid shows them), against the same
+//   40 inserts and the read of the plans with their names sent bare through libpq in one pipelined
+//   transaction;
 // - "&Selecionar" of the clients with special plans, every filter empty (the client list and the
 //   first client's plans), against the same two statements with the same values bare, every
 //   cell read;
@@ -136,7 +137,16 @@ void BM_GravarPlanosCliente(benchmark::State &state)
     TRodadasAlternadas rodadas("tela", "piso");
     for (auto _ : state)
         rodadas.Rodada(
-            state, [&] { tela.tbGravarClick(nullptr); },
+            state,
+            [&] {
+                tela.tbGravarClick(nullptr);
+                // Every row as the grid shows it, its names included.
+                TQuery *q = tela.QueryCliPP;
+                for (q->First(); !q->Eof(); q->Next())
+                    for (const char *campo : {"CliPPPPDes", "CliPPCLPDes", "CliPPCLPQtdeDias"})
+                        benchmark::DoNotOptimize(
+                            q->FieldByName(QLatin1String(campo)).AsString().size());
+            },
             [&] {
                 EnviaEmPipelineNua(conn, nuas);
                 RecebePipelineNua(conn, nuas.size(), true, [](size_t, const PGresult *r) {

@@ -140,6 +140,11 @@ protected:
         QTest::keyClick(f.EditProrrog, Qt::Key_Return);
     }
 
+    static QString Valor(const char *sql)
+    {
+        return VarToStr(RetornaValorSQL(QString::fromLatin1(sql)));
+    }
+
     TScriptedDialogs dialogs;
 };
 
@@ -226,6 +231,12 @@ TEST_F(FormCliPPTest, PlanosGravadosNumaTransacao)
     f.EditProrrog->SetFocus();
     QTest::keyClick(f.EditProrrog, Qt::Key_Return);
     EXPECT_EQ(f.QueryCliPP->RecordCount(), 2);
+    // The new row shows its plan's and column's names like the rows read.
+    ASSERT_TRUE(f.QueryCliPP->Locate(QStringLiteral("clippppcod"), 3));
+    EXPECT_EQ(f.QueryCliPP->FieldByName(QStringLiteral("CliPPPPDes")).AsString(),
+              QStringLiteral("60 DIAS"));
+    EXPECT_EQ(f.QueryCliPP->FieldByName(QStringLiteral("CliPPCLPDes")).AsString(),
+              Valor("select clpdes from clp where clpcod = 2"));
     EXPECT_TRUE(f.EditPPCod->hasFocus());
     EXPECT_EQ(f.EditParc->Text(), QString());
     // Another with its figures typed.
@@ -269,6 +280,17 @@ TEST_F(FormCliPPTest, PlanosGravadosNumaTransacao)
               QStringLiteral("1=1:1:0:0:1.5:2:3 2=3:1:15;45:30:0:5:2 3=2:1:30;60;90:60:0:0:0"));
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Consultando"));
     EXPECT_TRUE(f.tbExcluir->Enabled());
+    // Read again: each row with its names.
+    QStringList nomes;
+    for (f.QueryCliPP->First(); !f.QueryCliPP->Eof(); f.QueryCliPP->Next())
+        nomes << f.QueryCliPP->FieldByName(QStringLiteral("CliPPPPDes")).AsString() + u'/' +
+                     f.QueryCliPP->FieldByName(QStringLiteral("CliPPCLPQtdeDias")).AsString();
+    nomes.sort();
+    EXPECT_EQ(
+        nomes.join(u' '),
+        QStringLiteral("30 DIAS/") + Valor("select clpqtdedias from clp where clpcod = 3") +
+            QStringLiteral(" 60 DIAS/") + Valor("select clpqtdedias from clp where clpcod = 2") +
+            QStringLiteral(" A VISTA/") + Valor("select clpqtdedias from clp where clpcod = 1"));
 
     // "Excluir": every plan of this client, the other clients' stay.
     ExecutaSQL(QStringLiteral("insert into clipp values (21, 3, 2, 0, 0, 0, '1', '60', 60)"));
