@@ -205,24 +205,20 @@ void TFormCliPP::MontaPaginaPlanos(QWidget *pagina)
     grade->addWidget(EditCLPDes, 1, 3, 1, 3);
     rotulo(1, 6, QStringLiteral("Dias"));
     grade->addWidget(EditCLPDias, 1, 7);
-    rotulo(2, 0, QStringLiteral("Tipo"));
-    EditTipo = edit("EditTipo", 5, 50);
-    grade->addWidget(EditTipo, 2, 1);
-    rotulo(2, 3, QStringLiteral("Condições (Parc.)"));
-    EditParc = edit("EditParc", 40, 220);
-    grade->addWidget(EditParc, 2, 4);
-    rotulo(2, 5, QStringLiteral("Prazo Médio"));
-    EditPzMedio = edit("EditPzMedio", 5, 60);
-    grade->addWidget(EditPzMedio, 2, 6);
-    rotulo(3, 0, QStringLiteral("% C. Fin."));
-    EditPercFin = edit("EditPercFin", 10, 70);
-    grade->addWidget(EditPercFin, 3, 1);
-    rotulo(3, 3, QStringLiteral("% Desc."));
-    EditDesc = edit("EditDesc", 10, 70);
-    grade->addWidget(EditDesc, 3, 4);
-    rotulo(3, 5, QStringLiteral("Qtde. Dias Prorr."));
-    EditProrrog = edit("EditProrrog", 5, 60);
-    grade->addWidget(EditProrrog, 3, 6);
+    // A labelled input at (linha, col): the label, then the edit beside it.
+    const auto campo = [&](int linha, int col, const QString &texto, const char *nome, int maximo,
+                           int largura) {
+        rotulo(linha, col, texto);
+        TEdit *e = edit(nome, maximo, largura);
+        grade->addWidget(e, linha, col + 1);
+        return e;
+    };
+    EditTipo = campo(2, 0, QStringLiteral("Tipo"), "EditTipo", 5, 50);
+    EditParc = campo(2, 3, QStringLiteral("Condições (Parc.)"), "EditParc", 40, 220);
+    EditPzMedio = campo(2, 5, QStringLiteral("Prazo Médio"), "EditPzMedio", 5, 60);
+    EditPercFin = campo(3, 0, QStringLiteral("% C. Fin."), "EditPercFin", 10, 70);
+    EditDesc = campo(3, 3, QStringLiteral("% Desc."), "EditDesc", 10, 70);
+    EditProrrog = campo(3, 5, QStringLiteral("Qtde. Dias Prorr."), "EditProrrog", 5, 60);
     grade->setColumnStretch(4, 1);
     coluna->addWidget(GroupBox1);
 

@@ -103,8 +103,7 @@ void TEdicaoEmCache::MostraBarra(TTelaCadastro &tela, TStatusBar *status, bool e
 {
     tela.tbAlterar->SetEnabled(!editando_ && escolhido);
     if (tela.tbExcluir)
-        tela.tbExcluir->SetEnabled(!editando_ && escolhido && dados_.Active() &&
-                                   !dados_.IsEmpty());
+        tela.tbExcluir->SetEnabled(!editando_ && escolhido && dados_.Active() && !dados_.IsEmpty());
     tela.tbGravar->SetEnabled(editando_);
     tela.tbBuscar->SetEnabled(!editando_);
     tela.tbSair->SetEnabled(!editando_);
