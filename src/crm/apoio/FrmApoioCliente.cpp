@@ -78,6 +78,9 @@ void TFrmApoio::AbreCliente(int parcod)
     QueryPar->Close();
     QueryPar->Params()[0].SetAsInteger(parcod);
     QueryPar->Open();
+    // No client: what was shown of the previous one goes too.
+    if (QueryPar->IsEmpty())
+        QueryParAfterScroll(*QueryPar);
 }
 
 void TFrmApoio::LigaCliente()
