@@ -36,6 +36,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -785,6 +786,14 @@ void TFrmApoio::MontaVisitas()
                                {"tentativa", "Tentativa"}});
     for (TBitBtn *b : {bbSelecionar, bbselecionar2})
         b->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The names and notes would take the whole width.
+    for (TDBGrid *grade : {DBGridVisitas, DBGrid9})
+        for (int i = 0; i < grade->Columns().Count(); ++i) {
+            TColumn *c = grade->Columns().Items(i);
+            const QString campo = c->FieldName();
+            c->SetWidth(campo == QLatin1String("razao") || campo == QLatin1String("obs") ? 220
+                                                                                       : 100);
+        }
 
     PopupVisitas = new TPopupMenu(this);
     PopupVisitas->setObjectName(QStringLiteral("PopupVisitas"));
