@@ -23,6 +23,8 @@
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/ComentariosApoio.h"
 #include "crm/apoio/FrmApoioViewCad.h"
+#include "crm/apoio/ImpressaoPedidoApoio.h"
+#include "core/printing/DMImpressao.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -178,6 +180,7 @@ TFrmApoio::TFrmApoio(QWidget *parent)
     LigaVisitas();
     LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(0); };
+    tbImprimir->OnClick = {this, &TFrmApoio::tbImprimirClick};
     SetWindowState(wsMaximized);
 }
 
@@ -1067,6 +1070,37 @@ void TFrmApoio::tbExcluirClick(QObject *) {}
 
 void TFrmApoio::tbBuscarClick(QObject *) {}
 
+void TFrmApoio::tbImprimirClick(QObject *)
+{
+    tbImprimir->SetEnabled(false);
+    struct Reabilita
+    {
+        TToolButton *Botao;
+        ~Reabilita() { Botao->SetEnabled(true); }
+    } reabilita{tbImprimir};
+    const int pedido = CodigoPedidoTela();
+    if (pedido <= 0) {
+        MostraMensagem(apoio::L("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+        return;
+    }
+    const int empresa = EmpresaPedidoTela();
+    TQuery itens(&dbvux());
+    itens.SQL().SetText(SQLItensPedidoApoio());
+    itens.Params().Items(0).SetAsInteger(pedido);
+    itens.Params().Items(1).SetAsInteger(empresa);
+    itens.Open();
+    const TParametrosPedidoApoio p =
+        ParametrosPedidoApoio(pedido, empresa, ComboBen->Text().trimmed());
+    TDMImpressao impressao;
+    impressao.ExecutarProjetoRave(ProjetoPedidoApoio, p.Nomes, p.Valores,
+                                  {{QStringLiteral("RvQPV"), QueryPV},
+                                   {QStringLiteral("RvQPVI"), &itens},
+                                   {QStringLiteral("RvQCli"), QueryCli},
+                                   {QStringLiteral("RvQPar"), QueryPar},
+                                   {QStringLiteral("RvQCliR"), QueryCliR},
+                                   {QStringLiteral("RvQCliBan"), QueryCliBan}});
+}
+
 void TFrmApoio::QueryPVAfterScroll(TDataSet &d)
 {
     TFormPedidoVenda::QueryPVAfterScroll(d);
@@ -1098,10 +1132,11 @@ void TFrmApoio::DsPVStateChange(QObject *)
     bbSimular->SetEnabled(!editando);
     DBEdit46->SetReadOnly(QueryPV->State() == dsEdit);
     AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
-    // The order's search, print and deletion come with the order entry: until then they stay
-    // off rather than do nothing.
-    for (TToolButton *b : {tbBuscar, tbImprimir, tbExcluir})
+    // The order's search and deletion come with the order entry: until then they stay off
+    // rather than do nothing. The order shown prints while it is not edited.
+    for (TToolButton *b : {tbBuscar, tbExcluir})
         b->SetEnabled(false);
+    tbImprimir->SetEnabled(!editando);
     AtualizaEstadoCliente();
 }
 

@@ -168,6 +168,10 @@ public:
     void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender) override;
+    // "&Pedido": the order shown printed through "Pedido.RAV" to the preview (none shown: "Nestas
+    // condições não há o que ser impresso."); the button is off while printing and on again
+    // whatever happened (a failure goes on to the application's handler).
+    void tbImprimirClick(QObject *sender);
     void QueryPVAfterScroll(TDataSet &dataSet) override;
     void DsPVStateChange(QObject *sender) override;
 
