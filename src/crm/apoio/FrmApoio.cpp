@@ -630,14 +630,19 @@ void TFrmApoio::MontaPedido(QWidget *p)
     v->addWidget(MemoCortes);
 }
 
-void TFrmApoio::MontaHistorico()
+TCondicoesHistoricoCliente TFrmApoio::CondicoesHistorico()
 {
     TCondicoesHistoricoCliente c;
     c.Extrato = TExtratoDocumentos::AtendimentoCliente;
     c.AcumuladoDaEmpresa = true;
     c.LegendaExtrato = apoio::L("Extrato do Cliente");
     c.LegendaNotas = apoio::L("Histórico de Notas");
-    Historico = new TPainelHistoricoCliente(c, PageControlCLI, this);
+    return c;
+}
+
+void TFrmApoio::MontaHistorico()
+{
+    Historico = new TPainelHistoricoCliente(CondicoesHistorico(), PageControlCLI, this);
     TabSheetExtrato = Historico->TabSheetExtrato;
     TabSheetGerencial = Historico->TabSheetGerencial;
     TabSheetVisitasCli = Historico->TabSheetVisitas;

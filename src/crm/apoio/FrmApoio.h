@@ -15,6 +15,7 @@ class TComentariosApoio;
 class TDateTimePicker;
 class TMenuItem;
 class TPainelHistoricoCliente;
+struct TCondicoesHistoricoCliente;
 class TPopupMenu;
 class TDBMemo;
 class TCriadorLookup;
@@ -74,6 +75,9 @@ public:
     // The client's history ("Extrato do Cliente", "Gerencial", "Visitas"): the panel's datasets
     // (QueryExt, QueryNF and QueryNFI of the base too), opened with the client shown.
     TPainelHistoricoCliente *Historico;
+    // What this screen shows of the history: the customer-service titles, "Acumulado" of the
+    // current company, "Extrato do Cliente" and "Histórico de Notas".
+    static TCondicoesHistoricoCliente CondicoesHistorico();
     TQuery *QueryCliTC, *QueryCliRCA, *QueryCliPCred, *QueryVisita;
     TQuery *QDados, *QiPV, *QiPVI, *QHistPV, *QHistPVI;
     // The agenda and the prospects' returns.
