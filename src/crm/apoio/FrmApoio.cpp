@@ -705,6 +705,24 @@ void TFrmApoio::MontaVisitas()
         e->SetName(apoio::L(nome));
         return e;
     };
+    // The period (columns 4 and 5 of the first row) and a city with its name and state.
+    auto periodo = [&data](QWidget *p, QGridLayout *g, TDateTimePicker *&de, const char *nomeDe,
+                           TDateTimePicker *&ate, const char *nomeAte) {
+        de = data(p, nomeDe);
+        ate = data(p, nomeAte);
+        tela::Poe(g, 0, 4, "Período", de);
+        tela::Poe(g, 0, 5, "até", ate);
+    };
+    auto cidade = [&codigo](QWidget *p, QGridLayout *g, int linha, int coluna, TEdit *&cod,
+                            TEdit *&des, TEdit *&uf, TBitBtn *&botao, const char *nome,
+                            const char *nomeBotao) {
+        const QByteArray n(nome);
+        cod = codigo(p, nome);
+        des = tela::Exibe(p, (n + "Des").constData());
+        uf = tela::Exibe(p, (n + "UF").constData());
+        tela::Poe(g, linha, coluna, "Cidade",
+                  tela::LinhaCodigo(p, cod, botao, nomeBotao, {des, uf}), 3);
+    };
     // A tab: the box "Filtro" (its grid returned), the list and its status bar.
     auto pagina = [this](TTabSheet *aba, TDBGrid *&grade, const char *nomeGrade,
                          TDataSource *fonte, TStatusBar *&barra, const char *nomeBarra) {
@@ -728,15 +746,8 @@ void TFrmApoio::MontaVisitas()
     ComboSitV = tela::Combo(fv, "ComboSitV", {"Pendentes", "Realizadas"});
     ComboSitV->SetItemIndex(0);
     tela::Poe(g, 0, 0, "Situação", ComboSitV);
-    Edit15 = codigo(fv, "Edit15");
-    Edit15Des = tela::Exibe(fv, "Edit15Des");
-    Edit15UF = tela::Exibe(fv, "Edit15UF");
-    tela::Poe(g, 0, 1, "Cidade", tela::LinhaCodigo(fv, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}),
-              3);
-    Dti = data(fv, "Dti");
-    Dtf = data(fv, "Dtf");
-    tela::Poe(g, 0, 4, "Período", Dti);
-    tela::Poe(g, 0, 5, "até", Dtf);
+    cidade(fv, g, 0, 1, Edit15, Edit15Des, Edit15UF, bbCid, "Edit15", "bbCid");
+    periodo(fv, g, Dti, "Dti", Dtf, "Dtf");
     EditFAVCod = codigo(fv, "EditFAVCod");
     EditFAVDes = tela::Exibe(fv, "EditFAVDes");
     tela::Poe(g, 1, 0, "Área de Venda",
@@ -769,15 +780,8 @@ void TFrmApoio::MontaVisitas()
                             {"Dt. Lançamento", "Dt. Agendamento", "Dt. Realização"});
     ComboData->SetItemIndex(1);
     tela::Poe(gp, 0, 3, "Data", ComboData);
-    DateTimePicker1 = data(fp, "DateTimePicker1");
-    DateTimePicker2 = data(fp, "DateTimePicker2");
-    tela::Poe(gp, 0, 4, "Período", DateTimePicker1);
-    tela::Poe(gp, 0, 5, "até", DateTimePicker2);
-    Edit12 = codigo(fp, "Edit12");
-    Edit12Des = tela::Exibe(fp, "Edit12Des");
-    Edit12UF = tela::Exibe(fp, "Edit12UF");
-    tela::Poe(gp, 1, 0, "Cidade",
-              tela::LinhaCodigo(fp, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 3);
+    periodo(fp, gp, DateTimePicker1, "DateTimePicker1", DateTimePicker2, "DateTimePicker2");
+    cidade(fp, gp, 1, 0, Edit12, Edit12Des, Edit12UF, bbCid2, "Edit12", "bbCid2");
     bbselecionar2 = CriaBotaoPV(fp, QStringLiteral("bbselecionar2"), apoio::L("&Selecionar"));
     gp->addWidget(bbselecionar2, 3, 5);
     AdicionaColunas(*DBGrid9, {{"visitas_dlan", "Dt. Lançamento"},

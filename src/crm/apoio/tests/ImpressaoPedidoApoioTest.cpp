@@ -7,7 +7,7 @@
 #include "crm/RegistroTelasCRM.h"
 #include "crm/apoio/FrmApoio.h"
 #include "crm/apoio/ImpressaoPedidoApoio.h"
-#include "crm/visitas/tests/FixtureVisitas.h"
+#include "crm/apoio/tests/FixtureApoio.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -24,12 +24,12 @@ namespace {
 // product 101, 1 at 4 (20 in all); the client's delivery and billing addresses, a reference and
 // a bank reference; the company's document, address and phones. The server's clock on
 // 05/03/2025.
-class ImpressaoPedidoApoioTest : public ConsultaVisitasTest
+class ImpressaoPedidoApoioTest : public TelaApoioTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        ConsultaVisitasTest::SetUpTestSuite();
+        TelaApoioTest::SetUpTestSuite();
         if (ExisteRegistroSQL(QStringLiteral("select 1 from pv where pvcod = 720")))
             return;
         for (const char *sql : {
@@ -57,22 +57,8 @@ protected:
 
     void SetUp() override
     {
-        ConsultaVisitasTest::SetUp();
-        SessaoVendedorFixture();
-        antes_ = DefineRelogioServidor(
-            [] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); });
-        LimpaRegistroTelas();
-        RegistrarTelasCRM();
-    }
-
-    void TearDown() override
-    {
-        if (FrmApoio)
-            delete FrmApoio.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LimpaRegistroTelas();
-        DefineRelogioServidor(antes_);
-        TDMImpressao::MostraRelatorio = mostra_;
+        TelaApoioTest::SetUp();
+        DefineRelogioServidor([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); });
     }
 
     static QString Texto(const char *sql)
@@ -80,8 +66,6 @@ protected:
         return RetornaValorSQL(QString::fromLatin1(sql)).AsString().trimmed();
     }
 
-    TRelogioServidor antes_;
-    std::function<void(const TReportDocument &)> mostra_ = TDMImpressao::MostraRelatorio;
     QTemporaryDir pasta;
 };
 

@@ -8,9 +8,9 @@
 #include "crm/apoio/AgendaApoio.h"
 #include "crm/apoio/ComentariosApoio.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/apoio/tests/FixtureApoio.h"
 #include "crm/visitas/FrmAddVisita.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
-#include "crm/visitas/tests/FixtureVisitas.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -43,12 +43,12 @@ const QDate Inicio(2026, 5, 1), Fim(2026, 5, 10);
 // 505 of 25 by 10 on 01/05 00:00, 506 of 26 by 11 on 04/05. Client 20's history: an invoice of
 // company 2, two items of invoice 801 (one of quantity 0), orders 710 "NC", 711 "AB", 712 "RE";
 // a comment on its visit 3.
-class VisitasApoioTest : public ConsultaVisitasTest
+class VisitasApoioTest : public TelaApoioTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        ConsultaVisitasTest::SetUpTestSuite();
+        TelaApoioTest::SetUpTestSuite();
         if (ExisteRegistroSQL(QStringLiteral("select 1 from visitas where visitas_cod = 501")))
             return;
         for (const char *sql : {
@@ -94,23 +94,6 @@ protected:
                  "values (3, 0, 999.99, 7)",
              })
             ExecutaSQL(QString::fromUtf8(sql));
-    }
-
-    void SetUp() override
-    {
-        ConsultaVisitasTest::SetUp();
-        SessaoVendedorFixture();
-        LimpaRegistroTelas();
-        RegistrarTelasCRM();
-    }
-
-    void TearDown() override
-    {
-        if (FrmApoio)
-            delete FrmApoio.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LimpaRegistroTelas();
-        DefineRelogioServidor({});
     }
 
     static TFrmApoio &Abre()
