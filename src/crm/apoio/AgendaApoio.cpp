@@ -40,8 +40,7 @@ TSQLParametrizado SQLAgendaApoio(const TFiltroAgendaApoio &f)
     const QString data = f.Realizadas ? QStringLiteral("visitas_data_realizacao")
                                       : QStringLiteral("visitas_data_agendamento");
     sql.Add(QStringLiteral("join visitas on cliparcod=visitas_cliparcod and ") +
-            Periodo(sql, data, f.Inicio, f.Fim) + QStringLiteral(" and ") +
-            Situacao(f.Realizadas));
+            Periodo(sql, data, f.Inicio, f.Fim) + QStringLiteral(" and ") + Situacao(f.Realizadas));
     const QString usuario = sql.Parametro(QStringLiteral("usu"), f.Usuario);
     sql.Add((f.Realizadas ? QStringLiteral("and visitas_cod_vendedor_realizou=")
                           : QStringLiteral("and visitas_cod_vendedor=")) +

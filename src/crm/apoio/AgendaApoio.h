@@ -27,7 +27,7 @@ struct TFiltroProspectApoio
 {
     int Vendedor = 0;
     bool Realizadas = false; // ComboSitV2
-    int TipoData = 0;        // ComboData: 0 "Dt. Lançamento", 1 "Dt. Agendamento", 2 "Dt. Realização"
+    int TipoData = 0; // ComboData: 0 "Dt. Lançamento", 1 "Dt. Agendamento", 2 "Dt. Realização"
     QString Cidade;
     QDate Inicio, Fim;
 };

@@ -47,14 +47,14 @@ QString TComentariosApoio::LegendaDe(int usuario, const QString &nome, const QDa
 
 TComentariosApoio::TComentariosApoio(QWidget *pai, const QString &nomeConsulta,
                                      const QString &nomeComentario, const QString &nomeResposta,
-                                     const QString &nomeDeComentario,
-                                     const QString &nomeDeResposta)
+                                     const QString &nomeDeComentario, const QString &nomeDeResposta)
     : QObject(pai)
 {
     setObjectName(nomeConsulta + QStringLiteral("Thread"));
     const QByteArray nome = nomeConsulta.toLatin1();
     const QByteArray nomeFonte = "Ds" + nome.mid(1);
-    Consulta = CriaLeituraPV(this, nome.constData(), nomeFonte.constData(), SQLComentarios(), Fonte);
+    Consulta =
+        CriaLeituraPV(this, nome.constData(), nomeFonte.constData(), SQLComentarios(), Fonte);
     Consulta->AfterScroll = {this, [this](TDataSet &) { Mostra(); }};
 
     auto *g = new QGridLayout(pai);
@@ -119,8 +119,7 @@ void TComentariosApoio::Fecha()
 void TComentariosApoio::Mostra()
 {
     const bool linha = Consulta->Active() && !Consulta->IsEmpty();
-    const int chave =
-        linha ? Consulta->FieldByName(QStringLiteral("vc_id")).AsInteger() : 0;
+    const int chave = linha ? Consulta->FieldByName(QStringLiteral("vc_id")).AsInteger() : 0;
     MemoComentario->Lines().SetText(TextoDoComentario("vc_comentario", chave));
     MemoResposta->Lines().SetText(TextoDoComentario("vc_resposta", chave));
     auto legenda = [&](const char *usuario, const char *nome, const char *data) {

@@ -15,16 +15,16 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorLookupGrid.h"
 #include "core/listings/Listagens.h"
+#include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
-#include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/ComentariosApoio.h"
+#include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
 #include "crm/apoio/ImpressaoPedidoApoio.h"
-#include "core/printing/DMImpressao.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -678,10 +678,10 @@ void TFrmApoio::MontaHistorico()
     memoclivisitaobs->SetName(QStringLiteral("memoclivisitaobs"));
     auto *comentarios = new QWidget(TabSheetVisitasCli);
     TabSheetVisitasCli->layout()->addWidget(comentarios);
-    ComentariosCliente = new TComentariosApoio(
-        comentarios, QStringLiteral("QComentarios"), QStringLiteral("MemoComentarios"),
-        QStringLiteral("MemoRespostas"), QStringLiteral("LabelcDeCli"),
-        QStringLiteral("LabelrDeCli"));
+    ComentariosCliente =
+        new TComentariosApoio(comentarios, QStringLiteral("QComentarios"),
+                              QStringLiteral("MemoComentarios"), QStringLiteral("MemoRespostas"),
+                              QStringLiteral("LabelcDeCli"), QStringLiteral("LabelrDeCli"));
     QComentarios = ComentariosCliente->Consulta;
     MemoComentarios = ComentariosCliente->MemoComentario;
     MemoRespostas = ComentariosCliente->MemoResposta;
@@ -724,8 +724,8 @@ void TFrmApoio::MontaVisitas()
                   tela::LinhaCodigo(p, cod, botao, nomeBotao, {des, uf}), 3);
     };
     // A tab: the box "Filtro" (its grid returned), the list and its status bar.
-    auto pagina = [this](TTabSheet *aba, TDBGrid *&grade, const char *nomeGrade,
-                         TDataSource *fonte, TStatusBar *&barra, const char *nomeBarra) {
+    auto pagina = [this](TTabSheet *aba, TDBGrid *&grade, const char *nomeGrade, TDataSource *fonte,
+                         TStatusBar *&barra, const char *nomeBarra) {
         auto *v = new QVBoxLayout(aba);
         auto *filtro = new TGroupBox(aba);
         filtro->SetCaption(apoio::L("Filtro"));
@@ -741,8 +741,8 @@ void TFrmApoio::MontaVisitas()
         return std::pair<QWidget *, QGridLayout *>{filtro, g};
     };
 
-    auto [fv, g] = pagina(TabSheet1, DBGridVisitas, "DBGridVisitas", DsVisitas, stVisita,
-                          "stVisita");
+    auto [fv, g] =
+        pagina(TabSheet1, DBGridVisitas, "DBGridVisitas", DsVisitas, stVisita, "stVisita");
     ComboSitV = tela::Combo(fv, "ComboSitV", {"Pendentes", "Realizadas"});
     ComboSitV->SetItemIndex(0);
     tela::Poe(g, 0, 0, "Situação", ComboSitV);
@@ -776,8 +776,8 @@ void TFrmApoio::MontaVisitas()
     ComboSitV2 = tela::Combo(fp, "ComboSitV2", {"Pendentes", "Realizadas"});
     ComboSitV2->SetItemIndex(0);
     tela::Poe(gp, 0, 2, "Situação", ComboSitV2);
-    ComboData = tela::Combo(fp, "ComboData",
-                            {"Dt. Lançamento", "Dt. Agendamento", "Dt. Realização"});
+    ComboData =
+        tela::Combo(fp, "ComboData", {"Dt. Lançamento", "Dt. Agendamento", "Dt. Realização"});
     ComboData->SetItemIndex(1);
     tela::Poe(gp, 0, 3, "Data", ComboData);
     periodo(fp, gp, DateTimePicker1, "DateTimePicker1", DateTimePicker2, "DateTimePicker2");
@@ -804,7 +804,7 @@ void TFrmApoio::MontaVisitas()
             TColumn *c = grade->Columns().Items(i);
             const QString campo = c->FieldName();
             c->SetWidth(campo == QLatin1String("razao") || campo == QLatin1String("obs") ? 220
-                                                                                       : 100);
+                                                                                         : 100);
         }
 
     PopupVisitas = new TPopupMenu(this);

@@ -111,12 +111,11 @@ TParametrosPedidoApoio ParametrosPedidoApoio(int pedido, int empresa, const QStr
         empresa);
     auto e = [&emp](int i) { return emp.IsArray() ? emp[i].AsString().trimmed() : QString(); };
     poe("Daravovo1", e(0));
-    poe("Daravovo2", QStringLiteral("CNPJ:") + FormataCPFCNPJ(e(1)) +
-                         QStringLiteral("  Inscr.Est.:") + e(2));
+    poe("Daravovo2",
+        QStringLiteral("CNPJ:") + FormataCPFCNPJ(e(1)) + QStringLiteral("  Inscr.Est.:") + e(2));
     poe("Daravovo3", e(3) + QStringLiteral(", ") + e(4) + QStringLiteral(", ") + e(5) +
                          QStringLiteral("-") + e(6));
-    poe("Daravovo4",
-        e(7) + QStringLiteral(" Fone: ") + e(8) + QStringLiteral(", Fax: ") + e(9));
+    poe("Daravovo4", e(7) + QStringLiteral(" Fone: ") + e(8) + QStringLiteral(", Fax: ") + e(9));
     poe("municipio", c("municipio"));
     poe("UF", c("uf"));
     poe("municipioent", c("municipioent"));
@@ -125,9 +124,8 @@ TParametrosPedidoApoio ParametrosPedidoApoio(int pedido, int empresa, const QStr
     poe("municipiocob", c("municipiocob"));
     poe("UFcob", c("ufcob"));
     poe("RefCob", c("clirefcob"));
-    poe("Operacao", c("pvopnfcod").isEmpty()
-                        ? QString()
-                        : c("pvopnfcod") + QStringLiteral("-") + c("opnfdes"));
+    poe("Operacao",
+        c("pvopnfcod").isEmpty() ? QString() : c("pvopnfcod") + QStringLiteral("-") + c("opnfdes"));
     poe("ObsCli", c("cliobs"));
     poe("ObsPed", c("pvobs"));
     poe("ObsPedCom", c("pvobspv"));
@@ -141,7 +139,7 @@ TParametrosPedidoApoio ParametrosPedidoApoio(int pedido, int empresa, const QStr
 void RegistrarProjetoPedidoApoio()
 {
     TDMImpressao::RegistrarProjetoRave(ProjetoPedidoApoio, [](TReportCanvas &canvas,
-                                                             const TParametrosRave &p) {
+                                                              const TParametrosRave &p) {
         TDataSet *pv = p.DataSet(QStringLiteral("RvQPV"));
         TDataSet *itens = p.DataSet(QStringLiteral("RvQPVI"));
         TDataSet *cli = p.DataSet(QStringLiteral("RvQCli"));
@@ -149,8 +147,8 @@ void RegistrarProjetoPedidoApoio()
         const QStringList referencias =
             Linhas(p.DataSet(QStringLiteral("RvQCliR")), {"clircontato", "clirfone", "cliremail"});
         const QStringList bancarias =
-            Linhas(p.DataSet(QStringLiteral("RvQCliBan")), {"clibanbancod", "clibanag", "clibancc",
-                                                            "clibancontato"});
+            Linhas(p.DataSet(QStringLiteral("RvQCliBan")),
+                   {"clibanbancod", "clibanag", "clibancc", "clibancontato"});
         auto param = [&p](const char *n) { return p.Parametro(QString::fromLatin1(n)); };
 
         canvas.SetFont(QStringLiteral("Arial"), 8);

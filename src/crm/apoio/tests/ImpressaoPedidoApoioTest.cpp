@@ -1,12 +1,12 @@
 // "&Pedido" of the customer-service screen: the project "Pedido.RAV" drawn from an order of the
 // visits' fixture, and the button as the agent meets it.
+#include "crm/apoio/ImpressaoPedidoApoio.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
 #include "core/printing/DMImpressao.h"
 #include "core/tests/FormsTestSupport.h"
 #include "crm/RegistroTelasCRM.h"
 #include "crm/apoio/FrmApoio.h"
-#include "crm/apoio/ImpressaoPedidoApoio.h"
 #include "crm/apoio/tests/FixtureApoio.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -92,7 +92,8 @@ TEST_F(ImpressaoPedidoApoioTest, ProjetoDoPedido)
         {"TipoCob", Texto("select tcdes from tc where tccod = 1")},
         {"Daravovo1", QStringLiteral("EMPRESA UM")},
         {"Daravovo2", QStringLiteral("CNPJ:11.222.333/0001-81  Inscr.Est.:110042490114")},
-        {"Daravovo3", QStringLiteral("RUA DAS FLORES 10, CENTRO, ") + cidade + QStringLiteral("-SP")},
+        {"Daravovo3",
+         QStringLiteral("RUA DAS FLORES 10, CENTRO, ") + cidade + QStringLiteral("-SP")},
         {"Daravovo4", QStringLiteral("01001-000 Fone: 1133334444, Fax: 1133335555")},
         {"UF", QStringLiteral("SP")},
         {"UFent", QStringLiteral("SP")},
@@ -132,14 +133,14 @@ TEST_F(ImpressaoPedidoApoioTest, ProjetoDoPedido)
     auto clir = consulta("select * from clir where clircliparcod=:0", {F::Cliente});
     auto cliban = consulta("select * from cliban where clibancliparcod=:0", {F::Cliente});
     TDMImpressao impressao;
-    const TReportDocument documento = impressao.GeraProjetoRave(
-        ProjetoPedidoApoio, p.Nomes, p.Valores,
-        {{QStringLiteral("RvQPV"), pv.get()},
-         {QStringLiteral("RvQPVI"), itens.get()},
-         {QStringLiteral("RvQCli"), cli.get()},
-         {QStringLiteral("RvQPar"), par.get()},
-         {QStringLiteral("RvQCliR"), clir.get()},
-         {QStringLiteral("RvQCliBan"), cliban.get()}});
+    const TReportDocument documento =
+        impressao.GeraProjetoRave(ProjetoPedidoApoio, p.Nomes, p.Valores,
+                                  {{QStringLiteral("RvQPV"), pv.get()},
+                                   {QStringLiteral("RvQPVI"), itens.get()},
+                                   {QStringLiteral("RvQCli"), cli.get()},
+                                   {QStringLiteral("RvQPar"), par.get()},
+                                   {QStringLiteral("RvQCliR"), clir.get()},
+                                   {QStringLiteral("RvQCliBan"), cliban.get()}});
     ASSERT_EQ(documento.PageCount(), 1);
     const QString pdf = pasta.filePath(QStringLiteral("pedido.pdf"));
     documento.SaveToPdf(pdf);
@@ -163,9 +164,10 @@ TEST_F(ImpressaoPedidoApoioTest, ProjetoDoPedido)
     for (; !linhas->Eof(); linhas->Next(), ++n) {
         const QString linha = linhas->Fields(0).AsString() + QLatin1Char(' ');
         EXPECT_TRUE(texto.contains(linha)) << qPrintable(linha);
-        EXPECT_TRUE(texto.contains(
-            FormatFloat(QStringLiteral("#,##0.00"), linhas->Fields(2).AsFloat()) +
-            QLatin1Char(' ') + FormatFloat(QStringLiteral("#,##0.00"), linhas->Fields(3).AsFloat())))
+        EXPECT_TRUE(
+            texto.contains(FormatFloat(QStringLiteral("#,##0.00"), linhas->Fields(2).AsFloat()) +
+                           QLatin1Char(' ') +
+                           FormatFloat(QStringLiteral("#,##0.00"), linhas->Fields(3).AsFloat())))
             << n;
     }
     EXPECT_EQ(n, 2);
@@ -179,8 +181,7 @@ TEST_F(ImpressaoPedidoApoioTest, BotaoPedido)
     TFrmApoio &f = *FrmApoio;
     EXPECT_TRUE(f.tbImprimir->isEnabled());
     TScriptedDialogs dialogs;
-    RespondeMensagem(dialogs, QStringLiteral("Nestas condições não há o que ser impresso."),
-                     mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("Nestas condições não há o que ser impresso."), mrOk);
     Clica(f.tbImprimir);
     EXPECT_TRUE(f.tbImprimir->isEnabled());
 

@@ -2,8 +2,8 @@
 // prospects' returns against hand-written statements, "Realizar Visita", the notes and comments
 // of the visit attended, the history's conditions and what the save asks about the visit.
 #include "core/forms/FormMens.h"
-#include "core/tests/FormsTestSupport.h"
 #include "core/forms/RegistroForms.h"
+#include "core/tests/FormsTestSupport.h"
 #include "crm/RegistroTelasCRM.h"
 #include "crm/apoio/AgendaApoio.h"
 #include "crm/apoio/ComentariosApoio.h"
@@ -219,7 +219,7 @@ TEST_F(VisitasApoioTest, ListasDaAgendaEDosProspects)
     };
     for (const CasoProspect &c : prospects) {
         TFiltroProspectApoio f{c.Vendedor, c.Realizadas, c.TipoData, QString::fromLatin1(c.Cidade),
-                               Inicio, Fim};
+                               Inicio,     Fim};
         auto q = AbreSelecao(SQLProspectApoio(f));
         EXPECT_EQ(ColunaSelecao(*q, "visitas_cod"),
                   Esperado((QByteArray(porData) + c.Esperado).constData()))
@@ -234,11 +234,10 @@ TEST_F(VisitasApoioTest, ListasDaAgendaEDosProspects)
                           .AsInteger())
                 << c.Nome;
     }
-    EXPECT_EQ(Lista(SQLProspectApoio({0, true, 2, QString(), Inicio, Fim})),
-              QStringLiteral("506"));
+    EXPECT_EQ(Lista(SQLProspectApoio({0, true, 2, QString(), Inicio, Fim})), QStringLiteral("506"));
 
     // Typed text never reaches the statement.
-    TFiltroAgendaApoio f{false, 10, Inicio, Fim, QString(), QStringLiteral("82' or '1'='1"),
+    TFiltroAgendaApoio f{false,    10, Inicio, Fim, QString(), QStringLiteral("82' or '1'='1"),
                          QString()};
     try {
         SQLAgendaApoio(f);
@@ -246,10 +245,11 @@ TEST_F(VisitasApoioTest, ListasDaAgendaEDosProspects)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Código inválido: 82' or '1'='1"));
     }
-    EXPECT_FALSE(SQLAgendaApoio(TFiltroAgendaApoio{false, 10, Inicio, Fim, QStringLiteral("3304557"),
-                                                   QStringLiteral("82"), QStringLiteral("81")})
-                     .Texto()
-                     .contains(QStringLiteral("82")));
+    EXPECT_FALSE(
+        SQLAgendaApoio(TFiltroAgendaApoio{false, 10, Inicio, Fim, QStringLiteral("3304557"),
+                                          QStringLiteral("82"), QStringLiteral("81")})
+            .Texto()
+            .contains(QStringLiteral("82")));
 }
 
 // The agenda as the agent works it: selected with its count, searched by a column's title, the
@@ -372,13 +372,13 @@ TEST_F(VisitasApoioTest, HistoricoDoClienteNaTela)
     EXPECT_EQ(ColunaSelecao(*f.QueryNF, "nfnum"),
               Esperado("select nfnum from nf where nfparcod = 20 order by nfdemi desc"));
     EXPECT_TRUE(ColunaSelecao(*f.QueryNF, "nfnum").contains(QStringLiteral("805")));
-    EXPECT_DOUBLE_EQ(f.ValorVendidoCliente(),
-                     RetornaValorSQL(QStringLiteral(
-                                         "select sum(nfvc) from nf join opnf on opnfcod = "
-                                         "nfopnfcod where nfparcod = 20 and nfempparcod = 1 and "
-                                         "opnftopnfcod = 'VE' and opnfnat = 'S' and nfsta <> "
-                                         "'EX'"))
-                         .AsFloat());
+    EXPECT_DOUBLE_EQ(
+        f.ValorVendidoCliente(),
+        RetornaValorSQL(QStringLiteral("select sum(nfvc) from nf join opnf on opnfcod = "
+                                       "nfopnfcod where nfparcod = 20 and nfempparcod = 1 and "
+                                       "opnftopnfcod = 'VE' and opnfnat = 'S' and nfsta <> "
+                                       "'EX'"))
+            .AsFloat());
     EXPECT_DOUBLE_EQ(f.ValorVendidoCliente(), 150.0);
     EXPECT_EQ(ColunaSelecao(*f.QiPV, "pvcod"), QStringLiteral("710 711"));
     EXPECT_EQ(ColunaSelecao(*f.QHistPV, "pvcod"),
