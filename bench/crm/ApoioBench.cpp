@@ -1,13 +1,14 @@
 // The customer-service screen over a distributor's year (GeraAnoDistribuidor: 20,000 clients)
 // with a year of visits (AnoVisitasBench.h), one client given a year of invoices and orders
-// (365 invoices and 365 orders of other clients moved to him), two measures, each side
+// (365 invoices of other clients moved to him, an order for each), two measures, each side
 // alternating round by round (medians):
 // - the client's history as the screen shows it (TPainelHistoricoCliente with the screen's
 //   conditions: summary, open titles, invoices with the first one's items, finished and pending
 //   orders with their first one's items, management grids, visits) against the statements it
 //   sent, recorded by the data layer's statement trace and sent again through bare libpq in one
 //   pipeline, every cell read;
-// - the agenda of a month ("Visitas", pending, of the seller with the most clients) opened as
+// - the agenda of a month ("Visitas", pending, of the seller with the most pending visits) opened
+// as
 //   the screen opens it against the same statement with the same bound values through bare
 //   libpq, every cell read.
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_apoio"), dropped and created again
@@ -30,6 +31,8 @@
 
 #include <QDate>
 
+#include <cstdio>
+
 namespace {
 
 using namespace BenchCRM;
@@ -43,9 +46,11 @@ TAnoBench &AnoApoio()
         // Invoice items follow their invoice (the key cascades).
         Executa(conn, "update nf set nfparcod = 40001 where nfcod in (select nfcod from nf "
                       "where nfparcod <> 40001 order by nfcod limit 365)");
-        Executa(conn, "update pv set pvcliparcod = 40001 where (pvempparcod, pvcod) in (select "
-                      "pvempparcod, pvcod from pv where pvcliparcod <> 40001 order by pvcod "
-                      "limit 365)");
+        // The year makes no orders: one for each of his invoices, every fifth still pending.
+        Executa(conn, "insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta, pvvt, pvdlanc, "
+                      "pvparcod, pvobs) select nfempparcod, 900000 + row_number() over (order by "
+                      "nfcod), 40001, case when nfcod % 5 = 0 then 'AB' else 'FT' end, nfvc, "
+                      "nfdlan, nfrcaparcod, 'PEDIDO DO ANO' from nf where nfparcod = 40001");
     });
 }
 
@@ -92,8 +97,10 @@ void BM_AgendaDoMes(benchmark::State &state)
     TAnoBench &ano = AnoApoio();
     Executa(ano.Conn, "set jit = off");
     TFiltroAgendaApoio filtro;
-    filtro.Usuario = Conta(ano.Conn, "select clircaparcod from cli where clircaparcod is not "
-                                     "null group by clircaparcod order by count(*) desc limit 1");
+    // The seller with the most pending visits.
+    filtro.Usuario = Conta(ano.Conn, "select visitas_cod_vendedor from visitas where "
+                                     "visitas_data_realizacao is null group by 1 order by "
+                                     "count(*) desc limit 1");
     filtro.Inicio = QDate::currentDate().addDays(1);
     filtro.Fim = filtro.Inicio.addDays(30);
     const TSQLParametrizado sql = SQLAgendaApoio(filtro);
@@ -113,9 +120,14 @@ void BM_AgendaDoMes(benchmark::State &state)
             [&] { benchmark::DoNotOptimize(LeNua(ano.Conn, nua, linhas)); });
     }
     rodadas.Registra(state);
-    if (lista.RecordCount() != linhas || linhas == 0)
-        state.SkipWithError("the screen and the bare statement read different rows");
     state.counters["visitas"] = linhas;
+    state.counters["visitas_tela"] = lista.RecordCount();
+    state.counters["vendedor"] = filtro.Usuario;
+    if (lista.RecordCount() != linhas || linhas == 0) {
+        fprintf(stderr, "seller %d: screen %d rows, bare %d rows\n", filtro.Usuario,
+                lista.RecordCount(), linhas);
+        state.SkipWithError("the screen and the bare statement read different rows");
+    }
 }
 BENCHMARK(BM_AgendaDoMes)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
