@@ -161,23 +161,14 @@ void RegistrarProjetoPedidoApoio()
                              {QStringLiteral("Qtde"), 11.5, 2, TTextAlign::Right},
                              {QStringLiteral("Valor Unit."), 13.7, 2.8, TTextAlign::Right},
                              {QStringLiteral("Valor Total"), 16.7, 3.3, TTextAlign::Right}};
-        auto primeira = std::make_shared<bool>(true);
-        relatorio.NextRow = [itens, primeira](QStringList &celulas) {
-            if (!itens || !itens->Active())
-                return false;
-            if (*primeira) {
-                *primeira = false;
-                itens->First();
-            } else {
-                itens->Next();
-            }
-            if (itens->Eof())
-                return false;
-            celulas = {Campo(itens, "pviprocod"), Campo(itens, "des"),
-                       FloatToStr(Numero(itens, "pviqtde")), Dinheiro(Numero(itens, "pvivvate")),
-                       Dinheiro(Numero(itens, "valor_total"))};
-            return true;
-        };
+        // The values with two decimals, each item one line.
+        if (itens && itens->Active())
+            for (const char *valor : {"pvivvate", "valor_total"})
+                if (TField *f = itens->FindField(QString::fromLatin1(valor)))
+                    f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        relatorio.NextRow = LinhasDataSetRave(
+            itens, {QStringLiteral("pviprocod"), QStringLiteral("des"), QStringLiteral("pviqtde"),
+                    QStringLiteral("pvivvate"), QStringLiteral("valor_total")});
         relatorio.PageHeader = [&](TReportCanvas &c, double &y) {
             c.SetFont(QStringLiteral("Arial"), 11, true);
             c.PrintLeft(1, y, param("Daravovo1"));
