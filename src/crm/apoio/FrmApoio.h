@@ -186,6 +186,8 @@ public:
     // The lists read again with their filters; the status bar's count.
     void bbSelecionarClick(QObject *sender);
     void bbselecionar2Click(QObject *sender);
+    // After the attendance's save: the lists already selected read again with their filters.
+    void AtualizaListasVisitas();
     // The list of the page shown (QVisitas or QProspect; null on the other pages), and whether
     // it lists pending visits.
     TQuery *ListaVisitasAtiva() const;

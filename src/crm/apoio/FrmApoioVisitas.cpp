@@ -96,6 +96,14 @@ void TFrmApoio::bbselecionar2Click(QObject *)
     AbreListaVisitas(QProspect, DBGrid9, stProspect, SQLProspectApoio(FiltroProspect()));
 }
 
+void TFrmApoio::AtualizaListasVisitas()
+{
+    if (QVisitas->Active())
+        bbSelecionarClick(bbSelecionar);
+    if (QProspect->Active())
+        bbselecionar2Click(bbselecionar2);
+}
+
 TQuery *TFrmApoio::ListaVisitasAtiva() const
 {
     if (PageControlPV->ActivePage() == TabSheet1)

@@ -340,6 +340,16 @@ TEST_F(VisitasApoioTest, AgendaERealizarVisitaComoUsuario)
     f.FormKeyDown(&f, tecla, {});
     EXPECT_EQ(f.VisitaAtual, 0);
     EXPECT_FALSE(f.Editando());
+
+    // After a save the agenda is read again with its filters: a visit performed leaves it.
+    ExecutaSQL(QStringLiteral("update visitas set visitas_data_realizacao = '2026-05-10 23:50' "
+                              "where visitas_cod = 502"));
+    f.AtualizaListasVisitas();
+    EXPECT_EQ(ColunaSelecao(*f.QVisitas, "visitas_cod"), QStringLiteral("501"));
+    EXPECT_EQ(f.stVisita->SimpleText(), QStringLiteral("Total de visitas: 1"));
+    EXPECT_FALSE(f.QProspect->Active());
+    ExecutaSQL(QStringLiteral("update visitas set visitas_data_realizacao = null where "
+                              "visitas_cod = 502"));
 }
 
 // "Cadastro" of a saved order shows the notes and contact of the visit that took it, as
