@@ -23,16 +23,31 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
                              bool teclas, const QString &nomeImprimir, const QString &nomeExportar)
     : TForm(parent), teclas_(teclas)
 {
+    Monta(nome, titulo,
+          {{nomeImprimir, QStringLiteral("&Imprimir"), QStringLiteral("Imprimir")},
+           {nomeExportar, QStringLiteral("Exportar"), QStringLiteral("Exportar")}});
+    BotaoImprimir = Botoes.at(0);
+    BotaoExportar = Botoes.at(1);
+}
+
+TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo,
+                             bool teclas, const QList<TBotaoPlano> &botoes)
+    : TForm(parent), teclas_(teclas)
+{
+    Monta(nome, titulo, botoes);
+}
+
+void TFormRelPlano::Monta(const QString &nome, const QString &titulo,
+                          const QList<TBotaoPlano> &botoes)
+{
     setObjectName(nome);
     SetCaption(titulo);
-    SetKeyPreview(teclas);
+    SetKeyPreview(teclas_);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = CriaBarraBotoes(this);
-    BotaoImprimir = AdicionaBotao(ToolBar1, nomeImprimir, QStringLiteral("&Imprimir"),
-                                  QStringLiteral("Imprimir"), 5);
-    BotaoExportar = AdicionaBotao(ToolBar1, nomeExportar, QStringLiteral("Exportar"),
-                                  QStringLiteral("Exportar"), 5);
+    for (const TBotaoPlano &b : botoes)
+        Botoes << AdicionaBotao(ToolBar1, b.Nome, b.Caption, b.Hint, b.Imagem);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
@@ -54,7 +69,7 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
     DSPro->SetDataSet(QPro);
     DSPro->SetAutoEdit(false);
     OnShow = {this, &TFormRelPlano::FormShow};
-    if (teclas) {
+    if (teclas_) {
         OnKeyPress = {this, &TFormRelPlano::FormKeyPress};
         OnKeyDown = {this, &TFormRelPlano::FormKeyDown};
     }
