@@ -1,6 +1,8 @@
 #include "reports/FormRelPlano.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
@@ -10,10 +12,13 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TBandReport.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -112,6 +117,29 @@ void TFormRelPlano::FormClose(QObject *, TCloseAction &action)
 void TFormRelPlano::FormPaint(QObject *)
 {
     TrazFormsAuxiliaresFrente(nullptr);
+}
+
+TGroupBox *PeriodoPlano(QWidget *pai, TDateTimePicker *&inicio, TDateTimePicker *&fim)
+{
+    auto *periodo = new TGroupBox(QStringLiteral("Período"), pai);
+    periodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
+    auto *h = new QHBoxLayout(periodo);
+    inicio = new TDateTimePicker(periodo);
+    inicio->setObjectName(QStringLiteral("DtmI"));
+    auto *a = new TLabel(periodo);
+    a->setObjectName(QStringLiteral("LabelA"));
+    a->SetCaption(QStringLiteral("a"));
+    fim = new TDateTimePicker(periodo);
+    fim->setObjectName(QStringLiteral("DtmF"));
+    h->addWidget(inicio);
+    h->addWidget(a);
+    h->addWidget(fim);
+    h->addStretch(1);
+    inicio->SetDate(DataHoraServidor().date());
+    fim->SetDate(inicio->Date());
+    for (TDateTimePicker *d : {inicio, fim})
+        TCompCtrl::Cria(d);
+    return periodo;
 }
 
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,

@@ -70,6 +70,12 @@ private:
     bool teclas_;
 };
 
+class TDateTimePicker;
+class TGroupBox;
+// The period box "Período" of these screens: `inicio` "a" `fim` (named DtmI and DtmF), both at
+// the server's date, highlighted while focused.
+TGroupBox *PeriodoPlano(QWidget *pai, TDateTimePicker *&inicio, TDateTimePicker *&fim);
+
 // The frame of these screens' projects on A4: the company header with "Data" and `titulo` on
 // every page, the page number at the foot.
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,

@@ -1,6 +1,5 @@
 #include "reports/FrmRelVenCPF.h"
 
-#include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/FiltrosConsulta.h"
@@ -24,7 +23,6 @@
 #include "reports/DesenhoRave.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 
 #include <cmath>
 
@@ -327,26 +325,11 @@ TFrmRelVenCPF::TFrmRelVenCPF(QWidget *parent)
     GroupBox1->SetCaption(QStringLiteral("Filtros"));
     QGridLayout *g = Grade();
 
-    auto *periodo = new TGroupBox(QStringLiteral("Período"), GroupBox1);
-    periodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
-    auto *h = new QHBoxLayout(periodo);
-    DtmI = new TDateTimePicker(periodo);
-    DtmI->setObjectName(QStringLiteral("DtmI"));
-    auto *a = new TLabel(periodo);
-    a->setObjectName(QStringLiteral("Label1"));
-    a->SetCaption(QStringLiteral("a"));
-    DtmF = new TDateTimePicker(periodo);
-    DtmF->setObjectName(QStringLiteral("DtmF"));
-    h->addWidget(DtmI);
-    h->addWidget(a);
-    h->addWidget(DtmF);
-    g->addWidget(periodo, 0, 0, 1, 3);
+    g->addWidget(PeriodoPlano(GroupBox1, DtmI, DtmF), 0, 0, 1, 3);
     CheckQqData = new TCheckBox(GroupBox1);
     CheckQqData->setObjectName(QStringLiteral("CheckQqData"));
     CheckQqData->SetCaption(QStringLiteral("Qualquer Data"));
     g->addWidget(CheckQqData, 0, 3);
-    for (TDateTimePicker *d : {DtmI, DtmF})
-        TCompCtrl::Cria(d);
 
     auto *rotulo = new TLabel(GroupBox1);
     rotulo->setObjectName(QStringLiteral("Label2"));
@@ -385,7 +368,6 @@ TFrmRelVenCPF::TFrmRelVenCPF(QWidget *parent)
     BitBtn2->OnClick = {this, &TFrmRelVenCPF::BitBtn2Click};
     OnShow = {this, &TFrmRelVenCPF::FormShow};
     OnDestroy = {this, &TFrmRelVenCPF::FormDestroy};
-    FormCreate(this);
 }
 
 QString TFrmRelVenCPF::SQLCPF(int tipo)
@@ -395,12 +377,6 @@ QString TFrmRelVenCPF::SQLCPF(int tipo)
                      : QStringLiteral("select parcnpjcpf as CNPJCPF,pardes as Cliente from cli "
                                       "join par on  pardes like :0 and cliparcod=parcod order by "
                                       "Cliente");
-}
-
-void TFrmRelVenCPF::FormCreate(QObject *)
-{
-    DtmI->SetDate(DataHoraServidor().date());
-    DtmF->SetDate(DtmI->Date());
 }
 
 void TFrmRelVenCPF::FormShow(QObject *)

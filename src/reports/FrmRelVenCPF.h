@@ -35,7 +35,6 @@ public:
     TQuery *QSaida;
     TDataSource *DsSaida;
 
-    void FormCreate(QObject *sender);
     void FormShow(QObject *sender);
     void FormDestroy(QObject *sender);
     void BitBtn2Click(QObject *sender);
