@@ -39,9 +39,9 @@ const QString TFrmRelVenCPF::SQLEntradaProduto = QStringLiteral(
 
 namespace {
 
-const QString Moeda = QStringLiteral("#,##0.00");
-const QString Aliquota = QStringLiteral("#,##0%");
-constexpr double Limite = 22;
+const QString MoedaVenCPF = QStringLiteral("#,##0.00");
+const QString FormatoAliquota = QStringLiteral("#,##0%");
+constexpr double LimiteVenCPF = 22;
 
 // The invoice an item belongs to, with what its block prints.
 struct TNotaVenCPF
@@ -94,7 +94,7 @@ class TRelVenCPF
 {
 public:
     TRelVenCPF(TFrmRelVenCPF &tela, TReportCanvas &canvas)
-        : t_(tela), d_(canvas, Limite, 28), analitico_(tela.RadioGroup1->ItemIndex() == 0)
+        : t_(tela), d_(canvas, LimiteVenCPF, 28), analitico_(tela.RadioGroup1->ItemIndex() == 0)
     {
         d_.Cabecalho = [this] { Cabecalho(); };
     }
@@ -109,10 +109,10 @@ public:
                 // the subtotal of the invoice before, on its own page when it must break
                 Subtotal();
                 atual_ = nota;
-                if (d_.Y + 4 >= Limite)
+                if (d_.Y + 4 >= LimiteVenCPF)
                     d_.QuebraPagina();
                 Bloco();
-            } else if (d_.Y + 4 >= Limite) {
+            } else if (d_.Y + 4 >= LimiteVenCPF) {
                 d_.QuebraPagina();
                 Bloco();
             }
@@ -187,9 +187,9 @@ private:
             TitulosNota(true);
         T(QString::number(atual_.Numero), 0.3, e, 8, false, false, 15, true);
         T(atual_.Carregamento, 3.0, e, 8, false, false, 20, true);
-        T(FormatFloat(Moeda, atual_.Total), 6.0, e, 8, false, false, 15, true);
-        T(FormatFloat(Moeda, atual_.BaseICMS), 9.0, e, 8, false, false, 15, true);
-        T(FormatFloat(Moeda, atual_.ValorICMS), 12.0, e, 8, false, analitico_, 15, true);
+        T(FormatFloat(MoedaVenCPF, atual_.Total), 6.0, e, 8, false, false, 15, true);
+        T(FormatFloat(MoedaVenCPF, atual_.BaseICMS), 9.0, e, 8, false, false, 15, true);
+        T(FormatFloat(MoedaVenCPF, atual_.ValorICMS), 12.0, e, 8, false, analitico_, 15, true);
         if (!analitico_)
             return;
         T(QStringLiteral("Produto"), 3.0, e, 8, true);
@@ -224,21 +224,21 @@ private:
         T(QString::number(produto), 3.0, e, 10, false);
         T(q.FieldByName(QStringLiteral("prodes")).AsString(), 5.0, e, 10, false);
         T(FloatToStr(qtde), 16.0, dir, 8, false);
-        T(FormatFloat(Moeda, Divide(total, qtde)), 18.0, dir, 8, false);
-        T(FormatFloat(Moeda, total), 20.5, dir, 8, false);
-        T(FormatFloat(Aliquota, aliq), 23.0, dir, 8, false);
-        T(FormatFloat(Moeda, base), 25.0, dir, 8, false);
-        T(FormatFloat(Moeda, debito), 27.0, dir, 8, false, true);
+        T(FormatFloat(MoedaVenCPF, Divide(total, qtde)), 18.0, dir, 8, false);
+        T(FormatFloat(MoedaVenCPF, total), 20.5, dir, 8, false);
+        T(FormatFloat(FormatoAliquota, aliq), 23.0, dir, 8, false);
+        T(FormatFloat(MoedaVenCPF, base), 25.0, dir, 8, false);
+        T(FormatFloat(MoedaVenCPF, debito), 27.0, dir, 8, false, true);
         if (ent.Numero > 0) {
             T(QStringLiteral("Nota de entrada: ") + FormatFloat(QStringLiteral("000000"), ent.Numero) +
                   QStringLiteral("  serie: ") + ent.Serie,
               5.0, e, 10, false);
             T(FloatToStr(ent.QtdeInteira), 16.0, dir, 8, false);
-            T(FormatFloat(Moeda, Divide(ent.Total, ent.Qtde)), 18.0, dir, 8, false);
-            T(FormatFloat(Moeda, ent.Total), 20.5, dir, 8, false);
-            T(FormatFloat(Aliquota, ent.Aliquota), 23.0, dir, 8, false);
-            T(FormatFloat(Moeda, ent.Base), 25.0, dir, 8, false);
-            T(FormatFloat(Moeda, credito), 27.0, dir, 8, false, true);
+            T(FormatFloat(MoedaVenCPF, Divide(ent.Total, ent.Qtde)), 18.0, dir, 8, false);
+            T(FormatFloat(MoedaVenCPF, ent.Total), 20.5, dir, 8, false);
+            T(FormatFloat(FormatoAliquota, ent.Aliquota), 23.0, dir, 8, false);
+            T(FormatFloat(MoedaVenCPF, ent.Base), 25.0, dir, 8, false);
+            T(FormatFloat(MoedaVenCPF, credito), 27.0, dir, 8, false, true);
             d_.Linha();
         } else {
             T(QStringLiteral("Não existem entradas para esse produto. "), 5.0, e, 10, false, false,
@@ -253,10 +253,10 @@ private:
     {
         const double diferenca = RoundTo(debito - credito, -2);
         if (diferenca > 0)
-            return deDebito + FormatFloat(Moeda, debito - credito);
+            return deDebito + FormatFloat(MoedaVenCPF, debito - credito);
         if (diferenca < 0)
-            return deCredito + FormatFloat(Moeda, credito - debito);
-        return igual + FormatFloat(Moeda, 0);
+            return deCredito + FormatFloat(MoedaVenCPF, credito - debito);
+        return igual + FormatFloat(MoedaVenCPF, 0);
     }
 
     void Subtotal()
@@ -265,23 +265,23 @@ private:
             return;
         const QChar e = QLatin1Char('e'), dir = QLatin1Char('d');
         if (analitico_) {
-            if (d_.Y + 4 >= Limite) {
+            if (d_.Y + 4 >= LimiteVenCPF) {
                 // the subtotal goes with its own invoice to the next page
                 d_.QuebraPagina();
                 Bloco();
             }
-            T(QStringLiteral("Débito: ") + FormatFloat(Moeda, debito_), 0.3, e, 8, true, false, 25,
+            T(QStringLiteral("Débito: ") + FormatFloat(MoedaVenCPF, debito_), 0.3, e, 8, true, false, 25,
               true);
-            T(QStringLiteral("Crédito: ") + FormatFloat(Moeda, credito_), 5.0, e, 8, true, false,
+            T(QStringLiteral("Crédito: ") + FormatFloat(MoedaVenCPF, credito_), 5.0, e, 8, true, false,
               25, true);
             T(Apuracao(debito_, credito_, QStringLiteral("SubTotal de Débito: "),
                        QStringLiteral("SubTotal de Crédito: "), QStringLiteral("Apuração: ")),
               10.0, e, 8, true, true, 25, true);
             d_.Separador();
         } else {
-            T(FormatFloat(Moeda, debito_), 16.5, dir, 8, false);
-            T(FormatFloat(Moeda, credito_), 19.5, dir, 8, false);
-            T(FormatFloat(Moeda, std::abs(debito_ - credito_)), 22.5, dir, 8, false, true);
+            T(FormatFloat(MoedaVenCPF, debito_), 16.5, dir, 8, false);
+            T(FormatFloat(MoedaVenCPF, credito_), 19.5, dir, 8, false);
+            T(FormatFloat(MoedaVenCPF, std::abs(debito_ - credito_)), 22.5, dir, 8, false, true);
         }
         debitoGeral_ += debito_;
         creditoGeral_ += credito_;
@@ -291,14 +291,14 @@ private:
     void TotalGeral()
     {
         const QChar e = QLatin1Char('e');
-        if (d_.Y + 3 >= Limite)
+        if (d_.Y + 3 >= LimiteVenCPF)
             d_.QuebraPagina();
         debitoGeral_ = RoundTo(debitoGeral_, -2);
         creditoGeral_ = RoundTo(creditoGeral_, -2);
         if (!analitico_)
             d_.Separador();
-        T(QStringLiteral("Total Débito: ") + FormatFloat(Moeda, debitoGeral_), 0.3, e, 10, true);
-        T(QStringLiteral("Total Crédito: ") + FormatFloat(Moeda, creditoGeral_), 6.0, e, 10, true);
+        T(QStringLiteral("Total Débito: ") + FormatFloat(MoedaVenCPF, debitoGeral_), 0.3, e, 10, true);
+        T(QStringLiteral("Total Crédito: ") + FormatFloat(MoedaVenCPF, creditoGeral_), 6.0, e, 10, true);
         T(Apuracao(debitoGeral_, creditoGeral_, QStringLiteral("Total de Débito: "),
                    QStringLiteral("Total de Crédito: "), QStringLiteral("Apuração Total: ")),
           21.0, e, 10, true, true, 25, true);
