@@ -4,6 +4,7 @@
 #include "reports/tests/VendaCPFTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/CriadorLookup.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
@@ -11,9 +12,13 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/FormRelTotalVenCPF.h"
 #include "reports/FrmRelVenCPF.h"
+#include "reports/FrmSugCad.h"
+#include "shell/MenuDispatcher.h"
 #include "testsupport/ImagemTela.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -289,6 +294,68 @@ TEST_F(FrmRelVenCPFTest, PDFEImagens)
     TextoImpresso(QStringLiteral("frmrelvencpf-sintetico"));
     tela->show();
     GuardaImagemTela(*tela, QStringLiteral("frmrelvencpf"));
+}
+
+} // namespace
+
+namespace {
+
+// The CPF lookup: the typed document finds the client's name (leading zeros kept); the list
+// button offers clients by name and fills both edits.
+TEST_F(FrmRelVenCPFTest, BuscaDoCPF)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (7714, "
+                              "'CONSUMIDOR ZERO', '01234567890') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (7714) on conflict do nothing"));
+    auto *lookup = tela->EditCPF->findChild<TCriadorLookup *>();
+    ASSERT_NE(lookup, nullptr);
+    const struct
+    {
+        const char *Cpf, *Nome;
+    } casos[] = {{"98765432100", "CONSUMIDOR UM"}, {"01234567890", "CONSUMIDOR ZERO"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Cpf);
+        tela->EditCPF->SetText(QLatin1String(c.Cpf));
+        EXPECT_TRUE(lookup->Executar(tela->EditCPF));
+        EXPECT_EQ(tela->EditCPRDes->Text(), QLatin1String(c.Nome));
+    }
+    auto listagem = AbreConsultaSQL(TFrmRelVenCPF::SQLCPF(2), QStringLiteral("CONSUMIDOR%"));
+    QStringList nomes;
+    for (; !listagem->Eof(); listagem->Next())
+        nomes << listagem->Fields(0).AsString() + u'|' + listagem->Fields(1).AsString();
+    EXPECT_EQ(nomes, (QStringList{"12345678909|CONSUMIDOR DOIS", "98765432100|CONSUMIDOR UM",
+                                  "01234567890|CONSUMIDOR ZERO"}));
+}
+
+// The classic items open the three screens once each; closing frees them.
+TEST_F(FrmRelVenCPFTest, ItensDoMenuClassico)
+{
+    LimpaRegistroTelas();
+    RegistrarTelasRelatorios();
+    struct Caso
+    {
+        const char *Chave;
+        std::function<QWidget *()> Tela;
+        const char *Classe;
+    };
+    const Caso casos[] = {
+        {"frmrelvencpf", [] { return FrmRelVenCPF.data(); }, "TFrmRelVenCPF"},
+        {"formreltotalvencpf", [] { return FormRelTotalVenCPF.data(); }, "TFormRelTotalVenCPF"},
+        {"frmsugcad", [] { return FrmSugCad.data(); }, "TFrmSugCad"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        QWidget *t = c.Tela();
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t->metaObject()->className(), c.Classe);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        EXPECT_EQ(c.Tela(), t);
+        static_cast<TForm *>(t)->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.Tela(), nullptr);
+    }
+    LimpaRegistroTelas();
 }
 
 } // namespace
