@@ -24,6 +24,8 @@
 
 #include <QGridLayout>
 
+#include <QHash>
+
 #include <cmath>
 
 QPointer<TFrmRelVenCPF> FrmRelVenCPF;
@@ -211,7 +213,11 @@ private:
         const double total = q.FieldByName(QStringLiteral("nfivt")).AsFloat();
         const double aliq = q.FieldByName(QStringLiteral("nfialiqicms")).AsFloat();
         const double base = q.FieldByName(QStringLiteral("nfivbcicms")).AsFloat();
-        const TEntradaVenCPF ent = LeEntrada(produto);
+        // a product's latest entry is read once per run
+        auto achada = entradas_.constFind(produto);
+        if (achada == entradas_.constEnd())
+            achada = entradas_.insert(produto, LeEntrada(produto));
+        const TEntradaVenCPF ent = *achada;
         const double credito =
             ent.Numero > 0 ? RoundTo(qtde * Divide(ent.Base, ent.QtdeInteira) * ent.Aliquota / 100,
                                      -2)
@@ -309,6 +315,7 @@ private:
     TDesenhoRave d_;
     const bool analitico_;
     TNotaVenCPF atual_;
+    QHash<int, TEntradaVenCPF> entradas_;
     double debito_ = 0, credito_ = 0, debitoGeral_ = 0, creditoGeral_ = 0;
 };
 
