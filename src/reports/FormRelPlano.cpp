@@ -2,8 +2,8 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
-#include "core/data/ConsultaSQL.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RegistroForms.h"

@@ -38,10 +38,10 @@ QString Participacao(double parte, double base)
 } // namespace
 
 TFormRelTotalVenCPF::TFormRelTotalVenCPF(QWidget *parent)
-    : TFormRelPlano(parent, QStringLiteral("FormRelTotalVenCPF"),
-                    QStringLiteral("Reltório Total de Vendas para CPF"), true,
-                    {{QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                      QStringLiteral("Imprimir")}})
+    : TFormRelPlano(
+          parent, QStringLiteral("FormRelTotalVenCPF"),
+          QStringLiteral("Reltório Total de Vendas para CPF"), true,
+          {{QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir")}})
 {
     resize(420, 150);
     tbImprimir = Botoes.at(0);
@@ -74,8 +74,7 @@ TTotaisVenCPF TFormRelTotalVenCPF::LeTotais() const
                                            "and pvempparcod=:0 ");
     TTotaisVenCPF t;
     t.Faturado = Soma(notas, nota);
-    t.FaturadoCPF =
-        Soma(notas + QStringLiteral("join par on nfparcod=parcod") + Individuo, nota);
+    t.FaturadoCPF = Soma(notas + QStringLiteral("join par on nfparcod=parcod") + Individuo, nota);
     t.Pedidos = Soma(pedidos, Sessao.CodigoEmpresa);
     t.PedidosCPF = Soma(pedidos + QStringLiteral("join par on pvcliparcod=parcod") + Individuo,
                         Sessao.CodigoEmpresa);
@@ -113,10 +112,10 @@ void TFormRelTotalVenCPF::RvSystem1Print(TReportCanvas &canvas)
     };
     const TTotaisVenCPF &t = Totais;
     d.Inicia();
-    d.Texto(QStringLiteral("Periodo: ") +
-                FormatDateTime(QStringLiteral("dd/mm/yyyy"), DtmI->Date()) +
-                QStringLiteral(" até ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), DtmF->Date()),
-            0.3, e, 10, true, true, 50, true);
+    d.Texto(
+        QStringLiteral("Periodo: ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), DtmI->Date()) +
+            QStringLiteral(" até ") + FormatDateTime(QStringLiteral("dd/mm/yyyy"), DtmF->Date()),
+        0.3, e, 10, true, true, 50, true);
     d.Linha();
     linha(QStringLiteral("Total de Notas Fiscais Faturadas: "), t.Faturado, QString());
     linha(QStringLiteral("Total de Notas Fiscais Faturadas para CPF: "), t.FaturadoCPF,

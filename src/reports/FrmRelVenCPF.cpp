@@ -65,7 +65,7 @@ struct TEntradaVenCPF
 {
     int Numero = 0;
     QString Serie;
-    double Qtde = 0;       // unrounded
+    double Qtde = 0;        // unrounded
     double QtdeInteira = 0; // rounded, halves to even
     double Total = 0, Aliquota = 0, Base = 0;
 };
@@ -219,9 +219,9 @@ private:
             achada = entradas_.insert(produto, LeEntrada(produto));
         const TEntradaVenCPF ent = *achada;
         const double credito =
-            ent.Numero > 0 ? RoundTo(qtde * Divide(ent.Base, ent.QtdeInteira) * ent.Aliquota / 100,
-                                     -2)
-                           : 0;
+            ent.Numero > 0
+                ? RoundTo(qtde * Divide(ent.Base, ent.QtdeInteira) * ent.Aliquota / 100, -2)
+                : 0;
         const double debito = RoundTo(qtde * (Divide(base, qtde) * aliq / 100), -2);
         debito_ += debito;
         credito_ += credito;
@@ -236,8 +236,9 @@ private:
         T(FormatFloat(MoedaVenCPF, base), 25.0, dir, 8, false);
         T(FormatFloat(MoedaVenCPF, debito), 27.0, dir, 8, false, true);
         if (ent.Numero > 0) {
-            T(QStringLiteral("Nota de entrada: ") + FormatFloat(QStringLiteral("000000"), ent.Numero) +
-                  QStringLiteral("  serie: ") + ent.Serie,
+            T(QStringLiteral("Nota de entrada: ") +
+                  FormatFloat(QStringLiteral("000000"), ent.Numero) + QStringLiteral("  serie: ") +
+                  ent.Serie,
               5.0, e, 10, false);
             T(FloatToStr(ent.QtdeInteira), 16.0, dir, 8, false);
             T(FormatFloat(MoedaVenCPF, Divide(ent.Total, ent.Qtde)), 18.0, dir, 8, false);
@@ -276,10 +277,10 @@ private:
                 d_.QuebraPagina();
                 Bloco();
             }
-            T(QStringLiteral("Débito: ") + FormatFloat(MoedaVenCPF, debito_), 0.3, e, 8, true, false, 25,
-              true);
-            T(QStringLiteral("Crédito: ") + FormatFloat(MoedaVenCPF, credito_), 5.0, e, 8, true, false,
-              25, true);
+            T(QStringLiteral("Débito: ") + FormatFloat(MoedaVenCPF, debito_), 0.3, e, 8, true,
+              false, 25, true);
+            T(QStringLiteral("Crédito: ") + FormatFloat(MoedaVenCPF, credito_), 5.0, e, 8, true,
+              false, 25, true);
             T(Apuracao(debito_, credito_, QStringLiteral("SubTotal de Débito: "),
                        QStringLiteral("SubTotal de Crédito: "), QStringLiteral("Apuração: ")),
               10.0, e, 8, true, true, 25, true);
@@ -303,8 +304,10 @@ private:
         creditoGeral_ = RoundTo(creditoGeral_, -2);
         if (!analitico_)
             d_.Separador();
-        T(QStringLiteral("Total Débito: ") + FormatFloat(MoedaVenCPF, debitoGeral_), 0.3, e, 10, true);
-        T(QStringLiteral("Total Crédito: ") + FormatFloat(MoedaVenCPF, creditoGeral_), 6.0, e, 10, true);
+        T(QStringLiteral("Total Débito: ") + FormatFloat(MoedaVenCPF, debitoGeral_), 0.3, e, 10,
+          true);
+        T(QStringLiteral("Total Crédito: ") + FormatFloat(MoedaVenCPF, creditoGeral_), 6.0, e, 10,
+          true);
         T(Apuracao(debitoGeral_, creditoGeral_, QStringLiteral("Total de Débito: "),
                    QStringLiteral("Total de Crédito: "), QStringLiteral("Apuração Total: ")),
           21.0, e, 10, true, true, 25, true);
@@ -370,8 +373,9 @@ TFrmRelVenCPF::TFrmRelVenCPF(QWidget *parent)
     DsSaida->setObjectName(QStringLiteral("DsSaida"));
     DsSaida->SetDataSet(QSaida);
 
-    lookupCPF_ = TCriadorLookup::Create(EditCPF, {EditCPRDes}, bbCPF,
-                                        [](QObject *, int tipo, QString &sql) { sql = SQLCPF(tipo); });
+    lookupCPF_ =
+        TCriadorLookup::Create(EditCPF, {EditCPRDes}, bbCPF,
+                               [](QObject *, int tipo, QString &sql) { sql = SQLCPF(tipo); });
     BitBtn2->OnClick = {this, &TFrmRelVenCPF::BitBtn2Click};
     OnShow = {this, &TFrmRelVenCPF::FormShow};
     OnDestroy = {this, &TFrmRelVenCPF::FormDestroy};

@@ -183,10 +183,10 @@ private:
         T(Texto(q, "proref"), 13.0, e, 8, false, false, 10, true);
         T(FloatToStr(q.FieldByName(QStringLiteral("uvemult")).AsFloat()), 15.1, e, 8, false, false,
           10, true);
-        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vun")).AsFloat()), 16.3, e, 8, false,
-          false, 10, true);
-        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vcx")).AsFloat()), 18.3, e, 8, false,
-          true, 10, true);
+        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vun")).AsFloat()), 16.3, e, 8,
+          false, false, 10, true);
+        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vcx")).AsFloat()), 18.3, e, 8,
+          false, true, 10, true);
         ++itens_;
     }
 
@@ -251,9 +251,9 @@ TFrmSugCad::TFrmSugCad(QWidget *parent)
     auto *gt = new QGridLayout(topo);
     TLayoutFiltros lt(topo, gt);
     lt.Codigo(0, 0, "Livro", "EditLP", EditLP, "EditLPDes", EditLPDes, "bbLP", bbLP);
-    ComboBoxTitulo = lt.Combo(1, 0, "ComboBoxTitulo", "Título",
-                              {QStringLiteral("Sugestão de Cadastro"),
-                               QStringLiteral("Tabela de Preço")});
+    ComboBoxTitulo =
+        lt.Combo(1, 0, "ComboBoxTitulo", "Título",
+                 {QStringLiteral("Sugestão de Cadastro"), QStringLiteral("Tabela de Preço")});
     ComboBoxTitulo->SetItemIndex(-1);
     checkContribuinte = lt.Check(1, 2, "checkContribuinte", "Contribuinte");
     checkContribuinte->SetChecked(true);
@@ -273,8 +273,8 @@ TFrmSugCad::TFrmSugCad(QWidget *parent)
              bbDepP);
     l.Codigo(0, 4, "Seção", "EditSecpCod", EditSecpCod, "EditSecpDes", EditSecpDes, "bbSec", bbSec);
     l.Codigo(1, 0, "Categoria", "EditCatCod", EditCatCod, "EditCatDes", EditCatDes, "bbCat", bbCat);
-    l.Codigo(1, 4, "SubCategoria", "EditScatCod", EditScatCod, "EditScatDes", EditScatDes,
-             "bbSCat", bbSCat);
+    l.Codigo(1, 4, "SubCategoria", "EditScatCod", EditScatCod, "EditScatDes", EditScatDes, "bbSCat",
+             bbSCat);
     l.Codigo(2, 0, "Segmento", "EditSegCod", EditSegCod, "EditSegDes", EditSegDes, "bbRelSeg",
              bbRelSeg);
     l.Codigo(2, 4, "Marca", "EditMarca", EditMarca, "EditMarcaDes", EditMarcaDes, "bbMarca",
@@ -305,7 +305,7 @@ TFrmSugCad::TFrmSugCad(QWidget *parent)
         int Largura;
         bool Editavel;
     } colunas[] = {{"x", -1, true},       {"uve_cod_barras", 134, false}, {"prodes", 300, false},
-                   {"proref", -1, false}, {"uvemult", 39, false},       {"vun", -1, true},
+                   {"proref", -1, false}, {"uvemult", 39, false},         {"vun", -1, true},
                    {"vcx", 97, true}};
     for (const auto &c : colunas) {
         TColumn *coluna = DBGrid1->Columns().Add();
@@ -320,22 +320,21 @@ TFrmSugCad::TFrmSugCad(QWidget *parent)
     Marcacao->DefinirColunaMarcacao(DBGrid1->Columns().Items(0));
     // every row starts marked: the first click on the title unmarks them all
     DBGrid1->Columns().Items(0)->Title().SetCaption(QStringLiteral("X"));
-    Marcacao->DefinirBusca(QStringLiteral("Busca de Produto"), QStringLiteral("Produto não encontrado."));
+    Marcacao->DefinirBusca(QStringLiteral("Busca de Produto"),
+                           QStringLiteral("Produto não encontrado."));
 
     const struct
     {
         TEdit *Codigo, *Descricao;
         TSpeedButton *Botao;
-    } lookups[] = {{EditLP, EditLPDes, bbLP},           {EditDepCod, EditDepDes, bbDepP},
-                   {EditSecpCod, EditSecpDes, bbSec},   {EditCatCod, EditCatDes, bbCat},
-                   {EditScatCod, EditScatDes, bbSCat},  {EditSegCod, EditSegDes, bbRelSeg},
-                   {EditMarca, EditMarcaDes, bbMarca},  {EditFor, EditForDes, bbFor}};
+    } lookups[] = {{EditLP, EditLPDes, bbLP},          {EditDepCod, EditDepDes, bbDepP},
+                   {EditSecpCod, EditSecpDes, bbSec},  {EditCatCod, EditCatDes, bbCat},
+                   {EditScatCod, EditScatDes, bbSCat}, {EditSegCod, EditSegDes, bbRelSeg},
+                   {EditMarca, EditMarcaDes, bbMarca}, {EditFor, EditForDes, bbFor}};
     for (const auto &k : lookups) {
-        TCriadorLookup *lookup =
-            TCriadorLookup::Create(k.Codigo, {k.Descricao}, k.Botao,
-                                   [this](QObject *sender, int tipo, QString &sql) {
-                                       sql = SQLLookup(sender, tipo);
-                                   });
+        TCriadorLookup *lookup = TCriadorLookup::Create(
+            k.Codigo, {k.Descricao}, k.Botao,
+            [this](QObject *sender, int tipo, QString &sql) { sql = SQLLookup(sender, tipo); });
         if (k.Codigo == EditLP && DMVen)
             lookup->DefinirFonteListagem(DMVen->DSLP);
     }
@@ -397,8 +396,8 @@ void TFrmSugCad::ToolButton1Click(QObject *)
     for (const auto &c : condicoes) {
         ++n;
         if (!c[0].trimmed().isEmpty())
-            filtros += c[1].arg(f.Parametro(QStringLiteral("f%1").arg(n),
-                                            CodigoFiltroConsulta(c[0])));
+            filtros +=
+                c[1].arg(f.Parametro(QStringLiteral("f%1").arg(n), CodigoFiltroConsulta(c[0])));
     }
     QString fornecedor;
     if (!EditFor->Text().trimmed().isEmpty())
@@ -472,7 +471,8 @@ void TFrmSugCad::vunChange(TField &campo)
 {
     if (DBGrid1->SelectedIndex() == 5)
         QSugCad->FieldByName(QStringLiteral("vcx"))
-            .SetAsFloat(campo.AsFloat() * QSugCad->FieldByName(QStringLiteral("uvemult")).AsFloat());
+            .SetAsFloat(campo.AsFloat() *
+                        QSugCad->FieldByName(QStringLiteral("uvemult")).AsFloat());
 }
 
 void TFrmSugCad::vcxChange(TField &campo)
@@ -498,9 +498,8 @@ void TFrmSugCad::tbImprimirClick(QObject *)
 void TFrmSugCad::tbExportarClick(QObject *)
 {
     TSoMarcados marcados(*QSugCad);
-    ExportaParaArquivo(*QSugCad,
-                       QDir(PastaDesktop())
-                           .filePath(QStringLiteral("Sugestao De Cadastro ") +
-                                     FormatDateTime(QStringLiteral("dd-mm-yyyy hhnnss"),
-                                                    DataHoraServidor())));
+    ExportaParaArquivo(*QSugCad, QDir(PastaDesktop())
+                                     .filePath(QStringLiteral("Sugestao De Cadastro ") +
+                                               FormatDateTime(QStringLiteral("dd-mm-yyyy hhnnss"),
+                                                              DataHoraServidor())));
 }

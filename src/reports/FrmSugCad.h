@@ -35,8 +35,8 @@ public:
     TRadioGroup *RgCanal;      // 0 "Telemarketing", 1 "Balcão", 2 "Força de Vendas (Zaze)"
     TCheckBox *checkContribuinte;
     TEdit *EditDepCod, *EditDepDes, *EditSecpCod, *EditSecpDes, *EditCatCod, *EditCatDes,
-        *EditScatCod, *EditScatDes, *EditSegCod, *EditSegDes, *EditMarca, *EditMarcaDes,
-        *EditFor, *EditForDes;
+        *EditScatCod, *EditScatDes, *EditSegCod, *EditSegDes, *EditMarca, *EditMarcaDes, *EditFor,
+        *EditForDes;
     TSpeedButton *bbDepP, *bbSec, *bbCat, *bbSCat, *bbRelSeg, *bbMarca, *bbFor;
     TToolButton *ToolButton1, *tbExportar, *tbImprimir;
     TQuery *QSugCad;

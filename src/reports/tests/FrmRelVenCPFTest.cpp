@@ -92,13 +92,13 @@ TEST_F(FrmRelVenCPFTest, NadaEscolhidoImprimeOSintetico)
         EXPECT_EQ(l.at(2), QStringLiteral("Periodo: 01/02/2024 até 29/02/2024"));
         EXPECT_EQ(l.at(3), QStringLiteral("Nota Fiscal|Carregamento|Valor Total|B.Calc.ICMS|"
                                           "Valor ICMS|Debito|Credito|Apuração"));
-        EXPECT_EQ(l.mid(4, 4),
-                  (QStringList{"101|7755|1.010,00|505,00|101,00|13,80|22,10|8,30",
-                               "102||1.020,00|510,00|102,00|10,00|12,50|2,50",
-                               "103||1.030,00|515,00|103,00|6,00|6,00|0,00",
-                               "104||1.040,00|520,00|104,00|7,20|0,00|7,20"}));
-        EXPECT_EQ(l.value(8),
-                  QStringLiteral("Total Débito: 37,00|Total Crédito: 40,60|Total de Crédito: 3,60"));
+        EXPECT_EQ(l.mid(4, 4), (QStringList{"101|7755|1.010,00|505,00|101,00|13,80|22,10|8,30",
+                                            "102||1.020,00|510,00|102,00|10,00|12,50|2,50",
+                                            "103||1.030,00|515,00|103,00|6,00|6,00|0,00",
+                                            "104||1.040,00|520,00|104,00|7,20|0,00|7,20"}));
+        EXPECT_EQ(
+            l.value(8),
+            QStringLiteral("Total Débito: 37,00|Total Crédito: 40,60|Total de Crédito: 3,60"));
         EXPECT_EQ(l.size(), 9);
     }
 }
@@ -141,8 +141,7 @@ TEST_F(FrmRelVenCPFTest, NotaDeTresItensNoAnalitico)
     EXPECT_NEAR(venda1 - heads, 2 * passo, 0.01);
     EXPECT_NEAR(venda2 - entrada1, 2 * passo, 0.01);
     // the subtotal is followed by a separator before the next invoice's heads
-    const double subtotal = y(QStringLiteral("Débito: 13,80")),
-                 seguinte = y(QStringLiteral("104"));
+    const double subtotal = y(QStringLiteral("Débito: 13,80")), seguinte = y(QStringLiteral("104"));
     int separadores = 0;
     for (const TReportItem &it : d.Page(0))
         if (it.kind == TReportItem::Kind::Line && it.p1.y() > subtotal && it.p1.y() < seguinte)
@@ -158,7 +157,8 @@ TEST_F(FrmRelVenCPFTest, ApuracaoPorCaso)
 {
     const TReportDocument &d = Imprime(Analitico, QStringLiteral("12345678909"));
     QStringList l = Linhas(d, 1);
-    EXPECT_TRUE(l.contains(QStringLiteral("Débito: 10,00|Crédito: 12,50|SubTotal de Crédito: 2,50")))
+    EXPECT_TRUE(
+        l.contains(QStringLiteral("Débito: 10,00|Crédito: 12,50|SubTotal de Crédito: 2,50")))
         << l.join(u'\n').toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("Débito: 6,00|Crédito: 6,00|Apuração: 0,00")));
     EXPECT_EQ(l.last(),
@@ -173,8 +173,10 @@ TEST_F(FrmRelVenCPFTest, ApuracaoPorCaso)
     l = Linhas(u, 1);
     EXPECT_TRUE(l.contains(QStringLiteral("Não existem entradas para esse produto.")))
         << l.join(u'\n').toStdString();
-    EXPECT_TRUE(l.contains(QStringLiteral("7705|PRODUTO 7705 MARCA CPF UN|0|0,00|10,00|18%|10,00|0,00")));
-    EXPECT_TRUE(l.contains(QStringLiteral("Nota de entrada: 005002  serie: 1|0|20,00|8,00|12%|8,00|0,00")));
+    EXPECT_TRUE(
+        l.contains(QStringLiteral("7705|PRODUTO 7705 MARCA CPF UN|0|0,00|10,00|18%|10,00|0,00")));
+    EXPECT_TRUE(
+        l.contains(QStringLiteral("Nota de entrada: 005002  serie: 1|0|20,00|8,00|12%|8,00|0,00")));
     EXPECT_TRUE(l.contains(QStringLiteral("Débito: 7,20|Crédito: 0,00|SubTotal de Débito: 7,20")));
 }
 
@@ -221,10 +223,10 @@ TEST_F(FrmRelVenCPFTest, DebitoECreditoComoOSQL)
     for (; !q->Eof(); q->Next(), ++notas) {
         const QString num = q->Fields(0).AsString();
         SCOPED_TRACE(num.toStdString());
-        EXPECT_EQ(NaLinha(d, 1, num, 16.5), FormatFloat(QStringLiteral("#,##0.00"),
-                                                        q->Fields(1).AsFloat()));
-        EXPECT_EQ(NaLinha(d, 1, num, 19.5), FormatFloat(QStringLiteral("#,##0.00"),
-                                                        q->Fields(2).AsFloat()));
+        EXPECT_EQ(NaLinha(d, 1, num, 16.5),
+                  FormatFloat(QStringLiteral("#,##0.00"), q->Fields(1).AsFloat()));
+        EXPECT_EQ(NaLinha(d, 1, num, 19.5),
+                  FormatFloat(QStringLiteral("#,##0.00"), q->Fields(2).AsFloat()));
     }
     EXPECT_EQ(notas, 4);
 }
@@ -256,8 +258,8 @@ TEST_F(FrmRelVenCPFTest, SubtotalDaNotaNaPaginaSeguinte)
         if (!p2.contains(subtotal) || !p1.contains(QStringLiteral("301||3.010,00|1.505,00|301,00")))
             continue;
         // every item of 301 on page 1, its subtotal at the top of page 2
-        if (p1.count(QStringLiteral("7701|PRODUTO 7701 MARCA CPF UN|1|10,00|10,00|18%|10,00|1,80")) !=
-            itens)
+        if (p1.count(QStringLiteral(
+                "7701|PRODUTO 7701 MARCA CPF UN|1|10,00|10,00|18%|10,00|1,80")) != itens)
             continue;
         achou = true;
         EXPECT_EQ(p2.at(0), QStringLiteral("Relatório Venda para CPF|CIDADE CPF, 04 de março de "

@@ -164,19 +164,16 @@ TEST_F(FrmSugCadTest, SelecionaPorCanal)
         // the box prices are the channel view's for the shortest term (7 days: column 78)
         TQuery &q = *tela->QSugCad;
         for (q.First(); !q.Eof(); q.Next())
-            EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("vcx")).AsFloat(),
-                             RetornaValorSQL(QStringLiteral("select tp_cl_78 from") +
-                                                 QLatin1String(c.Tabela) +
-                                                 QStringLiteral(" where tp_cl_lpcod = 7781 and "
-                                                                "tp_cl_procod = :0 and "
-                                                                "tp_cl_ssegcod = :1"),
-                                             VarArrayOf({q.FieldByName(QStringLiteral(
-                                                                           "uveestprocod"))
-                                                             .AsInteger(),
-                                                         q.FieldByName(QStringLiteral(
-                                                                           "uvessegcod"))
-                                                             .AsInteger()}))
-                                 .AsFloat());
+            EXPECT_DOUBLE_EQ(
+                q.FieldByName(QStringLiteral("vcx")).AsFloat(),
+                RetornaValorSQL(
+                    QStringLiteral("select tp_cl_78 from") + QLatin1String(c.Tabela) +
+                        QStringLiteral(" where tp_cl_lpcod = 7781 and "
+                                       "tp_cl_procod = :0 and "
+                                       "tp_cl_ssegcod = :1"),
+                    VarArrayOf({q.FieldByName(QStringLiteral("uveestprocod")).AsInteger(),
+                                q.FieldByName(QStringLiteral("uvessegcod")).AsInteger()}))
+                    .AsFloat());
     }
     // filters: the supplier's product (once, though supplied in two companies), the brand
     tela->EditFor->SetText(QStringLiteral("7790"));
@@ -256,13 +253,40 @@ TEST_F(FrmSugCadTest, FolhaDosMarcados)
     ASSERT_EQ(d.PageCount(), 1);
     EXPECT_EQ(d.Orientation(), QPageLayout::Portrait);
     const QStringList t = Textos(d, 1);
-    const QStringList esperado{"Tabela de Preço", "Pagina: 0001", "Livro de preço:",
-                               "7781 - LIVRO SUGESTAO", "Cód. Barra", "Descrição", "Cod. Pro.",
-                               "Emb.", "Preço Un.", "Preço Cx", "MARCA A", "ACUCARES", "7890101",
-                               "ACUCAR MARCA A KG", "AC1", "1", "5,00", "5,00", "CAFES", "7890012",
-                               "CAFE MARCA A CX12", "CF1", "12", "10,00", "120,00", "7890006",
-                               "CAFE MARCA A CX6", "CF1", "6", "10,00", "60,00", "Totais:",
-                               "3 Ítens", ""};
+    const QStringList esperado{"Tabela de Preço",
+                               "Pagina: 0001",
+                               "Livro de preço:",
+                               "7781 - LIVRO SUGESTAO",
+                               "Cód. Barra",
+                               "Descrição",
+                               "Cod. Pro.",
+                               "Emb.",
+                               "Preço Un.",
+                               "Preço Cx",
+                               "MARCA A",
+                               "ACUCARES",
+                               "7890101",
+                               "ACUCAR MARCA A KG",
+                               "AC1",
+                               "1",
+                               "5,00",
+                               "5,00",
+                               "CAFES",
+                               "7890012",
+                               "CAFE MARCA A CX12",
+                               "CF1",
+                               "12",
+                               "10,00",
+                               "120,00",
+                               "7890006",
+                               "CAFE MARCA A CX6",
+                               "CF1",
+                               "6",
+                               "10,00",
+                               "60,00",
+                               "Totais:",
+                               "3 Ítens",
+                               ""};
     EXPECT_EQ(t.mid(1), esperado) << t.join(u'|').toStdString();
     EXPECT_FALSE(t.join(u'|').contains(QStringLiteral("OLEO")));
     int imagens = 0;
@@ -318,12 +342,14 @@ TEST_F(FrmSugCadTest, MudancaDeMarcaNoFimDaPagina)
         if (d.PageCount() < 2)
             continue;
         const QStringList p1 = Textos(d, 1), p2 = Textos(d, 2);
-        if (p1.isEmpty() || p1.last() != QStringLiteral("CAFES") || !p1.contains(QStringLiteral("MARCA B")))
+        if (p1.isEmpty() || p1.last() != QStringLiteral("CAFES") ||
+            !p1.contains(QStringLiteral("MARCA B")))
             continue;
         achou = true;
         const int i = int(p2.indexOf(QStringLiteral("Preço Cx")));
         ASSERT_GE(i, 0);
-        EXPECT_EQ(p2.mid(i + 1, 4), (QStringList{"MARCA B", "CAFES", "7890212", "OLEO MARCA B CX12"}))
+        EXPECT_EQ(p2.mid(i + 1, 4),
+                  (QStringList{"MARCA B", "CAFES", "7890212", "OLEO MARCA B CX12"}))
             << p2.join(u'|').toStdString();
         EXPECT_EQ(p2.at(2), QStringLiteral("Pagina: 0002"));
     }
@@ -352,8 +378,10 @@ TEST_F(FrmSugCadTest, ExportaOsMarcados)
     tela->tbExportar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_FALSE(q.Filtered());
-    const QStringList arquivos = QDir(desktop.Pasta()).entryList(
-        {QStringLiteral("Sugestao De Cadastro 04-03-2024 093000.xlsx")}, QDir::Files);
+    const QStringList arquivos =
+        QDir(desktop.Pasta())
+            .entryList({QStringLiteral("Sugestao De Cadastro 04-03-2024 093000.xlsx")},
+                       QDir::Files);
     ASSERT_EQ(arquivos.size(), 1);
     const QString linhas = QString::fromUtf8(
         QJsonDocument(LeXLSX(desktop.Arquivo(arquivos[0])).value(QStringLiteral("rows")).toArray())

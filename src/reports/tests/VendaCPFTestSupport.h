@@ -86,17 +86,16 @@ protected:
     static void Nota(int cod, int numero, int parte, int op, const QDate &dia, int car = 0)
     {
         const QDateTime momento(dia, QTime(10, 0));
-        ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
-                                  "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfcarcod, nfvc, "
-                                  "nfbcicms, nfvicms) values (:0, 7100, :1, :2, '1', :3, 'FT', "
-                                  ":4, :4, :5, :6, :7, :8)"),
-                   VarArrayOf({cod, parte, numero, op, momento,
-                               car ? Variant(car) : Variant::Null(), numero * 10.0, numero * 5.0,
-                               numero * 1.0}));
+        ExecutaSQL(
+            QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                           "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nfcarcod, nfvc, "
+                           "nfbcicms, nfvicms) values (:0, 7100, :1, :2, '1', :3, 'FT', "
+                           ":4, :4, :5, :6, :7, :8)"),
+            VarArrayOf({cod, parte, numero, op, momento, car ? Variant(car) : Variant::Null(),
+                        numero * 10.0, numero * 5.0, numero * 1.0}));
     }
     // An item: product, quantity, total, ICMS rate and base.
-    static void Item(int cod, int seq, int pro, double qtde, double total, double aliq,
-                     double base)
+    static void Item(int cod, int seq, int pro, double qtde, double total, double aliq, double base)
     {
         ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfivl, "
                                   "nfialiqicms, nfibcicms, nfiuvecod) select :0, :1, :2, :3, :4, "
