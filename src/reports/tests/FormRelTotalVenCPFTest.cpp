@@ -50,22 +50,7 @@ protected:
         return documento_;
     }
 
-    // The texts of each line of page 1 joined by "|".
-    QStringList Linhas()
-    {
-        QStringList linhas;
-        double y = -1;
-        for (const TReportItem &i : documento_.Page(0)) {
-            if (i.kind != TReportItem::Kind::Text)
-                continue;
-            if (linhas.isEmpty() || qAbs(i.rect.y() - y) > 0.01)
-                linhas << i.text.trimmed();
-            else
-                linhas.last() += u'|' + i.text.trimmed();
-            y = i.rect.y();
-        }
-        return linhas;
-    }
+    QStringList Linhas() const { return LinhasPagina(documento_, 1); }
 
     QPointer<TFormRelTotalVenCPF> tela;
     TRelogioServidorFixo relogio_{QDateTime(QDate(2024, 3, 4), QTime(9, 30))};

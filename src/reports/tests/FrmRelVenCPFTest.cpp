@@ -54,23 +54,6 @@ protected:
         return documento_;
     }
 
-    // The lines of a page from the first text `de` on, each line its texts joined by "|".
-    static QStringList Linhas(const TReportDocument &d, int pagina)
-    {
-        QStringList linhas;
-        double y = -1;
-        for (const TReportItem &i : d.Page(pagina - 1)) {
-            if (i.kind != TReportItem::Kind::Text)
-                continue;
-            if (linhas.isEmpty() || qAbs(i.rect.y() - y) > 0.01)
-                linhas << i.text.trimmed();
-            else
-                linhas.last() += u'|' + i.text.trimmed();
-            y = i.rect.y();
-        }
-        return linhas;
-    }
-
     QPointer<TFrmRelVenCPF> tela;
     TRelogioServidorFixo relogio_{QDateTime(QDate(2024, 3, 4), QTime(9, 30))};
 };
@@ -84,7 +67,7 @@ TEST_F(FrmRelVenCPFTest, NadaEscolhidoImprimeOSintetico)
         const TReportDocument &d = Imprime(layout);
         ASSERT_EQ(d.PageCount(), 1);
         EXPECT_EQ(d.Orientation(), QPageLayout::Landscape);
-        const QStringList l = Linhas(d, 1);
+        const QStringList l = LinhasPagina(d, 1);
         ASSERT_GE(l.size(), 8) << l.join(u'\n').toStdString();
         EXPECT_EQ(l.at(0), QStringLiteral("Relatório Venda para CPF|CIDADE CPF, 04 de março de "
                                           "2024"));
@@ -109,7 +92,7 @@ TEST_F(FrmRelVenCPFTest, NotaDeTresItensNoAnalitico)
 {
     const TReportDocument &d = Imprime(Analitico, QStringLiteral("98765432100"));
     ASSERT_EQ(d.PageCount(), 1);
-    const QStringList l = Linhas(d, 1);
+    const QStringList l = LinhasPagina(d, 1);
     const QStringList esperado{
         "Nota Fiscal|Carregamento|Valor Total|B.Calc.ICMS|Valor ICMS",
         "101|7755|1.010,00|505,00|101,00",
@@ -156,7 +139,7 @@ TEST_F(FrmRelVenCPFTest, NotaDeTresItensNoAnalitico)
 TEST_F(FrmRelVenCPFTest, ApuracaoPorCaso)
 {
     const TReportDocument &d = Imprime(Analitico, QStringLiteral("12345678909"));
-    QStringList l = Linhas(d, 1);
+    QStringList l = LinhasPagina(d, 1);
     EXPECT_TRUE(
         l.contains(QStringLiteral("Débito: 10,00|Crédito: 12,50|SubTotal de Crédito: 2,50")))
         << l.join(u'\n').toStdString();
@@ -165,12 +148,12 @@ TEST_F(FrmRelVenCPFTest, ApuracaoPorCaso)
               QStringLiteral("Total Débito: 16,00|Total Crédito: 18,50|Total de Crédito: 2,50"));
 
     const TReportDocument &s = Imprime(Sintetico, QStringLiteral("12345678909"));
-    l = Linhas(s, 1);
+    l = LinhasPagina(s, 1);
     EXPECT_TRUE(l.contains(QStringLiteral("102||1.020,00|510,00|102,00|10,00|12,50|2,50")));
     EXPECT_TRUE(l.contains(QStringLiteral("103||1.030,00|515,00|103,00|6,00|6,00|0,00")));
 
     const TReportDocument &u = Imprime(Analitico, QStringLiteral("98765432100"));
-    l = Linhas(u, 1);
+    l = LinhasPagina(u, 1);
     EXPECT_TRUE(l.contains(QStringLiteral("Não existem entradas para esse produto.")))
         << l.join(u'\n').toStdString();
     EXPECT_TRUE(
@@ -187,12 +170,12 @@ TEST_F(FrmRelVenCPFTest, SelecaoVaziaEQualquerData)
     for (const int layout : {Analitico, Sintetico}) {
         const TReportDocument &d = Imprime(layout, QStringLiteral("00000000000"));
         ASSERT_EQ(d.PageCount(), 1);
-        const QStringList l = Linhas(d, 1);
+        const QStringList l = LinhasPagina(d, 1);
         EXPECT_EQ(l.last(),
                   QStringLiteral("Total Débito: 0,00|Total Crédito: 0,00|Apuração Total: 0,00"));
     }
     const TReportDocument &d = Imprime(Sintetico, QStringLiteral("98765432100"), true);
-    const QStringList l = Linhas(d, 1);
+    const QStringList l = LinhasPagina(d, 1);
     EXPECT_TRUE(l.contains(QStringLiteral("Periodo : Qualquer Data")));
     EXPECT_TRUE(l.contains(QStringLiteral("107||1.070,00|535,00|107,00|1,80|1,20|0,60")))
         << l.join(u'\n').toStdString();
@@ -250,7 +233,7 @@ TEST_F(FrmRelVenCPFTest, SubtotalDaNotaNaPaginaSeguinte)
         const TReportDocument &d = Imprime(Analitico, QStringLiteral("12345678909"));
         if (d.PageCount() < 2)
             continue;
-        const QStringList p1 = Linhas(d, 1), p2 = Linhas(d, 2);
+        const QStringList p1 = LinhasPagina(d, 1), p2 = LinhasPagina(d, 2);
         const QString subtotal = QStringLiteral("Débito: %1|Crédito: %2|SubTotal de Débito: %3")
                                      .arg(FormatFloat(QStringLiteral("#,##0.00"), itens * 1.8),
                                           FormatFloat(QStringLiteral("#,##0.00"), itens * 1.2),
@@ -332,32 +315,11 @@ TEST_F(FrmRelVenCPFTest, BuscaDoCPF)
 // The classic items open the three screens once each; closing frees them.
 TEST_F(FrmRelVenCPFTest, ItensDoMenuClassico)
 {
-    LimpaRegistroTelas();
-    RegistrarTelasRelatorios();
-    struct Caso
-    {
-        const char *Chave;
-        std::function<QWidget *()> Tela;
-        const char *Classe;
-    };
-    const Caso casos[] = {
+    VerificaTelasPeloMenu({
         {"frmrelvencpf", [] { return FrmRelVenCPF.data(); }, "TFrmRelVenCPF"},
         {"formreltotalvencpf", [] { return FormRelTotalVenCPF.data(); }, "TFormRelTotalVenCPF"},
         {"frmsugcad", [] { return FrmSugCad.data(); }, "TFrmSugCad"},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.Chave);
-        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
-        QWidget *t = c.Tela();
-        ASSERT_NE(t, nullptr);
-        EXPECT_STREQ(t->metaObject()->className(), c.Classe);
-        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
-        EXPECT_EQ(c.Tela(), t);
-        static_cast<TForm *>(t)->Close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(c.Tela(), nullptr);
-    }
-    LimpaRegistroTelas();
+    });
 }
 
 } // namespace

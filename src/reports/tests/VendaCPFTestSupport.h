@@ -112,6 +112,22 @@ protected:
                 t << i.text.trimmed();
         return t;
     }
+    // The lines of a page (1-based), each line its texts (trimmed) joined by "|".
+    static QStringList LinhasPagina(const TReportDocument &d, int pagina)
+    {
+        QStringList linhas;
+        double y = -1;
+        for (const TReportItem &i : d.Page(pagina - 1)) {
+            if (i.kind != TReportItem::Kind::Text)
+                continue;
+            if (linhas.isEmpty() || qAbs(i.rect.y() - y) > 0.01)
+                linhas << i.text.trimmed();
+            else
+                linhas.last() += u'|' + i.text.trimmed();
+            y = i.rect.y();
+        }
+        return linhas;
+    }
     // The text drawn at that anchor x (cm) on the same line as `vizinho`, on a page.
     static QString NaLinha(const TReportDocument &d, int pagina, const QString &vizinho, double x)
     {
