@@ -391,3 +391,36 @@ TEST_F(FrmSugCadTest, ExportaOsMarcados)
 }
 
 } // namespace
+
+namespace {
+
+// Every lookup of the screen finds its fixture row by code and lists it by description.
+TEST_F(FrmSugCadTest, BuscasDosFiltros)
+{
+    const struct
+    {
+        TEdit *TFrmSugCad::*Edit;
+        int Codigo;
+        const char *Descricao;
+    } casos[] = {
+        {&TFrmSugCad::EditLP, Livro, "LIVRO SUGESTAO"},
+        {&TFrmSugCad::EditDepCod, 7781, "MERCEARIA SUG"},
+        {&TFrmSugCad::EditSecpCod, 7781, "GRAOS SUG"},
+        {&TFrmSugCad::EditCatCod, 7781, "BASICOS SUG"},
+        {&TFrmSugCad::EditScatCod, 7782, "ACUCARES"},
+        {&TFrmSugCad::EditSegCod, ProCafe, "CAFE"},
+        {&TFrmSugCad::EditMarca, 7782, "MARCA B"},
+        {&TFrmSugCad::EditFor, 7790, "FORNECEDOR SUG"},
+    };
+    for (const auto &c : casos) {
+        TEdit *edit = tela.data()->*c.Edit;
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EXPECT_EQ(RetornaValorSQL(tela->SQLLookup(edit, 1), c.Codigo).AsString(),
+                  QLatin1String(c.Descricao));
+        auto lista = AbreConsultaSQL(tela->SQLLookup(edit, 2), QLatin1String(c.Descricao) + u'%');
+        ASSERT_FALSE(lista->Eof());
+        EXPECT_EQ(lista->Fields(0).AsInteger(), c.Codigo);
+    }
+}
+
+} // namespace
