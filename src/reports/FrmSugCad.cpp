@@ -72,6 +72,28 @@ const TLookupSugCad LookupsSugCad[] = {
      "forparcod=parcod order by Fornecedor"},
 };
 
+// The labels of the rows' fields.
+struct TRotuloSugCad
+{
+    const char *Campo, *Rotulo;
+};
+const TRotuloSugCad RotulosSugCad[] = {
+    {"x", "X"},
+    {"marcasdes", "Marca"},
+    {"scatcod", "Cod.SubCategoria"},
+    {"scatdes", "Sub.Categoria"},
+    {"uve_cod_barras", "Código de Barras"},
+    {"prodes", "Produto"},
+    {"proref", "Referência"},
+    {"uvemult", "Mult"},
+    {"vun", "Preço UN"},
+    {"vcx", "Preço CX"},
+    {"uveestprocod", "Cod.Prod"},
+    {"uvessegcod", "Emb."},
+    {"uveun", "UN"},
+    {"uveestempparcod", "Empresa"},
+};
+
 // One run of the price sheet over the marked rows.
 class TFolhaSugCad
 {
@@ -453,6 +475,9 @@ void TFrmSugCad::ToolButton1Click(QObject *)
             const QString nome = campo.FieldName();
             campo.SetReadOnly(nome != QLatin1String("x") && nome != QLatin1String("vun") &&
                               nome != QLatin1String("vcx"));
+            for (const TRotuloSugCad &r : RotulosSugCad)
+                if (nome == QLatin1String(r.Campo))
+                    campo.SetDisplayLabel(QString::fromUtf8(r.Rotulo));
         }
         for (const char *c : {"vun", "vcx"})
             QSugCad->FieldByName(QLatin1String(c)).SetDisplayFormat(MoedaSugCad);
