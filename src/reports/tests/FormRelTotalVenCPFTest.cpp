@@ -117,7 +117,7 @@ TEST_F(FormRelTotalVenCPFTest, PaginaUnicaEmPDF)
         if (i.kind == TReportItem::Kind::Line)
             ++linhas;
     EXPECT_EQ(linhas, 5);
-    const QString texto = TextoImpresso(QStringLiteral("formreltotalvencpf"));
+    const QString texto = TextoImpresso(QStringLiteral("formreltotalvencpf-pagina"));
     for (const char *t : {"Relatório Total de Vendas para CPF", "Pagina: 0001", "79,61 %",
                           "Previsão de Faturamento até o momento para CPF:"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
