@@ -4,7 +4,6 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/printing/DMImpressao.h"
-#include "core/text/Texto.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DateTimePicker.h"
@@ -104,8 +103,8 @@ void TFormRelTotalVenCPF::RvSystem1Print(TReportCanvas &canvas)
     // a line of the body: the label, its amount and, when given, the share
     const auto linha = [&](const QString &rotulo, double valor, const QString &participacao) {
         d.Texto(rotulo, 0.3, e, 10, true);
-        d.Texto(AlinhaTexto(FormatFloat(QStringLiteral("#,##0.00"), valor), 40, dir, false), 15.0,
-                dir, 10, false);
+        // the amount unpadded: blanks on its white background would cover the label's end
+        d.Texto(FormatFloat(QStringLiteral("#,##0.00"), valor), 15.0, dir, 10, false);
         if (!participacao.isEmpty())
             d.Texto(participacao, 20.0, dir, 10, false);
         d.Linha();
