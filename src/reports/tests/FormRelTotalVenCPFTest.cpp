@@ -118,10 +118,12 @@ TEST_F(FormRelTotalVenCPFTest, PaginaUnicaEmPDF)
             ++linhas;
     EXPECT_EQ(linhas, 5);
     // the amounts carry no blanks that would cover the long labels on their left
-    for (const TReportItem &i : documento_.Page(0))
-        if (i.kind == TReportItem::Kind::Text && qAbs(i.rect.x() - 150) < 0.01)
+    for (const TReportItem &i : documento_.Page(0)) {
+        if (i.kind == TReportItem::Kind::Text && qAbs(i.rect.x() - 150) < 0.01) {
             EXPECT_EQ(i.text, i.text.trimmed());
-        const QString texto = TextoImpresso(QStringLiteral("formreltotalvencpf-pagina"));
+        }
+    }
+    const QString texto = TextoImpresso(QStringLiteral("formreltotalvencpf-pagina"));
     for (const char *t : {"Relatório Total de Vendas para CPF", "Pagina: 0001", "79,61 %",
                           "Previsão de Faturamento até o momento para CPF:"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
