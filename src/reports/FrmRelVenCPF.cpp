@@ -31,12 +31,13 @@
 QPointer<TFrmRelVenCPF> FrmRelVenCPF;
 
 // Entry invoices of purchase kind ('E', 'NF', status 'GC'), not adjustments nor returns, no work
-// copy; the most recently issued first (an invoice without an issue date last).
+// copy; the most recently issued first (an invoice without an issue date last). The product is
+// matched on nfiprocod, the indexed twin of nfipprocod.
 const QString TFrmRelVenCPF::SQLEntradaProduto = QStringLiteral(
     "select nfinfnum,nfinfempparcod,nfinfparcod,nfipprocod,nfiqtde,nfinfserie,nfdlan,nfhlan,"
     "nfialiqicms,nfivt,nfivbcicms from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'E' and "
     "opnfesp = 'NF' and nfsta <> 'AJ' and opnftopnfcod <> 'DV' and opnfsta = 'GC' and nfcod > 0 "
-    "join nfi on nfipprocod = :0 and nfinfcod = nfcod order by nfdemi desc nulls last, nfcod "
+    "join nfi on nfiprocod = :0 and nfinfcod = nfcod order by nfdemi desc nulls last, nfcod "
     "desc limit 1");
 
 namespace {
@@ -412,7 +413,7 @@ void TFrmRelVenCPF::SelecionaSaidas()
     if (!EditCPF->Text().isEmpty())
         f.Add(QStringLiteral("and parcnpjcpf = ") +
               f.Parametro(QStringLiteral("cpf"), EditCPF->Text()));
-    f.Add(QStringLiteral("join nfi on nfinfcod = nfcod join pro on procod = nfipprocod join seg "
+    f.Add(QStringLiteral("join nfi on nfinfcod = nfcod join pro on procod = nfiprocod join seg "
                          "on prosegcod=segcod join marcas on promarcascod=marcascod join sseg "
                          "on prossegcod=ssegcod where nfcod > 0"));
     if (!CheckQqData->Checked())
