@@ -140,46 +140,40 @@ private:
         return n;
     }
 
-    void T(const QString &texto, double x, QChar a, double tamanho, bool negrito,
-           bool proxima = false, int largura = 0, bool cortar = false)
-    {
-        d_.Texto(texto, x, a, tamanho, negrito, proxima, largura, cortar);
-    }
-
     void Cabecalho()
     {
         const QChar e = QLatin1Char('e'), dir = QLatin1Char('d');
         d_.Separador();
-        T(QStringLiteral("Relatório Venda para CPF"), 0.3, e, 10, true, false, 32);
-        T(DataExtensoEmpresaRave(), 28.2, dir, 10, false, true, 40);
-        T(d_.TextoPagina(), 28.0, dir, 10, false, true, 15);
+        d_.Texto(QStringLiteral("Relatório Venda para CPF"), 0.3, e, 10, true, false, 32);
+        d_.Texto(DataExtensoEmpresaRave(), 28.2, dir, 10, false, true, 40);
+        d_.Texto(d_.TextoPagina(), 28.0, dir, 10, false, true, 15);
         d_.Linha();
         if (t_.CheckQqData->Checked())
-            T(QStringLiteral("Periodo : Qualquer Data"), 0.3, e, 10, true);
+            d_.Texto(QStringLiteral("Periodo : Qualquer Data"), 0.3, e, 10, true);
         else
-            T(QStringLiteral("Periodo: ") +
-                  FormatDateTime(QStringLiteral("dd/mm/yyyy"), t_.DtmI->Date()) +
-                  QStringLiteral(" até ") +
-                  FormatDateTime(QStringLiteral("dd/mm/yyyy"), t_.DtmF->Date()),
-              0.3, e, 10, true, false, 50, true);
+            d_.Texto(QStringLiteral("Periodo: ") +
+                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), t_.DtmI->Date()) +
+                         QStringLiteral(" até ") +
+                         FormatDateTime(QStringLiteral("dd/mm/yyyy"), t_.DtmF->Date()),
+                     0.3, e, 10, true, false, 50, true);
         d_.Linha();
         d_.Separador(true);
         if (!analitico_) {
             TitulosNota(false);
-            T(QStringLiteral("Debito"), 16.5, dir, 8, true);
-            T(QStringLiteral("Credito"), 19.5, dir, 8, true);
-            T(QStringLiteral("Apuração"), 22.5, dir, 8, true, true);
+            d_.Texto(QStringLiteral("Debito"), 16.5, dir, 8, true);
+            d_.Texto(QStringLiteral("Credito"), 19.5, dir, 8, true);
+            d_.Texto(QStringLiteral("Apuração"), 22.5, dir, 8, true, true);
         }
     }
 
     void TitulosNota(bool proxima)
     {
         const QChar e = QLatin1Char('e');
-        T(QStringLiteral("Nota Fiscal"), 0.3, e, 8, true, false, 15, true);
-        T(QStringLiteral("Carregamento"), 3.0, e, 8, true, false, 20, true);
-        T(QStringLiteral("Valor Total"), 6.0, e, 8, true, false, 15, true);
-        T(QStringLiteral("B.Calc.ICMS"), 9.0, e, 8, true, false, 15, true);
-        T(QStringLiteral("Valor ICMS"), 12.0, e, 8, true, proxima, 15, true);
+        d_.Texto(QStringLiteral("Nota Fiscal"), 0.3, e, 8, true, false, 15, true);
+        d_.Texto(QStringLiteral("Carregamento"), 3.0, e, 8, true, false, 20, true);
+        d_.Texto(QStringLiteral("Valor Total"), 6.0, e, 8, true, false, 15, true);
+        d_.Texto(QStringLiteral("B.Calc.ICMS"), 9.0, e, 8, true, false, 15, true);
+        d_.Texto(QStringLiteral("Valor ICMS"), 12.0, e, 8, true, proxima, 15, true);
     }
 
     // The block of the current invoice: its line (open for the subtotal in the summary).
@@ -188,21 +182,22 @@ private:
         const QChar e = QLatin1Char('e'), dir = QLatin1Char('d');
         if (analitico_)
             TitulosNota(true);
-        T(QString::number(atual_.Numero), 0.3, e, 8, false, false, 15, true);
-        T(atual_.Carregamento, 3.0, e, 8, false, false, 20, true);
-        T(FormatFloat(MoedaVenCPF, atual_.Total), 6.0, e, 8, false, false, 15, true);
-        T(FormatFloat(MoedaVenCPF, atual_.BaseICMS), 9.0, e, 8, false, false, 15, true);
-        T(FormatFloat(MoedaVenCPF, atual_.ValorICMS), 12.0, e, 8, false, analitico_, 15, true);
+        d_.Texto(QString::number(atual_.Numero), 0.3, e, 8, false, false, 15, true);
+        d_.Texto(atual_.Carregamento, 3.0, e, 8, false, false, 20, true);
+        d_.Texto(FormatFloat(MoedaVenCPF, atual_.Total), 6.0, e, 8, false, false, 15, true);
+        d_.Texto(FormatFloat(MoedaVenCPF, atual_.BaseICMS), 9.0, e, 8, false, false, 15, true);
+        d_.Texto(FormatFloat(MoedaVenCPF, atual_.ValorICMS), 12.0, e, 8, false, analitico_, 15,
+                 true);
         if (!analitico_)
             return;
-        T(QStringLiteral("Produto"), 3.0, e, 8, true);
-        T(QStringLiteral("Descrição"), 5.0, e, 8, true);
-        T(QStringLiteral("Qtde"), 16.0, dir, 8, true);
-        T(QStringLiteral("Valor Unit."), 18.0, dir, 8, true);
-        T(QStringLiteral("Valor Total"), 20.5, dir, 8, true);
-        T(QStringLiteral("Aliq ICMS"), 23.0, dir, 8, true);
-        T(QStringLiteral("Base Calc."), 25.0, dir, 8, true);
-        T(QStringLiteral("Apuração"), 27.0, dir, 8, true, true);
+        d_.Texto(QStringLiteral("Produto"), 3.0, e, 8, true);
+        d_.Texto(QStringLiteral("Descrição"), 5.0, e, 8, true);
+        d_.Texto(QStringLiteral("Qtde"), 16.0, dir, 8, true);
+        d_.Texto(QStringLiteral("Valor Unit."), 18.0, dir, 8, true);
+        d_.Texto(QStringLiteral("Valor Total"), 20.5, dir, 8, true);
+        d_.Texto(QStringLiteral("Aliq ICMS"), 23.0, dir, 8, true);
+        d_.Texto(QStringLiteral("Base Calc."), 25.0, dir, 8, true);
+        d_.Texto(QStringLiteral("Apuração"), 27.0, dir, 8, true, true);
         d_.Linha();
     }
 
@@ -228,29 +223,29 @@ private:
         credito_ += credito;
         if (!analitico_)
             return;
-        T(QString::number(produto), 3.0, e, 10, false);
-        T(q.FieldByName(QStringLiteral("prodes")).AsString(), 5.0, e, 10, false);
-        T(FloatToStr(qtde), 16.0, dir, 8, false);
-        T(FormatFloat(MoedaVenCPF, Divide(total, qtde)), 18.0, dir, 8, false);
-        T(FormatFloat(MoedaVenCPF, total), 20.5, dir, 8, false);
-        T(FormatFloat(FormatoAliquota, aliq), 23.0, dir, 8, false);
-        T(FormatFloat(MoedaVenCPF, base), 25.0, dir, 8, false);
-        T(FormatFloat(MoedaVenCPF, debito), 27.0, dir, 8, false, true);
+        d_.Texto(QString::number(produto), 3.0, e, 10, false);
+        d_.Texto(q.FieldByName(QStringLiteral("prodes")).AsString(), 5.0, e, 10, false);
+        d_.Texto(FloatToStr(qtde), 16.0, dir, 8, false);
+        d_.Texto(FormatFloat(MoedaVenCPF, Divide(total, qtde)), 18.0, dir, 8, false);
+        d_.Texto(FormatFloat(MoedaVenCPF, total), 20.5, dir, 8, false);
+        d_.Texto(FormatFloat(FormatoAliquota, aliq), 23.0, dir, 8, false);
+        d_.Texto(FormatFloat(MoedaVenCPF, base), 25.0, dir, 8, false);
+        d_.Texto(FormatFloat(MoedaVenCPF, debito), 27.0, dir, 8, false, true);
         if (ent.Numero > 0) {
-            T(QStringLiteral("Nota de entrada: ") +
-                  FormatFloat(QStringLiteral("000000"), ent.Numero) + QStringLiteral("  serie: ") +
-                  ent.Serie,
-              5.0, e, 10, false);
-            T(FloatToStr(ent.QtdeInteira), 16.0, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, Divide(ent.Total, ent.Qtde)), 18.0, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, ent.Total), 20.5, dir, 8, false);
-            T(FormatFloat(FormatoAliquota, ent.Aliquota), 23.0, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, ent.Base), 25.0, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, credito), 27.0, dir, 8, false, true);
+            d_.Texto(QStringLiteral("Nota de entrada: ") +
+                         FormatFloat(QStringLiteral("000000"), ent.Numero) +
+                         QStringLiteral("  serie: ") + ent.Serie,
+                     5.0, e, 10, false);
+            d_.Texto(FloatToStr(ent.QtdeInteira), 16.0, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, Divide(ent.Total, ent.Qtde)), 18.0, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, ent.Total), 20.5, dir, 8, false);
+            d_.Texto(FormatFloat(FormatoAliquota, ent.Aliquota), 23.0, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, ent.Base), 25.0, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, credito), 27.0, dir, 8, false, true);
             d_.Linha();
         } else {
-            T(QStringLiteral("Não existem entradas para esse produto. "), 5.0, e, 10, false, false,
-              40, true);
+            d_.Texto(QStringLiteral("Não existem entradas para esse produto. "), 5.0, e, 10, false,
+                     false, 40, true);
             d_.Linha();
         }
     }
@@ -278,18 +273,20 @@ private:
                 d_.QuebraPagina();
                 Bloco();
             }
-            T(QStringLiteral("Débito: ") + FormatFloat(MoedaVenCPF, debito_), 0.3, e, 8, true,
-              false, 25, true);
-            T(QStringLiteral("Crédito: ") + FormatFloat(MoedaVenCPF, credito_), 5.0, e, 8, true,
-              false, 25, true);
-            T(Apuracao(debito_, credito_, QStringLiteral("SubTotal de Débito: "),
-                       QStringLiteral("SubTotal de Crédito: "), QStringLiteral("Apuração: ")),
-              10.0, e, 8, true, true, 25, true);
+            d_.Texto(QStringLiteral("Débito: ") + FormatFloat(MoedaVenCPF, debito_), 0.3, e, 8,
+                     true, false, 25, true);
+            d_.Texto(QStringLiteral("Crédito: ") + FormatFloat(MoedaVenCPF, credito_), 5.0, e, 8,
+                     true, false, 25, true);
+            d_.Texto(Apuracao(debito_, credito_, QStringLiteral("SubTotal de Débito: "),
+                              QStringLiteral("SubTotal de Crédito: "),
+                              QStringLiteral("Apuração: ")),
+                     10.0, e, 8, true, true, 25, true);
             d_.Separador();
         } else {
-            T(FormatFloat(MoedaVenCPF, debito_), 16.5, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, credito_), 19.5, dir, 8, false);
-            T(FormatFloat(MoedaVenCPF, std::abs(debito_ - credito_)), 22.5, dir, 8, false, true);
+            d_.Texto(FormatFloat(MoedaVenCPF, debito_), 16.5, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, credito_), 19.5, dir, 8, false);
+            d_.Texto(FormatFloat(MoedaVenCPF, std::abs(debito_ - credito_)), 22.5, dir, 8, false,
+                     true);
         }
         debitoGeral_ += debito_;
         creditoGeral_ += credito_;
@@ -305,13 +302,13 @@ private:
         creditoGeral_ = RoundTo(creditoGeral_, -2);
         if (!analitico_)
             d_.Separador();
-        T(QStringLiteral("Total Débito: ") + FormatFloat(MoedaVenCPF, debitoGeral_), 0.3, e, 10,
-          true);
-        T(QStringLiteral("Total Crédito: ") + FormatFloat(MoedaVenCPF, creditoGeral_), 6.0, e, 10,
-          true);
-        T(Apuracao(debitoGeral_, creditoGeral_, QStringLiteral("Total de Débito: "),
-                   QStringLiteral("Total de Crédito: "), QStringLiteral("Apuração Total: ")),
-          21.0, e, 10, true, true, 25, true);
+        d_.Texto(QStringLiteral("Total Débito: ") + FormatFloat(MoedaVenCPF, debitoGeral_), 0.3, e,
+                 10, true);
+        d_.Texto(QStringLiteral("Total Crédito: ") + FormatFloat(MoedaVenCPF, creditoGeral_), 6.0,
+                 e, 10, true);
+        d_.Texto(Apuracao(debitoGeral_, creditoGeral_, QStringLiteral("Total de Débito: "),
+                          QStringLiteral("Total de Crédito: "), QStringLiteral("Apuração Total: ")),
+                 21.0, e, 10, true, true, 25, true);
         d_.Separador();
     }
 

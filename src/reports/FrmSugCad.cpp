@@ -128,30 +128,24 @@ private:
         return q.FieldByName(QLatin1String(campo)).AsString();
     }
 
-    void T(const QString &texto, double x, QChar a, double tamanho, bool negrito,
-           bool proxima = false, int largura = 0, bool cortar = false)
-    {
-        d_.Texto(texto, x, a, tamanho, negrito, proxima, largura, cortar);
-    }
-
     void Cabecalho()
     {
         const QChar e = QLatin1Char('e'), dir = QLatin1Char('d');
         d_.Separador();
         if (!logo_.isNull())
             d_.Canvas.Image(1.2, 0.3, 5.5 - 1.2, 1.3 - 0.3, logo_, TImageMode::Stretch);
-        T(DataExtensoEmpresaRave(), 21.3, dir, 10, false, true, 40);
-        T(t_.ComboBoxTitulo->Text(), 8.3, e, 10, true, true, 30);
-        T(d_.TextoPagina(), 20.8, dir, 10, false, true, 15);
-        T(QStringLiteral("Livro de preço: "), 0.6, e, 10, true, false, 15);
-        T(t_.EditLP->Text() + QStringLiteral(" - ") + t_.EditLPDes->Text(), 4.3, e, 10, true, true,
-          15);
-        T(QStringLiteral("Cód. Barra"), 0.6, e, 10, true, false, 10, true);
-        T(QStringLiteral("Descrição"), 2.8, e, 10, true, false, 20, true);
-        T(QStringLiteral("Cod. Pro."), 13.0, e, 10, true, false, 10, true);
-        T(QStringLiteral("Emb."), 15.1, e, 10, true, false, 10, true);
-        T(QStringLiteral("Preço Un."), 16.3, e, 10, true, false, 10, true);
-        T(QStringLiteral("Preço Cx"), 18.3, e, 10, true, false, 15, true);
+        d_.Texto(DataExtensoEmpresaRave(), 21.3, dir, 10, false, true, 40);
+        d_.Texto(t_.ComboBoxTitulo->Text(), 8.3, e, 10, true, true, 30);
+        d_.Texto(d_.TextoPagina(), 20.8, dir, 10, false, true, 15);
+        d_.Texto(QStringLiteral("Livro de preço: "), 0.6, e, 10, true, false, 15);
+        d_.Texto(t_.EditLP->Text() + QStringLiteral(" - ") + t_.EditLPDes->Text(), 4.3, e, 10, true,
+                 true, 15);
+        d_.Texto(QStringLiteral("Cód. Barra"), 0.6, e, 10, true, false, 10, true);
+        d_.Texto(QStringLiteral("Descrição"), 2.8, e, 10, true, false, 20, true);
+        d_.Texto(QStringLiteral("Cod. Pro."), 13.0, e, 10, true, false, 10, true);
+        d_.Texto(QStringLiteral("Emb."), 15.1, e, 10, true, false, 10, true);
+        d_.Texto(QStringLiteral("Preço Un."), 16.3, e, 10, true, false, 10, true);
+        d_.Texto(QStringLiteral("Preço Cx"), 18.3, e, 10, true, false, 15, true);
         d_.Linha(0.3);
         d_.Separador(true);
         CabecalhoMarca();
@@ -160,8 +154,8 @@ private:
     // A heading centred by its length around 10.3 cm.
     void Titulo(const QString &texto, double tamanho, bool negrito)
     {
-        T(texto, 10.3 - texto.trimmed().length() / 10.0, QLatin1Char('e'), tamanho, negrito, false,
-          20, true);
+        d_.Texto(texto, 10.3 - texto.trimmed().length() / 10.0, QLatin1Char('e'), tamanho, negrito,
+                 false, 20, true);
     }
 
     void CabecalhoMarca()
@@ -200,15 +194,15 @@ private:
                 d_.QuebraPagina();
             }
         }
-        T(Texto(q, "uve_cod_barras"), 0.6, e, 8, false, false, 20, true);
-        T(Texto(q, "prodes"), 3.5, e, 8, false, false, 50, true);
-        T(Texto(q, "proref"), 13.0, e, 8, false, false, 10, true);
-        T(FloatToStr(q.FieldByName(QStringLiteral("uvemult")).AsFloat()), 15.1, e, 8, false, false,
-          10, true);
-        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vun")).AsFloat()), 16.3, e, 8,
-          false, false, 10, true);
-        T(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vcx")).AsFloat()), 18.3, e, 8,
-          false, true, 10, true);
+        d_.Texto(Texto(q, "uve_cod_barras"), 0.6, e, 8, false, false, 20, true);
+        d_.Texto(Texto(q, "prodes"), 3.5, e, 8, false, false, 50, true);
+        d_.Texto(Texto(q, "proref"), 13.0, e, 8, false, false, 10, true);
+        d_.Texto(FloatToStr(q.FieldByName(QStringLiteral("uvemult")).AsFloat()), 15.1, e, 8, false,
+                 false, 10, true);
+        d_.Texto(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vun")).AsFloat()), 16.3, e,
+                 8, false, false, 10, true);
+        d_.Texto(FormatFloat(MoedaSugCad, q.FieldByName(QStringLiteral("vcx")).AsFloat()), 18.3, e,
+                 8, false, true, 10, true);
         ++itens_;
     }
 
@@ -219,11 +213,11 @@ private:
             d_.QuebraPagina();
         d_.Separador();
         d_.Linha(0.2);
-        T(QStringLiteral("Totais:"), 0.6, e, 10, true);
-        T(QString::number(itens_) + QStringLiteral(" Ítens"), 2.3, e, 10, true);
+        d_.Texto(QStringLiteral("Totais:"), 0.6, e, 10, true);
+        d_.Texto(QString::number(itens_) + QStringLiteral(" Ítens"), 2.3, e, 10, true);
         d_.Linha(0.3);
         d_.Separador();
-        T(QStringLiteral(" "), 0.6, e, 10, false, true);
+        d_.Texto(QStringLiteral(" "), 0.6, e, 10, false, true);
     }
 
     TFrmSugCad &t_;
