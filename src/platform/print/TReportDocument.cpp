@@ -73,8 +73,10 @@ private:
 
 // The texts of one PDF, shaped once: a listing prints the same dates, names and values on
 // many lines, and shaping a text (finding its glyphs and their places) is the dearest part of
-// drawing it; it was done twice, once to measure the text and again to draw it. A shaped text
-// is drawn as its glyph runs, which the PDF writes as it writes the text itself.
+// drawing it; it was done twice, once to measure the text and again to draw it. A text met again
+// is laid out once and kept, and drawn from then on as its glyph runs, which the PDF writes as it
+// writes the text itself. Laying a text out to keep it costs more than drawing it as a string,
+// so a text met only once (most of a document of different texts) is drawn as before.
 class TTextosFormados
 {
 public:
@@ -83,10 +85,11 @@ public:
         QList<QGlyphRun> runs; // the line's top at y 0
         double width = 0;      // the advance, trailing spaces included
         double ascent = 0;
+        enum { Novo, Visto, Formado } estado = Novo; // Visto: met once, drawn as a string
     };
 
-    // The text shaped in the font on the device; null for one drawn as a plain string (a
-    // line break or tab in it).
+    // The text shaped in the font on the device; null for one drawn as a plain string (its
+    // first time, or a line break or tab in it).
     const TTexto *Texto(const QString &text, const QFont &font, QPaintDevice *device)
     {
         for (const QChar c : text)
@@ -101,11 +104,16 @@ public:
         });
         if (fonte == fontes_.end())
             fonte = fontes_.insert(fontes_.end(), TFonte{font, {}});
-        if (const auto achado = fonte->textos.constFind(text); achado != fonte->textos.cend())
-            return &achado.value();
         // A document of many different texts keeps a bounded store.
-        if (fonte->textos.size() >= kMaximo)
+        if (fonte->textos.size() >= kMaximo && !fonte->textos.contains(text))
             fonte->textos.clear();
+        TTexto &texto = fonte->textos[text];
+        if (texto.estado == TTexto::Formado)
+            return &texto;
+        if (texto.estado == TTexto::Novo) {
+            texto.estado = TTexto::Visto;
+            return nullptr;
+        }
         QTextLayout layout(text, font, device);
         QTextOption opcao;
         opcao.setWrapMode(QTextOption::NoWrap);
@@ -116,13 +124,13 @@ public:
         if (linha.isValid())
             linha.setLineWidth(1e6);
         layout.endLayout();
-        TTexto formado;
-        if (linha.isValid()) {
-            formado.runs = linha.glyphRuns();
-            formado.width = linha.horizontalAdvance();
-            formado.ascent = linha.ascent();
-        }
-        return &fonte->textos.insert(text, std::move(formado)).value();
+        if (!linha.isValid())
+            return nullptr;
+        texto.runs = linha.glyphRuns();
+        texto.width = linha.horizontalAdvance();
+        texto.ascent = linha.ascent();
+        texto.estado = TTexto::Formado;
+        return &texto;
     }
 
 private:
