@@ -9,7 +9,7 @@
 
 namespace {
 
-TField &Campo(const TDataSet *d, const char *nome)
+TField &CampoFolha(const TDataSet *d, const char *nome)
 {
     return d->FieldByName(QString::fromLatin1(nome));
 }
@@ -68,7 +68,7 @@ TDMFolhaPagamentoBase::~TDMFolhaPagamentoBase() = default;
 
 int TDMFolhaPagamentoBase::CodigoFolha() const
 {
-    return QFolha->Active() ? Campo(QFolha, "folhacod").AsInteger() : 0;
+    return QFolha->Active() ? CampoFolha(QFolha, "folhacod").AsInteger() : 0;
 }
 
 void TDMFolhaPagamentoBase::AbrirFolha(int folhacod)
@@ -109,12 +109,12 @@ int TDMFolhaPagamentoBase::Gravar()
     QFolha->UpdateRecord();
     VerificaCamposObrigatorios(*dsFolha);
     TCabecalhoFolha c;
-    c.Codigo = Campo(QFolha, "folhacod").AsInteger();
-    c.Descricao = Campo(QFolha, "folhades").AsString();
-    c.Mes = Campo(QFolha, "folhames").AsInteger();
-    c.Ano = Campo(QFolha, "folhaano").AsInteger();
+    c.Codigo = CampoFolha(QFolha, "folhacod").AsInteger();
+    c.Descricao = CampoFolha(QFolha, "folhades").AsString();
+    c.Mes = CampoFolha(QFolha, "folhames").AsInteger();
+    c.Ano = CampoFolha(QFolha, "folhaano").AsInteger();
     c.Tipo = tipoFolha_;
-    c.Vencimento = Campo(QFolha, "folhadtvenc").AsDateTime();
+    c.Vencimento = CampoFolha(QFolha, "folhadtvenc").AsDateTime();
     const int codigo = GravarCabecalho(c);
     QFolha->Cancel();
     QFolha->CancelUpdates();
@@ -124,15 +124,15 @@ int TDMFolhaPagamentoBase::Gravar()
 
 void TDMFolhaPagamentoBase::QFolhaNewRecord(TDataSet &dataSet)
 {
-    Campo(&dataSet, "folhacod").SetAsInteger(0);
-    Campo(&dataSet, "folhasta").SetAsString(QStringLiteral("A"));
+    CampoFolha(&dataSet, "folhacod").SetAsInteger(0);
+    CampoFolha(&dataSet, "folhasta").SetAsString(QStringLiteral("A"));
     if (TField *tipo = dataSet.FindField(QStringLiteral("folhatipo")))
         tipo->SetAsString(tipoFolha_);
 }
 
 void TDMFolhaPagamentoBase::QFolhaBeforeDelete(TDataSet &dataSet)
 {
-    excluindo_ = Campo(&dataSet, "folhacod").AsInteger();
+    excluindo_ = CampoFolha(&dataSet, "folhacod").AsInteger();
 }
 
 void TDMFolhaPagamentoBase::QFolhaAfterDelete(TDataSet &dataSet)

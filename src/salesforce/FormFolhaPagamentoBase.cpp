@@ -10,6 +10,7 @@
 #include "core/listings/Listagens.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
