@@ -190,6 +190,9 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
             CampoTitulo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
             CampoTitulo(cpr, "cprparcod").SetAsInteger(f.Funcionario);
             CampoTitulo(cpr, "cprdevparcod").SetAsInteger(f.Funcionario);
+            // The payroll's code as the title's number: next month's titles of the same amounts
+            // are not identical to this month's, which the title module would refuse.
+            CampoTitulo(cpr, "cprdocnum").SetAsInteger(folha.Codigo);
             CampoTitulo(cpr, "cprvt").SetAsFloat(valor);
             CampoTitulo(cpr, "cprsta").SetAsString(autorizacao ? QStringLiteral("P")
                                                          : QStringLiteral("A"));

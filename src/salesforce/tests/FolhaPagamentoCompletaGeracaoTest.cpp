@@ -514,4 +514,24 @@ TEST_F(FolhaCompletaGeracaoTest, DecimoTerceiroDeNovembroAmarraNovembro)
     EXPECT_EQ(TitulosGerados().first(), QStringLiteral("5811 5802 810.00 A E True 5801 1"));
 }
 
+// The next month with the same amounts is generated too: each payroll's titles carry its code
+// as their number, so they are not taken for the identical titles the title module refuses.
+TEST_F(FolhaCompletaGeracaoTest, MesSeguinteComOsMesmosValores)
+{
+    TDMFolhaPagamentoCompleta fevereiro;
+    const int folhaFevereiro = SalvaFolha(fevereiro, 2, 2026);
+    Gera(fevereiro);
+    TDMFolhaPagamentoCompleta marco;
+    const int folhaMarco = SalvaFolha(marco, 3, 2026);
+    EXPECT_EQ(RecusaCompleta(marco), QStringLiteral("(gerada)"));
+    for (const int folha : {folhaFevereiro, folhaMarco})
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr join cde on "
+                                         "cdecprpgcprempparcod = cprempparcod and "
+                                         "cdecprpgcprcod = cprcod join doc on doccod = cdedoccod "
+                                         "where cprfolhacod = :0 and cprdocnum = :0 and docnum = "
+                                         "cast(:0 as varchar)"),
+                          Variant(folha)),
+                  10);
+}
+
 } // namespace
