@@ -25,15 +25,7 @@ TDMFolhaPagamento::TDMFolhaPagamento(QObject *owner, const QString &tipoFolha)
         .SetRequired(TipoFolha() == QLatin1String("S"));
     QFolha->AddField(QStringLiteral("folhatipo"), ftString, 1);
 
-    QIFolha->AddField(QStringLiteral("chk"), ftString, 1).SetDisplayLabel(QString());
-    QIFolha->AddField(QStringLiteral("funparcod"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Cód.Func"))
-        .SetReadOnly(true);
-    QIFolha->AddField(QStringLiteral("pardes"), ftString, 120)
-        .SetDisplayLabel(QStringLiteral("Funcionário"))
-        .SetReadOnly(true);
-    QIFolha->AddField(QStringLiteral("funcentrocustocod"), ftInteger);
-    QIFolha->AddField(QStringLiteral("folhaivalida"), ftString, 1);
+    AdicionaCamposLista();
     valores_[0] = &Valor(QIFolha, "funfolhasalario", "Salário Base");
     valores_[1] = &Valor(QIFolha, "funfolhaadicional", "Adicional Fixo");
     valores_[2] = &Valor(QIFolha, "funfolhaajudacusto", "Adicional Variável");

@@ -87,6 +87,20 @@ void TDMFolhaPagamentoBase::CarregarFuncionarios(int mes, int ano)
     QIFolha->Open();
 }
 
+TField &TDMFolhaPagamentoBase::AdicionaCamposLista()
+{
+    TField &chk = QIFolha->AddField(QStringLiteral("chk"), ftString, 1).SetDisplayLabel(QString());
+    QIFolha->AddField(QStringLiteral("funparcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Cód.Func"))
+        .SetReadOnly(true);
+    QIFolha->AddField(QStringLiteral("pardes"), ftString, 120)
+        .SetDisplayLabel(QStringLiteral("Funcionário"))
+        .SetReadOnly(true);
+    QIFolha->AddField(QStringLiteral("funcentrocustocod"), ftInteger);
+    QIFolha->AddField(QStringLiteral("folhaivalida"), ftString, 1);
+    return chk;
+}
+
 void TDMFolhaPagamentoBase::PercorrerLista(const std::function<void()> &linha)
 {
     QIFolha->CheckBrowseMode();

@@ -51,6 +51,10 @@ protected:
     TDMFolhaPagamentoBase(QObject *owner, const QString &tipoFolha, const QString &colunasFolha,
                           const QString &sqlLista);
 
+    // The list's fields both lists have: chk (the mark, "X"), funparcod, pardes,
+    // funcentrocustocod, folhaivalida; the mark field is returned.
+    TField &AdicionaCamposLista();
+
     // `linha` on every row of the list, the controls frozen, the current row kept.
     void PercorrerLista(const std::function<void()> &linha);
 

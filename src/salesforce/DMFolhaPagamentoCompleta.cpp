@@ -143,18 +143,10 @@ TDMFolhaPagamentoCompleta::TDMFolhaPagamentoCompleta(QObject *owner)
                                            "date) as folhadtvenc"),
                             SQLFuncionariosFolhaCompleta)
 {
-    chk_ = &QIFolha->AddField(QStringLiteral("chk"), ftString, 1).SetDisplayLabel(QString());
+    chk_ = &AdicionaCamposLista();
     QIFolha->AddField(QStringLiteral("funempparcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Empresa"))
         .SetReadOnly(true);
-    QIFolha->AddField(QStringLiteral("funparcod"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Cód.Func"))
-        .SetReadOnly(true);
-    QIFolha->AddField(QStringLiteral("pardes"), ftString, 120)
-        .SetDisplayLabel(QStringLiteral("Funcionário"))
-        .SetReadOnly(true);
-    QIFolha->AddField(QStringLiteral("funcentrocustocod"), ftInteger);
-    QIFolha->AddField(QStringLiteral("folhaivalida"), ftString, 1);
     QIFolha->AddField(QStringLiteral("fungerarfolha"), ftString, 1);
     QIFolha->AddField(QStringLiteral("folhaiobs"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Observação"));

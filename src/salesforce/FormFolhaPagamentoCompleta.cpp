@@ -145,19 +145,9 @@ TDataSource *TFormFolhaPagamentoCompleta::ObtemDataSource()
     return dm_->dsFolha;
 }
 
-void TFormFolhaPagamentoCompleta::AbrirFolha(int folhacod)
+TDMFolhaPagamentoBase *TFormFolhaPagamentoCompleta::DMFolha() const
 {
-    dm_->AbrirFolha(folhacod);
-}
-
-void TFormFolhaPagamentoCompleta::CarregarFuncionarios(int mes, int ano)
-{
-    dm_->CarregarFuncionarios(mes, ano);
-}
-
-int TFormFolhaPagamentoCompleta::GravarFolha()
-{
-    return dm_->Gravar();
+    return dm_;
 }
 
 TFormProcesso *TFormFolhaPagamentoCompleta::GerarEmProcessamento(int)
@@ -168,20 +158,7 @@ TFormProcesso *TFormFolhaPagamentoCompleta::GerarEmProcessamento(int)
 void TFormFolhaPagamentoCompleta::MudouEstado(TEstadoTela estado)
 {
     TFormFolhaPagamentoBase::MudouEstado(estado);
-    const bool editando = estado != tetConsulta;
-    DBGridFolhaI->SetReadOnly(!editando);
-    TDBGridOptions opcoes = DBGridFolhaI->Options();
-    opcoes.setFlag(dgEditing, editando);
-    DBGridFolhaI->SetOptions(opcoes);
-    dm_->dsIFolha->SetAutoEdit(editando);
-    dm_->QIFolha->FieldByName(QStringLiteral("chk")).SetReadOnly(!editando);
-    const QStringList entradas = TDMFolhaPagamentoCompleta::CamposEntrada();
-    for (int i = 1; i < DBGridFolhaI->Columns().Count(); ++i) {
-        TColumn *coluna = DBGridFolhaI->Columns()[i];
-        const bool entrada = entradas.contains(coluna->FieldName());
-        coluna->SetColor(editando && entrada ? clWindow : clInfoBk);
-        coluna->SetReadOnly(!editando || !entrada);
-    }
+    HabilitaGrade(DBGridFolhaI, estado != tetConsulta, TDMFolhaPagamentoCompleta::CamposEntrada());
 }
 
 void TFormFolhaPagamentoCompleta::MostraTotais(const TTotaisFolhaCompleta &t)

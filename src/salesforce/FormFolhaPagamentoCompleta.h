@@ -38,9 +38,7 @@ public:
     TDataSource *ObtemDataSource() override;
 
 protected:
-    void AbrirFolha(int folhacod) override;
-    void CarregarFuncionarios(int mes, int ano) override;
-    int GravarFolha() override;
+    TDMFolhaPagamentoBase *DMFolha() const override;
     TFormProcesso *GerarEmProcessamento(int folhacod) override;
     void MudouEstado(TEstadoTela estado) override;
 

@@ -2,6 +2,7 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormProcesso.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -145,4 +146,18 @@ QList<QPair<QString, Variant>> ColunasDocumentoFolha(TDataSet &cprDs, TDataSet &
             // No representative: the column is keyed, so none is NULL rather than 0.
             {QStringLiteral("docrcaparcod"), CampoGeracao(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), CampoGeracao(pg, "cprpgparc").Value()}};
+}
+
+TFormProcesso *GeraFolhaEmProcessamento(QWidget *form,
+                                        const std::function<void(const TInformarFolha &)> &gerar)
+{
+    TProcessamento processamento(
+        [gerar](TFormProcesso *janela) {
+            gerar([janela](const QString &texto, int tipo) {
+                janela->AdicionarMensagem(texto, tipo);
+            });
+        },
+        form);
+    processamento.Executar();
+    return processamento.Janela();
 }

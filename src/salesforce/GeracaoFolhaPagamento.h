@@ -7,8 +7,12 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
 class TCommandBatch;
 class TDataSet;
+class TFormProcesso;
 
 // What the generations of both payrolls share, each step inside the run's transaction.
 
@@ -43,3 +47,10 @@ QList<int> NovosCodigosDocumento(int quantidade);
 
 // The columns of a payroll title's document "LA" (`cpr` the title, `pg` its instalment).
 QList<QPair<QString, Variant>> ColunasDocumentoFolha(TDataSet &cpr, TDataSet &pg);
+
+// Runs `gerar` inside a new processing window owned by `form`, its log lines (text and kind) in
+// the window; on success the window stays open with "&Fechar" enabled and is returned; a
+// refusal or a failure closes it and goes on to the caller.
+using TInformarFolha = std::function<void(const QString &texto, int tipo)>;
+TFormProcesso *GeraFolhaEmProcessamento(QWidget *form,
+                                        const std::function<void(const TInformarFolha &)> &gerar);

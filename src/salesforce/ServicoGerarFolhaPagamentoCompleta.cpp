@@ -4,7 +4,6 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
-#include "core/forms/FormProcesso.h"
 #include "finance/receivables/DMCprCprpg.h"
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TCommandBatch.h"
@@ -241,15 +240,9 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
 TFormProcesso *GerarFolhaPagamentoCompletaEmProcessamento(TDMFolhaPagamentoCompleta *dm,
                                                           QWidget *form)
 {
-    TProcessamento processamento(
-        [dm](TFormProcesso *janela) {
-            TServicoGerarFolhaPagamentoCompleta servico(dm);
-            servico.aoInformar = [janela](const QString &texto, int tipo) {
-                janela->AdicionarMensagem(texto, tipo);
-            };
-            servico.Gerar();
-        },
-        form);
-    processamento.Executar();
-    return processamento.Janela();
+    return GeraFolhaEmProcessamento(form, [dm](const TInformarFolha &informar) {
+        TServicoGerarFolhaPagamentoCompleta servico(dm);
+        servico.aoInformar = informar;
+        servico.Gerar();
+    });
 }

@@ -66,18 +66,6 @@ protected:
     static TQuery *Lista(TFormFolhaPagamentoCompleta &f) { return f.DM()->QIFolha; }
     static TQuery *Cabecalho(TFormFolhaPagamentoCompleta &f) { return f.DM()->QFolha; }
 
-    // "&Novo" with the month chosen in the listing ("2026 - 14").
-    void Novo(TFormFolhaPagamentoCompleta &f, const QString &cod)
-    {
-        dialogs.AnswerForm("TFormL", [cod](TForm &form) -> TModalResult {
-            auto &lista = dynamic_cast<TFormL &>(form);
-            EXPECT_TRUE(lista.QueryLoc->Locate(QStringLiteral("cod"), Variant(cod)))
-                << cod.toStdString();
-            lista.DBGridBDblClick(lista.DBGridB);
-            return mrNone;
-        });
-        f.tbNovo->Click();
-    }
 
     // Each row as listed: name, salary, overtime, INSS, IRRF, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamentoCompleta &f)
@@ -95,11 +83,6 @@ protected:
         return linhas;
     }
 
-    static void VaiPara(TFormFolhaPagamentoCompleta &f, int funcionario, const char *campo)
-    {
-        ASSERT_TRUE(Lista(f)->Locate(QStringLiteral("funparcod"), Variant(funcionario)));
-        f.DBGridFolhaI->SetSelectedField(&Lista(f)->FieldByName(QString::fromLatin1(campo)));
-    }
 
     static QStringList Totais(TFormFolhaPagamentoCompleta &f)
     {
