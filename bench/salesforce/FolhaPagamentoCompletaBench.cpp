@@ -84,8 +84,9 @@ TFolhaCompleta &FolhaCompleta()
                  "funfolhapercinss, funfolhapercvaletransp, funfolhavlmensalidsind, "
                  "funfolhapercirrf, funfolhavldescirrf, funfolhavldependirrf, "
                  "funfolhavlsalariofam, funfolhaajudacusto, funfolhapercfgts) select " +
-                     p + " + g, 1, 9901, 'S', 2000 + g % 500, 100, 20, 9, 6, 25, 7.5, 142.80, "
-                         "189.59, 50, 80, 8 from generate_series(0, " +
+                     p +
+                     " + g, 1, 9901, 'S', 2000 + g % 500, 100, 20, 9, 6, 25, 7.5, 142.80, "
+                     "189.59, 50, 80, 8 from generate_series(0, " +
                      n + " - 1) g on conflict do nothing",
                  // One advance in four, due in the payroll's month.
                  "with f as (select " + p +
@@ -122,12 +123,14 @@ TFolhaCompleta &FolhaCompleta()
                 "folhaivlfalta, folhaivldescansosemanalremunerado, folhaivlcomissao, "
                 "folhaipercvaleref, folhaipercvalealim, folhaivlpensaoalimenticia, "
                 "folhaidesconto) select " +
-                    QByteArray::number(d.Folha) + ", funparcod, 9901, 'S', funfolhavlsalario, "
+                    QByteArray::number(d.Folha) +
+                    ", funparcod, 9901, 'S', funfolhavlsalario, "
                     "funfolhavlsalario, 100, 20, 9, 6, 25, 7.5, 142.80, 189.59, 50, 80, 8, case "
-                    "when (funparcod - " + p +
+                    "when (funparcod - " +
+                    p +
                     ") % 4 = 0 then 100 else 0 end, 20, 150, 40, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                    "0, 0 from fun where funparcod between " + p + " and " + p + " + " + n +
-                    " - 1");
+                    "0, 0 from fun where funparcod between " +
+                    p + " and " + p + " + " + n + " - 1");
         Executa(d.Conn, "analyze");
         return d;
     }();

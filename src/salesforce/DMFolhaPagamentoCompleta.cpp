@@ -66,8 +66,7 @@ constexpr const char *Calculados[12][2] = {
     {"salarioLiq", "Salário Liq."},
     {"salarioGerencial", "Salário Gerencial"},
 };
-enum
-{
+enum {
     cInsalubridade,
     cInss,
     cInssEmpregador,
@@ -129,8 +128,7 @@ QString SQLInsereItemFolhaCompleta()
     for (int i = 0; i < colunas.size(); ++i)
         valores << QStringLiteral(":%1").arg(i);
     return QStringLiteral("insert into folhai (") + colunas.join(QStringLiteral(", ")) +
-           QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) +
-           QLatin1Char(')');
+           QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 } // namespace

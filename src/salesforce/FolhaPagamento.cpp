@@ -120,16 +120,16 @@ int GravarCabecalhoFolha(TCabecalhoFolha &cabecalho,
         if (codigo <= 0) {
             codigo =
                 RetornaValorSQL(QStringLiteral("select nextval('folha_folhacod_seq')")).AsInteger();
-            ExecutaSQL(QStringLiteral("insert into folha (folhacod, folhades, folhames, "
-                                      "folhaano, folhasta, folhacontacod, folhatccod, "
-                                      "folhadtvenc, folhatipo, folhacadusuparcod, "
-                                      "folhacadhorario) values (:0, :1, :2, :3, 'A', :4, :5, :6, "
-                                      ":7, :8, :9)"),
-                       VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao),
-                                   Variant(cabecalho.Mes), Variant(cabecalho.Ano),
-                                   CodigoOuNulo(cabecalho.Conta), CodigoOuNulo(cabecalho.Cobranca),
-                                   Variant(cabecalho.Vencimento), Variant(cabecalho.Tipo), usuario,
-                                   Variant(DataHoraServidor())}));
+            ExecutaSQL(
+                QStringLiteral("insert into folha (folhacod, folhades, folhames, "
+                               "folhaano, folhasta, folhacontacod, folhatccod, "
+                               "folhadtvenc, folhatipo, folhacadusuparcod, "
+                               "folhacadhorario) values (:0, :1, :2, :3, 'A', :4, :5, :6, "
+                               ":7, :8, :9)"),
+                VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao), Variant(cabecalho.Mes),
+                            Variant(cabecalho.Ano), CodigoOuNulo(cabecalho.Conta),
+                            CodigoOuNulo(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
+                            Variant(cabecalho.Tipo), usuario, Variant(DataHoraServidor())}));
         } else {
             TravaFolhaAberta(codigo, cabecalho.Tipo,
                              QStringLiteral("Esta Folha de Pagamento já foi gerada."));
@@ -163,17 +163,16 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
         throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
     return GravarCabecalhoFolha(cabecalho, [&itens](int codigo) {
         for (const TItemFolha &i : itens)
-            ExecutaSQL(
-                QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
-                               "folhaicentrocustocod, folhaisalario, folhaiadicional, "
-                               "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
-                               "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
-                               ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
-                VarArrayOf({Variant(codigo), Variant(i.Funcionario), CodigoOuNulo(i.CentroCusto),
-                            Variant(i.Salario), Variant(i.Adicional), Variant(i.AjudaCusto),
-                            Variant(i.Desconto), Variant(i.Adiantamento),
-                            Variant(i.SalarioLiquido()), Variant(i.Marcado ? "S" : "N"),
-                            Variant(i.Observacao)}));
+            ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
+                                      "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                                      "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                                      "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
+                                      ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
+                       VarArrayOf({Variant(codigo), Variant(i.Funcionario),
+                                   CodigoOuNulo(i.CentroCusto), Variant(i.Salario),
+                                   Variant(i.Adicional), Variant(i.AjudaCusto), Variant(i.Desconto),
+                                   Variant(i.Adiantamento), Variant(i.SalarioLiquido()),
+                                   Variant(i.Marcado ? "S" : "N"), Variant(i.Observacao)}));
     });
 }
 

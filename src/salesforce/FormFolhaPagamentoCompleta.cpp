@@ -78,10 +78,9 @@ constexpr TColunaFolhaCompleta ColunasFolhaCompleta[] = {
 } // namespace
 
 TFormFolhaPagamentoCompleta::TFormFolhaPagamentoCompleta(QWidget *parent)
-    : TFormFolhaPagamentoBase(parent, QStringLiteral("C"),
-                              QStringLiteral("FOLHA DE PAGAMENTO [v21.07.15.01]"),
-                              QStringLiteral("ov_folha_pagamento_completa"),
-                              QStringLiteral("P_FOLHACOD"))
+    : TFormFolhaPagamentoBase(
+          parent, QStringLiteral("C"), QStringLiteral("FOLHA DE PAGAMENTO [v21.07.15.01]"),
+          QStringLiteral("ov_folha_pagamento_completa"), QStringLiteral("P_FOLHACOD"))
 {
     setObjectName(QStringLiteral("FormFolhaPagamentoCompleta"));
     resize(1100, 640);
@@ -114,8 +113,7 @@ TFormFolhaPagamentoCompleta::TFormFolhaPagamentoCompleta(QWidget *parent)
     const char *legendas[] = {"Total Salário:", "Total Recebimentos:", "Total Descontos:",
                               "Total Adiantamento:", "Total Salário Líquido:"};
     for (int i = 0; i < 5; ++i) {
-        totais->addWidget(new TLabel(QString::fromUtf8(legendas[i]), GroupFuncionarios), 0,
-                          2 * i);
+        totais->addWidget(new TLabel(QString::fromUtf8(legendas[i]), GroupFuncionarios), 0, 2 * i);
         auto *valor = new TLabel(FormatFloat(QStringLiteral("#,##0.00"), 0), GroupFuncionarios);
         valor->setObjectName(QString::fromLatin1(nomes[i]));
         valor->SetAlignment(taRightJustify);

@@ -110,9 +110,9 @@ QList<int> NovosCodigosDocumento(int quantidade)
     QList<int> codigos;
     if (quantidade <= 0)
         return codigos;
-    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
-        Variant(quantidade));
+    const std::unique_ptr<TQuery> q =
+        AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
+                        Variant(quantidade));
     for (q->First(); !q->Eof(); q->Next())
         codigos << q->Fields(0).AsInteger();
     return codigos;

@@ -31,7 +31,6 @@ public:
     {
     }
 
-
     TReportDocument Documento(const TParametrosRelatorio &parametros) const override
     {
         TListagemRelatorio listagem(*this);
@@ -155,8 +154,8 @@ void RegistrarRelatorioFolhaPagamentoCompleta()
                   {"VA Empr.", "folhaivlvalealimempregador", 1.9, F::Valor, true},
                   {"FGTS", "fgts", 1.9, F::Valor, true}};
     l->Filtros = {{"P_MES", "Mês/Ano", {}}, {"P_VENC", "Vencimento", {}}, {"P_STA", "Status", {}}};
-    l->Ordens = {TOrdemRelatorio{QStringLiteral("Funcionário"),
-                                 QStringLiteral("pardes, folhaifunparcod")}};
+    l->Ordens = {
+        TOrdemRelatorio{QStringLiteral("Funcionário"), QStringLiteral("pardes, folhaifunparcod")}};
     l->Consulta = [](const TParametrosRelatorio &p) {
         TConsultaRelatorio c(kItensFolhaCompleta);
         c.Condicao(QStringLiteral("folhaivalida = 'S'"));

@@ -138,7 +138,8 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
         if (f.Salario <= 0)
             RecusaFuncionarioCompleta(f, QStringLiteral("O Salário Base deve ser maior que zero."));
         if (f.Valores[0] <= 0)
-            RecusaFuncionarioCompleta(f, QStringLiteral("O Salário Líquido deve ser maior que zero."));
+            RecusaFuncionarioCompleta(f,
+                                      QStringLiteral("O Salário Líquido deve ser maior que zero."));
         if (f.CentroCusto <= 0)
             RecusaFuncionarioCompleta(
                 f, QStringLiteral("Informe o Centro de custo no Cadastro do Funcionário"));
@@ -193,9 +194,10 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
             // are not identical to this month's, which the title module would refuse.
             CampoTitulo(cpr, "cprdocnum").SetAsInteger(folha.Codigo);
             CampoTitulo(cpr, "cprvt").SetAsFloat(valor);
-            CampoTitulo(cpr, "cprsta").SetAsString(autorizacao ? QStringLiteral("P")
-                                                         : QStringLiteral("A"));
-            CampoTitulo(cpr, "cprobs").SetAsString(QStringLiteral("Lançamento por Folha de Pagamento"));
+            CampoTitulo(cpr, "cprsta")
+                .SetAsString(autorizacao ? QStringLiteral("P") : QStringLiteral("A"));
+            CampoTitulo(cpr, "cprobs")
+                .SetAsString(QStringLiteral("Lançamento por Folha de Pagamento"));
             if (carteira > 0)
                 CampoTitulo(cpr, "cpr_cart_codigo").SetAsInteger(carteira);
             CampoTitulo(cpr, "cpr_conta_id").SetAsInteger(config.Contas[t]);
@@ -207,8 +209,8 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
             CampoTitulo(pg, "cprpgdvenco").SetValue(folha.Vencimento);
             CampoTitulo(pg, "cprpgv").SetAsFloat(valor);
             CampoTitulo(pg, "cprpgtccod").SetAsInteger(config.Cobranca);
-            CampoTitulo(pg, "cprpgsta").SetAsString(autorizacao ? QStringLiteral("P")
-                                                          : QStringLiteral("E"));
+            CampoTitulo(pg, "cprpgsta")
+                .SetAsString(autorizacao ? QStringLiteral("P") : QStringLiteral("E"));
             CampoTitulo(pg, "cprpg_d_lanc").SetValue(CampoTitulo(cpr, "cprdlan").Value());
             CampoTitulo(pg, "cprpg_d_competencia").SetValue(folha.Vencimento);
             CampoTitulo(pg, "cprpgparc").SetAsString(QStringLiteral("1/1"));

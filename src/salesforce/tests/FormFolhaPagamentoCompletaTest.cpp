@@ -66,7 +66,6 @@ protected:
     static TQuery *Lista(TFormFolhaPagamentoCompleta &f) { return f.DM()->QIFolha; }
     static TQuery *Cabecalho(TFormFolhaPagamentoCompleta &f) { return f.DM()->QFolha; }
 
-
     // Each row as listed: name, salary, overtime, INSS, IRRF, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamentoCompleta &f)
     {
@@ -82,7 +81,6 @@ protected:
         }
         return linhas;
     }
-
 
     static QStringList Totais(TFormFolhaPagamentoCompleta &f)
     {
@@ -175,9 +173,8 @@ TEST_F(FormFolhaPagamentoCompletaTest, UsuarioCriaDigitaGravaImprimeEGera)
     EXPECT_EQ(Totais(f), (QStringList{"3.000,00", "3.100,00", "279,00", "0,00", "2.821,00"}));
     SalvaImagem(f, QStringLiteral("FolhaPagamentoCompleta-Tela.png"));
 
-    RespondeMensagem(dialogs,
-                     QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"),
-                     mrYes);
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), mrYes);
     f.tbGravar->Click();
     ASSERT_EQ(Cabecalho(f)->State(), dsBrowse);
     const int folha = f.CodigoFolha();

@@ -59,7 +59,6 @@ protected:
     static TQuery *Lista(TFormFolhaPagamento &f) { return f.DM()->QIFolha; }
     static TQuery *Cabecalho(TFormFolhaPagamento &f) { return f.DM()->QFolha; }
 
-
     // Our employees' rows as listed: name, salary, additional, advance, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamento &f)
     {
@@ -79,7 +78,6 @@ protected:
         }
         return linhas;
     }
-
 
     // "&Gravar" confirmed; `recusa` the refusal expected then (none when empty).
     void Grava(TFormFolhaPagamento &f, const QString &recusa = QString())
