@@ -409,6 +409,19 @@ TEST_F(FolhaCompletaGeracaoTest, CasosDaGeracao)
          },
          {},
          {"5812 5802 2246.39 A E True 5801 1", "5812 5803 225.00 A E True 5801 1"}},
+        {"vales do empregador iguais: um titulo cada",
+         2,
+         [] {},
+         [](TDataSet &l) {
+             l.FieldByName(QStringLiteral("funfolhapercfgts")).SetAsFloat(0);
+             l.FieldByName(QStringLiteral("folhaivlvalerefempregador")).SetAsFloat(40);
+             l.FieldByName(QStringLiteral("folhaivlvalealimempregador")).SetAsFloat(40);
+             if (l.FieldByName(QStringLiteral("funparcod")).AsInteger() == Bruno)
+                 l.FieldByName(QStringLiteral("chk")).SetAsString(QString());
+         },
+         {},
+         {"5811 5802 910.00 A E True 5801 1", "5811 5803 90.00 A E True 5801 1",
+          "5811 5806 40.00 A E True 5801 1", "5811 5807 40.00 A E True 5801 1"}},
         {"autorizacao: titulos P sem documento",
          2,
          [] { ExecutaSQL(QStringLiteral("update conf set confusaautorizacaocpag = 'S'")); },
