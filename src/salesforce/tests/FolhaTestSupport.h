@@ -162,6 +162,10 @@ protected:
         return titulo;
     }
 
+    // A payroll screen's list and header.
+    template <class Tela> static TQuery *Lista(Tela &f) { return f.DM()->QIFolha; }
+    template <class Tela> static TQuery *Cabecalho(Tela &f) { return f.DM()->QFolha; }
+
     // "&Novo" on a payroll screen with the month chosen in the listing ("2026 - 13").
     template <class Tela> void Novo(Tela &f, const QString &cod)
     {
@@ -178,7 +182,7 @@ protected:
     // The screen's grid on the employee's row and the field's column.
     template <class Tela> static void VaiPara(Tela &f, int funcionario, const char *campo)
     {
-        TQuery *lista = f.DM()->QIFolha;
+        TQuery *lista = Lista(f);
         ASSERT_TRUE(lista->Locate(QStringLiteral("funparcod"), Variant(funcionario)));
         f.DBGridFolhaI->SetSelectedField(&lista->FieldByName(QString::fromLatin1(campo)));
     }

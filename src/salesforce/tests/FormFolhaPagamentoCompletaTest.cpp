@@ -63,10 +63,7 @@ protected:
         return AbreTelaAtiva(QStringLiteral("formfolhapagcompleta"), FormFolhaPagamentoCompleta);
     }
 
-    static TQuery *Lista(TFormFolhaPagamentoCompleta &f) { return f.DM()->QIFolha; }
-    static TQuery *Cabecalho(TFormFolhaPagamentoCompleta &f) { return f.DM()->QFolha; }
-
-    // Each row as listed: name, salary, overtime, INSS, IRRF, net pay, mark.
+    // Each row as listed: name, salary, overtime, INSS, FGTS, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamentoCompleta &f)
     {
         QStringList linhas;

@@ -56,9 +56,6 @@ protected:
         return AbreTelaAtiva(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
     }
 
-    static TQuery *Lista(TFormFolhaPagamento &f) { return f.DM()->QIFolha; }
-    static TQuery *Cabecalho(TFormFolhaPagamento &f) { return f.DM()->QFolha; }
-
     // Our employees' rows as listed: name, salary, additional, advance, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamento &f)
     {
