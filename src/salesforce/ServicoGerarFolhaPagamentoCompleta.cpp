@@ -25,6 +25,9 @@ TField &CampoTitulo(TDataSet *d, const char *nome)
 
 constexpr int Tipos = 7;
 
+// The titles the run's title module holds before it is emptied.
+constexpr int TitulosPorAberturaCompleta = 100;
+
 // Each kind of title: its name in the messages, its account in `confconta`, the list's field
 // of its amount.
 constexpr const char *TiposTitulo[Tipos][3] = {
@@ -167,9 +170,9 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
     int documento = 0;
 
     // One title module for the run, opened empty: each title is appended, added to the
-    // employee's batch and forgotten.
+    // employee's batch and forgotten; the module is emptied again every hundred titles, so that
+    // what it does for a title does not grow with the titles it holds.
     TDMCprCprpg dm;
-    dm.AbrirConta(0);
     TQuery *cpr = dm.QCPR;
     TQuery *pg = dm.QCPRPg;
 
@@ -186,6 +189,8 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
             const double valor = f.Valores[t];
             if (valor <= 0)
                 continue;
+            if (!cpr->Active() || cpr->RecordCount() >= TitulosPorAberturaCompleta)
+                dm.AbrirConta(0);
             cpr->Append();
             CampoTitulo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
             CampoTitulo(cpr, "cprparcod").SetAsInteger(f.Funcionario);
