@@ -58,60 +58,58 @@ TFolhaCompleta &FolhaCompleta()
         const QByteArray p = QByteArray::number(PrimeiroFuncionario);
         const QByteArray vencimento =
             QDate(AnoFolha, MesFolha, 10).toString(Qt::ISODate).toLatin1();
-        for (const QByteArray &sql : std::initializer_list<QByteArray>{
-                 "delete from folha where folhames = 4 and folhaano = 2031",
-                 "create sequence if not exists seq_cpr1",
-                 "select setval('seq_cpr1', greatest(coalesce((select max(cprcod) from cpr), 0), "
-                 "(select last_value from seq_cpr1)) + 1)",
-                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (9901, "
-                 "'FOLHA', 1) on conflict do nothing",
-                 "insert into conta (conta_id, conta_descricao, conta_tipo) select 9910 + k, "
-                 "'FOLHA ' || k, 'D' from generate_series(1, 7) k on conflict do nothing",
-                 "insert into tc (tccod, tcdes) values (9901, 'FOLHA') on conflict do nothing",
-                 "insert into confconta (confcontacod) values (1) on conflict do nothing",
-                 "update confconta set cfcfolhasalariocontacod = 9911, "
-                 "cfcfolhainssfuncionariocontacod = 9912, cfcfolhainssempregadorcontacod = 9913, "
-                 "cfcfolhavtempregadorcontacod = 9914, cfcfolhavrempregadorcontacod = 9915, "
-                 "cfcfolhavaempregadorcontacod = 9916, cfcfolhafgtscontacod = 9917, "
-                 "cfcfolhatccod = 9901",
-                 "update conf set confusaautorizacaocpag = 'N' where confempparcod = 1",
-                 "insert into par (parcod, pardes, parsit) select " + p +
-                     " + g, 'FUNCIONARIO COMPLETA ' || lpad(g::text, 5, '0'), 'A' from "
-                     "generate_series(0, " +
-                     n + " - 1) g on conflict do nothing",
-                 "insert into fun (funparcod, funempparcod, funcentrocustocod, fungerarfolha, "
-                 "funfolhavlsalario, funfolhavlgratificacao, funfolhapercinsalubridade, "
-                 "funfolhapercinss, funfolhapercvaletransp, funfolhavlmensalidsind, "
-                 "funfolhapercirrf, funfolhavldescirrf, funfolhavldependirrf, "
-                 "funfolhavlsalariofam, funfolhaajudacusto, funfolhapercfgts) select " +
-                     p +
-                     " + g, 1, 9901, 'S', 2000 + g % 500, 100, 20, 9, 6, 25, 7.5, 142.80, "
-                     "189.59, 50, 80, 8 from generate_series(0, " +
-                     n + " - 1) g on conflict do nothing",
-                 // One advance in four, due in the payroll's month.
-                 "with f as (select " + p +
-                     " + g as fun, nextval('seq_cpr1') as cpr from generate_series(0, " + n +
-                     " - 1, 4) g), c as (insert into cpr (cprempparcod, cprcod, cprtipo, "
-                     "cprparcod, cprdevparcod) select 1, cpr, 'CRV', fun, fun from f returning "
-                     "cprcod, cprparcod), pg as (insert into cprpg (cprpgcprempparcod, "
-                     "cprpgcprcod, cprpgcod, cprpgv, cprpgsta, cprpgtccod) select 1, cprcod, 1, "
-                     "100, 'E', 9901 from c returning cprpgcprcod), dd as (insert into doc "
-                     "(doccod, docempparcod, doctipo, docsta, docdvenc, docv, docdevparcod, "
-                     "doctccod) select nextval('seq_doc'), 1, 'CRV', 'LA', '" +
-                     vencimento +
-                     "', 100, cprparcod, 9901 from c returning doccod, docdevparcod) insert into "
-                     "cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) select "
-                     "1, c.cprcod, 1, dd.doccod from c join dd on dd.docdevparcod = c.cprparcod",
-             })
-            Executa(d.Conn, sql);
-        PGresult *r = ExecutaComandoNua(
-            d.Conn, "insert into folha (folhades, folhames, folhaano, folhadtvenc, folhatipo) "
-                    "values ('FOLHA COMPLETA BENCH', 4, 2031, '2031-05-08', 'C') returning "
-                    "folhacod");
-        d.Folha = QByteArray(PQgetvalue(r, 0, 0)).toInt();
-        PQclear(r);
-        // The payroll's rows as its screen saves them: the record's values, the employer's typed.
-        Executa(d.Conn,
+        const QByteArray folha = "(select folhacod from folha where folhatipo = 'C' and "
+                                 "folhames = 4 and folhaano = 2031)";
+        // Added once to the year, on a connection of its own.
+        AcrescentaAoAno(
+            "select 1 from folha where folhatipo = 'C' and folhames = 4 and folhaano = 2031",
+            {
+                "create sequence if not exists seq_cpr1",
+                "select setval('seq_cpr1', greatest(coalesce((select max(cprcod) from cpr), 0), "
+                "(select last_value from seq_cpr1)) + 1)",
+                "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (9901, "
+                "'FOLHA', 1) on conflict do nothing",
+                "insert into conta (conta_id, conta_descricao, conta_tipo) select 9910 + k, "
+                "'FOLHA ' || k, 'D' from generate_series(1, 7) k on conflict do nothing",
+                "insert into tc (tccod, tcdes) values (9901, 'FOLHA') on conflict do nothing",
+                "insert into confconta (confcontacod) values (1) on conflict do nothing",
+                "update confconta set cfcfolhasalariocontacod = 9911, "
+                "cfcfolhainssfuncionariocontacod = 9912, cfcfolhainssempregadorcontacod = 9913, "
+                "cfcfolhavtempregadorcontacod = 9914, cfcfolhavrempregadorcontacod = 9915, "
+                "cfcfolhavaempregadorcontacod = 9916, cfcfolhafgtscontacod = 9917, "
+                "cfcfolhatccod = 9901",
+                "update conf set confusaautorizacaocpag = 'N' where confempparcod = 1",
+                "insert into par (parcod, pardes, parsit) select " + p +
+                    " + g, 'FUNCIONARIO COMPLETA ' || lpad(g::text, 5, '0'), 'A' from "
+                    "generate_series(0, " +
+                    n + " - 1) g on conflict do nothing",
+                "insert into fun (funparcod, funempparcod, funcentrocustocod, fungerarfolha, "
+                "funfolhavlsalario, funfolhavlgratificacao, funfolhapercinsalubridade, "
+                "funfolhapercinss, funfolhapercvaletransp, funfolhavlmensalidsind, "
+                "funfolhapercirrf, funfolhavldescirrf, funfolhavldependirrf, "
+                "funfolhavlsalariofam, funfolhaajudacusto, funfolhapercfgts) select " +
+                    p +
+                    " + g, 1, 9901, 'S', 2000 + g % 500, 100, 20, 9, 6, 25, 7.5, 142.80, "
+                    "189.59, 50, 80, 8 from generate_series(0, " +
+                    n + " - 1) g on conflict do nothing",
+                // One advance in four, due in the payroll's month.
+                "with f as (select " + p +
+                    " + g as fun, nextval('seq_cpr1') as cpr from generate_series(0, " + n +
+                    " - 1, 4) g), c as (insert into cpr (cprempparcod, cprcod, cprtipo, "
+                    "cprparcod, cprdevparcod) select 1, cpr, 'CRV', fun, fun from f returning "
+                    "cprcod, cprparcod), pg as (insert into cprpg (cprpgcprempparcod, "
+                    "cprpgcprcod, cprpgcod, cprpgv, cprpgsta, cprpgtccod) select 1, cprcod, 1, "
+                    "100, 'E', 9901 from c returning cprpgcprcod), dd as (insert into doc "
+                    "(doccod, docempparcod, doctipo, docsta, docdvenc, docv, docdevparcod, "
+                    "doctccod) select nextval('seq_doc'), 1, 'CRV', 'LA', '" +
+                    vencimento +
+                    "', 100, cprparcod, 9901 from c returning doccod, docdevparcod) insert into "
+                    "cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) select "
+                    "1, c.cprcod, 1, dd.doccod from c join dd on dd.docdevparcod = c.cprparcod",
+                "insert into folha (folhades, folhames, folhaano, folhadtvenc, folhatipo) "
+                "values ('FOLHA COMPLETA BENCH', 4, 2031, '2031-05-08', 'C')",
+                // The payroll's rows as its screen saves them: the record's values, the
+                // employer's typed.
                 "insert into folhai (folhaifolhacod, folhaifunparcod, folhaicentrocustocod, "
                 "folhaivalida, folhaivlsalario, folhaivlsalariocivil, folhaivlgratificacao, "
                 "folhaipercinsalubridade, folhaipercinss, folhaipercvaletransp, "
@@ -123,15 +121,19 @@ TFolhaCompleta &FolhaCompleta()
                 "folhaivlfalta, folhaivldescansosemanalremunerado, folhaivlcomissao, "
                 "folhaipercvaleref, folhaipercvalealim, folhaivlpensaoalimenticia, "
                 "folhaidesconto) select " +
-                    QByteArray::number(d.Folha) +
+                    folha +
                     ", funparcod, 9901, 'S', funfolhavlsalario, "
                     "funfolhavlsalario, 100, 20, 9, 6, 25, 7.5, 142.80, 189.59, 50, 80, 8, case "
                     "when (funparcod - " +
                     p +
                     ") % 4 = 0 then 100 else 0 end, 20, 150, 40, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
                     "0, 0 from fun where funparcod between " +
-                    p + " and " + p + " + " + n + " - 1");
-        Executa(d.Conn, "analyze");
+                    p + " and " + p + " + " + n + " - 1",
+                "analyze",
+            });
+        PGresult *r = ExecutaComandoNua(d.Conn, "select " + folha);
+        d.Folha = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+        PQclear(r);
         return d;
     }();
     return f;
@@ -177,12 +179,11 @@ void BM_GerarFolhaCompleta(benchmark::State &state)
     gera();
     SetStatementTrace({});
     state.counters["comandos"] = double(comandos.size());
-    state.counters["titulos"] = double(
-        QByteArray(PQgetvalue(ExecutaComandoNua(d.Conn, "select count(*) from cpr where "
-                                                        "cprtipo = 'CPO' and cprfolhacod = " +
-                                                            QByteArray::number(d.Folha)),
-                              0, 0))
-            .toInt());
+    PGresult *titulos = ExecutaComandoNua(d.Conn, "select count(*) from cpr where cprtipo = 'CPO' "
+                                                  "and cprfolhacod = " +
+                                                      QByteArray::number(d.Folha));
+    state.counters["titulos"] = QByteArray(PQgetvalue(titulos, 0, 0)).toDouble();
+    PQclear(titulos);
     const auto preparado = PreparaComandosGravados(d.Conn, comandos, "folha_completa_nua_");
     TRodadasAlternadas rodadas("servico", "nua");
     for (auto _ : state)
