@@ -276,6 +276,21 @@ TEST_F(FolhaCompletaGeracaoTest, GravacaoReabreOsValores)
     EXPECT_EQ(outro.QIFolha->FieldByName(QStringLiteral("chk")).AsString(), QString());
     EXPECT_NEAR(outro.QIFolha->FieldByName(QStringLiteral("salarioLiq")).AsFloat(), liquido, 1e-4);
 
+    // Altered: the header stamped with its changer, the rows written again.
+    outro.QFolha->Edit();
+    outro.QIFolha->Edit();
+    outro.QIFolha->FieldByName(QStringLiteral("folhaivlfalta")).SetAsFloat(10);
+    outro.QIFolha->Post();
+    EXPECT_EQ(outro.Gravar(), folha);
+    EXPECT_EQ(Texto(QStringLiteral("select folhaivlfalta || ':' || folhaisalarioliq || ':' || "
+                                   "folhaaltusuparcod from folhai join folha on folhacod = "
+                                   "folhaifolhacod where folhacod = :0 and folhaifunparcod = :1"),
+                    VarArrayOf({Variant(folha), Variant(Bruno)})),
+              QStringLiteral("10.0000:%1:5801").arg(liquido - 2, 0, 'f', 4));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from folhai where folhaifolhacod = :0"),
+                      Variant(folha)),
+              2);
+
     // A simple payroll of March takes the month: a full one is refused and nothing is kept.
     NovaFolha(3, 2026, {});
     TDMFolhaPagamentoCompleta terceiro;
