@@ -3,12 +3,14 @@
 #include "crm/FormArea_Venda.h"
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
+#include "crm/FormCliPP.h"
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormImportPC.h"
 #include "crm/FormMensagem.h"
 #include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/apoio/ImpressaoPedidoApoio.h"
 #include "crm/carteira/RegistroCarteira.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
@@ -43,7 +45,8 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formadmprospect"), FormAdmProspect);
     RegistraItemMenuClassico(QStringLiteral("apoio_adm_prospect"),
                              [] { MostrarForm(FormAdmProspect); });
-    // The customer-service screen, by status profile.
+    // The customer-service screen, by status profile, and its order printout.
+    RegistrarProjetoPedidoApoio();
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
         std::type_index(typeid(TFrmApoio)));
@@ -69,4 +72,8 @@ void RegistrarTelasCRM()
 
     // The import request to the import service (also the menu key "formimportpc").
     RegistraItemMenuClassico(QStringLiteral("utilimportpc"), [] { MostrarForm(FormImportPC); });
+
+    // The clients' special payment plans and their printed list.
+    RegistraTela(QStringLiteral("formclipp"), FormCliPP);
+    RegistrarProjetoCliXCliPP();
 }
