@@ -702,7 +702,7 @@ void TFormRelBase::bbImprimirClick(QObject *)
     if (!OperacaoGerenciador().isEmpty()) {
         // The print-manager screens show what went wrong building or opening as a warning.
         try {
-            AbreGerenciadorImpressao(OperacaoGerenciador(), Pedido().ParaGerenciador());
+            AbreGerenciadorImpressao(OperacaoGerenciador(), TextoGerenciador());
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
             MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);

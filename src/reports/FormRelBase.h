@@ -169,6 +169,9 @@ public:
 
     // The print manager's operation of the screens that use it (empty: the viewer).
     virtual QString OperacaoGerenciador() const { return QString(); }
+    // The print manager's parameter text: the request's "&" pairs, unless the screen writes its
+    // own.
+    virtual QString TextoGerenciador() const { return Pedido().ParaGerenciador(); }
 
 protected:
     TFormRelBase(QWidget *parent, const QString &nomeObjeto, const QString &titulo,

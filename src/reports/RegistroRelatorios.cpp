@@ -16,6 +16,7 @@
 #include "reports/FormRelFinanceiro.h"
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelRefCli.h"
+#include "reports/FormBaseRelJasper.h"
 #include "reports/FormRelSolicitacoes.h"
 #include "reports/FormRelVenda.h"
 #include "reports/FormVenAcumulada.h"
@@ -104,6 +105,8 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaovenda"), FormRelRelacaoVenda);
     RegistraTela(QStringLiteral("formrelcomissaoviag"), FormRelComissaoViag);
     RegistraTela(QStringLiteral("formrelordprodcbconsolidado"), FormRelOrdProdCBConsolidado);
+    RegistraTela(QStringLiteral("formrellivropreco"), FormRelLivroPreco);
+    RegistraTela(QStringLiteral("formrelclisemven"), FormRelCliSemVen);
     RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
     RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
