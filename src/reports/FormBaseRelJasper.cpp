@@ -73,6 +73,7 @@ TFormBaseRelJasper::TFormBaseRelJasper(QWidget *parent, const QString &nomeObjet
     filtros->addWidget(GroupBoxFiltros);
     filtros->addStretch(1);
     bbImprimir->hide();
+    bbImprimir->OnClick = {this, [this](QObject *s) { tbGerarClick(s); }};
 
     auto *resultado = new QVBoxLayout(TabSheet2);
     gbEndereco = new TGroupBox(QStringLiteral("Endereço"), TabSheet2);

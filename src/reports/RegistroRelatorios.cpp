@@ -25,6 +25,7 @@
 #include "reports/FrmRelPrecMedio.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
+#include "reports/RelatoriosSolicitacoes.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
@@ -146,6 +147,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+    RegistrarRelatoriosSolicitacoes();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -1,0 +1,167 @@
+// The reports of the web-report base and of the request screens, on small fixtures, each against
+// a statement written by hand or the values it must give; then printed from their screens as a
+// user, the price book through the real print manager on its seeded layout.
+#include "reports/tests/FiscalTestSupport.h"
+#include "reports/tests/TelasRelatorioTestSupport.h"
+
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "reports/FormBaseRelJasper.h"
+#include "reports/FormRelSolicitacoes.h"
+#include "reports/RelatoriosSolicitacoes.h"
+
+namespace {
+
+class RelatoriosSolicitacoesTest : public TelasRelatorioTest<FiscalTest>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FiscalTest::SetUpTestSuite();
+        const QDate hoje = Hoje();
+        // Two clients of their own group: one bought 31 days ago, one yesterday (a cancelled
+        // sale of today beside it).
+        const char *const linhas[] = {
+            "insert into par (parcod, pardes, parfone) values (7191, 'CLIENTE ANTIGO', "
+            "'3333-1111'), (7192, 'CLIENTE RECENTE', null) on conflict do nothing",
+            "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (79, 'GRUPO "
+            "SEM VENDA', 'G79') on conflict do nothing",
+            "insert into cli (cliparcod, cli_cg_codigo, cliloccod, clircaparcod) values (7191, "
+            "79, 7171, 7110), (7192, 79, 7171, 7110) on conflict do nothing",
+            // A second book and the prices of both; a promotion of the guaraná in the first.
+            "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (7172, 'LIVRO DOIS', 'SP', "
+            "7100) on conflict do nothing",
+            "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (7171, 7401, "
+            "5), (7171, 7402, 2), (7171, 7403, 1.5), (7172, 7401, 5.5) on conflict do nothing",
+            "insert into promocao (promcod, promdes, promsta, promtipo, promlivrocod) values "
+            "(7901, 'PROMO GUARANA', 'A', 'P', 7171) on conflict do nothing",
+            "insert into promocaoi (promipromcod, promiprocod, promivalor) values (7901, 7401, "
+            "4.5) on conflict do nothing",
+        };
+        for (const char *l : linhas)
+            ExecutaSQL(QString::fromUtf8(l));
+        const struct
+        {
+            int Cod, Cli;
+            const char *Sta;
+            QDate Dia;
+            double Vl;
+        } notas[] = {{749101, 7191, "FT", hoje.addDays(-31), 12},
+                     {749102, 7192, "FT", hoje.addDays(-1), 7},
+                     {749103, 7191, "EX", hoje, 99}};
+        for (const auto &n : notas) {
+            ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
+                                      "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario, "
+                                      "nfvl, nfrcaparcod) values (:0, 7100, :1, :2, '1', 7401, "
+                                      ":3, :4, :4, :4, :5, 7110) on conflict do nothing"),
+                       VarArrayOf({n.Cod, n.Cli, n.Cod - 740000, QString::fromLatin1(n.Sta),
+                                   QDateTime(n.Dia, QTime(9, 0)), n.Vl}));
+            ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
+                                      "nfiuvemult, nfivltabunit, nfivlunit, nfivl) values (:0, "
+                                      "1, 7402, 1, 1, :1, :1, :1) on conflict do nothing"),
+                       VarArrayOf({n.Cod, n.Vl}));
+        }
+    }
+};
+
+// Clients without a sale in the last days: every client, or those of a group, against the same
+// rows written by hand over the invoices (their last sale not cancelled, its day's value); a
+// department restricts the sales looked at. 31 days ago is listed at 30 days, yesterday not.
+TEST_F(RelatoriosSolicitacoesTest, ClienteSemVenda)
+{
+    const auto l = ListagemClienteSemVenda();
+    const QStringList campos{"parcod", "ultima_compra", "valor_ultima", "dias"};
+    const QString manual = QStringLiteral(
+        "with v as (select n.nfparcod as cli, cast(n.nfdtemi as date) as dia, sum(i.nfivl) as vl "
+        "from nf n join opnf o on o.opnfcod = n.nfopnfcod join nfi i on i.nfinfcod = n.nfcod "
+        "join pro r on r.procod = i.nfiprocod where n.nfsta <> 'EX' and o.opnftopnfcod in "
+        "('VE', 'VV', 'VI') %1 group by 1, 2), "
+        "u as (select distinct on (cli) cli, dia, vl from v order by cli, dia desc) "
+        "select c.cliparcod as parcod, u.dia as ultima_compra, u.vl as valor_ultima, "
+        "current_date - u.dia as dias from cli c join par p on p.parcod = c.cliparcod left join "
+        "par rp on rp.parcod = c.clircaparcod left join u on u.cli = c.cliparcod "
+        "where (u.dia is null or u.dia < current_date - %2) %3 order by "
+        "coalesce(nullif(trim(rp.parfan), ''), rp.pardes, 'SEM VENDEDOR'), "
+        "coalesce(c.clircaparcod, 0), p.pardes, c.cliparcod");
+    const struct
+    {
+        QStringList Pecas;
+        QString Produto, Dias, Cliente;
+    } casos[] = {
+        {{"P_DIA=30"}, "", "30", ""},
+        {{"P_DIA=30", "P_GRUPOCLI=79"}, "", "30", "and c.cli_cg_codigo = 79"},
+        {{"P_DIAS=0", "P_GRUPOCLI=79"}, "", "0", "and c.cli_cg_codigo = 79"},
+        {{"P_DIA=30", "P_DEPP=7401", "P_EMP=7100"},
+         "and r.prodeppcod = 7401 and n.nfempparcod = 7100", "30", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(Linhas(*l, QStringLiteral("ov_cliente_sem_venda"), c.Pecas, campos),
+                  TabelaSQL(manual.arg(c.Produto, c.Dias, c.Cliente), campos));
+    }
+    const QString antigo = Hoje().addDays(-31).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_cliente_sem_venda"),
+                     {QStringLiteral("P_DIA=30"), QStringLiteral("P_GRUPOCLI=79")}, campos),
+              (QList<QStringList>{{"7191.00", antigo, "12.00", "31.00"}}));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_cliente_sem_venda"),
+                     {QStringLiteral("P_DIA=0"), QStringLiteral("P_GRUPOCLI=79")}, {"parcod"}),
+              (QList<QStringList>{{"7191.00"}, {"7192.00"}}));
+}
+
+// The price book: each product of the books listed with its price in the main packaging and its
+// promotion; without stock only when asked; with or without promotion.
+TEST_F(RelatoriosSolicitacoesTest, LivroPreco)
+{
+    const auto l = ListagemLivroPreco();
+    const QStringList campos{"procod", "lpcod", "uvedes", "preco", "promocao"};
+    const auto pedido = [](const char *est, const char *prom) {
+        return QStringList{QStringLiteral("P_LP=7171,7172"),
+                           QStringLiteral("P_ESTDISP=") + QString::fromLatin1(est),
+                           QStringLiteral("P_PROPROM=") + QString::fromLatin1(prom),
+                           QStringLiteral("P_GRUPO=0"), QStringLiteral("P_CODREF=0")};
+    };
+    const QStringList agua{"7403.00", "7171.00", "UN", "1.50", ""};
+    const QStringList guarana{"7401.00", "7171.00", "UN", "5.00", "4.50"};
+    const QStringList guarana2{"7401.00", "7172.00", "UN", "5.50", ""};
+    const QStringList sabao{"7402.00", "7171.00", "CX", "12.00", ""};
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_livro_preco"), pedido("S", "0"), campos),
+              (QList<QStringList>{agua, guarana, guarana2, sabao}));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_livro_preco"), pedido("N", "0"), campos),
+              (QList<QStringList>{agua, guarana, guarana2}));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_livro_preco"), pedido("S", "1"), campos),
+              (QList<QStringList>{guarana}));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_livro_preco"), pedido("S", "2"), campos),
+              (QList<QStringList>{agua, guarana2, sabao}));
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_livro_preco"),
+                     {QStringLiteral("P_LP=7172"), QStringLiteral("P_ESTDISP=S")}, campos),
+              (QList<QStringList>{guarana2}));
+}
+
+// As a user: the clients without sales from the web-report base, and the price book from its
+// screen through the real print manager on its seeded layout (its blank-separated text read
+// back), each as PDF and as a workbook on the test Desktop.
+TEST_F(RelatoriosSolicitacoesTest, ImprimeComoUsuario)
+{
+    ImprimeCasos({
+        {"formrelclisemven",
+         [](TFormRelBase *f) {
+             static_cast<TFormRelCliSemVen *>(f)->EditGrupoCli->SetText(QStringLiteral("79"));
+         },
+         "ov_cliente_sem_venda",
+         {"CLIENTE ANTIGO", "Clientes Sem Venda", "VENDEDOR UM", "3333-1111", "12,00"}},
+        {"formrellivropreco",
+         [](TFormRelBase *f) {
+             auto *l = static_cast<TFormRelLivroPreco *>(f);
+             l->EditLivro->SetText(QStringLiteral("VÁRIOS"));
+             l->EditLivroDes->SetText(QStringLiteral("7171,7172"));
+             l->checkEstDisp->SetChecked(true);
+             l->cbAgrup->SetItemIndex(1);
+         },
+         "ov_livro_preco",
+         {"GUARANA 2L V", "Tabela de Preço", "LIVRO DOIS", "BEBIDAS V", "4,50", "12,00"},
+         true},
+    });
+}
+
+} // namespace
