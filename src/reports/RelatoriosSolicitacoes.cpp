@@ -49,7 +49,7 @@ std::shared_ptr<TListagemRelatorio> ListagemClienteSemVenda()
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Clientes Sem Venda");
     l->Paisagem = true;
-    l->Colunas = {{"Cliente", "parcod", 1.6, F::Inteiro},
+    l->Colunas = {{"Cliente", "parcod", 1.6},
                   {"Nome", "pardes", 7.0},
                   {"Telefone", "fone", 3.0},
                   {"Vendedor", "rca", 4.0},

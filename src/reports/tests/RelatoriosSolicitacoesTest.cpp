@@ -9,6 +9,7 @@
 #include "platform/ui/Edit.h"
 #include "reports/FormBaseRelJasper.h"
 #include "reports/FormRelSolicitacoes.h"
+#include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosSolicitacoes.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
     static void SetUpTestSuite()
     {
         FiscalTest::SetUpTestSuite();
+        CriaPagar();
         const QDate hoje = Hoje();
         // Two clients of their own group: one bought 31 days ago, one yesterday (a cancelled
         // sale of today beside it).
@@ -38,6 +40,13 @@ protected:
             "(7901, 'PROMO GUARANA', 'A', 'P', 7171) on conflict do nothing",
             "insert into promocaoi (promipromcod, promiprocod, promivalor) values (7901, 7401, "
             "4.5) on conflict do nothing",
+            // Open payables of the supplier: one with a typed "%" in its note, one of 10,50
+            // due yesterday.
+            "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, docnum, "
+            "doc_notafiscal, docobs, docdemi, docdvenc) values (720104, 7100, 'CPF', 'LA', 7130, "
+            "80, 'P4', '9015', 'desconto 5% negociado', now(), current_date + 10), (720105, "
+            "7100, 'CPF', 'LA', 7130, 10.5, 'P5', '77', 'sem desconto', now(), current_date - "
+            "1) on conflict do nothing",
         };
         for (const char *l : linhas)
             ExecutaSQL(QString::fromUtf8(l));
@@ -107,6 +116,47 @@ TEST_F(RelatoriosSolicitacoesTest, ClienteSemVenda)
     EXPECT_EQ(Linhas(*l, QStringLiteral("ov_cliente_sem_venda"),
                      {QStringLiteral("P_DIA=0"), QStringLiteral("P_GRUPOCLI=79")}, {"parcod"}),
               (QList<QStringList>{{"7191.00"}, {"7192.00"}}));
+}
+
+// Open payables: the typed note, value and numbers are looked for as they stand ("%" finds only
+// the note that holds one), each case against the same rows chosen by hand.
+TEST_F(RelatoriosSolicitacoesTest, ContasPagarEmAberto)
+{
+    const auto l = ListagemCPagAberto();
+    const QStringList campos{"doccod"};
+    const QString manual = QStringLiteral(
+        "select d.doccod from doc d where d.doctipo like 'CP%' and d.docempparcod = 7100 and "
+        "d.docdevparcod = 7130 and coalesce(d.docsta, '') not in ('BA', 'RN', 'EX') %1 order by "
+        "d.doc_notafiscal, d.doccod");
+    const struct
+    {
+        QStringList Pecas;
+        QString Condicao;
+        QStringList Esperados;
+    } casos[] = {
+        {{}, "", {"720105", "720103", "720104"}},
+        {{"P_OBS=%%%"}, "and position('%' in d.docobs) > 0", {"720104"}},
+        {{"P_OBS=%desconto%"}, "and d.docobs like '%desconto%'", {"720105", "720104"}},
+        {{"P_VL=%10.5%"}, "and d.docv = 10.5", {"720105"}},
+        {{"P_NF=X901", "P_DOCNUM=X"}, "and d.doc_notafiscal like '%901%'", {"720103", "720104"}},
+        {{"P_DOCNUM=XP4"}, "and d.docnum = 'P4'", {"720104"}},
+        {{"P_SIT=1"}, "and cast(d.docdvenc as date) < current_date", {"720105"}},
+        {{"P_SIT=2", "P_CLASSIF=0", "P_CLASSIFORDEM=D"},
+         "and cast(d.docdvenc as date) >= current_date",
+         {"720104", "720103"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
+        const QStringList pecas = QStringList{"P_DTQD=S", "P_EMP=7100", "P_PAR=7130"} + c.Pecas;
+        const auto linhas = Linhas(*l, QStringLiteral("ov_conta_pag_aberto"), pecas, campos);
+        QList<QStringList> esperados;
+        for (const QString &e : c.Esperados)
+            esperados << QStringList{e + QStringLiteral(".00")};
+        EXPECT_EQ(linhas, esperados);
+        if (!c.Pecas.contains(QStringLiteral("P_CLASSIFORDEM=D"))) {
+            EXPECT_EQ(linhas, TabelaSQL(manual.arg(c.Condicao), campos));
+        }
+    }
 }
 
 // The price book: each product of the books listed with its price in the main packaging and its
