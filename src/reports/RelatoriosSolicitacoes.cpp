@@ -1,6 +1,7 @@
 #include "reports/RelatoriosSolicitacoes.h"
 
 #include "core/printing/ListagemRelatorio.h"
+#include "reports/FiltrosRelatorio.h"
 #include "reports/ProdutoRelatorio.h"
 
 namespace {
@@ -195,8 +196,219 @@ std::shared_ptr<TListagemRelatorio> ListagemLivroPreco()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = carregamento ? QStringLiteral("Relação de Vendas por Carregamento")
+                             : QStringLiteral("Relação de Vendas");
+    l->Paisagem = true;
+    l->Colunas = {{"NF", "nfnum", 1.5, F::Inteiro},
+                  {"Emissão", "nfdtemi", 2.0, F::Data},
+                  {"Cliente", "cliente", 6.0},
+                  {"Operação", "operacao", 3.4},
+                  {"Valor", "valor", 2.4, F::Valor, true},
+                  {"Títulos em Aberto", "aberto", 2.8, F::Valor, true},
+                  {"Títulos Quitados", "quitado", 2.8, F::Valor, true}};
+    l->Periodos = {{"Período", "P_DTQD", "P_DTDE", "P_DTATE"},
+                   {"Títulos", "P_DTQD2", "P_DTDE2", "P_DTATE2"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_CLI", "Cliente", {}},
+                  {"P_LOC", "Localidade", {}},
+                  {"P_DEPP", "Departamento", {}},
+                  {"P_PRO", "Produto", {}},
+                  {"P_RCA", "Vendedor", {}},
+                  {"P_MOT", "Motorista", {}},
+                  {"P_PLACA", "Veículo", {}},
+                  {"P_GRUPOCLI", "Grupo de Cliente", {}},
+                  {"P_STA", "Situação da NF", {"Todas", "Faturadas", "Canceladas"}},
+                  {"P_STANF", "Status da NF", {"Todos", "Baixados", "Abertos"}},
+                  {"P_OPNF", "Operações", {}},
+                  {"P_VL", "Valor", {}}};
+    // The key of each grouping: the invoice's client or client group, or its lines' product or
+    // product class (the invoice shown once per key with the value of those lines).
+    const QList<TAgrupamentoRelatorio> grupos = {{"Geral", "", "", ""},
+                                                 {"Cliente", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Grupo de Cliente", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Produto", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Departamento", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Seção", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Categoria", "chave", "chave_des", "chave_des, chave"},
+                                                 {"Subcategoria", "chave", "chave_des", "chave_des, chave"}};
+    if (carregamento) {
+        l->Colunas.insert(2, {"Agrupamento", "chave_des", 3.0});
+        l->Agrupamentos = {{"Carregamento", "carcod", "carregamento", "carcod"}};
+    } else {
+        l->ParametroAgrupamento = QStringLiteral("P_AGRUP");
+        l->Agrupamentos = grupos;
+    }
+    // "P_CLASSIF" counts from 1.
+    l->ParametroOrdem = QStringLiteral("P_CLASSIF");
+    l->Ordens = {{"Nota Fiscal", "nfnum, nfcod"},
+                 {"Nota Fiscal", "nfnum, nfcod"},
+                 {"Data", "nfdtemi, nfnum, nfcod"},
+                 {"Cliente", "cliente, nfnum, nfcod"},
+                 {"Produto", "chave_des, nfnum, nfcod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        const int agrup = Escolha0(p, QStringLiteral("P_AGRUP"), 8);
+        // The product-level keys: the invoice's lines summed per key.
+        static const char *const niveis[][2] = {
+            {"pr.procod", "pr.prodes"},
+            {"pr.prodeppcod", "(select deppdes from depp where deppcod = pr.prodeppcod)"},
+            {"pr.prosecpcod", "(select secpdes from secp where secpcod = pr.prosecpcod)"},
+            {"pr.procatcod", "(select catdes from cat where catcod = pr.procatcod)"},
+            {"pr.proscatcod", "(select scatdes from scat where scatcod = pr.proscatcod)"}};
+        QString chave;
+        if (agrup >= 3)
+            chave = QStringLiteral(
+                        "join lateral (select %1 as chave, coalesce(max(%2), '') as chave_des, "
+                        "sum(i.nfivl) as vl from nfi i join pro pr on pr.procod = i.nfiprocod "
+                        "where i.nfinfcod = n.nfcod group by 1) k on true")
+                        .arg(QString::fromLatin1(niveis[agrup - 3][0]),
+                             QString::fromLatin1(niveis[agrup - 3][1]));
+        else if (agrup == 2)
+            chave = QStringLiteral(
+                "left join lateral (select c.cli_cg_codigo as chave, coalesce((select "
+                "cg_descricao from cliente_grupo where cg_codigo = c.cli_cg_codigo), 'SEM "
+                "GRUPO') as chave_des, cast(null as numeric) as vl) k on true");
+        else
+            chave = QStringLiteral("left join lateral (select n.nfparcod as chave, p.pardes as "
+                                   "chave_des, cast(null as numeric) as vl) k on true");
+        TConsultaRelatorio c(
+            QStringLiteral(
+                "select * from (select n.nfcod, n.nfnum, cast(n.nfdtemi as date) as nfdtemi,\n"
+                "  cast(n.nfdtsai as date) as nfdtsai, (select cast(v.pvcadhorario as date) from pv "
+                "v where v.pvcod = n.nfpvcod and v.pvempparcod = n.nfempparcod) as pvdata,\n"
+                "  n.nfempparcod, n.nfparcod, coalesce(p.pardes, '') as cliente,\n"
+                "  coalesce(o.opnfdes, '') as operacao, o.opnftopnfcod, n.nfsta, n.nfvl,\n"
+                "  coalesce(k.vl, n.nfvl) as valor, k.chave, k.chave_des, c.cliloccod,\n"
+                "  c.cli_cg_codigo, n.nfrcaparcod, n.nfmotparcod, n.nfveicod,\n"
+                "  coalesce(n.nfcarcod, 0) as carcod,\n"
+                "  case when n.nfcarcod is null then 'SEM CARREGAMENTO' else cast(n.nfcarcod as "
+                "varchar(12)) || coalesce(' - ' || mp.pardes, '') end as carregamento,\n"
+                "  t.aberto, t.quitado\n"
+                "from nf n join opnf o on o.opnfcod = n.nfopnfcod\n"
+                "left join par p on p.parcod = n.nfparcod\n"
+                "left join cli c on c.cliparcod = n.nfparcod\n"
+                "left join car on car.carcod = n.nfcarcod and car.carempparcod = n.nfempparcod\n"
+                "left join par mp on mp.parcod = car.carmotparcod\n"
+                "left join lateral (select sum(case when coalesce(d.docsta, '') not in ('BA', "
+                "'RN', 'EX') then d.docv end) as aberto, sum(case when d.docsta = 'BA' then "
+                "d.docv end) as quitado from cpr r join cde on cde.cdecprpgcprempparcod = "
+                "r.cprempparcod and cde.cdecprpgcprcod = r.cprcod join doc d on d.doccod = "
+                "cde.cdedoccod where r.cprnfcod = n.nfcod) t on true\n"
+                "%1\n"
+                "where n.nfcod > 0) x")
+                .arg(chave));
+        // The invoice's date: issue (1), exit (2) or its order's (3).
+        static const char *const datas[] = {"nfdtemi", "nfdtsai", "pvdata"};
+        PeriodoRelatorio(c, p, QString(),
+                         QString::fromLatin1(datas[Escolha1(p, QStringLiteral("P_TPDT"), 3) - 1]));
+        // A title of the invoice due (1) or paid (2) in the second period.
+        if (!p.Sim(QStringLiteral("P_DTQD2"))) {
+            const QString coluna = Escolha1(p, QStringLiteral("P_TPDT2"), 2) == 2
+                                       ? QStringLiteral("d.docdpag")
+                                       : QStringLiteral("d.docdvenc");
+            QString condicao =
+                QStringLiteral("exists (select 1 from cpr r join cde on cde.cdecprpgcprempparcod = "
+                               "r.cprempparcod and cde.cdecprpgcprcod = r.cprcod join doc d on "
+                               "d.doccod = cde.cdedoccod where r.cprnfcod = x.nfcod and "
+                               "coalesce(d.docsta, '') <> 'EX'");
+            if (const auto de = p.Data(QStringLiteral("P_DTDE2")))
+                condicao += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) >= ") +
+                            c.Valor(*de);
+            if (const auto ate = p.Data(QStringLiteral("P_DTATE2")))
+                condicao += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) <= ") +
+                            c.Valor(*ate);
+            c.Condicao(condicao + QLatin1Char(')'));
+        }
+        c.Em(QStringLiteral("nfempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
+        c.Igual(QStringLiteral("nfparcod"), p.Inteiro(QStringLiteral("P_CLI")));
+        c.Igual(QStringLiteral("cliloccod"), p.Inteiro(QStringLiteral("P_LOC")));
+        if (const auto depp = p.Inteiro(QStringLiteral("P_DEPP")))
+            c.Condicao(QStringLiteral("exists (select 1 from nfi i join pro pr on pr.procod = "
+                                      "i.nfiprocod where i.nfinfcod = x.nfcod and pr.prodeppcod = ") +
+                       c.Valor(*depp) + QLatin1Char(')'));
+        if (const auto pro = p.Inteiro(QStringLiteral("P_PRO")))
+            c.Condicao(QStringLiteral("exists (select 1 from nfi i where i.nfinfcod = x.nfcod and "
+                                      "i.nfiprocod = ") +
+                       c.Valor(*pro) + QLatin1Char(')'));
+        c.Igual(QStringLiteral("nfrcaparcod"), p.Inteiro(QStringLiteral("P_RCA")));
+        c.Igual(QStringLiteral("nfmotparcod"), p.Inteiro(QStringLiteral("P_MOT")));
+        if (const QString placa = p.Texto(QStringLiteral("P_PLACA")); !placa.isEmpty())
+            c.Condicao(QStringLiteral("exists (select 1 from vei where vei.veicod = x.nfveicod "
+                                      "and upper(vei.veiplaca) = upper(") +
+                       c.Valor(placa) + QStringLiteral("))"));
+        c.Igual(QStringLiteral("cli_cg_codigo"), p.Inteiro(QStringLiteral("P_GRUPOCLI")));
+        // Billed (1) or cancelled (2).
+        const int sta = Escolha0(p, QStringLiteral("P_STA"), 3);
+        if (sta == 1)
+            c.Condicao(QStringLiteral("coalesce(nfsta, '') <> 'EX'"));
+        else if (sta == 2)
+            c.Condicao(QStringLiteral("nfsta = 'EX'"));
+        // With a title settled (1) or a title open (2).
+        const int stanf = Escolha0(p, QStringLiteral("P_STANF"), 3);
+        if (stanf == 1)
+            c.Condicao(QStringLiteral("quitado is not null"));
+        else if (stanf == 2)
+            c.Condicao(QStringLiteral("aberto is not null"));
+        c.Em(QStringLiteral("opnftopnfcod"), p.Textos(QStringLiteral("P_OPNF")));
+        if (const auto vl = p.Valor(QStringLiteral("P_VL")))
+            c.Condicao(QStringLiteral("nfvl = cast(") + c.Valor(*vl) +
+                       QStringLiteral(" as numeric(15,2))"));
+        return c;
+    };
+    return l;
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemOrdProdConsolidado()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Ordem de Produção - Consolidado");
+    l->Colunas = {{"Matéria-Prima", "procod", 2.4},
+                  {"Descrição", "prodes", 9.0},
+                  {"Quantidade", "quantidade", 3.0, F::Quantidade, true}};
+    l->Filtros = {{"P_OPCOD", "Ordens de Produção", {}}, {"P_EMP", "Empresa", {}}};
+    l->Agrupamentos = {{"Produto", "cesta", "cesta_des", "cesta_des, cesta"}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // The orders listed ("0,15,17": the leading 0 is no order); none listed, no rows.
+        QList<qint64> ordens = p.Inteiros(QStringLiteral("P_OPCOD"));
+        ordens.removeAll(0);
+        TConsultaRelatorio op(QStringLiteral("select o.opcod from op o"));
+        if (ordens.isEmpty())
+            op.Condicao(QStringLiteral("false"));
+        op.Em(QStringLiteral("o.opcod"), ordens);
+        op.Em(QStringLiteral("o.opempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
+        // Each product of the orders with its quantity summed, and its raw materials summed
+        // over the orders (quantity per unit times the order's quantity).
+        return Agrega(
+            op, QStringLiteral(
+                    "with escolhidas as (%1)\n"
+                    "select * from (select i.opiprocod as cesta,\n"
+                    "  cast(i.opiprocod as varchar(12)) || ' - ' || coalesce(max(c.prodes), '') "
+                    "|| ' - Qtde: ' || trim(to_char((select sum(y.opiqtde) from opi y where "
+                    "y.opiprocod = i.opiprocod and y.opiopcod in (select opcod from escolhidas)), "
+                    "'FM999999990.999')) as cesta_des,\n"
+                    "  m.opimpprocod as procod, coalesce(max(mp.prodes), '') as prodes,\n"
+                    "  sum(i.opiqtde * m.opimpqtde) as quantidade\n"
+                    "from opi i join opimp m on m.opimpopiopcod = i.opiopcod and "
+                    "m.opimpopiprocod = i.opiprocod\n"
+                    "left join pro c on c.procod = i.opiprocod\n"
+                    "left join pro mp on mp.procod = m.opimpprocod\n"
+                    "where i.opiopcod in (select opcod from escolhidas)\n"
+                    "group by i.opiprocod, m.opimpprocod) x"));
+    };
+    return l;
+}
+
 void RegistrarRelatoriosSolicitacoes()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_ord_prod_cb_consolidado"),
+                               ListagemOrdProdConsolidado());
+    RegistrarListagemRelatorio(QStringLiteral("ov_relacao_venda_financeiro"),
+                               ListagemRelacaoVenda(false));
+    RegistrarListagemRelatorio(QStringLiteral("ov_relacao_venda_carregamento"),
+                               ListagemRelacaoVenda(true));
     RegistrarListagemRelatorio(QStringLiteral("ov_cliente_sem_venda"), ListagemClienteSemVenda());
     RegistrarRelatorioJasper(
         QStringLiteral("ov_livro_preco"),

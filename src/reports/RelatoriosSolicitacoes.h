@@ -13,6 +13,15 @@ class TListagemRelatorio;
 // - "ov_livro_preco": each product of the books listed with its price in each, its promotion
 //   price and stock; its parameters may come as one blank-separated text ("P_LP=101,201
 //   P_FORN=0 …"), as the print manager hands them.
+// - "ov_relacao_venda_financeiro" and (`carregamento`) "ov_relacao_venda_carregamento": the
+//   invoices of the two date groups (the invoice's; its titles' due or payment) with their
+//   titles open and settled; a title settled ("P_STANF" 1) or open (2) keeps the invoice; grouped
+//   by "P_AGRUP" (client, client group, or the lines' product or class, each invoice once per
+//   key with the value of those lines), or by loading.
 std::shared_ptr<TListagemRelatorio> ListagemClienteSemVenda();
+std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento);
+// - "ov_ord_prod_cb_consolidado": the production orders listed ("P_OPCOD" "0,15,17") of the
+//   company, by product with its quantity summed, its raw materials summed under it.
+std::shared_ptr<TListagemRelatorio> ListagemOrdProdConsolidado();
 std::shared_ptr<TListagemRelatorio> ListagemLivroPreco();
 void RegistrarRelatoriosSolicitacoes();

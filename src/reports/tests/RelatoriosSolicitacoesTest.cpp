@@ -4,6 +4,7 @@
 #include "reports/tests/FiscalTestSupport.h"
 #include "reports/tests/TelasRelatorioTestSupport.h"
 
+#include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -21,6 +22,7 @@ protected:
     {
         FiscalTest::SetUpTestSuite();
         CriaPagar();
+        CriaFaturamento();
         const QDate hoje = Hoje();
         // Two clients of their own group: one bought 31 days ago, one yesterday (a cancelled
         // sale of today beside it).
@@ -40,6 +42,14 @@ protected:
             "(7901, 'PROMO GUARANA', 'A', 'P', 7171) on conflict do nothing",
             "insert into promocaoi (promipromcod, promiprocod, promivalor) values (7901, 7401, "
             "4.5) on conflict do nothing",
+            // Two production orders of one product, a second product in one of them.
+            "insert into op (opcod, opempparcod, opsta, opcadhorario) values (7915, 7100, 'AA', "
+            "now()), (7917, 7100, 'AA', now()) on conflict do nothing",
+            "insert into opi (opiopcod, opiprocod, opiqtde) values (7915, 7401, 2), (7917, 7401, "
+            "3), (7917, 7403, 1) on conflict do nothing",
+            "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values "
+            "(7915, 7401, 7402, 1.5), (7917, 7401, 7402, 1.5), (7917, 7401, 7403, 2), (7917, "
+            "7403, 7402, 4) on conflict do nothing",
             // Open payables of the supplier: one with a typed "%" in its note, one of 10,50
             // due yesterday.
             "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, docnum, "
@@ -159,6 +169,83 @@ TEST_F(RelatoriosSolicitacoesTest, ContasPagarEmAberto)
     }
 }
 
+// The sales list: invoice 51 has one title settled, one open and one deleted, and is listed
+// under both situations with 60,00 open and 30,00 settled; each case against the same rows
+// written by hand; by department each invoice once per department of its lines.
+TEST_F(RelatoriosSolicitacoesTest, RelacaoVenda)
+{
+    const auto l = ListagemRelacaoVenda(false);
+    const QStringList campos{"nfnum", "aberto", "quitado"};
+    const QString manual = QStringLiteral(
+        "select n.nfnum, a.aberto, a.quitado from nf n join opnf o on o.opnfcod = n.nfopnfcod "
+        "cross join lateral (select sum(d.docv) filter (where d.docsta not in ('BA', 'RN', "
+        "'EX')) as aberto, sum(d.docv) filter (where d.docsta = 'BA') as quitado from cde join "
+        "cpr r on r.cprempparcod = cde.cdecprpgcprempparcod and r.cprcod = cde.cdecprpgcprcod "
+        "join doc d on d.doccod = cde.cdedoccod where r.cprnfcod = n.nfcod) a where n.nfcod > 0 "
+        "and n.nfempparcod = 7100 and o.opnftopnfcod in ('VE', 'BO') %1 order by n.nfnum, "
+        "n.nfcod");
+    const QStringList base{"P_DTQD=S", "P_DTQD2=S", "P_EMP=7100", "P_OPNF='VE','BO'"};
+    const struct
+    {
+        const char *Situacao, *Condicao;
+    } casos[] = {{"P_STANF=0", ""},
+                 {"P_STANF=1", "and a.quitado is not null"},
+                 {"P_STANF=2", "and a.aberto is not null"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Situacao);
+        const auto linhas = Linhas(*l, QStringLiteral("ov_relacao_venda_financeiro"),
+                                   base + QStringList{QString::fromLatin1(c.Situacao)}, campos);
+        EXPECT_EQ(linhas, TabelaSQL(manual.arg(QString::fromLatin1(c.Condicao)), campos));
+        if (c.Situacao != QLatin1String("P_STANF=0")) {
+            EXPECT_TRUE(linhas.contains(QStringList{"51.00", "60.00", "30.00"}));
+        }
+    }
+    const QStringList porDepartamento{"chave", "nfnum", "valor"};
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_relacao_venda_financeiro"),
+                     {"P_DTQD=S", "P_DTQD2=S", "P_EMP=7100", "P_CLI=7101", "P_AGRUP=4",
+                      "P_OPNF='VE'", "P_STA=1"},
+                     porDepartamento),
+              TabelaSQL(QStringLiteral(
+                            "select r.prodeppcod as chave, n.nfnum, sum(i.nfivl) as valor from "
+                            "nf n join opnf o on o.opnfcod = n.nfopnfcod join nfi i on "
+                            "i.nfinfcod = n.nfcod join pro r on r.procod = i.nfiprocod join depp "
+                            "on deppcod = r.prodeppcod where n.nfcod > 0 and n.nfempparcod = "
+                            "7100 and n.nfparcod = 7101 and o.opnftopnfcod = 'VE' and n.nfsta "
+                            "<> 'EX' group by deppdes, r.prodeppcod, n.nfnum, n.nfcod order by "
+                            "deppdes, r.prodeppcod, n.nfnum, n.nfcod"),
+                        porDepartamento));
+}
+
+// Two orders consolidating one product: its quantity and raw materials summed; the other
+// product of one order apart; an order not listed or of another company adds nothing.
+TEST_F(RelatoriosSolicitacoesTest, OrdensDeProducaoConsolidadas)
+{
+    const auto l = ListagemOrdProdConsolidado();
+    const QStringList campos{"cesta", "procod", "quantidade"};
+    const QString manual = QStringLiteral(
+        "select i.opiprocod as cesta, m.opimpprocod as procod, sum(i.opiqtde * m.opimpqtde) as "
+        "quantidade from opi i join opimp m on m.opimpopiopcod = i.opiopcod and m.opimpopiprocod "
+        "= i.opiprocod join pro c on c.procod = i.opiprocod join pro r on r.procod = "
+        "m.opimpprocod where i.opiopcod in (7915, 7917) group by i.opiprocod, m.opimpprocod, "
+        "r.prodes order by i.opiprocod, r.prodes");
+    const auto pedido = [](const char *ordens, const char *empresa) {
+        return QStringList{QStringLiteral("P_OPCOD=") + QString::fromLatin1(ordens),
+                           QStringLiteral("P_EMP=") + QString::fromLatin1(empresa)};
+    };
+    const auto linhas =
+        Linhas(*l, QStringLiteral("ov_ord_prod_cb_consolidado"), pedido("0,7915,7917", "7100"), campos);
+    EXPECT_EQ(linhas, TabelaSQL(manual, campos));
+    EXPECT_EQ(linhas, (QList<QStringList>{{"7401.00", "7403.00", "6.00"},
+                                          {"7401.00", "7402.00", "7.50"},
+                                          {"7403.00", "7402.00", "4.00"}}));
+    EXPECT_TRUE(
+        Linhas(*l, QStringLiteral("ov_ord_prod_cb_consolidado"), pedido("0", "7100"), campos)
+            .isEmpty());
+    EXPECT_TRUE(Linhas(*l, QStringLiteral("ov_ord_prod_cb_consolidado"),
+                       pedido("0,7915,7917", "7600"), campos)
+                    .isEmpty());
+}
+
 // The price book: each product of the books listed with its price in the main packaging and its
 // promotion; without stock only when asked; with or without promotion.
 TEST_F(RelatoriosSolicitacoesTest, LivroPreco)
@@ -194,6 +281,35 @@ TEST_F(RelatoriosSolicitacoesTest, LivroPreco)
 TEST_F(RelatoriosSolicitacoesTest, ImprimeComoUsuario)
 {
     ImprimeCasos({
+        {"formrelcpagaberto",
+         [](TFormRelBase *f) {
+             auto *c = static_cast<TFormRelCPagAberto *>(f);
+             c->Periodo.Qualquer->SetChecked(true);
+             c->EditPar->SetText(QStringLiteral("7130"));
+             c->EditObs->SetText(QStringLiteral("%"));
+         },
+         "ov_conta_pag_aberto",
+         {"desconto 5% negociado", "Contas a Pagar em Aberto", "FORNECEDOR REL", "80,00"}},
+        {"formrelrelacaovenda",
+         [](TFormRelBase *f) {
+             auto *v = static_cast<TFormRelRelacaoVenda *>(f);
+             v->Periodo.Qualquer->SetChecked(true);
+             v->Periodo2.Qualquer->SetChecked(true);
+             v->EditCli->SetText(QStringLiteral("7101"));
+             v->cbStatus->SetItemIndex(2);
+         },
+         "ov_relacao_venda_financeiro",
+         {"CLIENTE ALFA", "Relação de Vendas", "VENDA REL", "60,00", "30,00"}},
+        {"formrelordprodcbconsolidado",
+         [](TFormRelBase *f) {
+             auto *o = static_cast<TFormRelOrdProdCBConsolidado *>(f);
+             o->EditEmp->SetText(QStringLiteral("7100"));
+             o->SelecionarOrdens();
+             for (o->QueryOP->First(); !o->QueryOP->Eof(); o->QueryOP->Next())
+                 o->DbGridDblClick(o->DbGrid);
+         },
+         "ov_ord_prod_cb_consolidado",
+         {"SABAO PO V", "Ordem de Produção - Consolidado", "GUARANA 2L V", "Qtde: 5", "7,500"}},
         {"formrelclisemven",
          [](TFormRelBase *f) {
              static_cast<TFormRelCliSemVen *>(f)->EditGrupoCli->SetText(QStringLiteral("79"));
