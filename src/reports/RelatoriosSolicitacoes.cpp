@@ -401,8 +401,75 @@ std::shared_ptr<TListagemRelatorio> ListagemOrdProdConsolidado()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemComissaoMotorista()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Comissão por Viagem");
+    l->Paisagem = true;
+    l->Colunas = {{"Motorista", "motorista", 4.4},
+                  {"Carreg.", "carcod", 1.6, F::Inteiro},
+                  {"Cliente", "cliente", 5.4},
+                  {"Empresa", "empresa", 3.6},
+                  {"Emissão", "nfdtemi", 2.0, F::Data},
+                  {"NF", "nfnum", 1.6, F::Inteiro},
+                  {"Valor", "nfvl", 2.4, F::Valor, true},
+                  {"Comissão", "comissao", 2.4, F::Valor, true}};
+    l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}}, {"P_MOT", "Motorista", {}}};
+    // "P_CLASSIF" counts from 1.
+    l->ParametroOrdem = QStringLiteral("P_CLASSIF");
+    l->Ordens = {{"Motorista", "motorista, mot, carcod, nfnum, nfcod"},
+                 {"Motorista", "motorista, mot, carcod, nfnum, nfcod"},
+                 {"Cliente", "cliente, nfnum, nfcod"},
+                 {"Filial", "empresa, nfnum, nfcod"},
+                 {"Dt.Emissão", "nfdtemi, nfnum, nfcod"},
+                 {"Nota Fiscal", "nfnum, nfcod"},
+                 {"Carregamento", "carcod, nfnum, nfcod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        Escolha1(p, QStringLiteral("P_CLASSIF"), 6);
+        // The invoices that went on a loading in the period, not cancelled.
+        TConsultaRelatorio notas(QStringLiteral(
+            "select n.nfcod, n.nfnum, cast(n.nfdtemi as date) as nfdtemi, n.nfvl,\n"
+            "  coalesce(nullif(trim(ep.parfan), ''), ep.pardes, '') as empresa,\n"
+            "  coalesce(cp.pardes, '') as cliente, car.carcod, car.carempparcod,\n"
+            "  car.carmotparcod as mot, coalesce(mp.pardes, '') as motorista,\n"
+            "  ve.veicategfrotacod as categoria, coalesce(lo.locdist, 0) as distancia\n"
+            "from nf n join car on car.carcod = n.nfcarcod and car.carempparcod = "
+            "n.nfempparcod\n"
+            "left join par ep on ep.parcod = n.nfempparcod\n"
+            "left join par cp on cp.parcod = n.nfparcod\n"
+            "left join par mp on mp.parcod = car.carmotparcod\n"
+            "left join vei ve on ve.veicod = car.carveicod\n"
+            "left join cli on cli.cliparcod = n.nfparcod\n"
+            "left join loc lo on lo.loccod = cli.cliloccod"));
+        notas.Condicao(QStringLiteral("n.nfcod > 0"));
+        notas.Condicao(QStringLiteral("coalesce(n.nfsta, '') <> 'EX'"));
+        notas.Periodo(QStringLiteral("n.nfdtemi"), p.Data(QStringLiteral("P_DTDE")),
+                      p.Data(QStringLiteral("P_DTATE")));
+        notas.Em(QStringLiteral("n.nfempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
+        notas.Em(QStringLiteral("car.carmotparcod"), p.Inteiros(QStringLiteral("P_MOT")));
+        // A trip is paid once, by the band of its farthest client's distance for the vehicle's
+        // fleet category (value plus fixed value), on that client's invoice.
+        return Agrega(
+            notas,
+            QStringLiteral(
+                "select * from (select z.*, case when z.ordem = 1 then (select "
+                "coalesce(v.comissviagvlpton, 0) + coalesce(v.comissviagvlptab, 0) from "
+                "comissaoviagem v join comissaoregiao r on r.comissregcod = "
+                "v.comissviagcomissregcod where v.comissviagcategfrotacod = z.categoria and "
+                "z.maior between coalesce(r.comissregkmde, 0) and coalesce(r.comissregkmate, "
+                "z.maior) order by r.comissregkmde limit 1) end as comissao\n"
+                "from (select y.*, row_number() over (partition by y.carcod, y.carempparcod "
+                "order by y.distancia desc, y.nfnum, y.nfcod) as ordem, max(y.distancia) over "
+                "(partition by y.carcod, y.carempparcod) as maior from (%1) y) z) x"));
+    };
+    return l;
+}
+
 void RegistrarRelatoriosSolicitacoes()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_comissao_motorista"),
+                               ListagemComissaoMotorista());
     RegistrarListagemRelatorio(QStringLiteral("ov_ord_prod_cb_consolidado"),
                                ListagemOrdProdConsolidado());
     RegistrarListagemRelatorio(QStringLiteral("ov_relacao_venda_financeiro"),

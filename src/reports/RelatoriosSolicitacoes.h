@@ -23,5 +23,9 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento);
 // - "ov_ord_prod_cb_consolidado": the production orders listed ("P_OPCOD" "0,15,17") of the
 //   company, by product with its quantity summed, its raw materials summed under it.
 std::shared_ptr<TListagemRelatorio> ListagemOrdProdConsolidado();
+// - "ov_comissao_motorista": the invoices of the period that went on a loading, by driver; each
+//   trip paid once (value plus fixed value of `comissaoviagem`) by the band (`comissaoregiao`)
+//   of its farthest client's distance for the vehicle's fleet category, on that invoice.
+std::shared_ptr<TListagemRelatorio> ListagemComissaoMotorista();
 std::shared_ptr<TListagemRelatorio> ListagemLivroPreco();
 void RegistrarRelatoriosSolicitacoes();

@@ -13,6 +13,8 @@
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosSolicitacoes.h"
 
+#include <QMap>
+
 namespace {
 
 class RelatoriosSolicitacoesTest : public TelasRelatorioTest<FiscalTest>
@@ -50,6 +52,28 @@ protected:
             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values "
             "(7915, 7401, 7402, 1.5), (7917, 7401, 7402, 1.5), (7917, 7401, 7403, 2), (7917, "
             "7403, 7402, 4) on conflict do nothing",
+            // Two loadings of one vehicle and driver: one to a near and a far client (250 km),
+            // one to the near client only; the commission bands 0-100 and 100-500 km.
+            "insert into loc (loccod, locdes, loclpcod, locmuncod, locpraccod, locrotacod, "
+            "locdist) select 7972, 'LONGE', loclpcod, locmuncod, locpraccod, locrotacod, 250 from "
+            "loc where loccod = 7171 on conflict do nothing",
+            "insert into par (parcod, pardes) values (7194, 'CLIENTE LONGE'), (7195, 'CLIENTE "
+            "PERTO') on conflict do nothing",
+            "insert into cli (cliparcod, cliloccod) values (7194, 7972), (7195, 7171) on "
+            "conflict do nothing",
+            "insert into categoriafrota (categfrotacod, categfrotades) values (7901, 'TOCO REL') "
+            "on conflict do nothing",
+            "insert into vei (veicod, veides, veiplaca, veicategfrotacod) values (7901, 'CAMINHAO "
+            "REL', 'REL1A23', 7901) on conflict do nothing",
+            "insert into comissaoregiao (comissregcod, comissregdes, comissregkmde, "
+            "comissregkmate) values (7901, 'PERTO', 0, 100), (7902, 'LONGE', 100.01, 500) on "
+            "conflict do nothing",
+            "insert into comissaoviagem (comissviagcod, comissviagcomissregcod, "
+            "comissviagcategfrotacod, comissviagvlpton, comissviagvlptab) values (7901, 7901, "
+            "7901, 50, 10), (7902, 7902, 7901, 120, 0) on conflict do nothing",
+            "insert into car (carcod, carempparcod, carsta, carmotparcod, carveicod) values "
+            "(7901, 7100, 'FT', 7140, 7901), (7902, 7100, 'FT', 7140, 7901) on conflict do "
+            "nothing",
             // Open payables of the supplier: one with a typed "%" in its note, one of 10,50
             // due yesterday.
             "insert into doc (doccod, docempparcod, doctipo, docsta, docdevparcod, docv, docnum, "
@@ -68,7 +92,10 @@ protected:
             double Vl;
         } notas[] = {{749101, 7191, "FT", hoje.addDays(-31), 12},
                      {749102, 7192, "FT", hoje.addDays(-1), 7},
-                     {749103, 7191, "EX", hoje, 99}};
+                     {749103, 7191, "EX", hoje, 99},
+                     {749201, 7195, "FT", hoje, 100},
+                     {749202, 7194, "FT", hoje, 40},
+                     {749203, 7195, "FT", hoje, 30}};
         for (const auto &n : notas) {
             ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, "
                                       "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, nfcadhorario, "
@@ -76,6 +103,9 @@ protected:
                                       ":3, :4, :4, :4, :5, 7110) on conflict do nothing"),
                        VarArrayOf({n.Cod, n.Cli, n.Cod - 740000, QString::fromLatin1(n.Sta),
                                    QDateTime(n.Dia, QTime(9, 0)), n.Vl}));
+            if (n.Cod > 749200)
+                ExecutaSQL(QStringLiteral("update nf set nfcarcod = :0 where nfcod = :1"),
+                           VarArrayOf({n.Cod == 749203 ? 7902 : 7901, n.Cod}));
             ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, "
                                       "nfiuvemult, nfivltabunit, nfivlunit, nfivl) values (:0, "
                                       "1, 7402, 1, 1, :1, :1, :1) on conflict do nothing"),
@@ -246,6 +276,46 @@ TEST_F(RelatoriosSolicitacoesTest, OrdensDeProducaoConsolidadas)
                     .isEmpty());
 }
 
+// The trip commission: each loading paid once by its farthest client's band for the vehicle's
+// category, on that client's invoice (250 km: 120,00; the near trip 50,00 + 10,00); the sums
+// per loading against the band chosen by hand.
+TEST_F(RelatoriosSolicitacoesTest, ComissaoPorViagem)
+{
+    const auto l = ListagemComissaoMotorista();
+    const QString hoje = Hoje().toString(QStringLiteral("yyyy-MM-dd"));
+    const QStringList pedido{QStringLiteral("P_DTDE=") + hoje, QStringLiteral("P_DTATE=") + hoje,
+                             QStringLiteral("P_EMP=7100"), QStringLiteral("P_MOT=7140"),
+                             QStringLiteral("P_CLASSIF=6")};
+    EXPECT_EQ(Linhas(*l, QStringLiteral("ov_comissao_motorista"), pedido,
+                     {"carcod", "nfnum", "comissao"}),
+              (QList<QStringList>{{"7901.00", "9201.00", ""},
+                                  {"7901.00", "9202.00", "120.00"},
+                                  {"7902.00", "9203.00", "60.00"}}));
+    const auto q = l->Abre(TParametrosRelatorio(QStringLiteral("ov_comissao_motorista"), pedido));
+    QMap<int, double> porCarga;
+    for (q->First(); !q->Eof(); q->Next())
+        porCarga[q->FieldByName(QStringLiteral("carcod")).AsInteger()] +=
+            q->FieldByName(QStringLiteral("comissao")).AsFloat();
+    const auto manual = AbreConsultaSQL(QStringLiteral(
+        "select c.carcod, (select v.comissviagvlpton + v.comissviagvlptab from comissaoviagem v "
+        "join comissaoregiao r on r.comissregcod = v.comissviagcomissregcod join vei on "
+        "vei.veicategfrotacod = v.comissviagcategfrotacod where vei.veicod = c.carveicod and "
+        "(select max(coalesce(lo.locdist, 0)) from nf join cli on cliparcod = nfparcod left join "
+        "loc lo on lo.loccod = cliloccod where nfcarcod = c.carcod and nfempparcod = "
+        "c.carempparcod) between r.comissregkmde and r.comissregkmate) as comissao from car c "
+        "where c.carcod in (7901, 7902) and c.carempparcod = 7100 order by c.carcod"));
+    QMap<int, double> esperado;
+    for (manual->First(); !manual->Eof(); manual->Next())
+        esperado[manual->FieldByName(QStringLiteral("carcod")).AsInteger()] =
+            manual->FieldByName(QStringLiteral("comissao")).AsFloat();
+    EXPECT_EQ(porCarga, esperado);
+    EXPECT_TRUE(Linhas(*l, QStringLiteral("ov_comissao_motorista"),
+                       {QStringLiteral("P_DTDE=2001-01-01"), QStringLiteral("P_DTATE=2001-01-31"),
+                        QStringLiteral("P_MOT=7140")},
+                       {"nfnum"})
+                    .isEmpty());
+}
+
 // The price book: each product of the books listed with its price in the main packaging and its
 // promotion; without stock only when asked; with or without promotion.
 TEST_F(RelatoriosSolicitacoesTest, LivroPreco)
@@ -300,6 +370,15 @@ TEST_F(RelatoriosSolicitacoesTest, ImprimeComoUsuario)
          },
          "ov_relacao_venda_financeiro",
          {"CLIENTE ALFA", "Relação de Vendas", "VENDA REL", "60,00", "30,00"}},
+        {"formrelcomissaoviag",
+         [](TFormRelBase *f) {
+             auto *c = static_cast<TFormRelComissaoViag *>(f);
+             c->EditMot->SetText(QStringLiteral("7140"));
+             c->EditEmp->SetText(QStringLiteral("7100"));
+             c->cbOrdem->SetItemIndex(5);
+         },
+         "ov_comissao_motorista",
+         {"CLIENTE LONGE", "Comissão por Viagem", "MOTORISTA FISCAL", "120,00", "180,00"}},
         {"formrelordprodcbconsolidado",
          [](TFormRelBase *f) {
              auto *o = static_cast<TFormRelOrdProdCBConsolidado *>(f);
