@@ -56,6 +56,7 @@ enum class TLookupRel {
     ContaAtiva, // not inactive, with its group
     GrupoConta,
     Funcionario,
+    Usuario, // the users (usu), by their party
     Caixa,
     PontoVenda,
     Fornecedor,

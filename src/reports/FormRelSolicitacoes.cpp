@@ -43,7 +43,7 @@ TFormRelCPagAberto::TFormRelCPagAberto(QWidget *parent)
     EditPar = Codigo(QStringLiteral("Parceiro"), QStringLiteral("EditPar"),
                      TLookupRel::ParceiroPagar, true, &EditParDes);
     EditFun = Codigo(QStringLiteral("Usuário de Lançamento"), QStringLiteral("EditFun"),
-                     TLookupRel::Funcionario);
+                     TLookupRel::Usuario);
     EditConta = Codigo(QStringLiteral("Conta Gerencial"), QStringLiteral("EditConta"),
                        TLookupRel::Conta, true, &EditContaDes);
     EditCob =

@@ -226,4 +226,24 @@ TEST_F(FormBaseRelJasperTest, LivroPrecoAoGerenciador)
     Fecha(f);
 }
 
+// The payables' launching user is looked up among the users: the representative who logs in is
+// found, a client who does not is not.
+TEST_F(FormBaseRelJasperTest, UsuarioDeLancamento)
+{
+    auto *f = static_cast<TFormRelCPagAberto *>(Abre(QStringLiteral("formrelcpagaberto")));
+    ASSERT_TRUE(f);
+    auto *des = f->findChild<TEdit *>(QStringLiteral("EditFunDes"));
+    ASSERT_TRUE(des);
+    f->EditFun->SetText(QStringLiteral("7110"));
+    f->EditFun->OnExit(f->EditFun);
+    EXPECT_EQ(des->Text(), QStringLiteral("VENDEDOR UM"));
+    Fecha(f);
+    QString sql;
+    ConsultaLookupRel(TLookupRel::Usuario)(nullptr, 1, sql);
+    EXPECT_TRUE(RetornaValorSQL(sql, 7101).AsString().isEmpty());
+    ConsultaLookupRel(TLookupRel::Usuario)(nullptr, 2, sql);
+    const auto q = AbreConsultaSQL(sql, Variant(QStringLiteral("VENDEDOR%")));
+    EXPECT_EQ(q->RecordCount(), 1);
+}
+
 } // namespace
