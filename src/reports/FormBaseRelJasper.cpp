@@ -61,8 +61,8 @@ TFormBaseRelJasper::TFormBaseRelJasper(QWidget *parent, const QString &nomeObjet
 
     auto *filtros = new QVBoxLayout(TabSheet1);
     rgFormato->SetCaption(QStringLiteral("Formato Saída"));
-    rgFormato->Items().Assign({QStringLiteral("Visualizar(HTML)"), QStringLiteral("PDF"),
-                               QStringLiteral("Excel(XLS)")});
+    rgFormato->Items().Assign(
+        {QStringLiteral("Visualizar(HTML)"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
     rgFormato->SetItemIndex(1);
     for (QBoxLayout *caixa : Cliente()->findChildren<QBoxLayout *>())
         caixa->removeWidget(rgFormato);
@@ -231,8 +231,8 @@ TFormRelCliSemVen::TFormRelCliSemVen(QWidget *parent)
                          QStringLiteral("Cliente Sem Vendas [v15.07.01.01]"))
 {
     // Parâmetros para seleção de cliente.
-    EditSup = Codigo(QStringLiteral("Supervisor"), QStringLiteral("EditSup"),
-                     ConsultaSupervisorAtivo());
+    EditSup =
+        Codigo(QStringLiteral("Supervisor"), QStringLiteral("EditSup"), ConsultaSupervisorAtivo());
     EditCR = Codigo(QStringLiteral("Cat. Vendedor"), QStringLiteral("EditCR"),
                     TLookupRel::CategoriaRepresentante);
     EditRca = Codigo(QStringLiteral("Vendedor"), QStringLiteral("EditRca"),

@@ -1,5 +1,6 @@
 #include "reports/FormRelSolicitacoes.h"
 
+#include "core/forms/FormMens.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
-#include "core/forms/FormMens.h"
 #include "reports/LookupsEstoque.h"
 #include "reports/LookupsVenda.h"
 
@@ -271,11 +271,10 @@ TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent)
                         QStringLiteral("Impressão de Tabela de Preço"),
                         QStringLiteral("IMPRESSÃO DE TABELA DE PREÇO [v25.04.29.2]"))
 {
-    EditLivro =
-        Codigo(QStringLiteral("Livro"), QStringLiteral("EditLivro"), ConsultaLivro(), true,
-               &EditLivroDes);
-    EditForn = Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"),
-                      TLookupRel::Fornecedor);
+    EditLivro = Codigo(QStringLiteral("Livro"), QStringLiteral("EditLivro"), ConsultaLivro(), true,
+                       &EditLivroDes);
+    EditForn =
+        Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"), TLookupRel::Fornecedor);
     Classif = Classificacao(TFormaCascata::Arvore);
     EditFam = Codigo(QStringLiteral("Família"), QStringLiteral("EditFam"), TLookupRel::Familia);
     EditApp = Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
@@ -283,11 +282,11 @@ TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent)
     CbProProm = Combo(QStringLiteral("Produto em Promoção"), QStringLiteral("CbProProm"),
                       {QStringLiteral("Todos"), QStringLiteral("Somente com Promoção"),
                        QStringLiteral("Somente sem Promoção")});
-    cbAgrup = Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
-                    {QStringLiteral("Geral"), QStringLiteral("Departamento"),
-                     QStringLiteral("Seção"), QStringLiteral("Categoria"),
-                     QStringLiteral("Subcategoria"), QStringLiteral("Fornecedor"),
-                     QStringLiteral("Marca")});
+    cbAgrup =
+        Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
+              {QStringLiteral("Geral"), QStringLiteral("Departamento"), QStringLiteral("Seção"),
+               QStringLiteral("Categoria"), QStringLiteral("Subcategoria"),
+               QStringLiteral("Fornecedor"), QStringLiteral("Marca")});
     // The print manager offers the layouts itself: this list stays hidden.
     cbLayout = Combo(QStringLiteral("Layout de Impressão"), QStringLiteral("cbLayout"), {});
     cbLayout->hide();
@@ -295,9 +294,9 @@ TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent)
         rotulo->hide();
     checkEstDisp =
         Check(QStringLiteral("Imprimir produtos SEM ESTOQUE"), QStringLiteral("checkEstDisp"));
-    rgCodRefPro = Radio(QStringLiteral("Código/Referência do Produto"),
-                        QStringLiteral("rgCodRefPro"),
-                        {QStringLiteral("Código"), QStringLiteral("Referência")});
+    rgCodRefPro =
+        Radio(QStringLiteral("Código/Referência do Produto"), QStringLiteral("rgCodRefPro"),
+              {QStringLiteral("Código"), QStringLiteral("Referência")});
 }
 
 TFormRelLivroPreco::~TFormRelLivroPreco()

@@ -57,14 +57,22 @@ std::shared_ptr<TListagemRelatorio> ListagemClienteSemVenda()
                   {"Últ.Compra", "ultima_compra", 2.2, F::Data},
                   {"Vl.Últ.Compra", "valor_ultima", 2.6, F::Valor},
                   {"Dias", "dias", 1.4, F::Inteiro}};
-    l->Filtros = {{"P_DIA", "Dias sem venda", {}},  {"P_DIAS", "Dias sem venda", {}},
-                  {"P_EMP", "Empresa", {}},         {"P_SUP", "Supervisor", {}},
-                  {"P_RCA", "Vendedor", {}},        {"P_CATRCA", "Cat. Vendedor", {}},
-                  {"P_GRUPOCLI", "Grupo Cliente", {}}, {"P_LOC", "Localidade", {}},
-                  {"P_AV", "Área de Venda", {}},    {"P_FORN", "Fornecedor", {}},
-                  {"P_DEPP", "Departamento", {}},   {"P_SECP", "Seção", {}},
-                  {"P_CAT", "Categoria", {}},       {"P_SCAT", "Subcategoria", {}},
-                  {"P_MARCA", "Marca", {}},         {"P_FAM", "Família", {}}};
+    l->Filtros = {{"P_DIA", "Dias sem venda", {}},
+                  {"P_DIAS", "Dias sem venda", {}},
+                  {"P_EMP", "Empresa", {}},
+                  {"P_SUP", "Supervisor", {}},
+                  {"P_RCA", "Vendedor", {}},
+                  {"P_CATRCA", "Cat. Vendedor", {}},
+                  {"P_GRUPOCLI", "Grupo Cliente", {}},
+                  {"P_LOC", "Localidade", {}},
+                  {"P_AV", "Área de Venda", {}},
+                  {"P_FORN", "Fornecedor", {}},
+                  {"P_DEPP", "Departamento", {}},
+                  {"P_SECP", "Seção", {}},
+                  {"P_CAT", "Categoria", {}},
+                  {"P_SCAT", "Subcategoria", {}},
+                  {"P_MARCA", "Marca", {}},
+                  {"P_FAM", "Família", {}}};
     l->Agrupamentos = {{"Vendedor", "rcacod", "rca", "rca, rcacod"}};
     l->Ordens = {{"", "pardes, parcod"}};
     l->Consulta = [](const TParametrosRelatorio &p) {
@@ -110,9 +118,10 @@ std::shared_ptr<TListagemRelatorio> ListagemClienteSemVenda()
         c.Em(QStringLiteral("cli_av_codigo"), p.Inteiros(QStringLiteral("P_AV")));
         // Nothing bought in the last days: the last purchase before them, or none at all.
         const auto dias = p.Presente(QStringLiteral("P_DIA")) ? p.Inteiro(QStringLiteral("P_DIA"))
-                                                               : p.Inteiro(QStringLiteral("P_DIAS"));
-        c.Condicao(QStringLiteral("(ultima_compra is null or ultima_compra < current_date - cast(") +
-                   c.Valor(dias.value_or(0)) + QStringLiteral(" as integer))"));
+                                                              : p.Inteiro(QStringLiteral("P_DIAS"));
+        c.Condicao(
+            QStringLiteral("(ultima_compra is null or ultima_compra < current_date - cast(") +
+            c.Valor(dias.value_or(0)) + QStringLiteral(" as integer))"));
         return c;
     };
     return l;
@@ -122,12 +131,9 @@ std::shared_ptr<TListagemRelatorio> ListagemLivroPreco()
 {
     auto l = std::make_shared<TListagemRelatorio>();
     l->Titulo = QStringLiteral("Tabela de Preço");
-    l->Colunas = {{"Código", "codigo", 2.2},
-                  {"Descrição", "prodes", 6.2},
-                  {"Embalagem", "uvedes", 2.4},
-                  {"Livro", "lpdes", 2.8},
-                  {"Preço", "preco", 2.0, F::Valor},
-                  {"Promoção", "promocao", 2.0, F::Valor}};
+    l->Colunas = {{"Código", "codigo", 2.2},         {"Descrição", "prodes", 6.2},
+                  {"Embalagem", "uvedes", 2.4},      {"Livro", "lpdes", 2.8},
+                  {"Preço", "preco", 2.0, F::Valor}, {"Promoção", "promocao", 2.0, F::Valor}};
     l->Filtros = {{"P_LP", "Livro", {}},
                   {"P_FORN", "Fornecedor", {}},
                   {"P_DEPP", "Departamento", {}},
@@ -137,7 +143,8 @@ std::shared_ptr<TListagemRelatorio> ListagemLivroPreco()
                   {"P_FAM", "Família", {}},
                   {"P_MARCA", "Marca", {}},
                   {"P_APP", "Aplicação", {}},
-                  {"P_PROPROM", "Promoção",
+                  {"P_PROPROM",
+                   "Promoção",
                    {QStringLiteral("Todos"), QStringLiteral("Somente com Promoção"),
                     QStringLiteral("Somente sem Promoção")}}};
     // "Geral", "Departamento", "Seção", "Categoria", "Subcategoria", "Fornecedor", "Marca".
@@ -226,14 +233,15 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
                   {"P_VL", "Valor", {}}};
     // The key of each grouping: the invoice's client or client group, or its lines' product or
     // product class (the invoice shown once per key with the value of those lines).
-    const QList<TAgrupamentoRelatorio> grupos = {{"Geral", "", "", ""},
-                                                 {"Cliente", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Grupo de Cliente", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Produto", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Departamento", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Seção", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Categoria", "chave", "chave_des", "chave_des, chave"},
-                                                 {"Subcategoria", "chave", "chave_des", "chave_des, chave"}};
+    const QList<TAgrupamentoRelatorio> grupos = {
+        {"Geral", "", "", ""},
+        {"Cliente", "chave", "chave_des", "chave_des, chave"},
+        {"Grupo de Cliente", "chave", "chave_des", "chave_des, chave"},
+        {"Produto", "chave", "chave_des", "chave_des, chave"},
+        {"Departamento", "chave", "chave_des", "chave_des, chave"},
+        {"Seção", "chave", "chave_des", "chave_des, chave"},
+        {"Categoria", "chave", "chave_des", "chave_des, chave"},
+        {"Subcategoria", "chave", "chave_des", "chave_des, chave"}};
     if (carregamento) {
         l->Colunas.insert(2, {"Agrupamento", "chave_des", 3.0});
         l->Agrupamentos = {{"Carregamento", "carcod", "carregamento", "carcod"}};
@@ -276,7 +284,8 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
         TConsultaRelatorio c(
             QStringLiteral(
                 "select * from (select n.nfcod, n.nfnum, cast(n.nfdtemi as date) as nfdtemi,\n"
-                "  cast(n.nfdtsai as date) as nfdtsai, (select cast(v.pvcadhorario as date) from pv "
+                "  cast(n.nfdtsai as date) as nfdtsai, (select cast(v.pvcadhorario as date) from "
+                "pv "
                 "v where v.pvcod = n.nfpvcod and v.pvempparcod = n.nfempparcod) as pvdata,\n"
                 "  n.nfempparcod, n.nfparcod, coalesce(p.pardes, '') as cliente,\n"
                 "  coalesce(o.opnfdes, '') as operacao, o.opnftopnfcod, n.nfsta, n.nfvl,\n"
@@ -314,20 +323,21 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
                                "d.doccod = cde.cdedoccod where r.cprnfcod = x.nfcod and "
                                "coalesce(d.docsta, '') <> 'EX'");
             if (const auto de = p.Data(QStringLiteral("P_DTDE2")))
-                condicao += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) >= ") +
-                            c.Valor(*de);
+                condicao += QStringLiteral(" and cast(") + coluna +
+                            QStringLiteral(" as date) >= ") + c.Valor(*de);
             if (const auto ate = p.Data(QStringLiteral("P_DTATE2")))
-                condicao += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) <= ") +
-                            c.Valor(*ate);
+                condicao += QStringLiteral(" and cast(") + coluna +
+                            QStringLiteral(" as date) <= ") + c.Valor(*ate);
             c.Condicao(condicao + QLatin1Char(')'));
         }
         c.Em(QStringLiteral("nfempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
         c.Igual(QStringLiteral("nfparcod"), p.Inteiro(QStringLiteral("P_CLI")));
         c.Igual(QStringLiteral("cliloccod"), p.Inteiro(QStringLiteral("P_LOC")));
         if (const auto depp = p.Inteiro(QStringLiteral("P_DEPP")))
-            c.Condicao(QStringLiteral("exists (select 1 from nfi i join pro pr on pr.procod = "
-                                      "i.nfiprocod where i.nfinfcod = x.nfcod and pr.prodeppcod = ") +
-                       c.Valor(*depp) + QLatin1Char(')'));
+            c.Condicao(
+                QStringLiteral("exists (select 1 from nfi i join pro pr on pr.procod = "
+                               "i.nfiprocod where i.nfinfcod = x.nfcod and pr.prodeppcod = ") +
+                c.Valor(*depp) + QLatin1Char(')'));
         if (const auto pro = p.Inteiro(QStringLiteral("P_PRO")))
             c.Condicao(QStringLiteral("exists (select 1 from nfi i where i.nfinfcod = x.nfcod and "
                                       "i.nfiprocod = ") +

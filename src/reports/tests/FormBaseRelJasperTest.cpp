@@ -9,12 +9,12 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
-#include "platform/ui/StatusBar.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "reports/FormBaseRelJasper.h"
 #include "reports/FormRelSolicitacoes.h"
@@ -117,7 +117,8 @@ TEST_F(FormBaseRelJasperTest, EnderecoFormatoEProgresso)
         int Indice;
         TFormatoRelatorio Formato;
         const char *Texto;
-    } formatos[] = {{0, frHTML, "formato=html"}, {1, frPDF, "formato=pdf"}, {2, frXLS, "formato=xls"}};
+    } formatos[] = {
+        {0, frHTML, "formato=html"}, {1, frPDF, "formato=pdf"}, {2, frXLS, "formato=xls"}};
     for (const auto &c : formatos) {
         SCOPED_TRACE(c.Texto);
         f->rgFormato->SetItemIndex(c.Indice);
@@ -125,8 +126,9 @@ TEST_F(FormBaseRelJasperTest, EnderecoFormatoEProgresso)
         f->tbGerar->Click();
         ASSERT_FALSE(abertos.isEmpty());
         const QString url = abertos.takeLast().toString(QUrl::FullyEncoded);
-        EXPECT_TRUE(url.startsWith(QStringLiteral(
-            "http://relatorios.teste/jasperphp/gerarRelatorio.php?relatorio=ov_cliente_sem_venda&")))
+        EXPECT_TRUE(
+            url.startsWith(QStringLiteral("http://relatorios.teste/jasperphp/"
+                                          "gerarRelatorio.php?relatorio=ov_cliente_sem_venda&")))
             << url.toStdString();
         EXPECT_TRUE(url.contains(QLatin1String(c.Texto))) << url.toStdString();
         EXPECT_TRUE(url.endsWith(QStringLiteral("&P_AV=0&P_DIA=30"))) << url.toStdString();
@@ -165,7 +167,8 @@ TEST_F(FormBaseRelJasperTest, VendedorFixoEClassificacao)
     EXPECT_EQ(f->EditRcaDes->Text(), QStringLiteral("VENDEDOR UM"));
     EXPECT_TRUE(f->EditRca->ReadOnly());
     EXPECT_FALSE(f->findChild<TSpeedButton *>(QStringLiteral("bbRca"))->isEnabled());
-    EXPECT_TRUE(TelasRelatorioTest::Juntos(f->Pedido().Pares()).contains(QStringLiteral("P_RCA=7110")));
+    EXPECT_TRUE(
+        TelasRelatorioTest::Juntos(f->Pedido().Pares()).contains(QStringLiteral("P_RCA=7110")));
 
     f->Classif.EditDepp->SetText(QStringLiteral("7401"));
     f->Classif.EditSecp->SetText(QStringLiteral("7411"));
@@ -174,7 +177,8 @@ TEST_F(FormBaseRelJasperTest, VendedorFixoEClassificacao)
     f->Classif.EditDepp->SetText(QStringLiteral("7402"));
     for (TEdit *e : {f->Classif.EditSecp, f->Classif.EditCat, f->Classif.EditScat}) {
         EXPECT_TRUE(e->Text().isEmpty()) << e->objectName().toStdString();
-        EXPECT_TRUE(f->findChild<TEdit *>(e->objectName() + QStringLiteral("Des"))->Text().isEmpty());
+        EXPECT_TRUE(
+            f->findChild<TEdit *>(e->objectName() + QStringLiteral("Des"))->Text().isEmpty());
     }
     Fecha(f);
 }

@@ -142,7 +142,9 @@ TEST_F(RelatoriosSolicitacoesTest, ClienteSemVenda)
         {{"P_DIA=30", "P_GRUPOCLI=79"}, "", "30", "and c.cli_cg_codigo = 79"},
         {{"P_DIAS=0", "P_GRUPOCLI=79"}, "", "0", "and c.cli_cg_codigo = 79"},
         {{"P_DIA=30", "P_DEPP=7401", "P_EMP=7100"},
-         "and r.prodeppcod = 7401 and n.nfempparcod = 7100", "30", ""},
+         "and r.prodeppcod = 7401 and n.nfempparcod = 7100",
+         "30",
+         ""},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Pecas.join(QLatin1Char(' ')).toStdString());
@@ -262,8 +264,8 @@ TEST_F(RelatoriosSolicitacoesTest, OrdensDeProducaoConsolidadas)
         return QStringList{QStringLiteral("P_OPCOD=") + QString::fromLatin1(ordens),
                            QStringLiteral("P_EMP=") + QString::fromLatin1(empresa)};
     };
-    const auto linhas =
-        Linhas(*l, QStringLiteral("ov_ord_prod_cb_consolidado"), pedido("0,7915,7917", "7100"), campos);
+    const auto linhas = Linhas(*l, QStringLiteral("ov_ord_prod_cb_consolidado"),
+                               pedido("0,7915,7917", "7100"), campos);
     EXPECT_EQ(linhas, TabelaSQL(manual, campos));
     EXPECT_EQ(linhas, (QList<QStringList>{{"7401.00", "7403.00", "6.00"},
                                           {"7401.00", "7402.00", "7.50"},
