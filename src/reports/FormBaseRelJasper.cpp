@@ -124,14 +124,9 @@ void TFormBaseRelJasper::FormCreate(QObject *sender)
 
 TFormatoRelatorio TFormBaseRelJasper::FormatoSaida() const
 {
-    switch (rgFormato->ItemIndex()) {
-    case 1:
-        return frPDF;
-    case 2:
-        return frXLS;
-    default:
-        return frHTML;
-    }
+    // The web page shows in html what the viewer would show.
+    const TFormatoRelatorio formato = Formato();
+    return formato == frVisualizar ? frHTML : formato;
 }
 
 void TFormBaseRelJasper::StatusTexto(const QString &texto)
