@@ -8,6 +8,9 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ToolBar.h"
+#include "products/FormPreco.h"
+#include "products/FrameFormPrecoFiltros.h"
 #include "reports/FormBaseRelJasper.h"
 #include "reports/FormRelSolicitacoes.h"
 #include "reports/RelatoriosPagar.h"
@@ -409,6 +412,50 @@ TEST_F(RelatoriosSolicitacoesTest, ImprimeComoUsuario)
          {"GUARANA 2L V", "Tabela de Preço", "LIVRO DOIS", "BEBIDAS V", "4,50", "12,00"},
          true},
     });
+}
+
+// As a user: the price screen's print button opens the price-book print with the three books of
+// its filter, and "&Imprimir" goes through the real print manager on the seeded layout to a PDF
+// on the test Desktop.
+TEST_F(RelatoriosSolicitacoesTest, LivroPrecoDaTelaDePrecos)
+{
+    TAreaDeTrabalhoTeste desktop;
+    RegistrarTelasImpressao();
+    RegistraTela(QStringLiteral("formpreco"), FormPreco);
+    ExecutaSQL(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (7173, "
+                              "'LIVRO TRES', 'SP', 7100) on conflict do nothing"));
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpreco")));
+    ASSERT_TRUE(FormPreco);
+    FormPreco->FrameFormPrecoFiltros1->EditLPCod->SetText(QStringLiteral("VÁRIOS"));
+    FormPreco->FrameFormPrecoFiltros1->EditLPDes->SetText(QStringLiteral("7171,7172,7173"));
+    FormPreco->tbImprimir->Click();
+    ASSERT_TRUE(FormRelLivroPreco);
+    EXPECT_EQ(FormRelLivroPreco->EditLivro->Text(), QStringLiteral("VÁRIOS"));
+    EXPECT_EQ(FormRelLivroPreco->EditLivroDes->Text(), QStringLiteral("7171,7172,7173"));
+    FormRelLivroPreco->checkEstDisp->SetChecked(true);
+    QString parametros;
+    dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [&parametros](TForm &form) {
+        auto &d = dynamic_cast<TFormGerImpr &>(form);
+        parametros = d.Parametros;
+        d.RGFormato->SetItemIndex(2);
+        d.BtnImprimir->Click();
+        return d.ModalResult() == mrNone ? mrOk : d.ModalResult();
+    });
+    EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                   MENS_INFORMACAO);
+    FormRelLivroPreco->bbImprimir->Click();
+    EXPECT_TRUE(parametros.startsWith(QStringLiteral("P_LP=7171,7172,7173 P_FORN=0 ")))
+        << parametros.toStdString();
+    const QString arquivo = UltimoArquivoRelatorioPrograma();
+    EXPECT_TRUE(arquivo.startsWith(desktop.Pasta() + QStringLiteral("/ov_livro_preco ")))
+        << arquivo.toStdString();
+    const QString texto = PdfProbe::Text(arquivo);
+    for (const char *t : {"Livro: 7171,7172,7173", "LIVRO DOIS", "SABAO PO V", "12,00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    Fecha(FormRelLivroPreco);
+    FormPreco->Close();
+    ProcessaLiberacoes();
 }
 
 } // namespace
