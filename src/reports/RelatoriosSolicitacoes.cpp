@@ -281,6 +281,7 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
         else
             chave = QStringLiteral("left join lateral (select n.nfparcod as chave, p.pardes as "
                                    "chave_des, cast(null as numeric) as vl) k on true");
+        // The driver and the vehicle: the invoice's, else its loading's.
         TConsultaRelatorio c(
             QStringLiteral(
                 "select * from (select n.nfcod, n.nfnum, cast(n.nfdtemi as date) as nfdtemi,\n"
@@ -290,7 +291,9 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
                 "  n.nfempparcod, n.nfparcod, coalesce(p.pardes, '') as cliente,\n"
                 "  coalesce(o.opnfdes, '') as operacao, o.opnftopnfcod, n.nfsta, n.nfvl,\n"
                 "  coalesce(k.vl, n.nfvl) as valor, k.chave, k.chave_des, c.cliloccod,\n"
-                "  c.cli_cg_codigo, n.nfrcaparcod, n.nfmotparcod, n.nfveicod,\n"
+                "  c.cli_cg_codigo, n.nfrcaparcod,\n"
+                "  coalesce(n.nfmotparcod, car.carmotparcod) as nfmotparcod,\n"
+                "  coalesce(n.nfveicod, car.carveicod) as nfveicod,\n"
                 "  coalesce(n.nfcarcod, 0) as carcod,\n"
                 "  case when n.nfcarcod is null then 'SEM CARREGAMENTO' else cast(n.nfcarcod as "
                 "varchar(12)) || coalesce(' - ' || mp.pardes, '') end as carregamento,\n"

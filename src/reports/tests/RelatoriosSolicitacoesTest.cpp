@@ -375,6 +375,16 @@ TEST_F(RelatoriosSolicitacoesTest, ImprimeComoUsuario)
          },
          "ov_relacao_venda_financeiro",
          {"CLIENTE ALFA", "Relação de Vendas", "VENDA REL", "60,00", "30,00"}},
+        {"formrelrelacaovenda",
+         [](TFormRelBase *f) {
+             auto *v = static_cast<TFormRelRelacaoVenda *>(f);
+             v->cbVisao->SetItemIndex(1);
+             v->Periodo.Qualquer->SetChecked(true);
+             v->Periodo2.Qualquer->SetChecked(true);
+             v->EditMot->SetText(QStringLiteral("7140"));
+         },
+         "ov_relacao_venda_carregamento",
+         {"CLIENTE LONGE", "Relação de Vendas por Carregamento", "MOTORISTA FISCAL", "40,00"}},
         {"formrelcomissaoviag",
          [](TFormRelBase *f) {
              auto *c = static_cast<TFormRelComissaoViag *>(f);
