@@ -209,7 +209,7 @@ std::shared_ptr<TListagemRelatorio> ListagemRelacaoVenda(bool carregamento)
     l->Titulo = carregamento ? QStringLiteral("Relação de Vendas por Carregamento")
                              : QStringLiteral("Relação de Vendas");
     l->Paisagem = true;
-    l->Colunas = {{"NF", "nfnum", 1.5, F::Inteiro},
+    l->Colunas = {{"NF", "nfnum", 1.5},
                   {"Emissão", "nfdtemi", 2.0, F::Data},
                   {"Cliente", "cliente", 6.0},
                   {"Operação", "operacao", 3.4},
@@ -420,11 +420,11 @@ std::shared_ptr<TListagemRelatorio> ListagemComissaoMotorista()
     l->Titulo = QStringLiteral("Comissão por Viagem");
     l->Paisagem = true;
     l->Colunas = {{"Motorista", "motorista", 4.4},
-                  {"Carreg.", "carcod", 1.6, F::Inteiro},
+                  {"Carreg.", "carcod", 1.6},
                   {"Cliente", "cliente", 5.4},
                   {"Empresa", "empresa", 3.6},
                   {"Emissão", "nfdtemi", 2.0, F::Data},
-                  {"NF", "nfnum", 1.6, F::Inteiro},
+                  {"NF", "nfnum", 1.6},
                   {"Valor", "nfvl", 2.4, F::Valor, true},
                   {"Comissão", "comissao", 2.4, F::Valor, true}};
     l->Periodos = {{"Período", "", "P_DTDE", "P_DTATE"}};
