@@ -1,5 +1,6 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormBaseRelJasper.h"
 #include "reports/FormConsultaPreco.h"
 #include "reports/FormGerencial.h"
 #include "reports/FormImprEtiq.h"
@@ -35,6 +36,7 @@
 #include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
+#include "reports/RelatoriosSolicitacoes.h"
 #include "reports/RelatoriosVenda.h"
 #include "reports/filters/FormCriacaoFiltrosJasper.h"
 #include "reports/filters/FormFiltroJasperArquivo.h"
@@ -107,6 +109,8 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaovenda"), FormRelRelacaoVenda);
     RegistraTela(QStringLiteral("formrelcomissaoviag"), FormRelComissaoViag);
     RegistraTela(QStringLiteral("formrelordprodcbconsolidado"), FormRelOrdProdCBConsolidado);
+    RegistraTela(QStringLiteral("formrellivropreco"), FormRelLivroPreco);
+    RegistraTela(QStringLiteral("formrelclisemven"), FormRelCliSemVen);
     RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
     RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
@@ -151,6 +155,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+    RegistrarRelatoriosSolicitacoes();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
