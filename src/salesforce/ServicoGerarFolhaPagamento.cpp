@@ -50,6 +50,18 @@ double Liquido(const TItemFolha &f)
     throw Exception(QStringLiteral("\"") + f.Nome + QStringLiteral("\":") + mensagem);
 }
 
+// `quantidade` values of the sequence, in order.
+QList<int> CodigosSequencia(const QString &sequencia, qsizetype quantidade)
+{
+    QList<int> codigos;
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select nextval(cast(:0 as regclass)) from generate_series(1, :1)"),
+        VarArrayOf({Variant(sequencia), Variant(int(quantidade))}));
+    for (q->First(); !q->Eof(); q->Next())
+        codigos << q->Fields(0).AsInteger();
+    return codigos;
+}
+
 } // namespace
 
 TServicoGerarFolhaPagamento::TServicoGerarFolhaPagamento(int folhacod, const QString &tipoFolha)
@@ -111,12 +123,14 @@ void TServicoGerarFolhaPagamento::Gerar()
     if (conta <= 0)
         throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
 
+    // The transaction's time (the server's now()): the header's change and every title's.
+    const QDateTime agora = DataHoraServidor();
     ExecutaSQL(
         QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
                        "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
         VarArrayOf({Variant(conta),
                     Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null(),
-                    Variant(DataHoraServidor()), Variant(folhacod_)}));
+                    Variant(agora), Variant(folhacod_)}));
 
     // The advances' instalments, then their documents, each kind for every employee in key
     // order, before any of them is tied.
@@ -145,27 +159,27 @@ void TServicoGerarFolhaPagamento::Gerar()
     const int carteira =
         RetornaValorSQL(QStringLiteral("select cart_codigo from carteiras limit 1")).AsInteger();
 
-    // Every employee's document code at once, in the list's order.
-    QList<int> documentos;
-    {
-        const std::unique_ptr<TQuery> q =
-            AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
-                            Variant(int(funcionarios.size())));
-        for (q->First(); !q->Eof(); q->Next())
-            documentos << q->Fields(0).AsInteger();
-    }
+    // Every employee's document and title codes at once, in the list's order.
+    const QList<int> documentos = CodigosSequencia(QStringLiteral("seq_doc"), funcionarios.size());
+    const QList<int> titulos =
+        CodigosSequencia(QStringLiteral("seq_cpr") + QString::number(empresa), funcionarios.size());
 
-    // One title module for the run, opened empty: each employee's title is appended to it and
-    // written with the employee's batch.
+    // One title module for the run, opened empty: each employee's title is appended to it with
+    // the transaction's time and its code drawn above, and its identical-title check goes with
+    // the employee's writes.
     TDMCprCprpg dm;
+    dm.DefinirDataHora(agora);
+    dm.ReservarCodigos(titulos);
     dm.AbrirConta(0);
 
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
     for (qsizetype n = 0; n < funcionarios.size(); ++n) {
         const TItemFolha &f = funcionarios.at(n);
-        // The employee's writes go to the server together, in this order: the advances' tie,
-        // the title, its instalment, the document, its history and its link.
+        // The employee's check and writes go to the server together, in one round trip, in this
+        // order: the advances' tie, the identical-title check, the title, its instalment, the
+        // document, its history and its link.
         TCommandBatch lote(dbvux());
+        dm.LoteVerificacoes = &lote;
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         if (!qFuzzyCompare(1.0 + f.Adiantamento, 1.0 + f.AdiantamentoDocumentos))
@@ -256,6 +270,7 @@ void TServicoGerarFolhaPagamento::Gerar()
         cpr->CommitUpdates();
         pg->CommitUpdates();
     }
+    dm.LoteVerificacoes = nullptr;
 
     transacao.Confirmar();
     Informar(QStringLiteral("Folha de Pagamento gerada com sucesso"));

@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/ColunasTabela.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -153,6 +154,22 @@ void TDMCprCprpg::QCPRAfterScroll(TDataSet &dataSet)
     QCPRPg->Close();
     QCPRPg->Params().SetValues(
         VarArrayOf({Campo(&dataSet, "cprcod").Value(), Campo(&dataSet, "cprempparcod").Value()}));
+    // A title being inserted (code 0) or none at all has no instalments: once such an empty
+    // list has been read, the next ones open on its columns alone.
+    if (dataSet.State() == dsInsert || dataSet.IsEmpty()) {
+        if (parcelasVazias_) {
+            const pg_result *vazias = parcelasVazias_.get();
+            QCPRPg->SetNextResult(
+                [vazias] { return TPgResult(PQcopyResult(vazias, PG_COPYRES_ATTRS)); });
+        } else {
+            QCPRPg->SetNextResult([this, comando = QCPRPg->BoundStatement()] {
+                TPgResult lidas = comando.Run(*QCPRPg->Database());
+                if (PQntuples(lidas.get()) == 0)
+                    parcelasVazias_.reset(PQcopyResult(lidas.get(), PG_COPYRES_ATTRS));
+                return lidas;
+            });
+        }
+    }
     AbreTabela(*QCPRPg);
 }
 
@@ -162,7 +179,7 @@ void TDMCprCprpg::QCPRNewRecord(TDataSet &dataSet)
     Campo(&dataSet, "cprempparcod").SetAsInteger(Sessao.CodigoEmpresa);
     Campo(&dataSet, "cprfunparcod").SetAsInteger(Sessao.CodigoUsuario);
     Campo(&dataSet, "cprprev").SetAsString(QStringLiteral("N"));
-    const QDateTime agora = DataHoraServidor();
+    const QDateTime agora = agora_.isValid() ? agora_ : DataHoraServidor();
     Campo(&dataSet, "cprdemi").SetAsDateTime(agora);
     Campo(&dataSet, "cprdlan").SetAsDateTime(agora);
     Campo(&dataSet, "cprnat").SetAsString(QStringLiteral("A"));
@@ -220,7 +237,9 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet &dataSet)
     VerificaTotalParcelas();
     VerificaOrdemParcelas();
     const bool inserindo = dataSet.State() == dsInsert;
-    if (inserindo)
+    if (inserindo && LoteVerificacoes)
+        VerificaContaDuplicadaNoLote(*QCPR, *LoteVerificacoes);
+    else if (inserindo)
         VerificaContaDuplicada();
     TField &parceiro = Campo(&dataSet, "cprparcod");
     if (inserindo || parceiro.OldValue() != parceiro.Value())
@@ -228,7 +247,9 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet &dataSet)
     TField &notaFiscal = Campo(&dataSet, "cpr_notafiscal");
     if (notaFiscal.AsString().isEmpty())
         notaFiscal.SetAsString(Campo(&dataSet, "cprdocnum").AsString());
-    if (inserindo)
+    if (inserindo && !codigos_.isEmpty())
+        Campo(&dataSet, "cprcod").SetAsInteger(codigos_.takeFirst());
+    else if (inserindo)
         Campo(&dataSet, "cprcod")
             .SetValue(ProximoValorSequencia(QStringLiteral("seq_cpr") +
                                             Campo(&dataSet, "cprempparcod").AsString()));

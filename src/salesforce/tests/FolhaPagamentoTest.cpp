@@ -245,6 +245,32 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
     EXPECT_EQ(linhas, antes.join(QLatin1Char('\n')));
 }
 
+// Each employee costs the run one round trip: the title's time and code come with the run, and
+// its identical-title check goes with its writes. That check still refuses the run: the same
+// employee with the same net pay in another payroll (its titles carry no document number).
+TEST_F(FolhaPagamentoTest, UmaIdaAoServidorPorFuncionario)
+{
+    const auto idas = [](int folha) {
+        const quint64 antes = dbvux().RoundTrips();
+        Log(folha);
+        return dbvux().RoundTrips() - antes;
+    };
+    const quint64 um = idas(NovaFolha(7, 2026, {{Ana, 1000, 0, 0, 0, 0}}));
+    const quint64 tres = idas(NovaFolha(
+        8, 2026, {{Ana, 1001, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}, {Carla, 1003, 0, 0, 0, 0}}));
+    EXPECT_EQ(tres - um, 2u);
+    EXPECT_EQ(Titulos(), 4);
+
+    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}});
+    EXPECT_EQ(Recusa(repetida),
+              QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.\r\n"
+                             "Parceiro: 5812\r\nNum Nota: \r\nSérie Nota: \r\nValor: "
+                             "1.002,00\r\n"));
+    EXPECT_EQ(Status(repetida), QStringLiteral("A"));
+    EXPECT_EQ(Titulos(), 4);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
 // The thirteenth salary of December ties the advances due in December of its year.
 TEST_F(FolhaPagamentoTest, DecimoTerceiroDeDezembroAmarraAdiantamentosDeDezembro)
 {
