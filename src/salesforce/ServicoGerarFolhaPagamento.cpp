@@ -164,13 +164,12 @@ void TServicoGerarFolhaPagamento::Gerar()
     const QList<int> titulos =
         CodigosSequencia(QStringLiteral("seq_cpr") + QString::number(empresa), funcionarios.size());
 
-    // One title module for the run, opened empty: each employee's title is appended to it with
-    // the transaction's time and its code drawn above, and its identical-title check goes with
-    // the employee's writes.
+    // One title module for the run: each employee's title is a new one in it, with the
+    // transaction's time and its code drawn above, and its identical-title check goes with the
+    // employee's writes.
     TDMCprCprpg dm;
     dm.DefinirDataHora(agora);
     dm.ReservarCodigos(titulos);
-    dm.AbrirConta(0);
 
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
     for (qsizetype n = 0; n < funcionarios.size(); ++n) {
@@ -203,7 +202,9 @@ void TServicoGerarFolhaPagamento::Gerar()
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
                         Variant(f.Funcionario)}));
 
-        // The payable title and its single instalment, appended to the run's title module.
+        // The payable title and its single instalment, a new title of the run's title module
+        // (opened empty again, so that it holds one title only).
+        dm.AbrirConta(0);
         TQuery *cpr = dm.QCPR;
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));

@@ -25,6 +25,24 @@ TField &Campo(TDataSet *d, const char *nome)
     return d->FieldByName(QString::fromLatin1(nome));
 }
 
+// Makes the next open of `query` (closed, its parameters set to values no row has) take the
+// columns `colunas` keeps, without asking the server; the first time the statement is run and,
+// when it gives no row indeed, its columns are kept there.
+void AbreSemLinhas(TQuery &query, TPgResult &colunas)
+{
+    if (colunas) {
+        const pg_result *vazias = colunas.get();
+        query.SetNextResult([vazias] { return TPgResult(PQcopyResult(vazias, PG_COPYRES_ATTRS)); });
+        return;
+    }
+    query.SetNextResult([&query, &colunas, comando = query.BoundStatement()] {
+        TPgResult lidas = comando.Run(*query.Database());
+        if (PQntuples(lidas.get()) == 0)
+            colunas.reset(PQcopyResult(lidas.get(), PG_COPYRES_ATTRS));
+        return lidas;
+    });
+}
+
 } // namespace
 
 QStringList StatusDocumentosContaFixa()
@@ -146,6 +164,9 @@ void TDMCprCprpg::AbrirConta(int codigo)
 {
     QCPR->Close();
     QCPR->Params().SetValues(VarArrayOf({Variant(codigo), Variant(Sessao.CodigoEmpresa)}));
+    // Code 0 is a new title's, which no saved title has.
+    if (codigo == 0)
+        AbreSemLinhas(*QCPR, contaVazia_);
     QCPR->Open();
 }
 
@@ -154,22 +175,9 @@ void TDMCprCprpg::QCPRAfterScroll(TDataSet &dataSet)
     QCPRPg->Close();
     QCPRPg->Params().SetValues(
         VarArrayOf({Campo(&dataSet, "cprcod").Value(), Campo(&dataSet, "cprempparcod").Value()}));
-    // A title being inserted (code 0) or none at all has no instalments: once such an empty
-    // list has been read, the next ones open on its columns alone.
-    if (dataSet.State() == dsInsert || dataSet.IsEmpty()) {
-        if (parcelasVazias_) {
-            const pg_result *vazias = parcelasVazias_.get();
-            QCPRPg->SetNextResult(
-                [vazias] { return TPgResult(PQcopyResult(vazias, PG_COPYRES_ATTRS)); });
-        } else {
-            QCPRPg->SetNextResult([this, comando = QCPRPg->BoundStatement()] {
-                TPgResult lidas = comando.Run(*QCPRPg->Database());
-                if (PQntuples(lidas.get()) == 0)
-                    parcelasVazias_.reset(PQcopyResult(lidas.get(), PG_COPYRES_ATTRS));
-                return lidas;
-            });
-        }
-    }
+    // A title being inserted (code 0) or none at all has no instalments.
+    if (dataSet.State() == dsInsert || dataSet.IsEmpty())
+        AbreSemLinhas(*QCPRPg, parcelasVazias_);
     AbreTabela(*QCPRPg);
 }
 

@@ -43,7 +43,8 @@ public:
     TUpdateSQL *UsCPRPg;
     TDataSource *DsCPRPg;
 
-    // Opens QCPR on the account of the session's company.
+    // Opens QCPR on the account of the session's company; 0 opens it empty for a new title
+    // (asking the server the first time only).
     void AbrirConta(int codigo);
 
     // For a caller that writes many new titles in one transaction, so that a title asks the
@@ -79,7 +80,8 @@ public:
 private:
     QDateTime agora_;
     QList<int> codigos_;
-    // The instalments' columns without rows: the list of a title not saved yet (none) opens on
-    // them without asking the server, once they have been read.
+    // The columns of a new title (code 0) and of its instalments, without rows: once read, the
+    // new title and its (empty) instalment list open on them without asking the server.
+    TPgResult contaVazia_;
     TPgResult parcelasVazias_;
 };
