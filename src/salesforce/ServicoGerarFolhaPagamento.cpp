@@ -50,6 +50,9 @@ double Liquido(const TItemFolha &f)
     throw Exception(QStringLiteral("\"") + f.Nome + QStringLiteral("\":") + mensagem);
 }
 
+// The titles the run's title module holds before it is emptied.
+constexpr int TitulosPorAbertura = 100;
+
 // `quantidade` values of the sequence, in order.
 QList<int> CodigosSequencia(const QString &sequencia, qsizetype quantidade)
 {
@@ -202,10 +205,12 @@ void TServicoGerarFolhaPagamento::Gerar()
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
                         Variant(f.Funcionario)}));
 
-        // The payable title and its single instalment, a new title of the run's title module
-        // (opened empty again, so that it holds one title only).
-        dm.AbrirConta(0);
+        // The payable title and its single instalment, appended to the run's title module. The
+        // module is emptied again now and then (without asking the server), so that what it
+        // does for a title does not grow with the titles it holds.
         TQuery *cpr = dm.QCPR;
+        if (!cpr->Active() || cpr->RecordCount() >= TitulosPorAbertura)
+            dm.AbrirConta(0);
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
         Campo(cpr, "cprparcod").SetAsInteger(f.Funcionario);

@@ -172,12 +172,18 @@ void TDMCprCprpg::AbrirConta(int codigo)
 
 void TDMCprCprpg::QCPRAfterScroll(TDataSet &dataSet)
 {
+    // A title being inserted (code 0) or none at all has no instalments: when the list is
+    // already such an empty one, untouched, it stays as it is.
+    const bool semParcelas = dataSet.State() == dsInsert || dataSet.IsEmpty();
+    if (semParcelas && parcelasSemLinhas_ && QCPRPg->Active() && QCPRPg->IsEmpty() &&
+        !QCPRPg->UpdatesPending())
+        return;
     QCPRPg->Close();
     QCPRPg->Params().SetValues(
         VarArrayOf({Campo(&dataSet, "cprcod").Value(), Campo(&dataSet, "cprempparcod").Value()}));
-    // A title being inserted (code 0) or none at all has no instalments.
-    if (dataSet.State() == dsInsert || dataSet.IsEmpty())
+    if (semParcelas)
         AbreSemLinhas(*QCPRPg, parcelasVazias_);
+    parcelasSemLinhas_ = semParcelas;
     AbreTabela(*QCPRPg);
 }
 

@@ -84,4 +84,6 @@ private:
     // new title and its (empty) instalment list open on them without asking the server.
     TPgResult contaVazia_;
     TPgResult parcelasVazias_;
+    // QCPRPg was last opened as the list of a title without instalments.
+    bool parcelasSemLinhas_ = false;
 };
