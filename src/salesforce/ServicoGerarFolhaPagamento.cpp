@@ -50,7 +50,9 @@ double Liquido(const TItemFolha &f)
     throw Exception(QStringLiteral("\"") + f.Nome + QStringLiteral("\":") + mensagem);
 }
 
-// The titles the run's title module holds before it is emptied.
+// The employees whose checks and writes go to the server in one round trip; the titles the
+// run's title module holds before it is emptied.
+constexpr int FuncionariosPorIda = 100;
 constexpr int TitulosPorAbertura = 100;
 
 // `quantidade` values of the sequence, in order.
@@ -174,14 +176,15 @@ void TServicoGerarFolhaPagamento::Gerar()
     dm.DefinirDataHora(agora);
     dm.ReservarCodigos(titulos);
 
+    // Each employee's check and writes are added to the run's batch, in this order: the
+    // advances' tie, the identical-title check, the title, its instalment, the document, its
+    // history and its link. The batch goes to the server every FuncionariosPorIda employees
+    // (one round trip) and after the last; the statements run in the order they were added.
+    TCommandBatch lote(dbvux());
+    dm.LoteVerificacoes = &lote;
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
     for (qsizetype n = 0; n < funcionarios.size(); ++n) {
         const TItemFolha &f = funcionarios.at(n);
-        // The employee's check and writes go to the server together, in one round trip, in this
-        // order: the advances' tie, the identical-title check, the title, its instalment, the
-        // document, its history and its link.
-        TCommandBatch lote(dbvux());
-        dm.LoteVerificacoes = &lote;
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         if (!qFuzzyCompare(1.0 + f.Adiantamento, 1.0 + f.AdiantamentoDocumentos))
@@ -272,9 +275,13 @@ void TServicoGerarFolhaPagamento::Gerar()
             {QStringLiteral("docrcaparcod"), Campo(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), Campo(pg, "cprpgparc").Value()}};
         InsereDocumentoParcela(doc, &lote);
-        lote.Execute();
+        // The rows are bound in the batch: the module's cache is done with them.
         cpr->CommitUpdates();
         pg->CommitUpdates();
+        if ((n + 1) % FuncionariosPorIda == 0 || n + 1 == funcionarios.size()) {
+            lote.Execute();
+            lote.Clear();
+        }
     }
     dm.LoteVerificacoes = nullptr;
 

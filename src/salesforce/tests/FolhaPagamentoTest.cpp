@@ -245,10 +245,11 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
     EXPECT_EQ(linhas, antes.join(QLatin1Char('\n')));
 }
 
-// Each employee costs the run one round trip: the title's time and code come with the run, and
-// its identical-title check goes with its writes. That check still refuses the run: the same
-// employee with the same net pay in another payroll (its titles carry no document number).
-TEST_F(FolhaPagamentoTest, UmaIdaAoServidorPorFuncionario)
+// An employee costs the run no round trip of its own: the title's time and code come with the
+// run, and its identical-title check goes with its writes, sent with other employees'. That
+// check still refuses the run: the same employee with the same net pay in another payroll (its
+// titles carry no document number).
+TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
 {
     const auto idas = [](int folha) {
         const quint64 antes = dbvux().RoundTrips();
@@ -258,7 +259,7 @@ TEST_F(FolhaPagamentoTest, UmaIdaAoServidorPorFuncionario)
     const quint64 um = idas(NovaFolha(7, 2026, {{Ana, 1000, 0, 0, 0, 0}}));
     const quint64 tres = idas(NovaFolha(
         8, 2026, {{Ana, 1001, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}, {Carla, 1003, 0, 0, 0, 0}}));
-    EXPECT_EQ(tres - um, 2u);
+    EXPECT_EQ(tres, um);
     EXPECT_EQ(Titulos(), 4);
 
     const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}});
