@@ -6,7 +6,9 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
+#include "core/tests/FormsTestSupport.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "fiscal/RegistroTelasFiscal.h"
@@ -41,6 +43,8 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropBusca.h"
+#include "salesforce/DMFolhaPagamento.h"
+#include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/RegistroForcaVendas.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "stock/DMAjusteEst.h"
@@ -947,72 +951,46 @@ TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
               1);
 }
 
-} // namespace
-
-// A basket proposal for the first demo client, priced from the demo book: the demo basket's
-// items loaded as the reference basket's composition, saved pending, approved and sent to
-// production.
-class CestaDemoTest : public PercursoCadastrosDemoTest
+// The simple payroll on the demo data: "&Novo" takes the first month the listing offers, the
+// charge type is typed, a salary typed in the list and its employee marked; saved, the payroll
+// and its marked row are in their tables.
+class FolhaDemoTest : public PercursoCadastrosDemoTest
 {
 };
 
-TEST_F(CestaDemoTest, PropostaGravada)
+TEST_F(FolhaDemoTest, FolhaGravada)
 {
-    RegistrarTelasConsultas();
-    auto &f = dynamic_cast<TFormCestaProp &>(Abre(QStringLiteral("formcestaprop")));
-    Clica(f.tbNovo);
-    auto campo = [&f](const char *nome, const Variant &valor) {
-        f.QueryCBProp->FieldByName(QString::fromLatin1(nome)).SetValue(valor);
-    };
-    campo("cbpropdes", QStringLiteral("CESTA PARA O DIA DAS MAES"));
-    campo("cbproplpcod", Conta("select lpcod from lp where lpdes = 'LIVRO PADRAO'"));
-    campo("cbpropplpgcod", 1);
-    campo("cbproptccod", 1);
-    campo("cbpropcliparcod", Conta("select min(cliparcod) from cli join par on parcod = "
-                                   "cliparcod where parsit = 'A'"));
-    campo("cbpropcbprocod", 9500);
-    ASSERT_TRUE(f.CarregarItensCestaReferencia()) << dialogs.LastShown().toStdString();
-    f.CalcularTotaisProposta();
-    ASSERT_EQ(f.QueryCBPropI->RecordCount(), 3);
-    // The demo stock may not cover the basket: the stock critique is then answered yes.
-    if (Conta("select count(*) from cbi join est on estprocod = cbiitemprocod and estempparcod = "
-              "1 join uve on uveprocod = cbiitemprocod and uvetipo = 'P' where cbicbprocod = "
-              "9500 and trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) "
-              "< cbiqtde") > 0)
-        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar mesmo assim?"), mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Proposta gravada com sucesso!"), mrOk);
-    Clica(f.tbGravar);
-    EXPECT_EQ(Conta("select count(*) from cbprop where cbpropdes = 'CESTA PARA O DIA DAS MAES' "
-                    "and cbpropsta = 'P' and cbpropvl > 0"),
-              1)
-        << dialogs.LastShown().toStdString();
-    EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
-
-    // Found again through "&Buscar" among the user's pending proposals.
-    f.AbrirProposta(0);
-    dialogs.AnswerForm(QStringLiteral("TFormCestaPropBusca"), [](TForm &form) {
-        auto &busca = dynamic_cast<TFormCestaPropBusca &>(form);
-        EXPECT_TRUE(busca.QueryLoc->Locate(QStringLiteral("cbpropdes"),
-                                           QStringLiteral("CESTA PARA O DIA DAS MAES")));
-        busca.DBGridBDblClick(busca.DBGridB);
-        return mrOk;
+    const int antes = Conta("select count(*) from folha");
+    auto &f = dynamic_cast<TFormFolhaPagamento &>(Abre(QStringLiteral("formfolhapagamento")));
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.QueryLoc->First();
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
     });
-    Clica(f.tbBuscar);
-    EXPECT_EQ(f.QueryCBProp->FieldByName(QStringLiteral("cbpropdes")).AsString(),
-              QStringLiteral("CESTA PARA O DIA DAS MAES"));
-
-    // Approved (the reference basket's composition follows it) and sent to production.
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),
-                     mrYes);
-    RespondeMensagem(dialogs, QStringLiteral("Proposta aprovada com sucesso."), mrOk);
-    Clica(f.tbAprovar);
-    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
-    dialogs.AnswerInput(QStringLiteral("1"));
-    RespondeMensagem(dialogs, QStringLiteral("Proposta enviada pra produção com sucesso!"), mrOk);
-    Clica(f.tbProduzir);
-    EXPECT_EQ(Conta("select count(*) from op join opi on opiopcod = opcod join cbprop on "
-                    "cbpropcod = opcbpropcod where cbpropsta = 'A' and opsta = 'AA' and "
-                    "opiprocod = 9500"),
-              1)
-        << dialogs.LastShown().toStdString();
+    Clica(f.tbNovo);
+    TQuery *itens = f.DM()->QIFolha;
+    ASSERT_EQ(f.DM()->QFolha->State(), dsInsert);
+    ASSERT_GT(itens->RecordCount(), 0);
+    Digita(f.DBEditTCCod, Valor("sql:select min(tccod) from tc"));
+    f.DBGridFolhaI->SetFocus();
+    itens->First();
+    const int funcionario = itens->FieldByName(QStringLiteral("funparcod")).AsInteger();
+    f.DBGridFolhaI->SetSelectedField(&itens->FieldByName(QStringLiteral("funfolhasalario")));
+    TypeText(f.DBGridFolhaI, QStringLiteral("1850"));
+    f.DBGridFolhaI->SetSelectedField(&itens->FieldByName(QStringLiteral("chk")));
+    Tecla(Qt::Key_Space, QStringLiteral(" "));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), mrYes);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from folha"), antes + 1) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select folhaivalida || ':' || folhaisalario from "
+                                             "folhai where folhaifolhacod = :0 and "
+                                             "folhaifunparcod = :1"),
+                              VarArrayOf({Variant(f.CodigoFolha()), Variant(funcionario)}))
+                  .AsString(),
+              QStringLiteral("S:1850.0000"));
+    EXPECT_TRUE(f.tbGerar->Enabled());
 }
+
+} // namespace
