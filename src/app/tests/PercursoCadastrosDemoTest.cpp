@@ -994,3 +994,71 @@ TEST_F(FolhaDemoTest, FolhaGravada)
 }
 
 } // namespace
+
+// A basket proposal for the first demo client, priced from the demo book: the demo basket's
+// items loaded as the reference basket's composition, saved pending, approved and sent to
+// production.
+class CestaDemoTest : public PercursoCadastrosDemoTest
+{
+};
+
+TEST_F(CestaDemoTest, PropostaGravada)
+{
+    RegistrarTelasConsultas();
+    auto &f = dynamic_cast<TFormCestaProp &>(Abre(QStringLiteral("formcestaprop")));
+    Clica(f.tbNovo);
+    auto campo = [&f](const char *nome, const Variant &valor) {
+        f.QueryCBProp->FieldByName(QString::fromLatin1(nome)).SetValue(valor);
+    };
+    campo("cbpropdes", QStringLiteral("CESTA PARA O DIA DAS MAES"));
+    campo("cbproplpcod", Conta("select lpcod from lp where lpdes = 'LIVRO PADRAO'"));
+    campo("cbpropplpgcod", 1);
+    campo("cbproptccod", 1);
+    campo("cbpropcliparcod", Conta("select min(cliparcod) from cli join par on parcod = "
+                                   "cliparcod where parsit = 'A'"));
+    campo("cbpropcbprocod", 9500);
+    ASSERT_TRUE(f.CarregarItensCestaReferencia()) << dialogs.LastShown().toStdString();
+    f.CalcularTotaisProposta();
+    ASSERT_EQ(f.QueryCBPropI->RecordCount(), 3);
+    // The demo stock may not cover the basket: the stock critique is then answered yes.
+    if (Conta("select count(*) from cbi join est on estprocod = cbiitemprocod and estempparcod = "
+              "1 join uve on uveprocod = cbiitemprocod and uvetipo = 'P' where cbicbprocod = "
+              "9500 and trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) "
+              "< cbiqtde") > 0)
+        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar mesmo assim?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Proposta gravada com sucesso!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from cbprop where cbpropdes = 'CESTA PARA O DIA DAS MAES' "
+                    "and cbpropsta = 'P' and cbpropvl > 0"),
+              1)
+        << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
+
+    // Found again through "&Buscar" among the user's pending proposals.
+    f.AbrirProposta(0);
+    dialogs.AnswerForm(QStringLiteral("TFormCestaPropBusca"), [](TForm &form) {
+        auto &busca = dynamic_cast<TFormCestaPropBusca &>(form);
+        EXPECT_TRUE(busca.QueryLoc->Locate(QStringLiteral("cbpropdes"),
+                                           QStringLiteral("CESTA PARA O DIA DAS MAES")));
+        busca.DBGridBDblClick(busca.DBGridB);
+        return mrOk;
+    });
+    Clica(f.tbBuscar);
+    EXPECT_EQ(f.QueryCBProp->FieldByName(QStringLiteral("cbpropdes")).AsString(),
+              QStringLiteral("CESTA PARA O DIA DAS MAES"));
+
+    // Approved (the reference basket's composition follows it) and sent to production.
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),
+                     mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Proposta aprovada com sucesso."), mrOk);
+    Clica(f.tbAprovar);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
+    dialogs.AnswerInput(QStringLiteral("1"));
+    RespondeMensagem(dialogs, QStringLiteral("Proposta enviada pra produção com sucesso!"), mrOk);
+    Clica(f.tbProduzir);
+    EXPECT_EQ(Conta("select count(*) from op join opi on opiopcod = opcod join cbprop on "
+                    "cbpropcod = opcbpropcod where cbpropsta = 'A' and opsta = 'AA' and "
+                    "opiprocod = 9500"),
+              1)
+        << dialogs.LastShown().toStdString();
+}

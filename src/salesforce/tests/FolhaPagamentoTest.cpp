@@ -247,8 +247,8 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
 
 // An employee costs the run no round trip of its own: the title's time and code come with the
 // run, and its identical-title check goes with its writes, sent with other employees'. That
-// check still refuses the run: the same employee with the same net pay in another payroll (its
-// titles carry no document number).
+// check still refuses the run, nothing written: a live title of the employee's with the same
+// value and, like the payroll's, no document number.
 TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
 {
     const auto idas = [](int folha) {
@@ -262,11 +262,18 @@ TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
     EXPECT_EQ(tres, um);
     EXPECT_EQ(Titulos(), 4);
 
-    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}});
+    const int identico = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdevparcod, cprvt) values (5001, :0, 'CPP', 5812, 5812, 777)"),
+               Variant(identico));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta, cprpgtccod) values (5001, :0, 1, 777, 'E', 5801)"),
+               Variant(identico));
+    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 777, 0, 0, 0, 0}});
     EXPECT_EQ(Recusa(repetida),
               QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.\r\n"
                              "Parceiro: 5812\r\nNum Nota: \r\nSérie Nota: \r\nValor: "
-                             "1.002,00\r\n"));
+                             "777,00\r\n"));
     EXPECT_EQ(Status(repetida), QStringLiteral("A"));
     EXPECT_EQ(Titulos(), 4);
     EXPECT_FALSE(dbvux().InTransaction());
