@@ -17,11 +17,14 @@
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelRefCli.h"
 #include "reports/FormRelSolicitacoes.h"
+#include "reports/FormRelTotalVenCPF.h"
 #include "reports/FormRelVenda.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
 #include "reports/FrmRelEstPreco.h"
 #include "reports/FrmRelPrecMedio.h"
+#include "reports/FrmRelVenCPF.h"
+#include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -130,6 +133,11 @@ void RegistrarTelasRelatorios()
                              [] { MostrarForm(FrmRelCliQtdeAnimais); });
     // Clients with their references.
     RegistraItemMenuClassico(QStringLiteral("VenCliRelRef"), [] { MostrarForm(FrmRelRefCli); });
+    // The listings drawn in code: sales to individuals, their totals, the price sheet.
+    RegistraItemMenuClassico(QStringLiteral("relvendaCPF"), [] { MostrarForm(FrmRelVenCPF); });
+    RegistraItemMenuClassico(QStringLiteral("RelReltotalVenCpf"),
+                             [] { MostrarForm(FormRelTotalVenCPF); });
+    RegistraItemMenuClassico(QStringLiteral("ComProSugCad"), [] { MostrarForm(FrmSugCad); });
 }
 
 void RegistrarRelatoriosPrograma()
