@@ -24,6 +24,8 @@
 #include "GeradorAnoDistribuidor.h"
 #include "GeradorProdutos.h"
 #include "ListagemContraPiso.h"
+#include "core/data/Conexao.h"
+#include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
 #include "core/printing/DMImpressao.h"
 #include "platform/db/TQuery.h"
@@ -46,6 +48,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -153,7 +157,9 @@ void BM_TitulosEmAbertoRCA(benchmark::State &state)
 BENCHMARK(BM_TitulosEmAbertoRCA)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 // The floor of the billing goal report: the rows of the statement's result drawn as the report
-// draws them, with no dataset, form or print system between.
+// draws them, with no dataset, form or print system between: the same header texts, rules and
+// column titles on each page, the same cells cut to the report's widths, the moments as
+// "dd/mm/yyyy" (cut from libpq's ISO text) and the value as libpq gives it (two decimals).
 qsizetype MetaFatNuaPDF(const PGresult *res)
 {
     TReportCanvas c;
@@ -166,14 +172,16 @@ qsizetype MetaFatNuaPDF(const PGresult *res)
     // moments, invoice, order and value.
     static const char *const campos[] = {"clicod", "clides", "dlan",  "dap",
                                          "dft",    "nfinfnum", "pvcod", "valor"};
+    static const int larguras[] = {10, 33, 0, 0, 0, 7, 7, 20};
     int indices[8];
     for (int i = 0; i < 8; ++i)
         indices[i] = PQfnumber(res, campos[i]);
     const auto cabecalho = [&](int pagina) {
         c.SetFont(QStringLiteral("Arial"), 10, true);
-        c.PrintLeft(0.05, 0.5, QStringLiteral("EMPRESA"));
+        c.PrintLeft(0.05, 0.5, QStringLiteral("EMPRESA 1"));
         c.PrintLeft(5, 0.5, QStringLiteral("Pagina: ") + QString::number(pagina));
         c.PrintLeft(0.05, 0.75, QStringLiteral("META DE FATURAMENTO"));
+        c.PrintLeft(5, 0.75, QStringLiteral("SAO PAULO, 17 de dezembro de 2026"));
         c.SetPen(0.02);
         c.Line(0, 1.3, c.PageWidth(), 1.3);
         for (int i = 0; i < 8; ++i)
@@ -187,8 +195,19 @@ qsizetype MetaFatNuaPDF(const PGresult *res)
     const int n = PQntuples(res);
     for (int l = 0; l < n; ++l) {
         const double y = linha * 0.25;
-        for (int i = 0; i < 8; ++i)
-            c.PrintLeft(colunas[i], y, QString::fromUtf8(PQgetvalue(res, l, indices[i])));
+        for (int i = 0; i < 8; ++i) {
+            const char *v = PQgetvalue(res, l, indices[i]);
+            QString texto;
+            if (i >= 2 && i <= 4) {
+                if (std::strlen(v) >= 10) {
+                    const char data[] = {v[8], v[9], '/', v[5], v[6], '/',
+                                         v[0], v[1], v[2],  v[3]};
+                    texto = QString::fromLatin1(data, 10);
+                }
+            } else
+                texto = QString::fromUtf8(v).left(larguras[i]);
+            c.PrintLeft(colunas[i], y, texto);
+        }
         total += std::strtod(PQgetvalue(res, l, indices[7]), nullptr);
         if (++linha == 7 + TFrmRelMetaFat::LinhasPorPagina && l + 1 < n) {
             c.NewPage();
@@ -196,8 +215,10 @@ qsizetype MetaFatNuaPDF(const PGresult *res)
             linha = 7;
         }
     }
+    c.Line(0, linha * 0.25 - 0.05, c.PageWidth(), linha * 0.25 - 0.05);
     c.PrintLeft(6.5, linha * 0.25, QStringLiteral("Total:"));
     c.PrintLeft(7, linha * 0.25, QString::number(total, 'f', 2));
+    c.Line(0, linha * 0.25 + 0.25, c.PageWidth(), linha * 0.25 + 0.25);
     return c.Document().ToPdf().size();
 }
 
@@ -211,7 +232,16 @@ void BM_MetaFaturamentoAno(benchmark::State &state)
         d->SetDate(ano.Ate);
     tela.CheckQualquerDataVenda->SetChecked(false);
     tela.CheckQualquerDataFat->SetChecked(false);
-    const TInstrucaoNua nua = InstrucaoNua(tela.SQLPedidos());
+    const TSQLParametrizado sql = tela.SQLPedidos();
+    const TInstrucaoNua nua = InstrucaoNua(sql);
+    int linhasTela = 0;
+    {
+        TQuery q(&dbvux());
+        q.SQL().SetText(sql.Texto());
+        sql.AtribuiParametros(q);
+        q.Open();
+        linhasTela = q.RecordCount();
+    }
     TCapturaImpressao impressao;
     int linhas = 0;
     qsizetype bytesNua = 0;
@@ -227,10 +257,12 @@ void BM_MetaFaturamentoAno(benchmark::State &state)
                 PQclear(res);
             });
     rodadas.Registra(state);
-    std::fprintf(stderr, "meta de faturamento %s a %s: %d linhas, %d paginas\n",
+    std::fprintf(stderr, "meta de faturamento %s a %s: %d linhas (tela %d), %d paginas\n",
                  qPrintable(ano.De.toString(Qt::ISODate)),
-                 qPrintable(ano.Ate.toString(Qt::ISODate)), linhas, impressao.Paginas);
+                 qPrintable(ano.Ate.toString(Qt::ISODate)), linhas, linhasTela,
+                 impressao.Paginas);
     state.counters["linhas"] = linhas;
+    state.counters["linhas_tela"] = linhasTela;
     state.counters["paginas"] = impressao.Paginas;
     state.counters["kb_pdf"] = double(impressao.Bytes) / 1024;
     state.counters["kb_pdf_piso"] = double(bytesNua) / 1024;
