@@ -12,7 +12,8 @@
 //   on a bare TReportCanvas (header texts and rule on each page, 40 rows a page, the cells as
 //   libpq gives them) to a PDF in memory.
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_relatorios_rca"), dropped and
-// created again once; ORVALEK_BENCH_NOTAS makes a smaller year.
+// created again once (kept with ORVALEK_BENCH_MANTEM when a previous run made it in the same
+// cluster); ORVALEK_BENCH_NOTAS makes a smaller year.
 //     ORVALEK_BENCH_NOTAS=20000 scripts/pg-local run build/bench/salesforce/salesforce_relatorios_rca_bench
 
 #include "../common/ComandoNuaBench.h"
@@ -65,9 +66,23 @@ TAnoRelatoriosRCA &Ano()
 {
     static TAnoRelatoriosRCA ano = [] {
         const QByteArray banco = NomeBancoBench("orvalek_bench_relatorios_rca");
-        PGconn *conn = CriaBancoAnoDistribuidor(banco, TamanhoAnoBench());
-        GeraPedidosAnoDistribuidor(conn);
-        PQfinish(conn);
+        // ORVALEK_BENCH_MANTEM keeps a year with its orders made by a previous run in the same
+        // cluster (e.g. to profile one side).
+        bool feito = false;
+        if (!qgetenv("ORVALEK_BENCH_MANTEM").isEmpty()) {
+            PGconn *c = ConectaNua("dbname=" + banco);
+            if (PQstatus(c) == CONNECTION_OK) {
+                PGresult *r = PQexec(c, "select 1 from pvs limit 1");
+                feito = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+                PQclear(r);
+            }
+            PQfinish(c);
+        }
+        if (!feito) {
+            PGconn *conn = CriaBancoAnoDistribuidor(banco, TamanhoAnoBench());
+            GeraPedidosAnoDistribuidor(conn);
+            PQfinish(conn);
+        }
         AbreConexaoBench(banco);
         Sessao.CodigoUsuario = 10;
         RegistrarProjetosRCA();
