@@ -14,7 +14,8 @@
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_relatorios_rca"), dropped and
 // created again once (kept with ORVALEK_BENCH_MANTEM when a previous run made it in the same
 // cluster); ORVALEK_BENCH_NOTAS makes a smaller year.
-//     ORVALEK_BENCH_NOTAS=20000 scripts/pg-local run build/bench/salesforce/salesforce_relatorios_rca_bench
+//     ORVALEK_BENCH_NOTAS=20000 scripts/pg-local run
+//     build/bench/salesforce/salesforce_relatorios_rca_bench
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
@@ -185,7 +186,7 @@ qsizetype MetaFatNuaPDF(const PGresult *res)
                                           "Fat.", "NF",      "Ped",      "Valor"};
     // The statement's columns in the order of the report's: client code and name, the three
     // moments, invoice, order and value.
-    static const char *const campos[] = {"clicod", "clides", "dlan",  "dap",
+    static const char *const campos[] = {"clicod", "clides",   "dlan",  "dap",
                                          "dft",    "nfinfnum", "pvcod", "valor"};
     static const int larguras[] = {10, 33, 0, 0, 0, 7, 7, 20};
     int indices[8];
@@ -215,8 +216,7 @@ qsizetype MetaFatNuaPDF(const PGresult *res)
             QString texto;
             if (i >= 2 && i <= 4) {
                 if (std::strlen(v) >= 10) {
-                    const char data[] = {v[8], v[9], '/', v[5], v[6], '/',
-                                         v[0], v[1], v[2],  v[3]};
+                    const char data[] = {v[8], v[9], '/', v[5], v[6], '/', v[0], v[1], v[2], v[3]};
                     texto = QString::fromLatin1(data, 10);
                 }
             } else
@@ -274,8 +274,7 @@ void BM_MetaFaturamentoAno(benchmark::State &state)
     rodadas.Registra(state);
     std::fprintf(stderr, "meta de faturamento %s a %s: %d linhas (tela %d), %d paginas\n",
                  qPrintable(ano.De.toString(Qt::ISODate)),
-                 qPrintable(ano.Ate.toString(Qt::ISODate)), linhas, linhasTela,
-                 impressao.Paginas);
+                 qPrintable(ano.Ate.toString(Qt::ISODate)), linhas, linhasTela, impressao.Paginas);
     state.counters["linhas"] = linhas;
     state.counters["linhas_tela"] = linhasTela;
     state.counters["paginas"] = impressao.Paginas;
