@@ -263,11 +263,19 @@ void GeraPedidosAnoDistribuidor(PGconn *conn)
     const QByteArray vendas = " from nf where nfserie = '1' and nfsta = 'FT'";
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
+             // the order-code sequences raised once after the insert rather than by the
+             // trigger on each of its rows (a scan of the sequences each)
+             "alter table pv disable trigger pv_pvcod_sincronizar",
              "insert into pv (pvempparcod, pvcod, pvnumped, pvopnfcod, pvsta, pvcliparcod, "
              "pvrcaparcod, pvtccod, pvcadhorario, pvvltotal, pvvltotalate) select nfempparcod, "
              "nfcod, nfcod, nfopnfcod, 'FT', nfparcod, nfrcaparcod, nftccod, nfcadhorario - (1 + "
              "nfcod % 3) * interval '1 day', nfvl, nfvl" +
                  vendas,
+             "alter table pv enable trigger pv_pvcod_sincronizar",
+             "select setval(format('%I.%I', schemaname, sequencename), (select max(pvcod) from "
+             "pv)) from pg_sequences where schemaname = current_schema() and (sequencename = "
+             "'pv_pvcod_seq' or sequencename ~ '^seq_pv[0-9]+$') and coalesce(last_value, 0) < "
+             "(select max(pvcod) from pv)",
              "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsdhf) "
              "select nfempparcod, nfcod, 10, s.sta, s.dhi, s.dhi from nf cross join lateral "
              "(values ('AP', nfcadhorario - (1 + nfcod % 3) * interval '1 day'), ('AA', "
