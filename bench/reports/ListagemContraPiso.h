@@ -80,19 +80,6 @@ inline TAnoBench &AnoBench()
     return ano;
 }
 
-// What a benchmark adds to the year once: `comandos` run on the year's connection unless `feito`
-// (a query) already finds a row, so that a year kept by ORVALEK_BENCH_MANTEM is not added to twice.
-inline void AcrescentaAoAno(const QByteArray &feito, std::initializer_list<QByteArray> comandos)
-{
-    TAnoBench &a = AnoBench();
-    PGresult *r = ExecutaComandoNua(a.Conn, feito, {});
-    const bool tem = PQntuples(r) == 1;
-    PQclear(r);
-    if (!tem)
-        for (const QByteArray &sql : comandos)
-            PQclear(ExecutaComandoNua(a.Conn, sql, {}));
-}
-
 // Another bare connection to the year's database, with the program's session settings.
 inline PGconn *ConectaNuaAno()
 {
@@ -100,6 +87,23 @@ inline PGconn *ConectaNuaAno()
     if (PQstatus(c) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(c));
     return c;
+}
+
+// What a benchmark adds to the year once: `comandos` run unless `feito` (a query) already finds a
+// row, so that a year kept by ORVALEK_BENCH_MANTEM is not added to twice. They run on a connection
+// of their own: a backend that has done bulk writes or a vacuum keeps the memory it grew to and
+// plans and runs the next statements faster than a fresh one, so the floors' connection must start
+// as fresh as the program's.
+inline void AcrescentaAoAno(const QByteArray &feito, std::initializer_list<QByteArray> comandos)
+{
+    PGconn *carga = ConectaNuaAno();
+    PGresult *r = ExecutaComandoNua(carga, feito, {});
+    const bool tem = PQntuples(r) == 1;
+    PQclear(r);
+    if (!tem)
+        for (const QByteArray &sql : comandos)
+            PQclear(ExecutaComandoNua(carga, sql, {}));
+    PQfinish(carga);
 }
 
 // A listing's statement for a request, with its values as text, as bare libpq takes them.

@@ -34,25 +34,30 @@
 namespace {
 
 // The year with its sale invoices of company 1 billing orders of their own, once per program.
+// They are added through a connection of their own: a backend that has run a bulk insert and a
+// vacuum plans the month's selection several times faster afterwards (its allocator keeps the
+// memory it once needed), so the floor's connection must start as fresh as the program's.
 TAnoBench &AnoComPedidos()
 {
     static bool feito = false;
     TAnoBench &ano = AnoBench();
     if (!feito) {
         feito = true;
+        PGconn *carga = ConectaNuaAno();
         PQclear(ExecutaComandoNua(
-            ano.Conn,
+            carga,
             "insert into pv (pvempparcod, pvcod, pvnumped, pvopnfcod, pvsta, pvparcod, "
             "pvcliparcod, pvcadhorario, pvvltotal) select nfempparcod, nfcod, nfcod, nfopnfcod, "
             "'FT', nfrcaparcod, nfparcod, nfdtemi + time '09:00', nfvl from nf where nfempparcod "
-            "= 1 and nfserie = '1' on conflict do nothing",
+            "= 1 and nfserie = '1' and nfpvcod is null on conflict do nothing",
             {}));
-        PQclear(ExecutaComandoNua(ano.Conn,
+        PQclear(ExecutaComandoNua(carga,
                                   "update nf set nfpvcod = nfcod where nfempparcod = 1 and "
                                   "nfserie = '1' and nfpvcod is null",
                                   {}));
-        PQclear(ExecutaComandoNua(ano.Conn, "vacuum analyze pv", {}));
-        PQclear(ExecutaComandoNua(ano.Conn, "vacuum analyze nf", {}));
+        PQclear(ExecutaComandoNua(carga, "vacuum analyze pv", {}));
+        PQclear(ExecutaComandoNua(carga, "vacuum analyze nf", {}));
+        PQfinish(carga);
     }
     return ano;
 }

@@ -9,6 +9,7 @@
 #include "crm/FormMetaVendedorApoio.h"
 #include "crm/FormMun.h"
 #include "crm/apoio/FrmApoio.h"
+#include "crm/apoio/ImpressaoPedidoApoio.h"
 #include "crm/carteira/RegistroCarteira.h"
 #include "crm/fichaatendimento/FormFichaAtendimento.h"
 #include "crm/fichaatendimento/RelatorioFichaAtendimento.h"
@@ -43,7 +44,8 @@ void RegistrarTelasCRM()
     RegistraTela(QStringLiteral("formadmprospect"), FormAdmProspect);
     RegistraItemMenuClassico(QStringLiteral("apoio_adm_prospect"),
                              [] { MostrarForm(FormAdmProspect); });
-    // The customer-service screen, by status profile.
+    // The customer-service screen, by status profile, and its order printout.
+    RegistrarProjetoPedidoApoio();
     RegistroTelasInterno::RegistraAbertura(
         QStringLiteral("frmapoio"), [] { AbreFrmApoio(QStringLiteral("OR")); },
         std::type_index(typeid(TFrmApoio)));

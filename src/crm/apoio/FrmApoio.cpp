@@ -15,13 +15,17 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorLookupGrid.h"
 #include "core/listings/Listagens.h"
+#include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
+#include "crm/apoio/ComentariosApoio.h"
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
+#include "crm/apoio/ImpressaoPedidoApoio.h"
+#include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -34,12 +38,14 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
@@ -171,8 +177,10 @@ TFrmApoio::TFrmApoio(QWidget *parent)
     MontaTela();
     LigaLookups();
     LigaCliente();
+    LigaVisitas();
     LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(0); };
+    tbImprimir->OnClick = {this, &TFrmApoio::tbImprimirClick};
     SetWindowState(wsMaximized);
 }
 
@@ -245,30 +253,9 @@ void TFrmApoio::CriaDados()
         "clibanid=:OLD_clibanid"));
     UsCliBan->DeleteSQL().SetText(apoio::L("delete from cliban where clibanid=:OLD_clibanid"));
 
-    QueryCliTC =
-        tela::Consulta(this, "QueryCliTC",
-                       "select clitctccod,tcdes from clitc join tc on tccod=clitctccod where "
-                       "clitccliparcod=:0 order by clitcseq");
-    QueryCliRCA = tela::Consulta(this, "QueryCliRCA",
-                                 "select clircarcaparcod,pardes from clirca join par on "
-                                 "parcod=clircarcaparcod where clircacliparcod=:0 order by pardes");
-    QueryCliPCred =
-        tela::Consulta(this, "QueryCliPCred", "select * from clipcred where clipcredcliparcod=:0");
-    // The visits, comments and history of the client (opened by their own pages).
-    QueryVisita = tela::Consulta(this, "QueryVisita");
-    QVisitas = tela::Consulta(this, "QVisitas");
-    QProspect = tela::Consulta(this, "QProspect");
-    QComentario = tela::Consulta(this, "QComentario");
-    QComentarios = tela::Consulta(this, "QComentarios");
-    QDados = tela::Consulta(this, "QDados");
-    QiPV = tela::Consulta(this, "QiPV");
-    QiPVI = tela::Consulta(this, "QiPVI");
-    QHistPV = tela::Consulta(this, "QHistPV");
-    QHistPVI = tela::Consulta(this, "QHistPVI");
-    QueryCliComp = tela::Consulta(this, "QueryCliComp");
-    QueryExt = tela::Consulta(this, "QueryExt");
-    QueryNF = tela::Consulta(this, "QueryNF");
-    QueryNFI = tela::Consulta(this, "QueryNFI");
+    // The agenda and the prospects' returns (their statements come from the filters).
+    QVisitas = CriaLeituraPV(this, "QVisitas", "DsVisitas", QString(), DsVisitas);
+    QProspect = CriaLeituraPV(this, "QProspect", "DsProspect", QString(), DsProspect);
 
     Qcpf =
         tela::Consulta(this, "Qcpf",
@@ -329,9 +316,6 @@ void TFrmApoio::MontaTela()
     TabSheetCadastro = pagina("TabSheetCadastro", "Cadastro");
     TabSheetEnderecos = pagina("TabSheetEnderecos", "Endereços");
     TabSheetReferencias = pagina("TabSheetReferencias", "Referências");
-    TabSheetExtrato = pagina("TabSheetExtrato", "Extrato do Cliente");
-    TabSheetGerencial = pagina("TabSheetGerencial", "Gerencial");
-    TabSheetVisitasCli = pagina("TabSheetVisitasCli", "Visitas");
     hc->addWidget(PageControlCLI, 1);
     ToolBar2 = CriaBarraBotoes(TabSheetCli, QStringLiteral("ToolBar2"));
     tbclinovo = AdicionaBotao(ToolBar2, QStringLiteral("tbclinovo"), apoio::L("&Novo"),
@@ -344,6 +328,7 @@ void TFrmApoio::MontaTela()
     MontaCadastro(TabSheetCadastro);
     MontaEnderecos(TabSheetEnderecos);
     MontaReferencias(TabSheetReferencias);
+    MontaHistorico();
     MontaPedido(TabSheetPV);
     MontaVisitas();
 }
@@ -459,15 +444,14 @@ void TFrmApoio::MontaCadastro(QWidget *p)
     TTabSheet *to = memo("Observações do Cadastro do Cliente");
     (new QVBoxLayout(to))->addWidget(MemoCliObs = tela::Memo(to, "MemoCliObs"));
     TTabSheet *tc = memo("Comentários desta Visita");
-    auto *gc = new QGridLayout(tc);
-    LabelcDe = new TLabel(QString(), tc);
-    LabelcDe->SetName(QStringLiteral("LabelcDe"));
-    LabelrDe = new TLabel(QString(), tc);
-    LabelrDe->SetName(QStringLiteral("LabelrDe"));
-    gc->addWidget(LabelcDe, 0, 0);
-    gc->addWidget(LabelrDe, 0, 1);
-    gc->addWidget(MemoComentario = tela::Memo(tc, "MemoComentario"), 1, 0);
-    gc->addWidget(MemoResposta = tela::Memo(tc, "MemoResposta"), 1, 1);
+    ComentariosVisita = new TComentariosApoio(
+        tc, QStringLiteral("QComentario"), QStringLiteral("MemoComentario"),
+        QStringLiteral("MemoResposta"), QStringLiteral("LabelcDe"), QStringLiteral("LabelrDe"));
+    QComentario = ComentariosVisita->Consulta;
+    MemoComentario = ComentariosVisita->MemoComentario;
+    MemoResposta = ComentariosVisita->MemoResposta;
+    LabelcDe = ComentariosVisita->LabelComentario;
+    LabelrDe = ComentariosVisita->LabelResposta;
     v->addWidget(PageControlMemos, 1);
 }
 
@@ -646,54 +630,190 @@ void TFrmApoio::MontaPedido(QWidget *p)
     v->addWidget(MemoCortes);
 }
 
+TCondicoesHistoricoCliente TFrmApoio::CondicoesHistorico()
+{
+    TCondicoesHistoricoCliente c;
+    c.Extrato = TExtratoDocumentos::AtendimentoCliente;
+    c.AcumuladoDaEmpresa = true;
+    c.LegendaExtrato = apoio::L("Extrato do Cliente");
+    c.LegendaNotas = apoio::L("Histórico de Notas");
+    return c;
+}
+
+void TFrmApoio::MontaHistorico()
+{
+    Historico = new TPainelHistoricoCliente(CondicoesHistorico(), PageControlCLI, this);
+    TabSheetExtrato = Historico->TabSheetExtrato;
+    TabSheetGerencial = Historico->TabSheetGerencial;
+    TabSheetVisitasCli = Historico->TabSheetVisitas;
+    QDados = Historico->QDados;
+    QueryExt = Historico->QueryExt;
+    DsExt = Historico->DsExt;
+    DBGridExt = Historico->DBGridExt;
+    QueryNF = Historico->QueryNF;
+    DsNF = Historico->DsNF;
+    DBGridNF = Historico->DBGridNF;
+    QueryNFI = Historico->QueryNFI;
+    DsNFI = Historico->DsNFI;
+    DBGridNFI = Historico->DBGridNFI;
+    QHistPV = Historico->QHistPV;
+    QHistPVI = Historico->QHistPVI;
+    QiPV = Historico->QiPV;
+    QiPVI = Historico->QiPVI;
+    QueryCliTC = Historico->QueryCliTC;
+    QueryCliRCA = Historico->QueryCliRCA;
+    QueryCliPCred = Historico->QueryCliPCred;
+    // The client's "Visitas": the performed visits with nature and attempt, the notes of the one
+    // scrolled to and its comments.
+    QueryVisita = Historico->QVisitasCli;
+    QueryVisita->setObjectName(QStringLiteral("QueryVisita"));
+    TDBGrid *g = Historico->DBGridVisitas;
+    g->Columns().Clear();
+    AdicionaColunas(*g, {{"visitas_data_realizacao", "Data de Realização"},
+                         {"vend_realizou", "Vendedor que Realizou"},
+                         {"visitas_cod_pedido", "Pedido"},
+                         {"natureza", "Natureza"},
+                         {"tentativa", "Tentativa"}});
+    memoclivisitaobs = Historico->MemoVisita;
+    memoclivisitaobs->SetName(QStringLiteral("memoclivisitaobs"));
+    auto *comentarios = new QWidget(TabSheetVisitasCli);
+    TabSheetVisitasCli->layout()->addWidget(comentarios);
+    ComentariosCliente =
+        new TComentariosApoio(comentarios, QStringLiteral("QComentarios"),
+                              QStringLiteral("MemoComentarios"), QStringLiteral("MemoRespostas"),
+                              QStringLiteral("LabelcDeCli"), QStringLiteral("LabelrDeCli"));
+    QComentarios = ComentariosCliente->Consulta;
+    MemoComentarios = ComentariosCliente->MemoComentario;
+    MemoRespostas = ComentariosCliente->MemoResposta;
+    Historico->VisitaMudou = [this](int visita) {
+        if (visita > 0)
+            ComentariosCliente->Abre(visita);
+        else
+            ComentariosCliente->Fecha();
+    };
+}
+
 void TFrmApoio::MontaVisitas()
 {
-    auto filtros = [](QWidget *p) {
-        auto *g = new QGridLayout(p);
-        g->setRowStretch(10, 1);
-        g->setColumnStretch(6, 1);
-        return g;
-    };
-    QGridLayout *g = filtros(TabSheet1);
     auto data = [](QWidget *p, const char *nome) {
         auto *d = new TDateTimePicker(p);
         d->SetName(apoio::L(nome));
         return d;
     };
-    Dti = data(TabSheet1, "Dti");
-    Dtf = data(TabSheet1, "Dtf");
-    tela::Poe(g, 0, 0, "Período", Dti);
-    tela::Poe(g, 0, 1, "até", Dtf);
-    ComboVendedor = tela::Combo(TabSheet1, "ComboVendedor", {});
-    tela::Poe(g, 0, 2, "Vendedor", ComboVendedor, 2);
     auto codigo = [](QWidget *p, const char *nome) {
         auto *e = new TEdit(p);
         e->SetName(apoio::L(nome));
         return e;
     };
-    EditFAVCod = codigo(TabSheet1, "EditFAVCod");
-    EditFAVDes = tela::Exibe(TabSheet1, "EditFAVDes");
+    // The period (columns 4 and 5 of the first row) and a city with its name and state.
+    auto periodo = [&data](QWidget *p, QGridLayout *g, TDateTimePicker *&de, const char *nomeDe,
+                           TDateTimePicker *&ate, const char *nomeAte) {
+        de = data(p, nomeDe);
+        ate = data(p, nomeAte);
+        tela::Poe(g, 0, 4, "Período", de);
+        tela::Poe(g, 0, 5, "até", ate);
+    };
+    auto cidade = [&codigo](QWidget *p, QGridLayout *g, int linha, int coluna, TEdit *&cod,
+                            TEdit *&des, TEdit *&uf, TBitBtn *&botao, const char *nome,
+                            const char *nomeBotao) {
+        const QByteArray n(nome);
+        cod = codigo(p, nome);
+        des = tela::Exibe(p, (n + "Des").constData());
+        uf = tela::Exibe(p, (n + "UF").constData());
+        tela::Poe(g, linha, coluna, "Cidade",
+                  tela::LinhaCodigo(p, cod, botao, nomeBotao, {des, uf}), 3);
+    };
+    // A tab: the box "Filtro" (its grid returned), the list and its status bar.
+    auto pagina = [this](TTabSheet *aba, TDBGrid *&grade, const char *nomeGrade, TDataSource *fonte,
+                         TStatusBar *&barra, const char *nomeBarra) {
+        auto *v = new QVBoxLayout(aba);
+        auto *filtro = new TGroupBox(aba);
+        filtro->SetCaption(apoio::L("Filtro"));
+        v->addWidget(filtro);
+        grade = CriaGradeLeitura(aba, apoio::L(nomeGrade), fonte);
+        v->addWidget(grade, 1);
+        barra = new TStatusBar(aba);
+        barra->SetName(apoio::L(nomeBarra));
+        barra->SetSimplePanel(true);
+        v->addWidget(barra);
+        auto *g = new QGridLayout(filtro);
+        g->setColumnStretch(8, 1);
+        return std::pair<QWidget *, QGridLayout *>{filtro, g};
+    };
+
+    auto [fv, g] =
+        pagina(TabSheet1, DBGridVisitas, "DBGridVisitas", DsVisitas, stVisita, "stVisita");
+    ComboSitV = tela::Combo(fv, "ComboSitV", {"Pendentes", "Realizadas"});
+    ComboSitV->SetItemIndex(0);
+    tela::Poe(g, 0, 0, "Situação", ComboSitV);
+    cidade(fv, g, 0, 1, Edit15, Edit15Des, Edit15UF, bbCid, "Edit15", "bbCid");
+    periodo(fv, g, Dti, "Dti", Dtf, "Dtf");
+    EditFAVCod = codigo(fv, "EditFAVCod");
+    EditFAVDes = tela::Exibe(fv, "EditFAVDes");
     tela::Poe(g, 1, 0, "Área de Venda",
-              tela::LinhaCodigo(TabSheet1, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}), 2);
-    EditFCGCod = codigo(TabSheet1, "EditFCGCod");
-    EditFCGDes = tela::Exibe(TabSheet1, "EditFCGDes");
-    tela::Poe(g, 1, 2, "Grupo",
-              tela::LinhaCodigo(TabSheet1, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
-    Edit15 = codigo(TabSheet1, "Edit15");
-    Edit15Des = tela::Exibe(TabSheet1, "Edit15Des");
-    Edit15UF = tela::Exibe(TabSheet1, "Edit15UF");
-    tela::Poe(g, 2, 0, "Cidade",
-              tela::LinhaCodigo(TabSheet1, Edit15, bbCid, "bbCid", {Edit15Des, Edit15UF}), 2);
-    QGridLayout *gp = filtros(TabSheet14);
-    DateTimePicker1 = data(TabSheet14, "DateTimePicker1");
-    DateTimePicker2 = data(TabSheet14, "DateTimePicker2");
-    tela::Poe(gp, 0, 0, "Período", DateTimePicker1);
-    tela::Poe(gp, 0, 1, "até", DateTimePicker2);
-    Edit12 = codigo(TabSheet14, "Edit12");
-    Edit12Des = tela::Exibe(TabSheet14, "Edit12Des");
-    Edit12UF = tela::Exibe(TabSheet14, "Edit12UF");
-    tela::Poe(gp, 1, 0, "Cidade",
-              tela::LinhaCodigo(TabSheet14, Edit12, bbCid2, "bbCid2", {Edit12Des, Edit12UF}), 2);
+              tela::LinhaCodigo(fv, EditFAVCod, bbFAV, "bbFAV", {EditFAVDes}), 2);
+    EditFCGCod = codigo(fv, "EditFCGCod");
+    EditFCGDes = tela::Exibe(fv, "EditFCGDes");
+    tela::Poe(g, 1, 2, "Grupo de Cliente",
+              tela::LinhaCodigo(fv, EditFCGCod, bbFCG, "bbFCG", {EditFCGDes}), 2);
+    bbSelecionar = CriaBotaoPV(fv, QStringLiteral("bbSelecionar"), apoio::L("&Selecionar"));
+    g->addWidget(bbSelecionar, 3, 5);
+    AdicionaColunas(*DBGridVisitas, {{"visitas_data_agendamento", "Dt. Agendamento"},
+                                     {"cliente", "Cliente"},
+                                     {"razao", "Razão Social"},
+                                     {"visitas_nat", "Natureza"},
+                                     {"tipo", "Tipo"},
+                                     {"visitas_dlan", "Dt. Lançamento"},
+                                     {"visitas_data_realizacao", "Dt. Realização"},
+                                     {"pardes", "Vendedor Realizou"},
+                                     {"visitas_cod_pedido", "Pedido"},
+                                     {"obs", "Observação"},
+                                     {"tentativa", "Tentativa"}});
+
+    auto [fp, gp] = pagina(TabSheet14, DBGrid9, "DBGrid9", DsProspect, stProspect, "stProspect");
+    ComboVendedor = tela::Combo(fp, "ComboVendedor", {});
+    tela::Poe(gp, 0, 0, "Vendedor", ComboVendedor, 2);
+    ComboSitV2 = tela::Combo(fp, "ComboSitV2", {"Pendentes", "Realizadas"});
+    ComboSitV2->SetItemIndex(0);
+    tela::Poe(gp, 0, 2, "Situação", ComboSitV2);
+    ComboData =
+        tela::Combo(fp, "ComboData", {"Dt. Lançamento", "Dt. Agendamento", "Dt. Realização"});
+    ComboData->SetItemIndex(1);
+    tela::Poe(gp, 0, 3, "Data", ComboData);
+    periodo(fp, gp, DateTimePicker1, "DateTimePicker1", DateTimePicker2, "DateTimePicker2");
+    cidade(fp, gp, 1, 0, Edit12, Edit12Des, Edit12UF, bbCid2, "Edit12", "bbCid2");
+    bbselecionar2 = CriaBotaoPV(fp, QStringLiteral("bbselecionar2"), apoio::L("&Selecionar"));
+    gp->addWidget(bbselecionar2, 3, 5);
+    AdicionaColunas(*DBGrid9, {{"visitas_dlan", "Dt. Lançamento"},
+                               {"visitas_data_agendamento", "Dt. Agendamento"},
+                               {"visitas_nat", "Natureza"},
+                               {"tipo", "Tipo"},
+                               {"cliente", "Cliente"},
+                               {"razao", "Razão Social"},
+                               {"qtdev", "Visitas Realizadas"},
+                               {"vendedor", "Vendedor Agendou"},
+                               {"visitas_data_realizacao", "Dt. Realização"},
+                               {"realizou", "Vendedor Realizou"},
+                               {"obs", "Observação"},
+                               {"tentativa", "Tentativa"}});
+    for (TBitBtn *b : {bbSelecionar, bbselecionar2})
+        b->setMaximumWidth(QWIDGETSIZE_MAX);
+    // The names and notes would take the whole width.
+    for (TDBGrid *grade : {DBGridVisitas, DBGrid9})
+        for (int i = 0; i < grade->Columns().Count(); ++i) {
+            TColumn *c = grade->Columns().Items(i);
+            const QString campo = c->FieldName();
+            c->SetWidth(campo == QLatin1String("razao") || campo == QLatin1String("obs") ? 220
+                                                                                         : 100);
+        }
+
+    PopupVisitas = new TPopupMenu(this);
+    PopupVisitas->setObjectName(QStringLiteral("PopupVisitas"));
+    RealizarVisita1 = new TMenuItem(apoio::L("Realizar Visita"), PopupVisitas);
+    RealizarVisita1->setObjectName(QStringLiteral("RealizarVisita1"));
+    PopupVisitas->Items()->Add(RealizarVisita1);
+    for (TDBGrid *grade : {DBGridVisitas, DBGrid9})
+        grade->SetPopupMenu(PopupVisitas);
 }
 
 // ---- Lookups ----
@@ -869,9 +989,10 @@ void TFrmApoio::FormClose(QObject *sender, TCloseAction &action)
     FechaFormularioDataSet(this, QueryPV);
     if (ClienteEditando())
         QueryPar->Cancel();
-    for (TQuery *q : {QueryPVI, QueryPar, QueryCli, QueryCliR, QueryCliBan, QueryCliTC, QueryCliRCA,
-                      QueryCliPCred})
+    for (TQuery *q : {QueryPVI, QueryPar, QueryCli, QueryCliR, QueryCliBan, QVisitas, QProspect})
         q->Close();
+    Historico->Fecha();
+    ComentariosVisita->Fecha();
     TFormBase::FormClose(sender, action);
 }
 
@@ -934,6 +1055,7 @@ void TFrmApoio::tbNovoClick(QObject *)
         c->SetItemIndex(-1);
     PageControlPV->SetActivePageIndex(0);
     PageControlCLI->SetActivePageIndex(0);
+    MostraVisitaCadastro();
     DsPVStateChange(DsPV);
 }
 
@@ -957,9 +1079,41 @@ void TFrmApoio::tbExcluirClick(QObject *) {}
 
 void TFrmApoio::tbBuscarClick(QObject *) {}
 
+void TFrmApoio::tbImprimirClick(QObject *)
+{
+    tbImprimir->SetEnabled(false);
+    struct Reabilita
+    {
+        TToolButton *Botao;
+        ~Reabilita() { Botao->SetEnabled(true); }
+    } reabilita{tbImprimir};
+    const int pedido = CodigoPedidoTela();
+    if (pedido <= 0) {
+        MostraMensagem(apoio::L("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
+        return;
+    }
+    const int empresa = EmpresaPedidoTela();
+    TQuery itens(&dbvux());
+    itens.SQL().SetText(SQLItensPedidoApoio());
+    itens.Params().Items(0).SetAsInteger(pedido);
+    itens.Params().Items(1).SetAsInteger(empresa);
+    itens.Open();
+    const TParametrosPedidoApoio p =
+        ParametrosPedidoApoio(pedido, empresa, ComboBen->Text().trimmed());
+    TDMImpressao impressao;
+    impressao.ExecutarProjetoRave(ProjetoPedidoApoio, p.Nomes, p.Valores,
+                                  {{QStringLiteral("RvQPV"), QueryPV},
+                                   {QStringLiteral("RvQPVI"), &itens},
+                                   {QStringLiteral("RvQCli"), QueryCli},
+                                   {QStringLiteral("RvQPar"), QueryPar},
+                                   {QStringLiteral("RvQCliR"), QueryCliR},
+                                   {QStringLiteral("RvQCliBan"), QueryCliBan}});
+}
+
 void TFrmApoio::QueryPVAfterScroll(TDataSet &d)
 {
     TFormPedidoVenda::QueryPVAfterScroll(d);
+    MostraVisitaCadastro();
     if (!MostraStatusPedido || !d.Active())
         return;
     const QString status = d.FieldByName(QStringLiteral("pvsta")).AsString();
@@ -987,10 +1141,11 @@ void TFrmApoio::DsPVStateChange(QObject *)
     bbSimular->SetEnabled(!editando);
     DBEdit46->SetReadOnly(QueryPV->State() == dsEdit);
     AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
-    // The order's search, print and deletion come with the order entry: until then they stay
-    // off rather than do nothing.
-    for (TToolButton *b : {tbBuscar, tbImprimir, tbExcluir})
+    // The order's search and deletion come with the order entry: until then they stay off
+    // rather than do nothing. The order shown prints while it is not edited.
+    for (TToolButton *b : {tbBuscar, tbExcluir})
         b->SetEnabled(false);
+    tbImprimir->SetEnabled(!editando);
     AtualizaEstadoCliente();
 }
 
@@ -998,9 +1153,11 @@ void TFrmApoio::AtualizaEstadoCliente()
 {
     const bool cliente = ClienteEditando();
     const bool pedido = Editando();
-    tbclinovo->SetEnabled(!cliente && pedido && DireitoIncluir);
+    // A visit taken from the agenda binds the attendance to its client.
+    const bool livre = VisitaAtual == 0;
+    tbclinovo->SetEnabled(!cliente && pedido && livre && DireitoIncluir);
     tbclialterar->SetEnabled(!cliente && pedido && ClienteAtual() > 0 && DireitoAlterar);
-    tbclibuscar->SetEnabled(!cliente && pedido && CodigoPedidoTela() == 0);
+    tbclibuscar->SetEnabled(!cliente && pedido && livre && CodigoPedidoTela() == 0);
     // The client alone is saved by tbGravar.
     if (cliente && !pedido)
         tbGravar->SetEnabled(true);

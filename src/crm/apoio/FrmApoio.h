@@ -1,6 +1,8 @@
 #pragma once
 
+#include "crm/apoio/AgendaApoio.h"
 #include "crm/apoio/CadastroClienteApoio.h"
+#include "crm/apoio/RegistroVisitaAtendimento.h"
 #include "crm/apoio/SQLBuscaApoio.h"
 #include "sales/FormPedidoVenda.h"
 
@@ -9,7 +11,12 @@
 #include <QString>
 
 class TComboBox;
+class TComentariosApoio;
 class TDateTimePicker;
+class TMenuItem;
+class TPainelHistoricoCliente;
+struct TCondicoesHistoricoCliente;
+class TPopupMenu;
 class TDBMemo;
 class TCriadorLookup;
 class TGroupBox;
@@ -65,9 +72,21 @@ public:
     TQuery *QueryPar, *QueryCli, *QueryCliR, *QueryCliBan;
     TUpdateSQL *UsPar, *UsCli, *UsCliR, *UsCliBan;
     TDataSource *DsPar, *DsCli, *DsCliR, *DsCliBan;
-    TQuery *QueryCliTC, *QueryCliRCA, *QueryCliPCred;
-    TQuery *QueryVisita, *QVisitas, *QProspect, *QComentario, *QComentarios;
-    TQuery *QDados, *QiPV, *QiPVI, *QHistPV, *QHistPVI, *QueryCliComp;
+    // The client's history ("Extrato do Cliente", "Gerencial", "Visitas"): the panel's datasets
+    // (QueryExt, QueryNF and QueryNFI of the base too), opened with the client shown.
+    TPainelHistoricoCliente *Historico;
+    // What this screen shows of the history: the customer-service titles, "Acumulado" of the
+    // current company, "Extrato do Cliente" and "Histórico de Notas".
+    static TCondicoesHistoricoCliente CondicoesHistorico();
+    TQuery *QueryCliTC, *QueryCliRCA, *QueryCliPCred, *QueryVisita;
+    TQuery *QDados, *QiPV, *QiPVI, *QHistPV, *QHistPVI;
+    // The agenda and the prospects' returns.
+    TQuery *QVisitas, *QProspect;
+    TDataSource *DsVisitas, *DsProspect;
+    // The comment threads: of the visit being attended ("Cadastro") and of the visit scrolled
+    // to on the client's "Visitas".
+    TComentariosApoio *ComentariosVisita, *ComentariosCliente;
+    TQuery *QComentario, *QComentarios;
     TQuery *Qcpf;
     TDataSource *DsQcpf;
     TDadosClienteApoio DadosCliente() const;
@@ -98,6 +117,8 @@ public:
     TPageControl *PageControlMemos;
     TMemo *MemoObsVisita, *MemoCliObs, *MemoComentario, *MemoResposta;
     TLabel *LabelcDe, *LabelrDe;
+    // "Visitas" of the client.
+    TMemo *memoclivisitaobs, *MemoComentarios, *MemoRespostas;
     // "Endereços".
     TGroupBox *GroupBoxEntrega, *GroupBoxCobranca;
     TDBEdit *DBEditRuaEnt, *DBEditBaiEnt, *DBEditCepEnt, *DBEdit24, *DBEditFoneEnt, *DBEditFaxEnt,
@@ -120,12 +141,16 @@ public:
     TDBGrid *DBGrid7;
     TPanel *Panel16;
     TMemo *MemoObsPed, *MemoCortes;
-    // "Visitas" and "Prospect - Retorno" filters.
+    // "Visitas" and "Prospect - Retorno": filters, lists, status bars and the popup.
     TDateTimePicker *Dti, *Dtf, *DateTimePicker1, *DateTimePicker2;
-    TComboBox *ComboVendedor;
+    TComboBox *ComboSitV, *ComboSitV2, *ComboData, *ComboVendedor;
     TEdit *EditFAVCod, *EditFAVDes, *EditFCGCod, *EditFCGDes, *Edit15, *Edit15Des, *Edit15UF,
         *Edit12, *Edit12Des, *Edit12UF;
-    TBitBtn *bbFAV, *bbFCG, *bbCid, *bbCid2;
+    TBitBtn *bbFAV, *bbFCG, *bbCid, *bbCid2, *bbSelecionar, *bbselecionar2;
+    TDBGrid *DBGridVisitas, *DBGrid9;
+    TStatusBar *stVisita, *stProspect;
+    TPopupMenu *PopupVisitas;
+    TMenuItem *RealizarVisita1;
 
     // ---- Lookups ----
     TContextoLookupApoio ContextoLookup() const;
@@ -147,8 +172,46 @@ public:
     void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender) override;
+    // "&Pedido": the order shown printed through "Pedido.RAV" to the preview (none shown: "Nestas
+    // condições não há o que ser impresso."); the button is off while printing and on again
+    // whatever happened (a failure goes on to the application's handler).
+    void tbImprimirClick(QObject *sender);
     void QueryPVAfterScroll(TDataSet &dataSet) override;
     void DsPVStateChange(QObject *sender) override;
+
+    // ---- Visits ----
+    // The filters as typed (a code that is no number: "Código inválido: ").
+    TFiltroAgendaApoio FiltroAgenda() const;
+    TFiltroProspectApoio FiltroProspect() const;
+    // The lists read again with their filters; the status bar's count.
+    void bbSelecionarClick(QObject *sender);
+    void bbselecionar2Click(QObject *sender);
+    // After the attendance's save: the lists already selected read again with their filters.
+    void AtualizaListasVisitas();
+    // The list of the page shown (QVisitas or QProspect; null on the other pages), and whether
+    // it lists pending visits.
+    TQuery *ListaVisitasAtiva() const;
+    bool ListaPendente(TQuery *lista) const;
+    // "Realizar Visita" is offered only on a pending list while no order is edited.
+    bool PodeRealizarVisita(TQuery *lista) const;
+    void PopupVisitasPopup(QObject *sender);
+    // The row's visit attended: an external one confirmed first; then it is the current visit,
+    // a new order is started and the client loaded, bound to the attendance (no "Novo" or
+    // "Buscar" of a client).
+    void RealizarVisita1Click(QObject *sender);
+    // "Cadastro"'s notes, contact and comments: of the order's visit for a saved order, else of
+    // the current visit.
+    void MostraVisitaCadastro();
+    // "Acumulado" of the client shown (the current company's sales), 0 with none.
+    double ValorVendidoCliente() const;
+    // The visit step of the attendance as the screen holds it (the order saved, 0 for none).
+    TRegistroVisitaAtendimento RegistroVisitaTela(int pedido) const;
+    // Asks, before the attendance's transaction, what the visit step needs: the current visit's
+    // new date ("Reagendar") and the next visit (an attempt, or an unscheduled "Reagendar"),
+    // the latter only when the client has no other pending visit. The answers go into `r`.
+    void PerguntaVisitas(TRegistroVisitaAtendimento &r);
+    // After the commit: what the visit step could not do as asked.
+    static void MostraResultadoVisita(const TRegistroVisitaAtendimento::TResultado &resultado);
 
     // ---- The client ----
     bool ClienteEditando() const;
@@ -190,6 +253,8 @@ private:
     void MontaReferencias(QWidget *p);
     void MontaPedido(QWidget *p);
     void MontaVisitas();
+    void MontaHistorico();
+    void LigaVisitas();
     void LigaLookups();
     void LigaCliente();
     TDBEdit *Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,

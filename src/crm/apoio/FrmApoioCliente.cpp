@@ -25,6 +25,7 @@
 #include "crm/apoio/FrmApoio.h"
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
+#include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -77,6 +78,9 @@ void TFrmApoio::AbreCliente(int parcod)
     QueryPar->Close();
     QueryPar->Params()[0].SetAsInteger(parcod);
     QueryPar->Open();
+    // No client: what was shown of the previous one goes too.
+    if (QueryPar->IsEmpty())
+        QueryParAfterScroll(*QueryPar);
 }
 
 void TFrmApoio::LigaCliente()
@@ -192,7 +196,7 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
         parcod > 0 ? Variant(parcod) : Variant(QString()),
         {EditMunDes, EditMunUF, EditMunEntDes, EditMunEntUF, EditMunCobDes, EditMunCobUF, EditRADes,
          EditLocDes, EditAreaDes, EditGrupoDes});
-    for (TQuery *q : {QueryCliBan, QueryCliPCred, QueryCliR, QueryCliTC, QueryCliRCA}) {
+    for (TQuery *q : {QueryCliBan, QueryCliR}) {
         q->Close();
         q->Params()[0].SetAsInteger(parcod);
         q->Open();
@@ -209,6 +213,7 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
                                     .AsInteger()
                               : 0;
     const bool temCliente = ClienteAtual() > 0;
+    Historico->Carrega(temCliente ? parcod : 0, empresa);
     // The blank item for a client without a benefit; none without a client.
     if (temCliente)
         apoio::PosicionaCodigo(ComboBen,

@@ -138,10 +138,10 @@ QString TPainelHistoricoCliente::SQLNotas()
 
 QString TPainelHistoricoCliente::SQLItensNota()
 {
-    // An item of quantity 0 shows no unit value.
+    // An item of quantity 0 has the unit value 0.
     return QStringLiteral(
         "select procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(60)) as prodes,"
-        "nfipuveun,nfiqtde,(nfivt/nullif(nfiqtde,0)) as v_un,nfivt\n"
+        "nfipuveun,nfiqtde,coalesce(nfivt/nullif(nfiqtde,0),0) as v_un,nfivt\n"
         "from nfi join pro on nfipprocod=procod left join seg on prosegcod=segcod\n"
         "left join marcas on promarcascod=marcascod left join sseg on nfipuvessegcod=ssegcod\n"
         "where nfinfparcod=:0 and nfinfnum=:1 and nfinfserie=:2 and nfinfempparcod=:3");
@@ -181,7 +181,10 @@ QString TPainelHistoricoCliente::SQLVisitas()
 {
     return QStringLiteral(
         "select visitas_cod,visitas_data_agendamento,visitas_data_realizacao,"
-        "visitas_cod_vendedor_realizou,pardes as vend_realizou,visitas_cod_pedido,visitas_obs\n"
+        "visitas_cod_vendedor_realizou,pardes as vend_realizou,visitas_cod_pedido,visitas_obs,"
+        "cast(case when visitas_nat='I' then 'Interna' else 'Externa' end as varchar(20)) as "
+        "natureza,cast(case when visitas_tentativa='S' then 'Sim' else 'Não' end as varchar(3)) "
+        "as tentativa,visitas_cod_vendedor\n"
         "from visitas left join par on parcod=visitas_cod_vendedor_realizou\n"
         "where visitas_cliparcod=:0 and visitas_data_realizacao is not null\n"
         "order by visitas_data_realizacao desc");
@@ -259,6 +262,9 @@ TPainelHistoricoCliente::TPainelHistoricoCliente(const TCondicoesHistoricoClient
         this, [this](TDataSet &v) {
             MemoVisita->Lines().SetText(
                 v.IsEmpty() ? QString() : v.FieldByName(QStringLiteral("visitas_obs")).AsString());
+            if (VisitaMudou)
+                VisitaMudou(v.IsEmpty() ? 0
+                                        : v.FieldByName(QStringLiteral("visitas_cod")).AsInteger());
         }};
 
     TabSheetExtrato = Pagina(paginas, "TabSheetExtrato", Condicoes.LegendaExtrato);
@@ -417,4 +423,6 @@ void TPainelHistoricoCliente::Fecha()
         q->Close();
     MemoVisita->Lines().Clear();
     cliente_ = 0;
+    if (VisitaMudou)
+        VisitaMudou(0);
 }

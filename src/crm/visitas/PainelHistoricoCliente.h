@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TDataSource;
 class TDBEdit;
 class TDBGrid;
@@ -79,6 +81,9 @@ public:
     TDBGrid *DBGridNF, *DBGridNFI, *DBGridExt, *DBGridHistPV, *DBGridHistPVI, *DBGridiPV,
         *DBGridiPVI, *DBGridCliTC, *DBGridCliRCA, *DBGridCliPCred, *DBGridVisitas;
     TMemo *MemoVisita;
+    // The performed visit scrolled to on "Visitas" (0 when none, also when the history closes),
+    // for what a screen shows beside it.
+    std::function<void(int visita)> VisitaMudou;
 
 private:
     void MontaFinanceiro();
