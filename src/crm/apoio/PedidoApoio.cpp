@@ -1,0 +1,102 @@
+#include "crm/apoio/PedidoApoio.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/Variant.h"
+#include "sales/FormPVLinhas.h"
+
+#include <cmath>
+
+namespace {
+
+double PrimeiroValor(const char *sql, int codigo)
+{
+    auto q = AbreConsultaSQL(QString::fromLatin1(sql), VarArrayOf({codigo}));
+    return q->Eof() ? 0 : q->Fields(0).AsFloat();
+}
+
+TField &Campo(TDataSet &d, const char *nome)
+{
+    return d.FieldByName(QString::fromLatin1(nome));
+}
+
+double QuatroCasas(double v)
+{
+    return std::round(v * 10000) / 10000;
+}
+
+} // namespace
+
+double DescontoUsuarioApoio(int usuario)
+{
+    return PrimeiroValor("select usu_desconto from usu where usufunparcod=:0", usuario);
+}
+
+double DescontoCategoriaRCAApoio(int rca)
+{
+    return PrimeiroValor("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0", rca);
+}
+
+TRegrasItemPV RegrasItemApoio(const TDadosProdutoPV &dados, const TContextoItemApoio &contexto)
+{
+    TRegrasItemPV r;
+    r.Canal = QStringLiteral("TL");
+    r.TetoDescontoUsuario = true;
+    r.DescontoUsuario = contexto.DescontoUsuario;
+    r.DescontoProduto = dados.DescontoProduto;
+    r.DescontoCategoriaRCA = contexto.DescontoCategoriaRCA;
+    r.DescontoCategoriaUsuario = contexto.DescontoCategoriaAgente;
+    r.Promocao = dados.Promocao;
+    r.TemComissao = dados.TemComissao;
+    r.TemTributacao = dados.TemTributacao;
+    return r;
+}
+
+double LancaItemApoio(TDataSet &pedido, TDataSet &itens, const TLinhaPedidoApoio &l)
+{
+    TField &total = Campo(pedido, "pvvt");
+    const double peso = l.Dados.PesoBruto;
+    double variacaoPeso = 0;
+    if (itens.Locate(QStringLiteral("pviprocod;pviuvessegcod"),
+                     VarArrayOf({l.Produto, l.Embalagem}))) {
+        const double antiga = Campo(itens, "pviqtde").AsFloat();
+        variacaoPeso -= antiga * peso;
+        total.SetAsFloat(total.AsFloat() - antiga * Campo(itens, "pvivvate").AsFloat());
+        itens.Edit();
+    } else {
+        itens.Append();
+        TField &qtdeItens = Campo(pedido, "pvqtdetitens");
+        qtdeItens.SetAsInteger(qtdeItens.AsInteger() + 1);
+    }
+    Campo(itens, "pviprocod").SetAsInteger(l.Produto);
+    Campo(itens, "pviuvessegcod").SetAsInteger(l.Embalagem);
+    LinhasPV::DefinePreco(Campo(itens, "pvivv"), l.Valor);
+    LinhasPV::DefinePreco(Campo(itens, "pvivvate"), l.Venda);
+    LinhasPV::DefinePreco(Campo(itens, "pvi_val_vendido"), l.Venda);
+    Campo(itens, "pviuveun").SetAsString(l.Dados.Unidade);
+    Campo(itens, "pviuvemult").SetAsFloat(l.Dados.Multiplicador);
+    Campo(itens, "pviqtde").SetAsFloat(l.Qtde);
+    Campo(itens, "pvi_qtde_bon").SetAsFloat(l.QtdeBonificada);
+    Campo(itens, "pvipopcod").SetAsInteger(l.Promocao);
+    const char *custos[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
+    for (int i = 0; i < 5; ++i)
+        Campo(itens, custos[i]).SetAsFloat(l.Dados.Custos[i]);
+    LinhasPV::DefineMoeda(total, total.AsFloat() + l.Qtde * Campo(itens, "pvivvate").AsFloat());
+    itens.Post();
+    return variacaoPeso + l.Qtde * peso;
+}
+
+double ExcluiItemApoio(TDataSet &pedido, TDataSet &itens, int produto, int embalagem,
+                       double pesoEmbalagem)
+{
+    if (!itens.Locate(QStringLiteral("pviprocod;pviuvessegcod"), VarArrayOf({produto, embalagem})))
+        return 0;
+    const double qtde = Campo(itens, "pviqtde").AsFloat();
+    TField &total = Campo(pedido, "pvvt");
+    LinhasPV::DefineMoeda(total, total.AsFloat() - qtde * Campo(itens, "pvivvate").AsFloat());
+    TField &qtdeItens = Campo(pedido, "pvqtdetitens");
+    qtdeItens.SetAsInteger(qtdeItens.AsInteger() - 1);
+    itens.Delete();
+    return QuatroCasas(qtde) * QuatroCasas(pesoEmbalagem);
+}

@@ -1,0 +1,184 @@
+#include "crm/apoio/PedidoApoio.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Variant.h"
+#include "testsupport/FixtureVendas.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using F = TFixtureVendas;
+
+// The sales fixture: seller 10 (category 4 %) as agent and order representative, client 20,
+// product 100 with its packagings in book 1.
+class PedidoApoioTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        TControleTransacao::DefinirBanco(&dbvux());
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from pro where procod = 100")))
+            TFixtureVendas(dbvux()).Monta();
+    }
+
+    // The order's header and lines as the screen holds them: cached, never written.
+    static std::unique_ptr<TQuery> Cacheada(const char *sql)
+    {
+        auto q = std::make_unique<TQuery>(&dbvux());
+        q->SQL().SetText(QString::fromLatin1(sql));
+        q->SetCachedUpdates(true);
+        q->Params().Items(0).SetAsInteger(0);
+        q->Params().Items(1).SetAsInteger(F::Empresa);
+        q->Open();
+        return q;
+    }
+};
+
+TItemDigitadoPV Linha(const char *produto, const char *embalagem, const char *valor,
+                      const char *venda, const char *desconto, const char *qtde)
+{
+    return {QString::fromUtf8(produto), QString::fromUtf8(embalagem), QString::fromUtf8(valor),
+            QString::fromUtf8(venda),   QString::fromUtf8(desconto),  QString::fromUtf8(qtde),
+            QString(),                  QString()};
+}
+
+TEST_F(PedidoApoioTest, RecusasDaLinhaEmOrdem)
+{
+    TDadosProdutoPV dados;
+    dados.DescontoProduto = 3;
+    dados.TemComissao = true;
+    dados.TemTributacao = true;
+    TDadosProdutoPV semComissao = dados;
+    semComissao.TemComissao = false;
+    TDadosProdutoPV semTributacao = dados;
+    semTributacao.TemTributacao = false;
+    const TContextoItemApoio categorias{0, 4, 2}; // no own limit: max(3, 4, 2) = 4
+    const TContextoItemApoio proprio{1.5, 4, 2};  // own limit 1,5 below every category
+    struct Caso
+    {
+        const char *nome;
+        TItemDigitadoPV item;
+        TDadosProdutoPV dados;
+        TContextoItemApoio contexto;
+        const char *texto; // empty: accepted
+        bool informacao;
+        TFocoItemPV foco;
+    };
+    const Caso casos[] = {
+        {"sem produto", Linha("", "1", "10", "10", "0", "1"), dados, categorias,
+         "Informe o produto.", false, TFocoItemPV::Produto},
+        {"sem embalagem", Linha("100", "", "10", "10", "0", "1"), dados, categorias,
+         "Informe a embalagem de venda.", false, TFocoItemPV::Nenhum},
+        {"sem valor", Linha("100", "1", "0", "10", "0", "1"), dados, categorias,
+         "Este produto está sem valor para venda. Escolha outro produto.", false,
+         TFocoItemPV::Produto},
+        {"sem venda nem desconto", Linha("100", "1", "10", "", "", "1"), dados, categorias,
+         "Informe o valor ou o desconto do produto.", false, TFocoItemPV::Venda},
+        // The quantity before the discount: both wrong, the quantity is told.
+        {"quantidade antes do desconto", Linha("100", "1", "10", "5", "50", "0"), dados,
+         categorias, "A quantidade deve ser maior que zero!", true, TFocoItemPV::Qtde},
+        {"acima das categorias", Linha("100", "1", "10", "9,5", "4,01", "1"), dados, categorias,
+         "Desconto não permitido.", false, TFocoItemPV::Desconto},
+        {"maior das categorias", Linha("100", "1", "10", "9,6", "4", "1"), dados, categorias, "",
+         false, TFocoItemPV::Nenhum},
+        {"limite proprio abaixo", Linha("100", "1", "10", "9,8", "2", "1"), dados, proprio,
+         "Desconto não permitido.", false, TFocoItemPV::Desconto},
+        {"limite proprio", Linha("100", "1", "10", "9,85", "1,5", "1"), dados, proprio, "", false,
+         TFocoItemPV::Nenhum},
+        {"limite proprio acima das categorias", Linha("100", "1", "10", "9", "9", "1"), dados,
+         TContextoItemApoio{10, 4, 2}, "", false, TFocoItemPV::Nenhum},
+        {"sem comissao", Linha("100", "1", "10", "10", "0", "1"), semComissao, categorias,
+         "Este produto não pode ser vendido enquanto não se configurar a comissão para a "
+         "categoria deste R.C.A. e deste produto!",
+         true, TFocoItemPV::Produto},
+        {"sem tributacao", Linha("100", "1", "10", "10", "0", "1"), semTributacao, categorias,
+         "Este produto não pode ser vendido enquanto não se configurar sua TRIBUTAÇÃO!", true,
+         TFocoItemPV::Produto},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TRecusaItemPV r = ValidaItemPV(c.item, RegrasItemApoio(c.dados, c.contexto));
+        EXPECT_EQ(r.Texto.toStdString(), c.texto);
+        if (*c.texto) {
+            EXPECT_EQ(r.Informacao, c.informacao);
+            EXPECT_EQ(int(r.Foco), int(c.foco));
+        }
+    }
+}
+
+TEST_F(PedidoApoioTest, LimitesLidosDoBanco)
+{
+    TEscopoTransacao t; // rolled back at the end
+    EXPECT_DOUBLE_EQ(DescontoCategoriaRCAApoio(F::Vendedor), 4);
+    EXPECT_DOUBLE_EQ(DescontoCategoriaRCAApoio(999), 0);
+    EXPECT_DOUBLE_EQ(DescontoUsuarioApoio(F::Vendedor), 0);
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod, usu_desconto) values "
+                              "('vend10', :0, 7.5)"),
+               VarArrayOf({F::Vendedor}));
+    EXPECT_DOUBLE_EQ(DescontoUsuarioApoio(F::Vendedor), 7.5);
+}
+
+TEST_F(PedidoApoioTest, LinhaLancadaRelancadaEExcluida)
+{
+    auto pv = Cacheada("select * from pv where pvcod=:0 and pvempparcod=:1");
+    auto pvi = Cacheada("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1");
+    pv->Append();
+    pv->FieldByName(QStringLiteral("pvvt")).SetAsFloat(0);
+    pv->FieldByName(QStringLiteral("pvqtdetitens")).SetAsInteger(0);
+
+    TLinhaPedidoApoio a;
+    a.Produto = 100;
+    a.Embalagem = 1;
+    a.Valor = 10;
+    a.Venda = 9.5;
+    a.Qtde = 3;
+    a.Dados.PesoBruto = 1.25;
+    a.Dados.Unidade = QStringLiteral("UN");
+    a.Dados.Multiplicador = 1;
+    a.Dados.Custos[0] = 6.1;
+    TLinhaPedidoApoio b = a;
+    b.Embalagem = 6;
+    b.Valor = 58.8;
+    b.Venda = 58.8;
+    b.Qtde = 2;
+    b.Dados.PesoBruto = 7.5;
+    b.Dados.Multiplicador = 6;
+
+    EXPECT_DOUBLE_EQ(LancaItemApoio(*pv, *pvi, a), 3.75);
+    EXPECT_DOUBLE_EQ(LancaItemApoio(*pv, *pvi, b), 15);
+    EXPECT_EQ(pvi->RecordCount(), 2);
+    EXPECT_EQ(pv->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(pv->FieldByName(QStringLiteral("pvvt")).AsFloat(), 28.5 + 117.6);
+
+    // The same product and packaging again: the line is rewritten, not added.
+    a.Qtde = 5;
+    a.Venda = 10;
+    EXPECT_DOUBLE_EQ(LancaItemApoio(*pv, *pvi, a), 5 * 1.25 - 3 * 1.25);
+    EXPECT_EQ(pvi->RecordCount(), 2);
+    EXPECT_EQ(pv->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(pv->FieldByName(QStringLiteral("pvvt")).AsFloat(), 50 + 117.6);
+    ASSERT_TRUE(pvi->Locate(QStringLiteral("pviprocod;pviuvessegcod"), VarArrayOf({100, 1})));
+    EXPECT_DOUBLE_EQ(pvi->FieldByName(QStringLiteral("pviqtde")).AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(pvi->FieldByName(QStringLiteral("pvi_val_vendido")).AsFloat(), 10);
+    EXPECT_DOUBLE_EQ(pvi->FieldByName(QStringLiteral("pvivcre")).AsFloat(), 6.1);
+
+    // "mrExcluir": the line, its value and weight go; an absent line changes nothing.
+    EXPECT_DOUBLE_EQ(ExcluiItemApoio(*pv, *pvi, 100, 6, 7.5), 15);
+    EXPECT_EQ(pvi->RecordCount(), 1);
+    EXPECT_EQ(pv->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(pv->FieldByName(QStringLiteral("pvvt")).AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(ExcluiItemApoio(*pv, *pvi, 100, 12, 1), 0);
+    EXPECT_DOUBLE_EQ(pv->FieldByName(QStringLiteral("pvvt")).AsFloat(), 50);
+}
+
+} // namespace
