@@ -3,6 +3,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "core/text/Valores.h"
 #include "platform/rtl/Variant.h"
 #include "sales/FormPVLinhas.h"
 
@@ -99,4 +100,44 @@ double ExcluiItemApoio(TDataSet &pedido, TDataSet &itens, int produto, int embal
     qtdeItens.SetAsInteger(qtdeItens.AsInteger() - 1);
     itens.Delete();
     return QuatroCasas(qtde) * QuatroCasas(pesoEmbalagem);
+}
+
+TTotaisApoio TotaisApoio(TDataSet &pedido, TDataSet &itens)
+{
+    const TTotaisPV t = RecalculaTotaisPedidoPV(pedido, itens);
+    return {t.Bruto, t.Percentual, t.TemPercentual};
+}
+
+QString DescontoGeralPercentualApoio(TDataSet &pedido, TDataSet &itens, double percentual)
+{
+    if (itens.IsEmpty()) {
+        Campo(pedido, "pvdesc").SetAsFloat(0);
+        return {};
+    }
+    if (percentual >= 100)
+        return QStringLiteral("Só é possível conceder um desconto menor que 100%");
+    const double tabela = TotaisApoio(pedido, itens).Tabela;
+    const double valor = ArredondaDuasCasas(percentual * tabela / 100);
+    LinhasPV::DefineMoeda(Campo(pedido, "pvdesc"), valor);
+    RateiaDescontoGeralPV(pedido, itens, tabela, valor, percentual);
+    return {};
+}
+
+QString DescontoGeralValorApoio(TDataSet &pedido, TDataSet &itens, double &percentual)
+{
+    if (itens.IsEmpty())
+        return QStringLiteral("Não há nenhum valor a ser descontado");
+    const double valor = Campo(pedido, "pvdesc").AsFloat();
+    double tabela = 0;
+    LinhasPV::ParaCadaLinha(itens, [&] {
+        tabela += Campo(itens, "pviqtde").AsFloat() * Campo(itens, "pvivv").AsFloat();
+    });
+    // In cents: a sum of lines is no exact number, and a discount of the whole order must not
+    // pass by a binary trace.
+    tabela = ArredondaDuasCasas(tabela);
+    if (!(tabela > valor))
+        return QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido");
+    percentual = valor / tabela * 100;
+    RateiaDescontoGeralPV(pedido, itens, tabela, valor, percentual);
+    return {};
 }

@@ -47,3 +47,23 @@ double LancaItemApoio(TDataSet &pedido, TDataSet &itens, const TLinhaPedidoApoio
 // when the order has no such line.
 double ExcluiItemApoio(TDataSet &pedido, TDataSet &itens, int produto, int embalagem,
                        double pesoEmbalagem);
+
+// The order's totals after a line changed (RecalculaTotaisPedidoPV): pvvt, pvdesc and the table
+// total ("Valor de Tabela", Σ pvivv × pviqtde) with the discount percentage ("%Desconto", none
+// while pvvt is 0).
+struct TTotaisApoio
+{
+    double Tabela = 0;
+    double Percentual = 0;
+    bool TemPercentual = false;
+};
+TTotaisApoio TotaisApoio(TDataSet &pedido, TDataSet &itens);
+
+// The global discount, only while the order is edited. By percentage ("%Desconto"): with no
+// lines nothing is discounted (pvdesc 0); 100 or more is refused. By value ("(-)Desconto",
+// pvdesc already holding it): with no lines refused; a value not below the table total refused.
+// Otherwise pvdesc and the distribution over the lines (RateiaDescontoGeralPV: every line at
+// the percentage, the rounding's remainder on the first). The refusal's text, empty when the
+// discount was applied; `percentual` receives the percentage to show.
+QString DescontoGeralPercentualApoio(TDataSet &pedido, TDataSet &itens, double percentual);
+QString DescontoGeralValorApoio(TDataSet &pedido, TDataSet &itens, double &percentual);

@@ -181,4 +181,67 @@ TEST_F(PedidoApoioTest, LinhaLancadaRelancadaEExcluida)
     EXPECT_DOUBLE_EQ(pv->FieldByName(QStringLiteral("pvvt")).AsFloat(), 50);
 }
 
+TEST_F(PedidoApoioTest, DescontoGeralComRestoNaPrimeiraLinha)
+{
+    auto pv = Cacheada("select * from pv where pvcod=:0 and pvempparcod=:1");
+    auto pvi = Cacheada("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1");
+    pv->Append();
+    pv->FieldByName(QStringLiteral("pvvt")).SetAsFloat(0);
+    pv->FieldByName(QStringLiteral("pvqtdetitens")).SetAsInteger(0);
+    auto valor = [&](TDataSet &d, const char *campo) {
+        return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
+    };
+    double percentual = 0;
+    // No lines: nothing to discount.
+    EXPECT_EQ(DescontoGeralPercentualApoio(*pv, *pvi, 10).toStdString(), "");
+    EXPECT_DOUBLE_EQ(valor(*pv, "pvdesc"), 0);
+    EXPECT_EQ(DescontoGeralValorApoio(*pv, *pvi, percentual).toStdString(),
+              "Não há nenhum valor a ser descontado");
+
+    struct L
+    {
+        int embalagem;
+        double preco, qtde;
+    };
+    for (const L &l : {L{1, 3.33, 3}, L{6, 1.11, 7}, L{12, 2.57, 1}}) {
+        TLinhaPedidoApoio linha;
+        linha.Produto = 100;
+        linha.Embalagem = l.embalagem;
+        linha.Valor = linha.Venda = l.preco;
+        linha.Qtde = l.qtde;
+        LancaItemApoio(*pv, *pvi, linha);
+    }
+    const TTotaisApoio t = TotaisApoio(*pv, *pvi);
+    EXPECT_DOUBLE_EQ(t.Tabela, 20.33);
+    EXPECT_FALSE(t.Percentual > 0);
+
+    EXPECT_EQ(DescontoGeralPercentualApoio(*pv, *pvi, 100).toStdString(),
+              "Só é possível conceder um desconto menor que 100%");
+    EXPECT_DOUBLE_EQ(valor(*pv, "pvvt"), 20.33); // refused: nothing changed
+
+    // 10 % of 20,33 = 2,03: the lines at −10 % add up to 18,297; the 0,003 left goes on the first.
+    EXPECT_EQ(DescontoGeralPercentualApoio(*pv, *pvi, 10).toStdString(), "");
+    EXPECT_DOUBLE_EQ(valor(*pv, "pvdesc"), 2.03);
+    EXPECT_DOUBLE_EQ(valor(*pv, "pvvt"), 20.33 - 2.03);
+    const double esperados[] = {2.998, 0.999, 2.313};
+    pvi->First();
+    for (double e : esperados) {
+        EXPECT_NEAR(valor(*pvi, "pvivvate"), e, 1e-9);
+        pvi->Next();
+    }
+
+    // By value: at or above the table total refused; below it the percentage follows.
+    pv->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(20.33);
+    EXPECT_EQ(DescontoGeralValorApoio(*pv, *pvi, percentual).toStdString(),
+              "Só é possível conceder um desconto menor que o valor do pedido");
+    pv->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(5);
+    EXPECT_EQ(DescontoGeralValorApoio(*pv, *pvi, percentual).toStdString(), "");
+    EXPECT_NEAR(percentual, 5 / 20.33 * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(valor(*pv, "pvvt"), 15.33);
+    double soma = 0;
+    for (pvi->First(); !pvi->Eof(); pvi->Next())
+        soma += valor(*pvi, "pvivvate") * valor(*pvi, "pviqtde");
+    EXPECT_NEAR(soma, 15.33, 0.005);
+}
+
 } // namespace
