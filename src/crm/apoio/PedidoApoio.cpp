@@ -4,10 +4,18 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "core/text/Valores.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/DBGrid.h"
+#include "sales/ControlesPV.h"
 #include "sales/FormPVLinhas.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -140,4 +148,66 @@ QString DescontoGeralValorApoio(TDataSet &pedido, TDataSet &itens, double &perce
     percentual = valor / tabela * 100;
     RateiaDescontoGeralPV(pedido, itens, tabela, valor, percentual);
     return {};
+}
+
+void CriaCamposItensApoio(TQuery &itens, TUpdateSQL &us)
+{
+    MontaComandosItensPV(
+        us, {"pvipvempparcod",    "pvipvcod",           "pviprocod",          "pviuvessegcod",
+             "pviuveun",          "pviuvemult",         "pviqtde",            "pvi_qtde_bon",
+             "pviqtdeate",        "pviqtdeatecar",      "pvivv",              "pvivvate",
+             "pvi_val_vendido",   "pvivcre",            "pvivcfi",            "pvivcme",
+             "pvivcmf",           "pvivccb",            "pvipopcod",          "pvicecod",
+             "pvicrcecrcod",      "pvicrceperccom",     "pvicrcepercdesc",    "pvicrcepercded",
+             "pvicrcepercinter",  "pvicrcepercmin",     "pvicrcecarencia",    "pvialtcrcecrcod",
+             "pvialtcrceperccom", "pvialtcrcepercdesc", "pvialtcrcepercded",  "pvialtcrcepercinter",
+             "pvialtcrcepercmin", "pvialtcrcecarencia", "pvicrtcperccom",     "pvicrtcpercdesc",
+             "pvicrtcpercded"});
+    for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
+        itens.AddField(QString::fromLatin1(codigo), ftInteger)
+            .SetDisplayFormat(QStringLiteral("00000000"));
+    for (const char *valor : {"pvivv", "pvivvate"})
+        itens.AddField(QString::fromLatin1(valor), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    itens.AddCalcField(QStringLiteral("ProDes"), ftString, 254)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    itens.AddCalcField(QStringLiteral("qtde_vend"), ftFloat);
+    CamposCalculadosDinheiroPV(itens, {{"ValorTotal", "Vl. Total"},
+                                       {"VlTotalAte", "Vl. Total Ate."},
+                                       {"ValorUnit", "Vl. Unit."},
+                                       {"Desconto", "Desc(R$)"},
+                                       {"DescontoPerc", "Desc(%)"}});
+    auto descricoes = std::make_shared<QHash<QPair<int, int>, QString>>();
+    itens.OnCalcFields = [descricoes](TDataSet &d) {
+        const QPair<int, int> chave{Campo(d, "pviprocod").AsInteger(),
+                                    Campo(d, "pviuvessegcod").AsInteger()};
+        auto achado = descricoes->constFind(chave);
+        if (achado == descricoes->cend()) {
+            auto q = AbreConsultaSQL(
+                QStringLiteral("select cast(segdes||' '||ssegdes as varchar(254)) from pro join "
+                               "seg on prosegcod=segcod join uve on procod=uveestprocod join sseg "
+                               "on uvessegcod=ssegcod where procod=:0 and uvessegcod=:1"),
+                VarArrayOf({chave.first, chave.second}));
+            achado = descricoes->insert(chave, q->Eof() ? QString() : q->Fields(0).AsString());
+        }
+        Campo(d, "ProDes").SetAsString(*achado);
+        CalculaValoresItemPV(d);
+        Campo(d, "qtde_vend").SetAsFloat(Campo(d, "pviqtde").AsFloat() -
+                                         Campo(d, "pvi_qtde_bon").AsFloat());
+    };
+}
+
+void ColunasItensApoio(TDBGrid &grade)
+{
+    AdicionaColunas(grade, {{"pviprocod", "Código"},
+                            {"ProDes", "Descrição"},
+                            {"ValorUnit", "Vl. Unit."},
+                            {"pvivv", "Valor Tab."},
+                            {"Desconto", "Desc(R$)"},
+                            {"DescontoPerc", "Desc(%)"},
+                            {"pvivvate", "Valor Un. Ate"},
+                            {"pviqtde", "Qtde. Ped"},
+                            {"pviqtdeate", "Qtde. Ate"},
+                            {"ValorTotal", "Vl. Total"},
+                            {"VlTotalAte", "Vl. Total Ate."}});
 }

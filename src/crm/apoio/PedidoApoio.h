@@ -3,6 +3,9 @@
 #include "sales/ItemPVVarejo.h"
 
 class TDataSet;
+class TDBGrid;
+class TQuery;
+class TUpdateSQL;
 
 // The order of the customer-service screen's "Pedido" tab, GUI-free: the line's rules over the
 // telesales checks (ValidaItemPV, channel "TL") and the line written into the order's datasets
@@ -67,3 +70,11 @@ TTotaisApoio TotaisApoio(TDataSet &pedido, TDataSet &itens);
 // discount was applied; `percentual` receives the percentage to show.
 QString DescontoGeralPercentualApoio(TDataSet &pedido, TDataSet &itens, double percentual);
 QString DescontoGeralValorApoio(TDataSet &pedido, TDataSet &itens, double &percentual);
+
+// QueryPVI of the screen: its writes (UsPVI; pviseq from the insert trigger), the code and money
+// fields and the calculated ones (ProDes, ValorTotal, VlTotalAte, qtde_vend, ValorUnit, Desconto,
+// DescontoPerc), calculated by its OnCalcFields (each product and packaging's description read
+// once and kept while the dataset lives).
+void CriaCamposItensApoio(TQuery &itens, TUpdateSQL &us);
+// DBGrid7's columns.
+void ColunasItensApoio(TDBGrid &grade);

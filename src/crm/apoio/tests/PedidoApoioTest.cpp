@@ -6,6 +6,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Variant.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
@@ -32,10 +33,12 @@ protected:
     }
 
     // The order's header and lines as the screen holds them: cached, never written.
-    static std::unique_ptr<TQuery> Cacheada(const char *sql)
+    static std::unique_ptr<TQuery> Cacheada(const char *sql, TUpdateSQL *us = nullptr)
     {
         auto q = std::make_unique<TQuery>(&dbvux());
         q->SQL().SetText(QString::fromLatin1(sql));
+        if (us)
+            CriaCamposItensApoio(*q, *us);
         q->SetCachedUpdates(true);
         q->Params().Items(0).SetAsInteger(0);
         q->Params().Items(1).SetAsInteger(F::Empresa);
@@ -184,7 +187,8 @@ TEST_F(PedidoApoioTest, LinhaLancadaRelancadaEExcluida)
 TEST_F(PedidoApoioTest, DescontoGeralComRestoNaPrimeiraLinha)
 {
     auto pv = Cacheada("select * from pv where pvcod=:0 and pvempparcod=:1");
-    auto pvi = Cacheada("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1");
+    TUpdateSQL us;
+    auto pvi = Cacheada("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1", &us);
     pv->Append();
     pv->FieldByName(QStringLiteral("pvvt")).SetAsFloat(0);
     pv->FieldByName(QStringLiteral("pvqtdetitens")).SetAsInteger(0);
@@ -209,6 +213,7 @@ TEST_F(PedidoApoioTest, DescontoGeralComRestoNaPrimeiraLinha)
         linha.Embalagem = l.embalagem;
         linha.Valor = linha.Venda = l.preco;
         linha.Qtde = l.qtde;
+        linha.Dados.Multiplicador = 1;
         LancaItemApoio(*pv, *pvi, linha);
     }
     const TTotaisApoio t = TotaisApoio(*pv, *pvi);
@@ -229,6 +234,18 @@ TEST_F(PedidoApoioTest, DescontoGeralComRestoNaPrimeiraLinha)
         EXPECT_NEAR(valor(*pvi, "pvivvate"), e, 1e-9);
         pvi->Next();
     }
+    // The grid's calculated values of the first line (3 × 3,33 at 2,998).
+    pvi->First();
+    EXPECT_NEAR(valor(*pvi, "ValorTotal"), 3 * 2.998, 1e-9);
+    EXPECT_DOUBLE_EQ(valor(*pvi, "ValorUnit"), 3.0);
+    EXPECT_DOUBLE_EQ(valor(*pvi, "Desconto"), 0.33);
+    EXPECT_DOUBLE_EQ(valor(*pvi, "DescontoPerc"), 9.97);
+    EXPECT_DOUBLE_EQ(valor(*pvi, "qtde_vend"), 3);
+    EXPECT_EQ(pvi->FieldByName(QStringLiteral("ProDes")).AsString().toStdString(),
+              RetornaValorSQL(QStringLiteral("select cast(segdes||' '||ssegdes as varchar(254)) from pro join seg on "
+                       "prosegcod=segcod join sseg on ssegcod=1 where procod=100"))
+                  .AsString()
+                  .toStdString());
 
     // By value: at or above the table total refused; below it the percentage follows.
     pv->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(20.33);
