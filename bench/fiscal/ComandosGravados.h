@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,4 +105,26 @@ PipelineGravados(PGconn *conexao, const std::vector<TComandoGravado> &comandos, 
         throw std::runtime_error(erro);
     }
     return respostas;
+}
+
+// Every distinct statement of `comandos` prepared once on the bare connection (names beginning
+// with `prefixo`), as the data layer keeps the statements it sends again prepared: the name to
+// send each one by, for PipelineGravados.
+inline std::function<const char *(const TComandoGravado &)>
+PreparaComandosGravados(PGconn *conn, const std::vector<TComandoGravado> &comandos,
+                        const std::string &prefixo)
+{
+    auto nomes = std::make_shared<std::map<QByteArray, std::string>>();
+    for (const TComandoGravado &c : comandos) {
+        if (nomes->count(c.Sql))
+            continue;
+        const std::string nome = prefixo + std::to_string(nomes->size() + 1);
+        PGresult *r =
+            PQprepare(conn, nome.c_str(), c.Sql.constData(), int(c.Tipos.size()), c.Tipos.data());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            throw std::runtime_error(PQresultErrorMessage(r));
+        PQclear(r);
+        (*nomes)[c.Sql] = nome;
+    }
+    return [nomes](const TComandoGravado &c) { return nomes->at(c.Sql).c_str(); };
 }

@@ -10,7 +10,7 @@
 //     ORVALEK_BENCH_NOTAS=2000 scripts/pg-local run
 //     build-bench/bench/reports/reports_clientes_produtos_bench
 
-#include "../fiscal/ComandosGravados.h"
+#include "ImpressaoContraPiso.h"
 #include "ListagemContraPiso.h"
 #include "core/printing/DMImpressao.h"
 #include "platform/print/TReportDocument.h"
@@ -35,49 +35,7 @@ void BM_ClientesXProdutosAno(benchmark::State &state)
     tela->RadioGroup1->SetItemIndex(0);
     tela->Dti->SetDate(ano.De);
     tela->Dtf->SetDate(ano.Ate);
-    int paginas = 0;
-    qsizetype bytes = 0;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&](const TReportDocument &documento) {
-        paginas = documento.PageCount();
-        bytes = documento.ToPdf().size();
-        benchmark::DoNotOptimize(bytes);
-    };
-    const auto imprime = [&] { tela->ToolButton1Click(nullptr); };
-
-    // The statements of one print, with their values, for the floor.
-    std::vector<TComandoGravado> comandos;
-    GravaComandos(comandos);
-    imprime();
-    SetStatementTrace({});
-
-    // The floor's two parts apart: the statements, the band report.
-    std::vector<double> sql, bandas;
-    const auto ms = [](auto inicio) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
-            .count();
-    };
-    TRodadasAlternadas rodadas("relatorio", "piso");
-    for (auto _ : state)
-        rodadas.Rodada(state, imprime, [&] {
-            auto inicio = std::chrono::steady_clock::now();
-            size_t celulas = 0;
-            for (PGresult *r : PipelineGravados(ano.Conn, comandos, celulas))
-                PQclear(r);
-            benchmark::DoNotOptimize(celulas);
-            sql.push_back(ms(inicio));
-            inicio = std::chrono::steady_clock::now();
-            RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
-            bandas.push_back(ms(inicio));
-        });
-    rodadas.Registra(state);
-    state.counters["piso_sql_ms"] = MedianaRodadas(sql);
-    state.counters["piso_bandas_ms"] = MedianaRodadas(bandas);
-    TDMImpressao::MostraRelatorio = anterior;
-    state.counters["paginas"] = paginas;
-    state.counters["kb_pdf"] = double(bytes) / 1024;
-    state.counters["instrucoes"] = double(comandos.size());
-    if (paginas < 2)
+    if (ImpressaoContraPiso(state, ano.Conn, [&] { tela->ToolButton1Click(nullptr); }) < 2)
         state.SkipWithError("o relatório não tem páginas do ano");
 }
 BENCHMARK(BM_ClientesXProdutosAno)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();

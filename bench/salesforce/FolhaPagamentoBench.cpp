@@ -164,26 +164,6 @@ void Desfaz(PGconn *conn, int folha)
     Executa(conn, "commit");
 }
 
-// Every distinct statement of `comandos` prepared once on the bare connection, as the data layer
-// keeps the statements it sends again prepared: the name to send each one by.
-std::function<const char *(const TComandoGravado &)>
-PreparaGravados(PGconn *conn, const std::vector<TComandoGravado> &comandos)
-{
-    auto nomes = std::make_shared<std::map<QByteArray, std::string>>();
-    for (const TComandoGravado &c : comandos) {
-        if (nomes->count(c.Sql))
-            continue;
-        const std::string nome = "folha_nua_" + std::to_string(nomes->size() + 1);
-        PGresult *r =
-            PQprepare(conn, nome.c_str(), c.Sql.constData(), int(c.Tipos.size()), c.Tipos.data());
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            throw std::runtime_error(PQresultErrorMessage(r));
-        PQclear(r);
-        (*nomes)[c.Sql] = nome;
-    }
-    return [nomes](const TComandoGravado &c) { return nomes->at(c.Sql).c_str(); };
-}
-
 void BM_GerarFolha(benchmark::State &state)
 {
     TFolhas &d = Folhas();
@@ -197,7 +177,7 @@ void BM_GerarFolha(benchmark::State &state)
     SetStatementTrace({});
     state.counters["comandos"] = double(comandos.size());
     state.counters["titulos"] = double(tamanho);
-    const auto preparado = PreparaGravados(d.Conn, comandos);
+    const auto preparado = PreparaComandosGravados(d.Conn, comandos, "folha_nua_");
     const auto desfaz = [&] { Desfaz(d.Conn, folha); };
     TRodadasAlternadas rodadas("servico", "nua");
     for (auto _ : state)

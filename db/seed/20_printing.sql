@@ -81,3 +81,9 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
 SELECT coalesce(max(gerimprcodigo), 0) + 1, 21, 'Comissão por RCA', 'ov_comissao_vendedor', 'J',
        'S'
 FROM gerimpr;
+
+-- The program's own price-book print (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 14, 'Livro de preços', 'ov_livro_preco', 'J', 'S'
+FROM gerimpr;

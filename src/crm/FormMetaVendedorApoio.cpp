@@ -41,7 +41,9 @@ const TDesenhoGradeMeta &TFormMetaVendedorApoio::DesenhoGrade()
         // Under "QTD MIX " the active mix goal, whole.
         {QStringLiteral("mva_valor_ativo"), QStringLiteral("mva_mix_ativo")},
         // A page is broken before a line once 64 lines are counted on it.
-        63};
+        63,
+        // The mix goals are whole numbers.
+        true};
     return d;
 }
 

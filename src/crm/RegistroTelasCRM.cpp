@@ -3,6 +3,7 @@
 #include "crm/FormArea_Venda.h"
 #include "crm/FormCamp.h"
 #include "crm/FormCanal_Atendimento.h"
+#include "crm/FormCliPP.h"
 #include "crm/FormCliente_Grupo.h"
 #include "crm/FormImportPC.h"
 #include "crm/FormMensagem.h"
@@ -71,4 +72,8 @@ void RegistrarTelasCRM()
 
     // The import request to the import service (also the menu key "formimportpc").
     RegistraItemMenuClassico(QStringLiteral("utilimportpc"), [] { MostrarForm(FormImportPC); });
+
+    // The clients' special payment plans and their printed list.
+    RegistraTela(QStringLiteral("formclipp"), FormCliPP);
+    RegistrarProjetoCliXCliPP();
 }

@@ -34,6 +34,10 @@
 #include "shell/Inicializacao.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QPair>
+
+#include <memory>
 
 QPointer<TDMVen> DMVen;
 
@@ -1235,20 +1239,53 @@ void TDMVen::CriaListasCliente()
                                 QStringLiteral("clipptipo"), QStringLiteral("clippparc"),
                                 QStringLiteral("clipp_pp_pz_medio")});
     DsCliPP = CriaFonte(QStringLiteral("DsCliPP"), QueryCliPP);
+    // The names of the client's plans and of every column are read once per open, in one
+    // statement, rather than once per row; a plan or column that is not among them (a row added
+    // after the open) is read on its own, once.
+    struct TNomesCliPP
+    {
+        bool Lidos = false;
+        QHash<int, QString> Planos;
+        QHash<int, QPair<QString, QString>> Colunas; // name, days
+    };
+    auto nomes = std::make_shared<TNomesCliPP>();
+    QueryCliPP->BeforeOpen = [nomes](TDataSet &) { *nomes = TNomesCliPP(); };
     QueryCliPP->OnCalcFields = {
-        this, [](TDataSet &d) {
-            const Variant coluna = d.FieldByName(QStringLiteral("clippclpcod")).Value();
-            std::unique_ptr<TQuery> descricoes = AbreConsultaSQL(
-                QStringLiteral("Select (select clpdes from clp where clpcod=:0),(select ppdes "
-                               "from pp where ppcod=:1),(select clpqtdedias from clp where "
-                               "clpcod=:2)"),
-                VarArrayOf({coluna, d.FieldByName(QStringLiteral("clippppcod")).Value(), coluna}));
-            d.FieldByName(QStringLiteral("CliPPCLPDes"))
-                .SetAsString(descricoes->Fields(0).AsString());
-            d.FieldByName(QStringLiteral("CliPPPPDes"))
-                .SetAsString(descricoes->Fields(1).AsString());
-            d.FieldByName(QStringLiteral("CliPPCLPQtdeDias"))
-                .SetAsString(descricoes->Fields(2).AsString());
+        this, [this, nomes](TDataSet &d) {
+            if (!nomes->Lidos) {
+                nomes->Lidos = true;
+                std::unique_ptr<TQuery> todos = AbreConsultaSQL(
+                    QStringLiteral("select 0, ppcod, ppdes, null from pp where ppcod in (select "
+                                   "clippppcod from clipp where clippcliparcod = :0) union all "
+                                   "select 1, clpcod, clpdes, cast(clpqtdedias as text) from clp"),
+                    VarArrayOf({QueryCliPP->Params()[0].Value()}));
+                for (; !todos->Eof(); todos->Next()) {
+                    const int codigo = todos->Fields(1).AsInteger();
+                    if (todos->Fields(0).AsInteger() == 0)
+                        nomes->Planos.insert(codigo, todos->Fields(2).AsString());
+                    else
+                        nomes->Colunas.insert(
+                            codigo, {todos->Fields(2).AsString(), todos->Fields(3).AsString()});
+                }
+            }
+            const TField &campoColuna = d.FieldByName(QStringLiteral("clippclpcod"));
+            const TField &campoPlano = d.FieldByName(QStringLiteral("clippppcod"));
+            const int coluna = campoColuna.AsInteger();
+            const int plano = campoPlano.AsInteger();
+            if (!nomes->Colunas.contains(coluna) || !nomes->Planos.contains(plano)) {
+                std::unique_ptr<TQuery> descricoes = AbreConsultaSQL(
+                    QStringLiteral("Select (select clpdes from clp where clpcod=:0),(select ppdes "
+                                   "from pp where ppcod=:1),(select clpqtdedias from clp where "
+                                   "clpcod=:2)"),
+                    VarArrayOf({campoColuna.Value(), campoPlano.Value(), campoColuna.Value()}));
+                nomes->Colunas.insert(
+                    coluna, {descricoes->Fields(0).AsString(), descricoes->Fields(2).AsString()});
+                nomes->Planos.insert(plano, descricoes->Fields(1).AsString());
+            }
+            const QPair<QString, QString> &c = nomes->Colunas[coluna];
+            d.FieldByName(QStringLiteral("CliPPCLPDes")).SetAsString(c.first);
+            d.FieldByName(QStringLiteral("CliPPPPDes")).SetAsString(nomes->Planos[plano]);
+            d.FieldByName(QStringLiteral("CliPPCLPQtdeDias")).SetAsString(c.second);
         }};
 
     QueryCliTC = CriaQuery(QStringLiteral("QueryCliTC"),

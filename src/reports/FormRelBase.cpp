@@ -164,6 +164,9 @@ TTabelaLookup TabelaLookup(TLookupRel lookup)
         return Tabela("grupo_conta", "gc_id", "gc_descricao");
     case TLookupRel::Funcionario:
         return Papel("fun", "funparcod");
+    case TLookupRel::Usuario:
+        // A party may hold more than one login: one line per party.
+        return Papel("usu", "usufunparcod").Com([](TTabelaLookup &t) { t.Distinto = true; });
     case TLookupRel::Caixa:
         return Tabela("cx", "cxcod", "cxdes");
     case TLookupRel::PontoVenda:
@@ -702,7 +705,7 @@ void TFormRelBase::bbImprimirClick(QObject *)
     if (!OperacaoGerenciador().isEmpty()) {
         // The print-manager screens show what went wrong building or opening as a warning.
         try {
-            AbreGerenciadorImpressao(OperacaoGerenciador(), Pedido().ParaGerenciador());
+            AbreGerenciadorImpressao(OperacaoGerenciador(), TextoGerenciador());
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
             MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);

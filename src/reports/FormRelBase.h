@@ -56,6 +56,7 @@ enum class TLookupRel {
     ContaAtiva, // not inactive, with its group
     GrupoConta,
     Funcionario,
+    Usuario, // the users (usu), by their party
     Caixa,
     PontoVenda,
     Fornecedor,
@@ -169,6 +170,9 @@ public:
 
     // The print manager's operation of the screens that use it (empty: the viewer).
     virtual QString OperacaoGerenciador() const { return QString(); }
+    // The print manager's parameter text: the request's "&" pairs, unless the screen writes its
+    // own.
+    virtual QString TextoGerenciador() const { return Pedido().ParaGerenciador(); }
 
 protected:
     TFormRelBase(QWidget *parent, const QString &nomeObjeto, const QString &titulo,

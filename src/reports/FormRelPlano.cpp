@@ -1,7 +1,9 @@
 #include "reports/FormRelPlano.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RegistroForms.h"
@@ -10,10 +12,13 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TBandReport.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -23,16 +28,31 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
                              bool teclas, const QString &nomeImprimir, const QString &nomeExportar)
     : TForm(parent), teclas_(teclas)
 {
+    Monta(nome, titulo,
+          {{nomeImprimir, QStringLiteral("&Imprimir"), QStringLiteral("Imprimir")},
+           {nomeExportar, QStringLiteral("Exportar"), QStringLiteral("Exportar")}});
+    BotaoImprimir = Botoes.at(0);
+    BotaoExportar = Botoes.at(1);
+}
+
+TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo,
+                             bool teclas, const QList<TBotaoPlano> &botoes)
+    : TForm(parent), teclas_(teclas)
+{
+    Monta(nome, titulo, botoes);
+}
+
+void TFormRelPlano::Monta(const QString &nome, const QString &titulo,
+                          const QList<TBotaoPlano> &botoes)
+{
     setObjectName(nome);
     SetCaption(titulo);
-    SetKeyPreview(teclas);
+    SetKeyPreview(teclas_);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = CriaBarraBotoes(this);
-    BotaoImprimir = AdicionaBotao(ToolBar1, nomeImprimir, QStringLiteral("&Imprimir"),
-                                  QStringLiteral("Imprimir"), 5);
-    BotaoExportar = AdicionaBotao(ToolBar1, nomeExportar, QStringLiteral("Exportar"),
-                                  QStringLiteral("Exportar"), 5);
+    for (const TBotaoPlano &b : botoes)
+        Botoes << AdicionaBotao(ToolBar1, b.Nome, b.Caption, b.Hint, b.Imagem);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
@@ -54,7 +74,7 @@ TFormRelPlano::TFormRelPlano(QWidget *parent, const QString &nome, const QString
     DSPro->SetDataSet(QPro);
     DSPro->SetAutoEdit(false);
     OnShow = {this, &TFormRelPlano::FormShow};
-    if (teclas) {
+    if (teclas_) {
         OnKeyPress = {this, &TFormRelPlano::FormKeyPress};
         OnKeyDown = {this, &TFormRelPlano::FormKeyDown};
     }
@@ -97,6 +117,29 @@ void TFormRelPlano::FormClose(QObject *, TCloseAction &action)
 void TFormRelPlano::FormPaint(QObject *)
 {
     TrazFormsAuxiliaresFrente(nullptr);
+}
+
+TGroupBox *PeriodoPlano(QWidget *pai, TDateTimePicker *&inicio, TDateTimePicker *&fim)
+{
+    auto *periodo = new TGroupBox(QStringLiteral("Período"), pai);
+    periodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
+    auto *h = new QHBoxLayout(periodo);
+    inicio = new TDateTimePicker(periodo);
+    inicio->setObjectName(QStringLiteral("DtmI"));
+    auto *a = new TLabel(periodo);
+    a->setObjectName(QStringLiteral("LabelA"));
+    a->SetCaption(QStringLiteral("a"));
+    fim = new TDateTimePicker(periodo);
+    fim->setObjectName(QStringLiteral("DtmF"));
+    h->addWidget(inicio);
+    h->addWidget(a);
+    h->addWidget(fim);
+    h->addStretch(1);
+    inicio->SetDate(DataHoraServidor().date());
+    fim->SetDate(inicio->Date());
+    for (TDateTimePicker *d : {inicio, fim})
+        TCompCtrl::Cria(d);
+    return periodo;
 }
 
 void MolduraProjetoPlano(TBandReport &relatorio, const TParametrosRave &projeto,

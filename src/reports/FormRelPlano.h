@@ -23,6 +23,13 @@ class TToolButton;
 // to the front) under a toolbar "&Imprimir", "Exportar", "A&juda", "&Sair" and a box of filters.
 // Each screen names its print and export buttons. With the keys of the base form: Esc closes
 // and Enter moves on, and the login is shown after the caption.
+// A button of such a toolbar: its name, caption, hint and image index.
+struct TBotaoPlano
+{
+    QString Nome, Caption, Hint;
+    int Imagem = 5;
+};
+
 class TFormRelPlano : public TForm
 {
     Q_OBJECT
@@ -30,9 +37,14 @@ public:
     TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo, bool teclas,
                   const QString &nomeImprimir = QStringLiteral("ToolButton1"),
                   const QString &nomeExportar = QStringLiteral("tbExportar"));
+    // A screen with its own buttons before "A&juda" and "&Sair", in that order (Botoes);
+    // BotaoImprimir and BotaoExportar are then null.
+    TFormRelPlano(QWidget *parent, const QString &nome, const QString &titulo, bool teclas,
+                  const QList<TBotaoPlano> &botoes);
 
     TToolBar *ToolBar1;
-    TToolButton *BotaoImprimir, *BotaoExportar, *tbAjuda, *tbSair;
+    TToolButton *BotaoImprimir = nullptr, *BotaoExportar = nullptr, *tbAjuda, *tbSair;
+    QList<TToolButton *> Botoes;
     TGroupBox *GroupBox1;
     // The clients and the products (or items) the projects read, with their data sources.
     TQuery *QCli, *QPro;
@@ -52,9 +64,17 @@ protected:
     QGridLayout *Grade() const { return grade_; }
 
 private:
+    void Monta(const QString &nome, const QString &titulo, const QList<TBotaoPlano> &botoes);
+
     QGridLayout *grade_;
     bool teclas_;
 };
+
+class TDateTimePicker;
+class TGroupBox;
+// The period box "Período" of these screens: `inicio` "a" `fim` (named DtmI and DtmF), both at
+// the server's date, highlighted while focused.
+TGroupBox *PeriodoPlano(QWidget *pai, TDateTimePicker *&inicio, TDateTimePicker *&fim);
 
 // The frame of these screens' projects on A4: the company header with "Data" and `titulo` on
 // every page, the page number at the foot.

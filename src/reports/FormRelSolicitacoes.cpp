@@ -1,5 +1,6 @@
 #include "reports/FormRelSolicitacoes.h"
 
+#include "core/forms/FormMens.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -7,12 +8,14 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/RadioGroup.h"
+#include "reports/LookupsEstoque.h"
 #include "reports/LookupsVenda.h"
 
 QPointer<TFormRelCPagAberto> FormRelCPagAberto;
 QPointer<TFormRelRelacaoVenda> FormRelRelacaoVenda;
 QPointer<TFormRelComissaoViag> FormRelComissaoViag;
 QPointer<TFormRelOrdProdCBConsolidado> FormRelOrdProdCBConsolidado;
+QPointer<TFormRelLivroPreco> FormRelLivroPreco;
 
 namespace {
 
@@ -40,7 +43,7 @@ TFormRelCPagAberto::TFormRelCPagAberto(QWidget *parent)
     EditPar = Codigo(QStringLiteral("Parceiro"), QStringLiteral("EditPar"),
                      TLookupRel::ParceiroPagar, true, &EditParDes);
     EditFun = Codigo(QStringLiteral("Usuário de Lançamento"), QStringLiteral("EditFun"),
-                     TLookupRel::Funcionario);
+                     TLookupRel::Usuario);
     EditConta = Codigo(QStringLiteral("Conta Gerencial"), QStringLiteral("EditConta"),
                        TLookupRel::Conta, true, &EditContaDes);
     EditCob =
@@ -259,4 +262,80 @@ void TFormRelOrdProdCBConsolidado::Parametros(TPedidoRelatorio &p) const
 {
     p.Texto(QStringLiteral("P_OPCOD"), Marcados());
     p.Edit(QStringLiteral("P_EMP"), EditEmp);
+}
+
+// --- price-book print --------------------------------------------------------------------
+
+TFormRelLivroPreco::TFormRelLivroPreco(QWidget *parent)
+    : TFormRelVendaBase(parent, QStringLiteral("FormRelLivroPreco"),
+                        QStringLiteral("Impressão de Tabela de Preço"),
+                        QStringLiteral("IMPRESSÃO DE TABELA DE PREÇO [v25.04.29.2]"))
+{
+    EditLivro = Codigo(QStringLiteral("Livro"), QStringLiteral("EditLivro"), ConsultaLivro(), true,
+                       &EditLivroDes);
+    EditForn =
+        Codigo(QStringLiteral("Fornecedor"), QStringLiteral("EditForn"), TLookupRel::Fornecedor);
+    Classif = Classificacao(TFormaCascata::Arvore);
+    EditFam = Codigo(QStringLiteral("Família"), QStringLiteral("EditFam"), TLookupRel::Familia);
+    EditApp = Codigo(QStringLiteral("Aplicação"), QStringLiteral("EditApp"), TLookupRel::Aplicacao);
+    EditMarca = Codigo(QStringLiteral("Marca"), QStringLiteral("EditMarca"), TLookupRel::Marca);
+    CbProProm = Combo(QStringLiteral("Produto em Promoção"), QStringLiteral("CbProProm"),
+                      {QStringLiteral("Todos"), QStringLiteral("Somente com Promoção"),
+                       QStringLiteral("Somente sem Promoção")});
+    cbAgrup =
+        Combo(QStringLiteral("Agrupamento"), QStringLiteral("cbAgrup"),
+              {QStringLiteral("Geral"), QStringLiteral("Departamento"), QStringLiteral("Seção"),
+               QStringLiteral("Categoria"), QStringLiteral("Subcategoria"),
+               QStringLiteral("Fornecedor"), QStringLiteral("Marca")});
+    // The print manager offers the layouts itself: this list stays hidden.
+    cbLayout = Combo(QStringLiteral("Layout de Impressão"), QStringLiteral("cbLayout"), {});
+    cbLayout->hide();
+    if (auto *rotulo = findChild<QWidget *>(QStringLiteral("LabelcbLayout")))
+        rotulo->hide();
+    checkEstDisp =
+        Check(QStringLiteral("Imprimir produtos SEM ESTOQUE"), QStringLiteral("checkEstDisp"));
+    rgCodRefPro =
+        Radio(QStringLiteral("Código/Referência do Produto"), QStringLiteral("rgCodRefPro"),
+              {QStringLiteral("Código"), QStringLiteral("Referência")});
+}
+
+TFormRelLivroPreco::~TFormRelLivroPreco()
+{
+    if (FormRelLivroPreco == this)
+        FormRelLivroPreco = nullptr;
+}
+
+bool TFormRelLivroPreco::Verifica() const
+{
+    if (!EditLivro->Text().trimmed().isEmpty())
+        return true;
+    MostraMensagem(QStringLiteral("Selecione um livro"), MENS_INFORMACAO);
+    EditLivro->SetFocus();
+    return false;
+}
+
+void TFormRelLivroPreco::Parametros(TPedidoRelatorio &p) const
+{
+    p.Lista(QStringLiteral("P_LP"), EditLivro, EditLivroDes);
+    p.Inteiro(QStringLiteral("P_FORN"), EditForn);
+    p.Inteiro(QStringLiteral("P_DEPP"), Classif.EditDepp);
+    p.Inteiro(QStringLiteral("P_SECP"), Classif.EditSecp);
+    p.Inteiro(QStringLiteral("P_CAT"), Classif.EditCat);
+    p.Inteiro(QStringLiteral("P_SCAT"), Classif.EditScat);
+    p.Inteiro(QStringLiteral("P_FAM"), EditFam);
+    p.Inteiro(QStringLiteral("P_MARCA"), EditMarca);
+    p.Inteiro(QStringLiteral("P_APP"), EditApp);
+    p.Marca(QStringLiteral("P_ESTDISP"), checkEstDisp, QStringLiteral("S"), QStringLiteral("N"));
+    p.Indice(QStringLiteral("P_GRUPO"), cbAgrup->ItemIndex());
+    p.Indice(QStringLiteral("P_CODREF"), rgCodRefPro->ItemIndex());
+    p.Indice(QStringLiteral("P_PROPROM"), CbProProm->ItemIndex());
+}
+
+QString TFormRelLivroPreco::TextoGerenciador() const
+{
+    // The pairs separated by blanks, as the price-book layouts read them.
+    QStringList pares;
+    for (const auto &[nome, valor] : Pedido().Pares())
+        pares << nome + QLatin1Char('=') + valor;
+    return pares.join(QLatin1Char(' '));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/FormRelFiscal.h"
+#include "reports/FormRelVenda.h"
 
 #include <QPointer>
 
@@ -90,7 +91,33 @@ protected:
     void Parametros(TPedidoRelatorio &p) const override;
 };
 
+// "Impressão de Tabela de Preço" (form key "formrellivropreco", also the price screens' print):
+// to the print manager "LIVRO_PRECO" with its blank-separated text "P_LP=101,201 P_FORN=0 …".
+// The price screens find it by its name and fill `EditLivro`/`EditLivroDes`.
+class TFormRelLivroPreco : public TFormRelVendaBase
+{
+    Q_OBJECT
+public:
+    explicit TFormRelLivroPreco(QWidget *parent = nullptr);
+    ~TFormRelLivroPreco() override;
+
+    TEdit *EditLivro, *EditLivroDes, *EditForn, *EditFam, *EditApp, *EditMarca;
+    TClassificacaoRel Classif;
+    TComboBox *CbProProm, *cbAgrup, *cbLayout;
+    TCheckBox *checkEstDisp;
+    TRadioGroup *rgCodRefPro;
+
+    QString NomeRelatorio() const override { return QStringLiteral("ov_livro_preco"); }
+    QString OperacaoGerenciador() const override { return QStringLiteral("LIVRO_PRECO"); }
+    QString TextoGerenciador() const override;
+
+protected:
+    bool Verifica() const override;
+    void Parametros(TPedidoRelatorio &p) const override;
+};
+
 extern QPointer<TFormRelOrdProdCBConsolidado> FormRelOrdProdCBConsolidado;
+extern QPointer<TFormRelLivroPreco> FormRelLivroPreco;
 extern QPointer<TFormRelCPagAberto> FormRelCPagAberto;
 extern QPointer<TFormRelRelacaoVenda> FormRelRelacaoVenda;
 extern QPointer<TFormRelComissaoViag> FormRelComissaoViag;

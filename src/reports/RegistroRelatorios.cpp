@@ -1,5 +1,6 @@
 #include "reports/RegistroRelatorios.h"
 
+#include "reports/FormBaseRelJasper.h"
 #include "reports/FormConsultaPreco.h"
 #include "reports/FormGerencial.h"
 #include "reports/FormImprEtiq.h"
@@ -17,11 +18,14 @@
 #include "reports/FormRelFiscal.h"
 #include "reports/FormRelRefCli.h"
 #include "reports/FormRelSolicitacoes.h"
+#include "reports/FormRelTotalVenCPF.h"
 #include "reports/FormRelVenda.h"
 #include "reports/FormVenAcumulada.h"
 #include "reports/FrmRelEst.h"
 #include "reports/FrmRelEstPreco.h"
 #include "reports/FrmRelPrecMedio.h"
+#include "reports/FrmRelVenCPF.h"
+#include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -32,6 +36,7 @@
 #include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
+#include "reports/RelatoriosSolicitacoes.h"
 #include "reports/RelatoriosVenda.h"
 #include "reports/filters/FormCriacaoFiltrosJasper.h"
 #include "reports/filters/FormFiltroJasperArquivo.h"
@@ -104,6 +109,8 @@ void RegistrarTelasRelatorios()
     RegistraTela(QStringLiteral("formrelrelacaovenda"), FormRelRelacaoVenda);
     RegistraTela(QStringLiteral("formrelcomissaoviag"), FormRelComissaoViag);
     RegistraTela(QStringLiteral("formrelordprodcbconsolidado"), FormRelOrdProdCBConsolidado);
+    RegistraTela(QStringLiteral("formrellivropreco"), FormRelLivroPreco);
+    RegistraTela(QStringLiteral("formrelclisemven"), FormRelCliSemVen);
     RegistraTela(QStringLiteral("formrelposicaocarreg"), FormRelPosicaoCarreg);
     RegistraTela(QStringLiteral("formrelmapasepconsolidado"), FormRelMapaSepConsolidado);
     RegistraTela(QStringLiteral("formrelcontroleacesso"), FormRelControleAcesso);
@@ -130,6 +137,11 @@ void RegistrarTelasRelatorios()
                              [] { MostrarForm(FrmRelCliQtdeAnimais); });
     // Clients with their references.
     RegistraItemMenuClassico(QStringLiteral("VenCliRelRef"), [] { MostrarForm(FrmRelRefCli); });
+    // The listings drawn in code: sales to individuals, their totals, the price sheet.
+    RegistraItemMenuClassico(QStringLiteral("relvendaCPF"), [] { MostrarForm(FrmRelVenCPF); });
+    RegistraItemMenuClassico(QStringLiteral("RelReltotalVenCpf"),
+                             [] { MostrarForm(FormRelTotalVenCPF); });
+    RegistraItemMenuClassico(QStringLiteral("ComProSugCad"), [] { MostrarForm(FrmSugCad); });
 }
 
 void RegistrarRelatoriosPrograma()
@@ -143,6 +155,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEstoque();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
+    RegistrarRelatoriosSolicitacoes();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -2,6 +2,9 @@
 
 #include "core/printing/ListagemRelatorio.h"
 #include "reports/FiltrosRelatorio.h"
+#include "reports/ProdutoRelatorio.h"
+
+#include <optional>
 
 namespace {
 
@@ -98,6 +101,32 @@ void Filtros(TConsultaRelatorio &c, const TParametrosRelatorio &p)
         c.Condicao(numero + QStringLiteral(" <= ") + c.Valor(*fim));
 }
 
+// The title approved (1) or pending approval (2).
+void SituacaoConta(TConsultaRelatorio &c, const TParametrosRelatorio &p)
+{
+    const int sit = p.Indice(QStringLiteral("P_SITCONTA"));
+    if (sit == 1)
+        c.Condicao(QStringLiteral("coalesce(c.cprsta, '') <> 'P'"));
+    else if (sit == 2)
+        c.Condicao(QStringLiteral("c.cprsta = 'P'"));
+    else if (sit > 2)
+        c.Condicao(QStringLiteral("false"));
+}
+
+// A text the open payables' screen sends with a mark of its own around it ("X123", "%50%"): the
+// text as typed, matched as it stands.
+QString SemMarcas(const TParametrosRelatorio &p, const QString &nome, QLatin1Char inicio,
+                  std::optional<QLatin1Char> fim)
+{
+    QString v = p.Texto(nome);
+    if (v.startsWith(inicio) && (!fim || (v.size() >= 2 && v.endsWith(*fim)))) {
+        v.remove(0, 1);
+        if (fim)
+            v.chop(1);
+    }
+    return v;
+}
+
 QList<TColunaRelatorio> Colunas()
 {
     return {
@@ -180,6 +209,64 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagQuitada()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemCPagAberto()
+{
+    auto l = Base(QStringLiteral("Contas a Pagar em Aberto"));
+    l->Colunas.removeIf([](const TColunaRelatorio &c) {
+        return c.Campo == QLatin1String("docdpag") || c.Campo == QLatin1String("docdbai") ||
+               c.Campo == QLatin1String("valor_pago");
+    });
+    l->Periodos = {{"Período", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros.prepend({"P_SIT", "Situação", {"Todas", "Vencidas", "A Vencer"}});
+    l->Filtros << TFiltroRelatorio{"P_USUFUN", "Usuário de Lançamento", {}}
+               << TFiltroRelatorio{"P_COB", "Cobrança", {}}
+               << TFiltroRelatorio{"P_TCTDOC", "Tipo de Cobrança", {}};
+    l->ParametroAgrupamento = QStringLiteral("P_AGRUP");
+    l->Agrupamentos = {{"Geral", "", "", ""},
+                       {"Dt.Vencimento", "docdvenc", "", "", F::Data},
+                       {"Fornecedor", "parceiro", "parceiro_nome", "parceiro_nome"}};
+    l->Ordens = {{"N.Fiscal", "doc_notafiscal, doccod"},
+                 {"Dt.Emi", "docdemi, doccod"},
+                 {"Dt.Venc", "docdvenc, doccod"},
+                 {"Fornecedor", "parceiro_nome, doccod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(kPagar.arg(QString(), kPagarJuncoes));
+        c.Condicao(QStringLiteral("d.doctipo like 'CP%'"));
+        c.Condicao(QStringLiteral("coalesce(d.docsta, '') not in ('BA', 'RN', 'EX')"));
+        // Date type: issue (0), due (1) or entry (2).
+        static const char *const tipos[] = {"d.docdemi", "d.docdvenc", "d.docdlan"};
+        const int tipo = Escolha0(p, QStringLiteral("P_TPDT"), 3);
+        PeriodoRelatorio(c, p, QString(), QString::fromLatin1(tipos[tipo]));
+        c.Em(QStringLiteral("d.docempparcod"), p.Inteiros(QStringLiteral("P_EMP")));
+        c.Em(QStringLiteral("d.docdevparcod"), p.Inteiros(QStringLiteral("P_PAR")));
+        c.Igual(QStringLiteral("c.cprfunparcod"), p.Inteiro(QStringLiteral("P_USUFUN")));
+        // Overdue (1) or not yet due (2) on the server's date.
+        const int sit = Escolha0(p, QStringLiteral("P_SIT"), 3);
+        if (sit == 1)
+            c.Condicao(QStringLiteral("cast(d.docdvenc as date) < current_date"));
+        else if (sit == 2)
+            c.Condicao(QStringLiteral("cast(d.docdvenc as date) >= current_date"));
+        c.Em(QStringLiteral("d.doc_conta_id"), p.Inteiros(QStringLiteral("P_CONTA")));
+        c.Igual(QStringLiteral("d.doctccod"), p.Inteiro(QStringLiteral("P_COB")));
+        // The screen sends the numbers behind an "X" and the value and observation between
+        // "%": the typed text is looked for as it stands, "%" and "_" included.
+        c.Contem(QStringLiteral("d.doc_notafiscal"),
+                 SemMarcas(p, QStringLiteral("P_NF"), QLatin1Char('X'), std::nullopt));
+        c.Contem(QStringLiteral("d.docnum"),
+                 SemMarcas(p, QStringLiteral("P_DOCNUM"), QLatin1Char('X'), std::nullopt));
+        c.Contem(QStringLiteral("cast(d.docv as text)"),
+                 SemMarcas(p, QStringLiteral("P_VL"), QLatin1Char('%'), QLatin1Char('%')));
+        c.Contem(QStringLiteral("d.docobs"),
+                 SemMarcas(p, QStringLiteral("P_OBS"), QLatin1Char('%'), QLatin1Char('%')));
+        SituacaoConta(c, p);
+        c.Igual(QStringLiteral("d.doc_cc_id"), p.Inteiro(QStringLiteral("P_CC")));
+        c.Igual(QStringLiteral("cli.cli_cg_codigo"), p.Inteiro(QStringLiteral("P_GRUPOCLI")));
+        c.Igual(QStringLiteral("tc.tctdoc"), p.Texto(QStringLiteral("P_TCTDOC")));
+        return c;
+    };
+    return l;
+}
+
 std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo)
 {
     auto l = Base(grupo ? QStringLiteral("Contas a Pagar por Grupo de Contas")
@@ -205,14 +292,7 @@ std::shared_ptr<TListagemRelatorio> ListagemCPagRateio(bool grupo)
         TConsultaRelatorio c(kPagar.arg(kRateio, kPagarJuncoes + kRateioJuncao));
         c.Condicao(QStringLiteral("d.docsta <> 'EX'"));
         Filtros(c, p);
-        // Approved (1) or pending approval (2).
-        const int sit = p.Indice(QStringLiteral("P_SITCONTA"));
-        if (sit == 1)
-            c.Condicao(QStringLiteral("coalesce(c.cprsta, '') <> 'P'"));
-        else if (sit == 2)
-            c.Condicao(QStringLiteral("c.cprsta = 'P'"));
-        else if (sit > 2)
-            c.Condicao(QStringLiteral("false"));
+        SituacaoConta(c, p);
         if (const auto ini = p.Inteiro(QStringLiteral("P_CCRINI")))
             c.Condicao(QStringLiteral("coalesce(r.rc_cc_id, d.doc_cc_id) >= ") + c.Valor(*ini));
         if (const auto fim = p.Inteiro(QStringLiteral("P_CCRFIM")))
@@ -300,6 +380,7 @@ void RegistrarRelatoriosPagar()
 {
     RegistrarListagemRelatorio(QStringLiteral("ov_cpag_resumo"), ListagemCPagResumo());
     RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_quitada"), ListagemCPagQuitada());
+    RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_aberto"), ListagemCPagAberto());
     RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_centro_custo"),
                                ListagemCPagRateio(false));
     RegistrarListagemRelatorio(QStringLiteral("ov_conta_pag_grupo_conta"),

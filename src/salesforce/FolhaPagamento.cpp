@@ -101,30 +101,35 @@ void TravaFolhaAberta(int codigo, const QString &tipo, const QString &recusaGera
 
 } // namespace
 
-int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &itens)
+namespace {
+
+Variant CodigoOuNulo(int codigo)
 {
-    const int conta =
-        RetornaValorSQL(QStringLiteral("select confcontafolhacontacod from confconta limit 1"))
-            .AsInteger();
-    if (conta <= 0)
-        throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
-    const Variant usuario =
-        Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null();
+    return codigo > 0 ? Variant(codigo) : Variant::Null();
+}
+
+} // namespace
+
+int GravarCabecalhoFolha(TCabecalhoFolha &cabecalho,
+                         const std::function<void(int codigo)> &gravarItens)
+{
+    const Variant usuario = CodigoOuNulo(Sessao.CodigoUsuario);
     TEscopoTransacao transacao(&cabecalho);
     int codigo = cabecalho.Codigo;
     try {
         if (codigo <= 0) {
             codigo =
                 RetornaValorSQL(QStringLiteral("select nextval('folha_folhacod_seq')")).AsInteger();
-            ExecutaSQL(QStringLiteral("insert into folha (folhacod, folhades, folhames, "
-                                      "folhaano, folhasta, folhacontacod, folhatccod, "
-                                      "folhadtvenc, folhatipo, folhacadusuparcod, "
-                                      "folhacadhorario) values (:0, :1, :2, :3, 'A', :4, :5, :6, "
-                                      ":7, :8, :9)"),
-                       VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao),
-                                   Variant(cabecalho.Mes), Variant(cabecalho.Ano), Variant(conta),
-                                   Variant(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
-                                   Variant(cabecalho.Tipo), usuario, Variant(DataHoraServidor())}));
+            ExecutaSQL(
+                QStringLiteral("insert into folha (folhacod, folhades, folhames, "
+                               "folhaano, folhasta, folhacontacod, folhatccod, "
+                               "folhadtvenc, folhatipo, folhacadusuparcod, "
+                               "folhacadhorario) values (:0, :1, :2, :3, 'A', :4, :5, :6, "
+                               ":7, :8, :9)"),
+                VarArrayOf({Variant(codigo), Variant(cabecalho.Descricao), Variant(cabecalho.Mes),
+                            Variant(cabecalho.Ano), CodigoOuNulo(cabecalho.Conta),
+                            CodigoOuNulo(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
+                            Variant(cabecalho.Tipo), usuario, Variant(DataHoraServidor())}));
         } else {
             TravaFolhaAberta(codigo, cabecalho.Tipo,
                              QStringLiteral("Esta Folha de Pagamento já foi gerada."));
@@ -133,8 +138,8 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
                                       "folhaaltusuparcod = :6, folhaalthorario = :7 where "
                                       "folhacod = :8"),
                        VarArrayOf({Variant(cabecalho.Descricao), Variant(cabecalho.Mes),
-                                   Variant(cabecalho.Ano), Variant(conta),
-                                   Variant(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
+                                   Variant(cabecalho.Ano), CodigoOuNulo(cabecalho.Conta),
+                                   CodigoOuNulo(cabecalho.Cobranca), Variant(cabecalho.Vencimento),
                                    usuario, Variant(DataHoraServidor()), Variant(codigo)}));
         }
     } catch (const EDatabaseError &e) {
@@ -143,21 +148,32 @@ int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &it
         throw;
     }
     ExecutaSQL(QStringLiteral("delete from folhai where folhaifolhacod = :0"), Variant(codigo));
-    for (const TItemFolha &i : itens)
-        ExecutaSQL(
-            QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
-                           "folhaicentrocustocod, folhaisalario, folhaiadicional, "
-                           "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
-                           "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
-                           ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
-            VarArrayOf({Variant(codigo), Variant(i.Funcionario),
-                        i.CentroCusto > 0 ? Variant(i.CentroCusto) : Variant::Null(),
-                        Variant(i.Salario), Variant(i.Adicional), Variant(i.AjudaCusto),
-                        Variant(i.Desconto), Variant(i.Adiantamento), Variant(i.SalarioLiquido()),
-                        Variant(i.Marcado ? "S" : "N"), Variant(i.Observacao)}));
+    gravarItens(codigo);
     transacao.Confirmar();
     cabecalho.Codigo = codigo;
     return codigo;
+}
+
+int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &itens)
+{
+    cabecalho.Conta =
+        RetornaValorSQL(QStringLiteral("select confcontafolhacontacod from confconta limit 1"))
+            .AsInteger();
+    if (cabecalho.Conta <= 0)
+        throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
+    return GravarCabecalhoFolha(cabecalho, [&itens](int codigo) {
+        for (const TItemFolha &i : itens)
+            ExecutaSQL(QStringLiteral("insert into folhai (folhaifolhacod, folhaifunparcod, "
+                                      "folhaicentrocustocod, folhaisalario, folhaiadicional, "
+                                      "folhaiajudacusto, folhaidesconto, folhaiadiantsalario, "
+                                      "folhaisalarioliq, folhaivalida, folhaiobs) values (:0, :1, "
+                                      ":2, :3, :4, :5, :6, :7, :8, :9, :10)"),
+                       VarArrayOf({Variant(codigo), Variant(i.Funcionario),
+                                   CodigoOuNulo(i.CentroCusto), Variant(i.Salario),
+                                   Variant(i.Adicional), Variant(i.AjudaCusto), Variant(i.Desconto),
+                                   Variant(i.Adiantamento), Variant(i.SalarioLiquido()),
+                                   Variant(i.Marcado ? "S" : "N"), Variant(i.Observacao)}));
+    });
 }
 
 void ExcluirFolhaPagamento(int codigo)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TDataSet;
 class Variant;
 
@@ -58,7 +60,8 @@ struct TCabecalhoFolha
     int Mes = 0;
     int Ano = 0;
     QString Tipo = QStringLiteral("S"); // "S" simple, "C" full: the screen that keeps it
-    int Cobranca = 0;
+    int Conta = 0;    // 0: none (the full payroll takes its accounts from the configuration)
+    int Cobranca = 0; // 0: none
     QDateTime Vencimento;
 };
 
@@ -88,6 +91,16 @@ struct TItemFolha
 // mês/ano"). A payroll generated meanwhile, or of the other screen, is refused. Returns the code
 // and sets it in `cabecalho`.
 int GravarFolhaPagamento(TCabecalhoFolha &cabecalho, const QList<TItemFolha> &itens);
+
+// The header part of every payroll save, in one transaction of its own: a new header drawn from
+// "folha_folhacod_seq" and stamped with its creator, or an open one of the header's kind locked,
+// its status read again ("Esta Folha de Pagamento já foi gerada.") and stamped with its changer;
+// the account and charge type written as given (0 empty); "Já existe uma Folha para esse
+// mês/ano" when the month and year are taken. Then the payroll's old rows are deleted and
+// `gravarItens` writes the new ones with the payroll's code, inside the same transaction.
+// Returns the code and sets it in `cabecalho`.
+int GravarCabecalhoFolha(TCabecalhoFolha &cabecalho,
+                         const std::function<void(int codigo)> &gravarItens);
 
 // Deletes an open payroll and its rows in one statement, its status re-read under the row lock:
 // "Uma Folha de Pagamento gerada não pode ser excluída.".

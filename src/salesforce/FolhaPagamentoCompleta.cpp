@@ -251,35 +251,44 @@ QString MontaSQLFuncionariosFolhaCompleta()
 
 const QString SQLFuncionariosFolhaCompleta = MontaSQLFuncionariosFolhaCompleta();
 
+const char *const CamposPoliticaFolhaCompleta[26] = {"funfolhavlsalario",
+                                                     "funfolhavlsalariofam",
+                                                     "funfolhavlgratificacao",
+                                                     "funfolhavlquinquenio",
+                                                     "funfolhaajudacusto",
+                                                     "funfolhapercinsalubridade",
+                                                     "folhaivlhoraextra",
+                                                     "folhaivlassiduidade",
+                                                     "folhaivladicionalnoturno",
+                                                     "folhaivldescansosemanalremunerado",
+                                                     "folhaivlcomissao",
+                                                     "funfolhapercinss",
+                                                     "funfolhapercvaletransp",
+                                                     "funfolhapercvaleref",
+                                                     "funfolhapercvalealim",
+                                                     "folhaipercinssempregador",
+                                                     "folhaivlvaletranspempregador",
+                                                     "folhaivlvalerefempregador",
+                                                     "folhaivlvalealimempregador",
+                                                     "funfolhavlmensalidsind",
+                                                     "funfolhapercirrf",
+                                                     "funfolhapercfgts",
+                                                     "folhaivldescirrf",
+                                                     "folhaivldependirrf",
+                                                     "folhaivlpensaoalimenticia",
+                                                     "folhaivlfalta"};
+
+TPoliticaFolhaPagamentoCompleta PoliticaFolhaCompleta(const double (&v)[26])
+{
+    return {v[0],  v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7],  v[8],
+            v[9],  v[10], v[11], v[12], v[13], v[14], v[15], v[16], v[17],
+            v[18], v[19], v[20], v[21], v[22], v[23], v[24], v[25]};
+}
+
 TPoliticaFolhaPagamentoCompleta PoliticaDaLinhaFolhaCompleta(const TDataSet &lista)
 {
-    const auto v = [&lista](const char *nome) {
-        return lista.FieldByName(QLatin1String(nome)).AsFloat();
-    };
-    return {v("funfolhavlsalario"),
-            v("funfolhavlsalariofam"),
-            v("funfolhavlgratificacao"),
-            v("funfolhavlquinquenio"),
-            v("funfolhaajudacusto"),
-            v("funfolhapercinsalubridade"),
-            v("folhaivlhoraextra"),
-            v("folhaivlassiduidade"),
-            v("folhaivladicionalnoturno"),
-            v("folhaivldescansosemanalremunerado"),
-            v("folhaivlcomissao"),
-            v("funfolhapercinss"),
-            v("funfolhapercvaletransp"),
-            v("funfolhapercvaleref"),
-            v("funfolhapercvalealim"),
-            v("folhaipercinssempregador"),
-            v("folhaivlvaletranspempregador"),
-            v("folhaivlvalerefempregador"),
-            v("folhaivlvalealimempregador"),
-            v("funfolhavlmensalidsind"),
-            v("funfolhapercirrf"),
-            v("funfolhapercfgts"),
-            v("folhaivldescirrf"),
-            v("folhaivldependirrf"),
-            v("folhaivlpensaoalimenticia"),
-            v("folhaivlfalta")};
+    double valores[26];
+    for (int i = 0; i < 26; ++i)
+        valores[i] = lista.FieldByName(QLatin1String(CamposPoliticaFolhaCompleta[i])).AsFloat();
+    return PoliticaFolhaCompleta(valores);
 }

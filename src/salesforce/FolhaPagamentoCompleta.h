@@ -132,6 +132,12 @@ class Variant;
 // as for the simple list (ParametrosFuncionariosFolha). Ordered by company, then name.
 extern const QString SQLFuncionariosFolhaCompleta;
 
+// The list's fields that build the statement, in the order of its 26 values.
+extern const char *const CamposPoliticaFolhaCompleta[26];
+
+// The statement of 26 values in that order.
+TPoliticaFolhaPagamentoCompleta PoliticaFolhaCompleta(const double (&valores)[26]);
+
 // The statement of the current row of a dataset over that list; the advances are its
 // `adiantsalario`.
 TPoliticaFolhaPagamentoCompleta PoliticaDaLinhaFolhaCompleta(const TDataSet &lista);

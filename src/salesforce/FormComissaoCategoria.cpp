@@ -3,6 +3,7 @@
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
+#include "core/forms/EdicaoEmCache.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
@@ -12,7 +13,6 @@
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"
@@ -97,6 +97,12 @@ TFormComissaoCategoria::TFormComissaoCategoria(const TDefinicao &definicao, QWid
     c.LigaCodigo = false;
     c.TeclasProprias = false;
     new TControladorCadastro(this, c);
+    edicao_ = std::make_unique<TEdicaoEmCache>(
+        *Dados, [this] { AbreRegras(); },
+        [this] {
+            HabilitaEdicao(EmEdicao());
+            AtualizaBotoes();
+        });
     tbBuscar->OnClick = {this, &TFormComissaoCategoria::tbBuscarClick};
     tbAlterar->OnClick = {this, &TFormComissaoCategoria::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormComissaoCategoria::tbGravarClick};
@@ -112,6 +118,11 @@ TFormComissaoCategoria::TFormComissaoCategoria(const TDefinicao &definicao, QWid
 }
 
 TFormComissaoCategoria::~TFormComissaoCategoria() = default;
+
+bool TFormComissaoCategoria::EmEdicao() const
+{
+    return edicao_->Editando();
+}
 
 int TFormComissaoCategoria::Categoria() const
 {
@@ -143,13 +154,7 @@ void TFormComissaoCategoria::FormShow(QObject *sender)
 
 void TFormComissaoCategoria::AtualizaBotoes()
 {
-    tbAlterar->SetEnabled(!editando_ && !EditCodigoCategoria->Text().isEmpty());
-    tbGravar->SetEnabled(editando_);
-    tbBuscar->SetEnabled(!editando_);
-    tbSair->SetEnabled(!editando_);
-    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(editando_ ? QStringLiteral("Alterando")
-                                                  : QStringLiteral("Consultando"));
+    edicao_->MostraBarra(*this, StatusBar1, !EditCodigoCategoria->Text().isEmpty());
 }
 
 void TFormComissaoCategoria::HabilitaEdicao(bool habilita)
@@ -179,7 +184,7 @@ void TFormComissaoCategoria::FocaPrimeiraEntrada()
 
 void TFormComissaoCategoria::tbBuscarClick(QObject *)
 {
-    if (editando_)
+    if (EmEdicao())
         return;
     if (!MostraListagemSemDataSource({EditCodigoCategoria}, true, true, false, definicao_.SQLBusca,
                                      {EditRCADes}) ||
@@ -195,79 +200,43 @@ void TFormComissaoCategoria::tbBuscarClick(QObject *)
 
 void TFormComissaoCategoria::tbAlterarClick(QObject *)
 {
-    if (editando_ || EditCodigoCategoria->Text().isEmpty())
+    if (EmEdicao() || EditCodigoCategoria->Text().isEmpty())
         return;
-    editando_ = true;
-    HabilitaEdicao(true);
-    AtualizaBotoes();
+    edicao_->Inicia();
     FocaPrimeiraEntrada();
 }
 
 void TFormComissaoCategoria::tbGravarClick(QObject *)
 {
-    if (!editando_)
+    if (!EmEdicao())
         return;
     if (Dados->IsEmpty()) {
         MostraMensagem(definicao_.MensagemSemRegras + EditRCADes->Text(), MENS_ADVERTENCIA);
         return;
     }
-    // The cache written in one transaction of its own; a refusal keeps the cache and the
-    // editing mode for another try, and says why.
-    try {
-        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        if (Dados->UpdatesPending())
-            Dados->ApplyUpdates();
-        transacao.Commit();
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-        return;
-    }
-    Dados->CommitUpdates();
-    editando_ = false;
-    // Read again: rows inserted get the keys the database gave them.
-    AbreRegras();
-    HabilitaEdicao(false);
-    AtualizaBotoes();
-}
-
-void TFormComissaoCategoria::DescartaAlteracoes()
-{
-    if (Dados->UpdatesPending())
-        Dados->CancelUpdates();
-    editando_ = false;
-    AbreRegras();
-    HabilitaEdicao(false);
-    AtualizaBotoes();
+    // The cache written in one transaction of its own and read again (rows inserted get the
+    // keys the database gave them); a refusal keeps the cache and the editing mode for another
+    // try, and says why.
+    edicao_->Grava();
 }
 
 void TFormComissaoCategoria::DBGridColDblClick(QObject *)
 {
-    if (!editando_ || !Dados->Active() || Dados->IsEmpty())
+    if (!EmEdicao() || !Dados->Active() || Dados->IsEmpty())
         return;
     CarregaLinhaGrade();
 }
 
 void TFormComissaoCategoria::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && editando_) {
-        key = 0;
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == mrYes)
-            DescartaAlteracoes();
-        return;
-    }
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(AjudaComissoes);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (!edicao_->TrataTeclas(key, AjudaComissoes))
+        TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormComissaoCategoria::FormKeyPress(QObject *sender, QChar &key)
 {
     // Enter in the strip's last input stores the row instead of moving on.
-    if (key == QChar(u'\r') && editando_ && UltimaEntrada()->hasFocus()) {
+    if (key == QChar(u'\r') && EmEdicao() && UltimaEntrada()->hasFocus()) {
         key = QChar();
         ConfirmaLinha();
         return;
@@ -277,26 +246,10 @@ void TFormComissaoCategoria::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormComissaoCategoria::FormClose(QObject *sender, TCloseAction &action)
 {
-    if (editando_) {
-        switch (MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"),
-                               MENS_GRAVACAO)) {
-        case mrYes:
-            tbGravarClick(this);
-            // A save refused (or an empty list) keeps the screen open in editing mode.
-            if (editando_) {
-                action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            if (Dados->UpdatesPending())
-                Dados->CancelUpdates();
-            editando_ = false;
-            break;
-        default:
-            action = caNone;
-            return;
-        }
+    // Sim saves; a save refused (or an empty list) keeps the screen open in editing mode.
+    if (!edicao_->PodeFechar([this] { tbGravarClick(this); })) {
+        action = caNone;
+        return;
     }
     Dados->Close();
     TFormBase::FormClose(sender, action);

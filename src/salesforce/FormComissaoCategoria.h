@@ -5,9 +5,12 @@
 
 #include <QList>
 
+#include <memory>
+
 class QVBoxLayout;
 class TDBGrid;
 class TDataSource;
+class TEdicaoEmCache;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -50,7 +53,7 @@ public:
     TDBGrid *DBGridCol = nullptr;
     TGroupBox *GroupBoxEntrada = nullptr;
 
-    bool EmEdicao() const { return editando_; }
+    bool EmEdicao() const;
     int Categoria() const;
 
     void tbBuscarClick(QObject *sender);
@@ -87,15 +90,13 @@ protected:
     void FocaPrimeiraEntrada();
     // The state shown by the controls (after construction and every change of mode).
     void HabilitaEdicao(bool habilita);
-    // The cache given up: the category's rows as stored, consulting.
-    void DescartaAlteracoes();
 
 private:
     void AtualizaBotoes();
 
     TDefinicao definicao_;
     QVBoxLayout *coluna_;
-    bool editando_ = false;
+    std::unique_ptr<TEdicaoEmCache> edicao_;
 };
 
 // The entry strip's pieces: a named label; a named input of `maximo` characters; a percentage

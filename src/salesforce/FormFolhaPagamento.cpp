@@ -109,19 +109,9 @@ TDataSource *TFormFolhaPagamento::ObtemDataSource()
     return dm_->dsFolha;
 }
 
-void TFormFolhaPagamento::AbrirFolha(int folhacod)
+TDMFolhaPagamentoBase *TFormFolhaPagamento::DMFolha() const
 {
-    dm_->AbrirFolha(folhacod);
-}
-
-void TFormFolhaPagamento::CarregarFuncionarios(int mes, int ano)
-{
-    dm_->CarregarFuncionarios(mes, ano);
-}
-
-int TFormFolhaPagamento::GravarFolha()
-{
-    return dm_->Gravar();
+    return dm_;
 }
 
 TFormProcesso *TFormFolhaPagamento::GerarEmProcessamento(int folhacod)

@@ -48,9 +48,7 @@ public:
     void AtualizaTotais();
 
 protected:
-    void AbrirFolha(int folhacod) override;
-    void CarregarFuncionarios(int mes, int ano) override;
-    int GravarFolha() override;
+    TDMFolhaPagamentoBase *DMFolha() const override;
     TFormProcesso *GerarEmProcessamento(int folhacod) override;
     void MudouEstado(TEstadoTela estado) override;
     void MudouRegistro(TDataSet &dataSet) override;

@@ -10,11 +10,16 @@
 #include "core/listings/Listagens.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -22,6 +27,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/MontagemTela.h"
+#include "salesforce/DMFolhaPagamentoBase.h"
 #include "salesforce/FolhaPagamento.h"
 
 #include <QGridLayout>
@@ -177,6 +183,39 @@ void TFormFolhaPagamentoBase::AtualizaBotoes(TEstadoTela estado)
     tbGerar->SetEnabled(gerar);
     tbAlterar->SetEnabled(gerar && TFormCRUDDataSet::DireitoAlterarTela());
     tbExcluir->SetEnabled(gerar && TFormCRUDDataSet::DireitoExcluirTela());
+}
+
+void TFormFolhaPagamentoBase::AbrirFolha(int folhacod)
+{
+    DMFolha()->AbrirFolha(folhacod);
+}
+
+void TFormFolhaPagamentoBase::CarregarFuncionarios(int mes, int ano)
+{
+    DMFolha()->CarregarFuncionarios(mes, ano);
+}
+
+int TFormFolhaPagamentoBase::GravarFolha()
+{
+    return DMFolha()->Gravar();
+}
+
+void TFormFolhaPagamentoBase::HabilitaGrade(TDBGrid *grade, bool editando,
+                                            const QStringList &entradas)
+{
+    grade->SetReadOnly(!editando);
+    TDBGridOptions opcoes = grade->Options();
+    opcoes.setFlag(dgEditing, editando);
+    grade->SetOptions(opcoes);
+    DMFolha()->dsIFolha->SetAutoEdit(editando);
+    DMFolha()->QIFolha->FieldByName(QStringLiteral("chk")).SetReadOnly(!editando);
+    for (int i = 0; i < grade->Columns().Count(); ++i) {
+        TColumn *coluna = grade->Columns()[i];
+        if (!entradas.contains(coluna->FieldName()))
+            continue;
+        coluna->SetColor(editando ? clWindow : clInfoBk);
+        coluna->SetReadOnly(!editando);
+    }
 }
 
 void TFormFolhaPagamentoBase::MudouEstado(TEstadoTela estado)

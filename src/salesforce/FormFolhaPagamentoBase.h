@@ -9,6 +9,8 @@
 class QGridLayout;
 class QVBoxLayout;
 class TComboBox;
+class TDBGrid;
+class TDMFolhaPagamentoBase;
 class TDBEdit;
 class TDateTimePicker;
 class TEdit;
@@ -81,11 +83,17 @@ protected:
     QVBoxLayout *LayoutTela() const { return layout_; }
     QGridLayout *LayoutCabecalho() const { return cabecalho_; }
 
-    // What each screen does with its own data.
-    virtual void AbrirFolha(int folhacod) = 0;
-    virtual void CarregarFuncionarios(int mes, int ano) = 0;
-    virtual int GravarFolha() = 0;
+    // The screen's data module and its generation.
+    virtual TDMFolhaPagamentoBase *DMFolha() const = 0;
     virtual TFormProcesso *GerarEmProcessamento(int folhacod) = 0;
+    void AbrirFolha(int folhacod);
+    void CarregarFuncionarios(int mes, int ano);
+    int GravarFolha();
+
+    // The employee grid while inserting or altering only: editable, the check column too, and
+    // the columns of `entradas` in the window colour (read-only and in the hint colour while
+    // browsing).
+    void HabilitaGrade(TDBGrid *grade, bool editando, const QStringList &entradas);
 
     // After every state change and every change of the current header.
     virtual void MudouEstado(TEstadoTela estado);

@@ -109,7 +109,7 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
                             .SetDisplayLabel(desenho_.Rotulos.value(i));
         if (i < 2)
             campo.SetReadOnly(true);
-        else
+        else if (!(desenho_.InteirasSemDecimais && tipo == ftInteger))
             campo.SetDisplayFormat(QStringLiteral("#,##0.00"));
     }
     DSMCLI = new TDataSource(this);
@@ -168,6 +168,13 @@ TGradeMetaParceiro::TGradeMetaParceiro(const TDesenhoGradeMeta &desenho, QWidget
     // Rows are neither added nor removed here.
     QMCLI->BeforeInsert = [](TDataSet &) { Abort(); };
     QMCLI->BeforeDelete = [](TDataSet &) { Abort(); };
+    // A table that stores an empty target as 0 shows it so once the row is posted.
+    if (desenho_.Tabela.VazioComoZero)
+        QMCLI->BeforePost = [this](TDataSet &d) {
+            for (const QString &c : desenho_.Tabela.Colunas)
+                if (d.FieldByName(c).IsNull())
+                    d.FieldByName(c).SetAsInteger(0);
+        };
     QMCLI->AfterPost = [this](TDataSet &) { QMCLIAfterPost(); };
     QMCLI->AfterCancel = [](TDataSet &d) {
         // Only a row the database refused is still pending: giving it up drops the change.

@@ -63,6 +63,9 @@ struct TDesenhoGradeMeta
     int ColunaReajuste = 2;
     QStringList ColunasListagem;
     int LimiteLinhasListagem = 63;
+    // The integer targets (the mix) shown as whole numbers; otherwise every target column shows
+    // "#,##0.00".
+    bool InteirasSemDecimais = false;
 };
 
 // The goal grid of parties (clients, representatives): every party of the list with its

@@ -6,6 +6,7 @@
 #include "salesforce/FormCRCE.h"
 #include "salesforce/FormCRTC.h"
 #include "salesforce/FormFolhaPagamento.h"
+#include "salesforce/FormFolhaPagamentoCompleta.h"
 #include "salesforce/FormFun.h"
 #include "salesforce/FormMeta.h"
 #include "salesforce/FormMetaAtac.h"
@@ -58,7 +59,9 @@ void RegistrarTelasForcaVendas()
 
     // Payroll.
     RegistraTela(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
+    RegistraTela(QStringLiteral("formfolhapagcompleta"), FormFolhaPagamentoCompleta);
     RegistrarRelatorioFolhaPagamento();
+    RegistrarRelatorioFolhaPagamentoCompleta();
 
     // Product restrictions per representative, and the move of invoiced sales to another
     // representative ("frmvendasrca" runs the item).

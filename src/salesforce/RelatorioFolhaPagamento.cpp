@@ -21,10 +21,16 @@ const QString kItensFolha = QStringLiteral(
     "join par on parcod = folhaifunparcod");
 
 // The header's fields go to the request as parameters of the filter line, the description to
-// the title: the listing itself stays the one declared.
+// the title: the listing itself stays the one declared. `parametro` names the payroll's code;
+// the simple payroll also shows its charge type.
 class TRelatorioFolhaPagamento : public TListagemRelatorio
 {
 public:
+    TRelatorioFolhaPagamento(const QString &parametro, bool cobranca)
+        : parametro_(parametro), cobranca_(cobranca)
+    {
+    }
+
     TReportDocument Documento(const TParametrosRelatorio &parametros) const override
     {
         TListagemRelatorio listagem(*this);
@@ -38,11 +44,11 @@ public:
     }
 
 private:
-    static TParametrosRelatorio Completa(const TParametrosRelatorio &parametros,
-                                         TListagemRelatorio &listagem)
+    TParametrosRelatorio Completa(const TParametrosRelatorio &parametros,
+                                  TListagemRelatorio &listagem) const
     {
         parametros.Verifica();
-        const int folha = int(parametros.Inteiro(QStringLiteral("P_FCOD")).value_or(0));
+        const int folha = int(parametros.Inteiro(parametro_).value_or(0));
         const std::unique_ptr<TQuery> q = AbreConsultaSQL(
             QStringLiteral("select folhades, folhames, folhaano, folhadtvenc, folhasta, "
                            "folhatccod, tcdes from folha left join tc on tccod = folhatccod "
@@ -58,25 +64,50 @@ private:
         QString cobranca = campo("folhatccod").AsString();
         if (!campo("tcdes").AsString().isEmpty())
             cobranca += QStringLiteral(" - ") + campo("tcdes").AsString();
-        const QStringList pecas{
-            QStringLiteral("P_FCOD=") + QString::number(folha),
+        QStringList pecas{
+            parametro_ + QLatin1Char('=') + QString::number(folha),
             QStringLiteral("P_MES=") + NomeMesFolha(campo("folhames").AsInteger()) +
                 QLatin1Char('/') + campo("folhaano").AsString(),
             QStringLiteral("P_VENC=") +
                 campo("folhadtvenc").AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
-            QStringLiteral("P_COB=") + cobranca,
             QStringLiteral("P_STA=") + (campo("folhasta").AsString() == QLatin1String("G")
                                             ? QStringLiteral("Gerada")
                                             : QStringLiteral("Aberta"))};
+        if (cobranca_)
+            pecas << QStringLiteral("P_COB=") + cobranca;
         return TParametrosRelatorio(parametros.Relatorio(), pecas);
     }
+
+    QString parametro_;
+    bool cobranca_;
 };
+
+// The full payroll's rows with the statement's values worked out from the saved items: the
+// calculation base, then earnings, deductions (INSS, union fee, vouchers, alimony, absences),
+// IRRF (never below 0), employer INSS and FGTS; the net pay as saved.
+const QString kItensFolhaCompleta = QStringLiteral(
+    "select folhaifunparcod, pardes, folhaivlsalario, folhaivlsalario + folhaivlsalariofam + "
+    "folhaivlgratificacao + folhaivlquinquenio + folhaiajudacusto + folhaipercinsalubridade / "
+    "100 * folhaivlsalario + folhaivlhoraextra + folhaivlassiduidade + "
+    "folhaivladicionalnoturno + folhaivldescansosemanalremunerado + folhaivlcomissao as "
+    "recebimentos, folhaipercinss / 100 * b.base + folhaivlmensalidsind + "
+    "(folhaipercvaletransp + folhaipercvaleref + folhaipercvalealim) / 100 * folhaivlsalario + "
+    "folhaivlpensaoalimenticia + folhaivlfalta as descontos, greatest(folhaipercirrf / 100 * "
+    "(b.base - folhaipercinss / 100 * b.base - folhaivldependirrf) - folhaivldescirrf, 0) as "
+    "irrf, folhaiadiantsalario, folhaisalarioliq, folhaipercinssempregador / 100 * b.base as "
+    "inssempregador, folhaivlvaletranspempregador, folhaivlvalerefempregador, "
+    "folhaivlvalealimempregador, folhaipercfgts / 100 * b.base as fgts\n"
+    "from folhai\n"
+    "join par on parcod = folhaifunparcod\n"
+    "cross join lateral (select folhaivlsalario + folhaivlgratificacao + folhaivlquinquenio + "
+    "folhaipercinsalubridade / 100 * folhaivlsalario + folhaivlhoraextra + folhaivlassiduidade + "
+    "folhaivladicionalnoturno as base) b");
 
 } // namespace
 
 void RegistrarRelatorioFolhaPagamento()
 {
-    auto l = std::make_shared<TRelatorioFolhaPagamento>();
+    auto l = std::make_shared<TRelatorioFolhaPagamento>(QStringLiteral("P_FCOD"), true);
     l->Titulo = QStringLiteral("Folha de Pagamento");
     l->Paisagem = true;
     l->Colunas = {{"Cód.Func", "folhaifunparcod", 1.6, F::Inteiro},
@@ -102,4 +133,35 @@ void RegistrarRelatorioFolhaPagamento()
         return c;
     };
     RegistrarListagemRelatorio(QStringLiteral("ov_folha_pagamento"), l);
+}
+
+void RegistrarRelatorioFolhaPagamentoCompleta()
+{
+    auto l = std::make_shared<TRelatorioFolhaPagamento>(QStringLiteral("P_FOLHACOD"), false);
+    l->Titulo = QStringLiteral("Folha de Pagamento");
+    l->Paisagem = true;
+    l->Colunas = {{"Cód.Func", "folhaifunparcod", 1.3, F::Inteiro},
+                  {"Funcionário", "pardes", 4.4},
+                  {"Salário", "folhaivlsalario", 1.9, F::Valor, true},
+                  {"Recebimentos", "recebimentos", 1.9, F::Valor, true},
+                  {"Descontos", "descontos", 1.9, F::Valor, true},
+                  {"IRRF", "irrf", 1.9, F::Valor, true},
+                  {"Adiantamentos", "folhaiadiantsalario", 1.9, F::Valor, true},
+                  {"Salário Liq.", "folhaisalarioliq", 1.9, F::Valor, true},
+                  {"INSS Empr.", "inssempregador", 1.9, F::Valor, true},
+                  {"VT Empr.", "folhaivlvaletranspempregador", 1.9, F::Valor, true},
+                  {"VR Empr.", "folhaivlvalerefempregador", 1.9, F::Valor, true},
+                  {"VA Empr.", "folhaivlvalealimempregador", 1.9, F::Valor, true},
+                  {"FGTS", "fgts", 1.9, F::Valor, true}};
+    l->Filtros = {{"P_MES", "Mês/Ano", {}}, {"P_VENC", "Vencimento", {}}, {"P_STA", "Status", {}}};
+    l->Ordens = {
+        TOrdemRelatorio{QStringLiteral("Funcionário"), QStringLiteral("pardes, folhaifunparcod")}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(kItensFolhaCompleta);
+        c.Condicao(QStringLiteral("folhaivalida = 'S'"));
+        c.Igual(QStringLiteral("folhaifolhacod"),
+                std::optional<qint64>(p.Inteiro(QStringLiteral("P_FOLHACOD")).value_or(0)));
+        return c;
+    };
+    RegistrarListagemRelatorio(QStringLiteral("ov_folha_pagamento_completa"), l);
 }

@@ -116,12 +116,13 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
         {"formemp", "TFormEmp"},     {"formrca", "TFormRCA"},
     };
-    // The sales force: company sections, sales quotas, employees and the simple payroll.
+    // The sales force: company sections, sales quotas, employees and both payrolls.
     construidas.insert(QHash<QString, QString>{
         {"formsece", "TFormSecE"},
         {"frmcota_venda", "TFrmCota_Venda"},
         {"formfun", "TFormFun"},
         {"formfolhapagamento", "TFormFolhaPagamento"},
+        {"formfolhapagcompleta", "TFormFolhaPagamentoCompleta"},
     });
     // Suppliers and their representatives.
     construidas.insert(QHash<QString, QString>{

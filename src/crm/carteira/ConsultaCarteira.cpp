@@ -1,4 +1,5 @@
 #include "crm/carteira/ConsultaCarteira.h"
+#include "crm/FiltroVazio.h"
 
 #include "core/text/Texto.h"
 
@@ -23,16 +24,11 @@ constexpr TChaveOrdem Ordens[] = {
     {"Localidade", "locdes"},
 };
 
-bool Vazio(const QString &texto)
-{
-    return texto.trimmed().isEmpty();
-}
-
 // " and <coluna> = :nome" for a typed code; nothing when empty.
 void Codigo(QString &texto, TSQLParametrizado &sql, const QString &texto2, const char *coluna,
             const char *nome)
 {
-    if (Vazio(texto2))
+    if (FiltroVazio(texto2))
         return;
     texto += QStringLiteral(" and %1 = %2 ")
                  .arg(QLatin1String(coluna),
@@ -45,7 +41,7 @@ void Faixa(QString &texto, TSQLParametrizado &sql, const QString &expressao,
            const TFaixaCarteira &f, const char *nome)
 {
     const bool entre = f.Item == 2;
-    if (Vazio(f.Valor1) && !(entre && !Vazio(f.Valor2)))
+    if (FiltroVazio(f.Valor1) && !(entre && !FiltroVazio(f.Valor2)))
         return;
     const auto valor = [&sql, nome](const QString &v, char n) {
         return QStringLiteral("cast(%1 as numeric)")
@@ -116,11 +112,11 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
         "cliloccod=loccod left join par r on clircaparcod=r.parcod left join area_venda on "
         "cli_av_codigo=av_codigo left join cliente_grupo on cli_cg_codigo=cg_codigo ");
     // The price book only when it filters: one row per company would repeat the client.
-    if (!Vazio(f.Livro))
+    if (!FiltroVazio(f.Livro))
         t += QStringLiteral("join clilp on clilpcliparcod=cliparcod and clilplpcod=%1 ")
                  .arg(sql.Parametro(QStringLiteral("lp"), CodigoFiltroConsulta(f.Livro)));
     t += QStringLiteral("left join rca on clircaparcod=rcaparcod ");
-    if (!Vazio(f.VendedorAlternativo))
+    if (!FiltroVazio(f.VendedorAlternativo))
         t += QStringLiteral("join clirca on cliparcod=clircacliparcod and clircarcaparcod=%1 ")
                  .arg(sql.Parametro(QStringLiteral("rcaext"),
                                     CodigoFiltroConsulta(f.VendedorAlternativo)));
@@ -168,7 +164,7 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
         t += ListaVendedores(f.VendedoresVarios, sql);
     else
         Codigo(t, sql, f.Vendedor, "clircaparcod", "rca");
-    if (!Vazio(f.UF))
+    if (!FiltroVazio(f.UF))
         t += QStringLiteral(" and munufsigla = %1 ")
                  .arg(sql.Parametro(QStringLiteral("uf"), f.UF.trimmed().toUpper()));
     Codigo(t, sql, f.Municipio, f.EnderecoEntrega ? "climuncodent" : "c.parmuncod", "mun");
@@ -181,7 +177,7 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
         t += QStringLiteral(" and cliducomp between %1 and %2 ").arg(ini, fim);
     Faixa(t, sql, QStringLiteral("cli_cabecas_gado"), f.Animais, "animais");
     Faixa(t, sql, QStringLiteral("(coalesce(fat_vl,0)-coalesce(devol_vl,0))"), f.Acumulado, "acum");
-    if (!Vazio(f.BuscaAvancada)) {
+    if (!FiltroVazio(f.BuscaAvancada)) {
         static const char *const campos[] = {"c.pardes", "c.parfan", "c.parcnpjcpf"};
         const int i = f.CampoBusca >= 0 && f.CampoBusca < 3 ? f.CampoBusca : 0;
         t += QStringLiteral(" and upper(%1) like %2 ")
@@ -202,7 +198,7 @@ void TConsultaCarteira::MontaSQL(const TFiltrosCarteira &f, int empresa, TSQLPar
     t += QStringLiteral(" order by ") + QLatin1String(Ordens[o].coluna);
     if (!f.Crescente)
         t += QStringLiteral(" desc ");
-    if (!Vazio(f.Limite) && CodigoFiltroConsulta(f.Limite) > 0)
+    if (!FiltroVazio(f.Limite) && CodigoFiltroConsulta(f.Limite) > 0)
         t += QStringLiteral(" limit ") +
              sql.Parametro(QStringLiteral("limite"), CodigoFiltroConsulta(f.Limite));
     sql.Add(t);

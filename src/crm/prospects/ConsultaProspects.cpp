@@ -1,4 +1,5 @@
 #include "crm/prospects/ConsultaProspects.h"
+#include "crm/FiltroVazio.h"
 #include "crm/maladireta/ConsultaMalaDireta.h"
 #include "crm/visitas/ChavesOrdem.h"
 
@@ -29,11 +30,6 @@ constexpr TChaveOrdem Ordens[] = {
 
 constexpr const char *CamposDaBusca[][2] = {
     {"Razão", "pardes"}, {"Fantasia", "parfan"}, {"CNPJ/CPF", "parcnpjcpf"}};
-
-bool Vazio(const QString &texto)
-{
-    return texto.trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -99,7 +95,7 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
         sql.Add(QStringLiteral(" and length(parcnpjcpf)<=11 "));
     else if (f.Documento == 2)
         sql.Add(QStringLiteral(" and length(parcnpjcpf)>11 "));
-    if (!Vazio(f.Busca)) {
+    if (!FiltroVazio(f.Busca)) {
         const int campo = f.CampoBusca >= 0 && f.CampoBusca < 3 ? f.CampoBusca : 0;
         sql.Add(QStringLiteral(" and %1 ilike %2")
                     .arg(QString::fromLatin1(CamposDaBusca[campo][1]),
@@ -114,7 +110,7 @@ void TConsultaProspects::MontaSQL(const TFiltrosProspects &f, TSQLParametrizado 
         "p from cpr ) union (select distinct docdevparcod from doc ) ) ) as u on clicod = "
         "cliparcod "));
     sql.Add(Ordem(Ordens, f.Ordem, f.Crescente));
-    if (!Vazio(f.Limite))
+    if (!FiltroVazio(f.Limite))
         sql.Add(QStringLiteral(" limit %1")
                     .arg(sql.Parametro(QStringLiteral("limite"), CodigoFiltroConsulta(f.Limite))));
 }

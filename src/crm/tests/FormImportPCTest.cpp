@@ -72,12 +72,18 @@ TEST_F(FormImportPCTest, FalhasEmNossasPalavras)
     f->tbExecutar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
-    // Esc while it waits.
+    // Esc while it waits ("&Executar" disabled meanwhile).
     f->ClienteTCP.SetTimeout(10000);
-    QTimer::singleShot(200, f, [this] { QTest::keyClick(f, Qt::Key_Escape); });
+    bool desabilitado = false;
+    QTimer::singleShot(200, f, [this, &desabilitado] {
+        desabilitado = !f->tbExecutar->Enabled();
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
     Aviso(QString::fromUtf8("Importação cancelada."));
     f->tbExecutar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(desabilitado);
+    EXPECT_TRUE(f->tbExecutar->Enabled());
     EXPECT_TRUE(f->isVisible());
 
     // Closed before "fim".

@@ -73,6 +73,14 @@ TEST_F(MetaVendedorApoioTest, MetasGravadasPelaGrade)
     f.QMCLI->FieldByName(QStringLiteral("mva_valor_ativo")).SetAsFloat(100);
     f.QMCLI->Post();
     EXPECT_EQ(Gravado(), QStringLiteral("10=100/0/0/0/0/0/0/0"));
+    // The row shows what was stored: the empty goals 0, the mix whole.
+    EXPECT_FALSE(f.QMCLI->FieldByName(QStringLiteral("mva_valor_passivo")).IsNull());
+    EXPECT_EQ(f.QMCLI->FieldByName(QStringLiteral("mva_valor_ativo")).DisplayText(),
+              QStringLiteral("100,00"));
+    EXPECT_EQ(f.QMCLI->FieldByName(QStringLiteral("mva_mix_ativo")).DisplayText(),
+              QStringLiteral("0"));
+    EXPECT_EQ(f.QMCLI->FieldByName(QStringLiteral("mva_bonus_mix_ativo")).DisplayText(),
+              QStringLiteral("0,00"));
 
     const struct
     {

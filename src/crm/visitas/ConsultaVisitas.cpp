@@ -1,4 +1,5 @@
 #include "crm/visitas/ConsultaVisitas.h"
+#include "crm/FiltroVazio.h"
 #include "crm/visitas/ChavesOrdem.h"
 
 #include "core/text/Texto.h"
@@ -56,11 +57,6 @@ constexpr TChaveOrdem OrdemClientes[] = {
     {"Qtde de visitas realizadas", "qtdev"},
 };
 
-bool Vazio(const QString &texto)
-{
-    return texto.trimmed().isEmpty();
-}
-
 QString Codigo(TSQLParametrizado &sql, const char *nome, const QString &texto)
 {
     return sql.Parametro(QString::fromLatin1(nome), CodigoFiltroConsulta(texto));
@@ -72,7 +68,7 @@ QString Comparacao(TSQLParametrizado &sql, const QString &expressao, int item,
                    const QString &valor1, const QString &valor2, const char *nome)
 {
     const bool entre = item == 2;
-    if (Vazio(valor1) && !(entre && !Vazio(valor2)))
+    if (FiltroVazio(valor1) && !(entre && !FiltroVazio(valor2)))
         return {};
     const QString base = QString::fromLatin1(nome);
     const QString v1 = QStringLiteral("cast(%1 as numeric)")
@@ -116,7 +112,7 @@ QString SelecaoClientes(const TFiltrosVisitas &f, TSQLParametrizado &sql)
     else
         texto += QStringLiteral("cli ");
     // Alternative seller.
-    if (!Vazio(f.VendedorAlternativo))
+    if (!FiltroVazio(f.VendedorAlternativo))
         texto += QStringLiteral("join clirca on cliparcod=clircacliparcod and clircarcaparcod = ") +
                  Codigo(sql, "rcaext", f.VendedorAlternativo) + QLatin1Char(' ');
     // Sales invoices: with a purchase period only those launched in it, whole days.
@@ -136,19 +132,19 @@ QString SelecaoClientes(const TFiltrosVisitas &f, TSQLParametrizado &sql)
         QStringLiteral("left join ra on cliracod = racod left join loc on cliloccod = loccod ");
     // Client conditions, in the screen's order.
     QStringList c;
-    if (!Vazio(f.Cliente))
+    if (!FiltroVazio(f.Cliente))
         c << QStringLiteral("cliparcod = ") + Codigo(sql, "cli", f.Cliente);
-    if (!Vazio(f.Vendedor))
+    if (!FiltroVazio(f.Vendedor))
         c << QStringLiteral("clircaparcod=") + Codigo(sql, "rca", f.Vendedor);
-    if (!Vazio(f.Grupo))
+    if (!FiltroVazio(f.Grupo))
         c << QStringLiteral("cli_cg_codigo=") + Codigo(sql, "cg", f.Grupo);
     if (!f.QualquerDataCompra) {
         const auto [ini, fim] = PeriodoCompra(f, sql);
         c << QStringLiteral("(cliducomp between %1 and %2)").arg(ini, fim);
     }
-    if (!Vazio(f.AreaVenda))
+    if (!FiltroVazio(f.AreaVenda))
         c << QStringLiteral("cli_av_codigo = ") + Codigo(sql, "av", f.AreaVenda);
-    if (!Vazio(f.Localidade))
+    if (!FiltroVazio(f.Localidade))
         c << QStringLiteral("cliloccod = ") + Codigo(sql, "loc", f.Localidade);
     const QString animais = Comparacao(
         sql,
@@ -158,7 +154,7 @@ QString SelecaoClientes(const TFiltrosVisitas &f, TSQLParametrizado &sql)
         f.ItemAnimais, f.Animais1, f.Animais2, "animais");
     if (!animais.isEmpty())
         c << animais;
-    if (!Vazio(f.RamoAtividade))
+    if (!FiltroVazio(f.RamoAtividade))
         c << QStringLiteral("cliracod = ") + Codigo(sql, "ra", f.RamoAtividade);
     texto += Onde(c);
     texto += QStringLiteral(" group by cliparcod,cliracod,locdes,rades,cli_av_codigo,cliloccod,"
@@ -172,13 +168,13 @@ QString JuncaoMunicipio(const TFiltrosVisitas &f, TSQLParametrizado &sql)
 {
     const QString endereco = f.EnderecoEntrega ? QStringLiteral("muncod = climuncodent ")
                                                : QStringLiteral("muncod = parmuncod ");
-    if (Vazio(f.Municipio) && Vazio(f.UF))
+    if (FiltroVazio(f.Municipio) && FiltroVazio(f.UF))
         return QStringLiteral("left join mun on ") + endereco;
     QString texto = QStringLiteral("join mun on ");
-    if (!Vazio(f.Municipio))
+    if (!FiltroVazio(f.Municipio))
         texto +=
             QStringLiteral("muncod = ") + Codigo(sql, "mun", f.Municipio) + QStringLiteral(" and ");
-    if (!Vazio(f.UF))
+    if (!FiltroVazio(f.UF))
         texto += QStringLiteral("munufsigla = ") +
                  sql.Parametro(QStringLiteral("uf"), f.UF.trimmed().toUpper()) +
                  QStringLiteral(" and ");
@@ -211,14 +207,14 @@ QString CondicoesExternas(const TFiltrosVisitas &f, TSQLParametrizado &sql, bool
         f.ItemValor, f.Valor1, f.Valor2, "valor");
     if (!valor.isEmpty())
         c << valor;
-    if (qtdeVisitas && !Vazio(f.QtdeVisitas))
+    if (qtdeVisitas && !FiltroVazio(f.QtdeVisitas))
         c << QStringLiteral("qtdev=") + Codigo(sql, "qtdev", f.QtdeVisitas);
     return Onde(c);
 }
 
 QString Limite(const TFiltrosVisitas &f, TSQLParametrizado &sql)
 {
-    if (Vazio(f.Limite))
+    if (FiltroVazio(f.Limite))
         return {};
     return QStringLiteral(" limit ") + Codigo(sql, "limite", f.Limite);
 }
@@ -275,7 +271,7 @@ void TConsultaVisitas::MontaSQL(const TFiltrosVisitas &f, int empresa, TSQLParam
 
     // The visit's seller by situation, the period, the situation and the type.
     texto += QStringLiteral("join visitas on ");
-    if (!Vazio(f.VendedorVisita)) {
+    if (!FiltroVazio(f.VendedorVisita)) {
         const QString vend = Codigo(sql, "vend", f.VendedorVisita);
         if (situacao == 0)
             texto += QStringLiteral("visitas_cod_vendedor = ") + vend + QStringLiteral(" and ");

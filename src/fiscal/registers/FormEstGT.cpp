@@ -6,17 +6,16 @@
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/EdicaoEmCache.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
-#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
-#include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBGrid.h"
@@ -74,12 +73,23 @@ TFormEstGT::TFormEstGT(QWidget *parent) : TFormBase(parent)
     tbGravar->OnClick = {this, &TFormEstGT::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormEstGT::tbExcluirClick};
 
+    edicao_ = std::make_unique<TEdicaoEmCache>(
+        *QueryEstGT, [this] { AbreTributacoes(); },
+        [this] {
+            HabilitaEdicao(EmEdicao());
+            AtualizaBotoes();
+        });
     MontaTela();
     HabilitaEdicao(false);
     AtualizaBotoes();
 }
 
 TFormEstGT::~TFormEstGT() = default;
+
+bool TFormEstGT::EmEdicao() const
+{
+    return edicao_->Editando();
+}
 
 void TFormEstGT::MontaTela()
 {
@@ -213,20 +223,12 @@ void TFormEstGT::AbreTributacoes()
 
 void TFormEstGT::AtualizaBotoes()
 {
-    const bool produto = !EditProCod->Text().isEmpty();
-    tbAlterar->SetEnabled(!editando_ && produto);
-    tbExcluir->SetEnabled(!editando_ && produto && QueryEstGT->Active() && !QueryEstGT->IsEmpty());
-    tbGravar->SetEnabled(editando_);
-    tbBuscar->SetEnabled(!editando_);
-    tbSair->SetEnabled(!editando_);
-    if (StatusBar1 && StatusBar1->Panels().Count() > 1)
-        StatusBar1->Panels()[1].SetText(editando_ ? QStringLiteral("Alterando")
-                                                  : QStringLiteral("Consultando"));
+    edicao_->MostraBarra(*this, StatusBar1, !EditProCod->Text().isEmpty());
 }
 
 void TFormEstGT::tbBuscarClick(QObject *)
 {
-    if (editando_)
+    if (EmEdicao())
         return;
     const QString sql = QStringLiteral(
         "select procod,cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as "
@@ -257,11 +259,9 @@ void TFormEstGT::HabilitaEdicao(bool habilita)
 
 void TFormEstGT::tbAlterarClick(QObject *)
 {
-    if (EditProCod->Text().isEmpty() || editando_)
+    if (EditProCod->Text().isEmpty() || EmEdicao())
         return;
-    editando_ = true;
-    HabilitaEdicao(true);
-    AtualizaBotoes();
+    edicao_->Inicia();
     LookupConcluido = true;
     Edit1->SetFocus();
 }
@@ -313,7 +313,7 @@ void TFormEstGT::VerificaTributacaoExistente()
 
 void TFormEstGT::ConfirmaGrupo(bool listagem)
 {
-    if (!editando_)
+    if (!EmEdicao())
         return;
     if (listagem) {
         // The listing fills the group; then the three inputs are checked.
@@ -358,7 +358,7 @@ void TFormEstGT::GravaTributacaoEspecial()
 
 void TFormEstGT::DBGridColDblClick(QObject *)
 {
-    if (!editando_ || QueryEstGT->IsEmpty())
+    if (!EmEdicao() || QueryEstGT->IsEmpty())
         return;
     Edit1->SetText(QueryEstGT->FieldByName(QStringLiteral("estgtufsiglaorig")).AsString());
     Edit2->SetText(QueryEstGT->FieldByName(QStringLiteral("estgtufsigladest")).AsString());
@@ -367,7 +367,7 @@ void TFormEstGT::DBGridColDblClick(QObject *)
 
 void TFormEstGT::tbGravarClick(QObject *)
 {
-    if (!editando_)
+    if (!EmEdicao())
         return;
     if (QueryEstGT->IsEmpty()) {
         MostraMensagem(QStringLiteral("Informe ao menos uma Tributação Especial para o Produto: ") +
@@ -377,34 +377,12 @@ void TFormEstGT::tbGravarClick(QObject *)
     }
     // The cache written in a transaction of its own; a refusal keeps the cache and the
     // editing mode for another try.
-    try {
-        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        if (QueryEstGT->UpdatesPending())
-            QueryEstGT->ApplyUpdates();
-        transacao.Commit();
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        return;
-    }
-    QueryEstGT->CommitUpdates();
-    editando_ = false;
-    HabilitaEdicao(false);
-    AtualizaBotoes();
-}
-
-void TFormEstGT::DescartaAlteracoes()
-{
-    if (QueryEstGT->UpdatesPending())
-        QueryEstGT->CancelUpdates();
-    AbreTributacoes();
-    editando_ = false;
-    HabilitaEdicao(false);
-    AtualizaBotoes();
+    edicao_->Grava();
 }
 
 void TFormEstGT::tbExcluirClick(QObject *)
 {
-    if (editando_ || EditProCod->Text().isEmpty())
+    if (EmEdicao() || EditProCod->Text().isEmpty())
         return;
     ConfirmaExcluiSQL(
         DsEstGT,
@@ -416,19 +394,8 @@ void TFormEstGT::tbExcluirClick(QObject *)
 
 void TFormEstGT::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE && editando_) {
-        key = 0;
-        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) == mrYes)
-            DescartaAlteracoes();
-        return;
-    }
-    if (key == VK_F1) {
-        key = 0;
-        AbreAjuda(AjudaEstGT);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
+    if (!edicao_->TrataTeclas(key, AjudaEstGT))
+        TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormEstGT::FormKeyPress(QObject *sender, QChar &key)
@@ -446,24 +413,10 @@ void TFormEstGT::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormEstGT::FormClose(QObject *sender, TCloseAction &action)
 {
-    if (editando_) {
-        switch (MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"),
-                               MENS_GRAVACAO)) {
-        case mrYes:
-            tbGravarClick(this);
-            // A save refused (or an empty list) keeps the screen open in editing mode.
-            if (editando_) {
-                action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            DescartaAlteracoes();
-            break;
-        default:
-            action = caNone;
-            return;
-        }
+    // Sim saves; a save refused (or an empty list) keeps the screen open in editing mode.
+    if (!edicao_->PodeFechar([this] { tbGravarClick(this); })) {
+        action = caNone;
+        return;
     }
     QueryEstGT->Close();
     TFormBase::FormClose(sender, action);

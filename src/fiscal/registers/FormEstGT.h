@@ -5,8 +5,11 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class TCriadorLookup;
 class TDBGrid;
+class TEdicaoEmCache;
 class TEdit;
 class TGroupBox;
 class TLabel;
@@ -46,7 +49,7 @@ public:
     TSpeedButton *bbGT;
     TEdit *EditGTDes;
 
-    bool EmEdicao() const { return editando_; }
+    bool EmEdicao() const;
 
     // Kind 1 by the code, kind 2 the listing, of the three inputs and their list buttons.
     void RetornaSQLLookup(QObject *controle, int tipo, QString &sql);
@@ -77,10 +80,8 @@ private:
     // Enter in the group input or a choice in its listing: the three inputs checked, the group
     // looked up, then the pair written into the cache.
     void ConfirmaGrupo(bool listagem);
-    // The cache given up: the product's rows as stored.
-    void DescartaAlteracoes();
 
-    bool editando_ = false;
+    std::unique_ptr<TEdicaoEmCache> edicao_;
     TCriadorLookup *lookupOrig_ = nullptr;
     TCriadorLookup *lookupDest_ = nullptr;
     TCriadorLookup *lookupGT_ = nullptr;

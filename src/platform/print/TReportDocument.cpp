@@ -5,14 +5,19 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -66,8 +71,81 @@ private:
     std::optional<QFontMetricsF> metrics_;
 };
 
+// The texts of one PDF, shaped once: a listing prints the same dates, names and values on
+// many lines, and shaping a text (finding its glyphs and their places) is the dearest part of
+// drawing it; it was done twice, once to measure the text and again to draw it. A text met again
+// is laid out once and kept, and drawn from then on as its glyph runs, which the PDF writes as it
+// writes the text itself. Laying a text out to keep it costs more than drawing it as a string,
+// so a text met only once (most of a document of different texts) is drawn as before.
+class TTextosFormados
+{
+public:
+    struct TTexto
+    {
+        QList<QGlyphRun> runs; // the line's top at y 0
+        double width = 0;      // the advance, trailing spaces included
+        double ascent = 0;
+        enum { Novo, Visto, Formado } estado = Novo; // Visto: met once, drawn as a string
+    };
+
+    // The text shaped in the font on the device; null for one drawn as a plain string (its
+    // first time, or a line break or tab in it).
+    const TTexto *Texto(const QString &text, const QFont &font, QPaintDevice *device)
+    {
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return nullptr;
+        if (device != device_) {
+            fontes_.clear();
+            device_ = device;
+        }
+        auto fonte = std::find_if(fontes_.begin(), fontes_.end(), [&](const TFonte &f) {
+            return f.font == font && f.font.resolveMask() == font.resolveMask();
+        });
+        if (fonte == fontes_.end())
+            fonte = fontes_.insert(fontes_.end(), TFonte{font, {}});
+        // A document of many different texts keeps a bounded store.
+        if (fonte->textos.size() >= kMaximo && !fonte->textos.contains(text))
+            fonte->textos.clear();
+        TTexto &texto = fonte->textos[text];
+        if (texto.estado == TTexto::Formado)
+            return &texto;
+        if (texto.estado == TTexto::Novo) {
+            texto.estado = TTexto::Visto;
+            return nullptr;
+        }
+        QTextLayout layout(text, font, device);
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::NoWrap);
+        opcao.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        QTextLine linha = layout.createLine();
+        if (linha.isValid())
+            linha.setLineWidth(1e6);
+        layout.endLayout();
+        if (!linha.isValid())
+            return nullptr;
+        texto.runs = linha.glyphRuns();
+        texto.width = linha.horizontalAdvance();
+        texto.ascent = linha.ascent();
+        texto.estado = TTexto::Formado;
+        return &texto;
+    }
+
+private:
+    static constexpr qsizetype kMaximo = 4096;
+    struct TFonte
+    {
+        QFont font;
+        QHash<QString, TTexto> textos;
+    };
+    QPaintDevice *device_ = nullptr;
+    std::vector<TFonte> fontes_;
+};
+
 void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const QString &text,
-               TMetricasFonte &metricas)
+               TMetricasFonte &metricas, TTextosFormados *formados = nullptr)
 {
     if (!(painter.font() == item.font))
         painter.setFont(item.font);
@@ -75,8 +153,10 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
     double anchor = item.rect.x() * s.x;
     double top = item.rect.y() * s.y;
     double clip = item.rect.width() * s.x;
+    const TTextosFormados::TTexto *formado =
+        formados ? formados->Texto(text, item.font, painter.device()) : nullptr;
     const bool medir = item.align != TTextAlign::Left || item.background.isValid() || clip > 0;
-    const double width = medir ? fm.horizontalAdvance(text) : 0;
+    const double width = formado ? formado->width : medir ? fm.horizontalAdvance(text) : 0;
     // A text that fits its clip needs none: a clip costs a saved painter and, on a PDF, the
     // clip path and the whole graphics state written again around every cell of a listing.
     if (clip > 0 && width <= clip)
@@ -110,7 +190,13 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
         painter.fillRect(QRectF(left, top, width, fm.lineSpacing()), item.background);
     if (painter.pen() != QPen(item.color))
         painter.setPen(item.color);
-    painter.drawText(QPointF(left, top + fm.ascent()), text);
+    if (formado) {
+        const QPointF origem(left, top + fm.ascent() - formado->ascent);
+        for (const QGlyphRun &run : formado->runs)
+            painter.drawGlyphRun(origem, run);
+    } else {
+        painter.drawText(QPointF(left, top + fm.ascent()), text);
+    }
     if (!simples)
         painter.restore();
 }
@@ -219,7 +305,12 @@ QString TReportDocument::ItemText(const TReportItem &item, int index) const
     return text;
 }
 
-void TReportDocument::PaintPage(QPainter &painter, int index) const
+namespace {
+
+// A page's items drawn with the painter; `formados` keeps the shaped texts of a PDF across its
+// pages (null: each text drawn as a string).
+void PaintItems(const TReportDocument &document, QPainter &painter, int index,
+                TTextosFormados *formados)
 {
     const Scale s(painter.device());
     TMetricasFonte metricas;
@@ -227,11 +318,11 @@ void TReportDocument::PaintPage(QPainter &painter, int index) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (const TReportItem &item : pages_.at(index)) {
+    for (const TReportItem &item : document.Page(index)) {
         switch (item.kind) {
         case TReportItem::Kind::Text:
         case TReportItem::Kind::PageNumber:
-            PaintText(painter, s, item, ItemText(item, index), metricas);
+            PaintText(painter, s, item, document.ItemText(item, index), metricas, formados);
             break;
         case TReportItem::Kind::TextBox: {
             const QRectF box = s.Rect(item.rect);
@@ -269,6 +360,13 @@ void TReportDocument::PaintPage(QPainter &painter, int index) const
     painter.restore();
 }
 
+} // namespace
+
+void TReportDocument::PaintPage(QPainter &painter, int index) const
+{
+    PaintItems(*this, painter, index, nullptr);
+}
+
 QImage TReportDocument::PageImage(int index, double dpi) const
 {
     const QSizeF paper = PaperSize();
@@ -297,10 +395,11 @@ QByteArray TReportDocument::ToPdf() const
         QPainter painter;
         if (!painter.begin(&writer))
             throw EInOutError(QStringLiteral("Não foi possível gerar o PDF."));
+        TTextosFormados formados;
         for (int i = 0; i < PageCount(); ++i) {
             if (i > 0)
                 writer.newPage();
-            PaintPage(painter, i);
+            PaintItems(*this, painter, i, &formados);
         }
         painter.end();
     }

@@ -12,6 +12,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "reports/FormGerencial.h"
 #include "reports/FormRelCliente.h"

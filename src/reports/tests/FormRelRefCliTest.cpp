@@ -320,34 +320,12 @@ namespace {
 // brings the same screen back instead of another; closing frees it.
 TEST_F(FormRelRefCliTest, ChavesDoMenuAbremAsTelas)
 {
-    LimpaRegistroTelas();
-    RegistrarTelasRelatorios();
-    struct Caso
-    {
-        const char *Chave;
-        std::function<QWidget *()> Tela;
-        const char *Classe;
-    };
-    const Caso casos[] = {
+    VerificaTelasPeloMenu({
         {"frmrelclicomppro", [] { return FrmRelCliCompPro.data(); }, "TFrmRelCliCompPro"},
         {"frmrelcliqtdeanimais", [] { return FrmRelCliQtdeAnimais.data(); },
          "TFrmRelCliQtdeAnimais"},
         {"frmrelrefcli", [] { return FrmRelRefCli.data(); }, "TFrmRelRefCli"},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.Chave);
-        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
-        QWidget *tela = c.Tela();
-        ASSERT_NE(tela, nullptr);
-        EXPECT_STREQ(tela->metaObject()->className(), c.Classe);
-        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
-        EXPECT_EQ(c.Tela(), tela);
-        // Closing frees the screen and clears its reference.
-        static_cast<TForm *>(tela)->Close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(c.Tela(), nullptr);
-    }
-    LimpaRegistroTelas();
+    });
 }
 
 } // namespace

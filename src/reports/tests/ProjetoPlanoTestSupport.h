@@ -5,7 +5,13 @@
 #include "reports/tests/RelatoriosTestSupport.h"
 #include "testsupport/PdfProbe.h"
 
+#include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
+
+#include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <functional>
 
 class ProjetoPlanoTest : public RelatoriosTest
 {
@@ -42,3 +48,32 @@ protected:
 private:
     std::function<void(const TReportDocument &)> anterior_;
 };
+
+// A plain screen the menu opens: its menu key, its global reference and its class.
+struct TTelaMenuPlano
+{
+    const char *Chave;
+    std::function<QWidget *()> Tela;
+    const char *Classe;
+};
+
+// Each key opens its screen through the report registrations; a second call brings the same
+// screen back instead of another; closing frees it and clears its reference.
+inline void VerificaTelasPeloMenu(std::initializer_list<TTelaMenuPlano> casos)
+{
+    LimpaRegistroTelas();
+    RegistrarTelasRelatorios();
+    for (const TTelaMenuPlano &c : casos) {
+        SCOPED_TRACE(c.Chave);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        QWidget *tela = c.Tela();
+        ASSERT_NE(tela, nullptr);
+        EXPECT_STREQ(tela->metaObject()->className(), c.Classe);
+        ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
+        EXPECT_EQ(c.Tela(), tela);
+        static_cast<TForm *>(tela)->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(c.Tela(), nullptr);
+    }
+    LimpaRegistroTelas();
+}

@@ -6,8 +6,11 @@
 
 #include "core/data/Sessao.h"
 #include "core/forms/FormProcesso.h"
+#include "core/listings/FormL.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
 #include "salesforce/FolhaPagamento.h"
 #include "salesforce/ServicoGerarFolhaPagamento.h"
 #include "testsupport/EstacoesConcorrentes.h"
@@ -157,6 +160,31 @@ protected:
                        VarArrayOf({Variant(titulo), Variant(parcela), Variant(doc)}));
         }
         return titulo;
+    }
+
+    // A payroll screen's list and header.
+    template <class Tela> static TQuery *Lista(Tela &f) { return f.DM()->QIFolha; }
+    template <class Tela> static TQuery *Cabecalho(Tela &f) { return f.DM()->QFolha; }
+
+    // "&Novo" on a payroll screen with the month chosen in the listing ("2026 - 13").
+    template <class Tela> void Novo(Tela &f, const QString &cod)
+    {
+        dialogs.AnswerForm("TFormL", [cod](TForm &form) -> TModalResult {
+            auto &lista = dynamic_cast<TFormL &>(form);
+            EXPECT_TRUE(lista.QueryLoc->Locate(QStringLiteral("cod"), Variant(cod)))
+                << cod.toStdString();
+            lista.DBGridBDblClick(lista.DBGridB);
+            return mrNone;
+        });
+        f.tbNovo->Click();
+    }
+
+    // The screen's grid on the employee's row and the field's column.
+    template <class Tela> static void VaiPara(Tela &f, int funcionario, const char *campo)
+    {
+        TQuery *lista = Lista(f);
+        ASSERT_TRUE(lista->Locate(QStringLiteral("funparcod"), Variant(funcionario)));
+        f.DBGridFolhaI->SetSelectedField(&lista->FieldByName(QString::fromLatin1(campo)));
     }
 
     static QStringList Log(int folha)

@@ -56,22 +56,6 @@ protected:
         return AbreTelaAtiva(QStringLiteral("formfolhapagamento"), FormFolhaPagamento);
     }
 
-    static TQuery *Lista(TFormFolhaPagamento &f) { return f.DM()->QIFolha; }
-    static TQuery *Cabecalho(TFormFolhaPagamento &f) { return f.DM()->QFolha; }
-
-    // "&Novo" with the month chosen in the listing ("2026 - 13").
-    void Novo(TFormFolhaPagamento &f, const QString &cod)
-    {
-        dialogs.AnswerForm("TFormL", [cod](TForm &form) -> TModalResult {
-            auto &lista = dynamic_cast<TFormL &>(form);
-            TQuery &q = *lista.QueryLoc;
-            EXPECT_TRUE(q.Locate(QStringLiteral("cod"), Variant(cod))) << cod.toStdString();
-            lista.DBGridBDblClick(lista.DBGridB);
-            return mrNone;
-        });
-        f.tbNovo->Click();
-    }
-
     // Our employees' rows as listed: name, salary, additional, advance, net pay, mark.
     static QStringList Linhas(TFormFolhaPagamento &f)
     {
@@ -90,12 +74,6 @@ protected:
                           .arg(q->FieldByName(QStringLiteral("chk")).AsString());
         }
         return linhas;
-    }
-
-    static void VaiPara(TFormFolhaPagamento &f, int funcionario, const char *campo)
-    {
-        ASSERT_TRUE(Lista(f)->Locate(QStringLiteral("funparcod"), Variant(funcionario)));
-        f.DBGridFolhaI->SetSelectedField(&Lista(f)->FieldByName(QString::fromLatin1(campo)));
     }
 
     // "&Gravar" confirmed; `recusa` the refusal expected then (none when empty).

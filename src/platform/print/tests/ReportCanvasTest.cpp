@@ -236,6 +236,79 @@ TEST(ReportCanvas, PrintsThroughAPrinterWithPageRange)
     }
 }
 
+// A PDF draws its texts as they are drawn one by one on any other device (here a printer writing
+// a PDF file), each in its own font, on every page: a text repeated in another font, aligned
+// otherwise, cut by its width, underlined, with trailing spaces or on a later page lands in the
+// same place with the same ink, and reads back as its characters.
+TEST(ReportCanvas, PdfTextsAsOnAPrinter)
+{
+    const QString text = QStringLiteral("Relatório de Vendas — Ação");
+    TReportCanvas canvas;
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0)
+            canvas.NewPage();
+        canvas.SetFont(QStringLiteral("Arial"), 12);
+        canvas.PrintText(20, 20, text, TTextAlign::Left, 150);
+        canvas.SetBold(true);
+        canvas.PrintText(20, 35, text);
+        canvas.SetBold(false);
+        canvas.PrintText(190, 50, text, TTextAlign::Right);
+        canvas.PrintText(50, 65, QStringLiteral("MMMMMMMMMMMMMMMMMMMM"), TTextAlign::Left, 20);
+        canvas.PrintText(105, 80, text, TTextAlign::Center);
+        canvas.SetUnderline(true);
+        canvas.PrintText(20, 95, text);
+        canvas.SetUnderline(false);
+        canvas.PrintText(190, 110, QStringLiteral("Total   "), TTextAlign::Right);
+        canvas.SetFont(QStringLiteral("Arial"), 8);
+        canvas.PrintText(190, 125, QStringLiteral("12.345,67"), TTextAlign::Right, 18);
+        canvas.PrintPageNumber(190, 140);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("textos.pdf"));
+    canvas.Document().SaveToPdf(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("impressora.pdf")));
+    canvas.Document().Print(printer);
+    const QString printed = printer.outputFileName();
+
+    constexpr int dpi = 150;
+    constexpr double mm = PdfProbe::PointsPerMm;
+    for (int page = 1; page <= 2; ++page) {
+        const QList<PdfProbe::Word> words = PdfProbe::Words(pdf, page);
+        const QList<PdfProbe::Word> reference = PdfProbe::Words(printed, page);
+        ASSERT_EQ(words.size(), reference.size()) << page;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].Text, reference[i].Text);
+            EXPECT_NEAR(words[i].XMin / mm, reference[i].XMin / mm, 0.05)
+                << words[i].Text.toStdString();
+            EXPECT_NEAR(words[i].XMax / mm, reference[i].XMax / mm, 0.05)
+                << words[i].Text.toStdString();
+            EXPECT_NEAR(words[i].YMin / mm, reference[i].YMin / mm, 0.05)
+                << words[i].Text.toStdString();
+        }
+        const QImage a = PdfProbe::RenderPage(pdf, page, dpi);
+        const QImage b = PdfProbe::RenderPage(printed, page, dpi);
+        ASSERT_FALSE(a.isNull() || b.isNull());
+        for (double top = 20; top <= 140; top += 15) {
+            const Ink x = InkIn(a, dpi, top - 1, top + 8);
+            const Ink y = InkIn(b, dpi, top - 1, top + 8);
+            ASSERT_TRUE(x.Found() && y.Found()) << page << " " << top;
+            EXPECT_NEAR(x.left, y.left, 0.1) << page << " " << top;
+            EXPECT_NEAR(x.right, y.right, 0.1) << page << " " << top;
+            EXPECT_NEAR(x.top, y.top, 0.1) << page << " " << top;
+            EXPECT_NEAR(x.bottom, y.bottom, 0.1) << page << " " << top;
+        }
+        // The cut text ends at its width; the bold line is the bold face's, wider than the
+        // regular one.
+        EXPECT_LE(InkIn(a, dpi, 64, 73).right, 70.2);
+        EXPECT_GT(InkIn(a, dpi, 34, 43).right, InkIn(a, dpi, 19, 28).right + 3);
+        const QString read = PdfProbe::PageText(pdf, page);
+        EXPECT_EQ(read.count(text), 5) << read.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("Página %1 de 2").arg(page)));
+    }
+}
+
 TEST(ReportCanvas, PdfIsWrittenWholeOrNotAtAll)
 {
     TReportCanvas canvas;
