@@ -436,10 +436,10 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
         if (!(ExtraiValor(item.Qtde) > 0))
             return recusa(QStringLiteral("A quantidade deve ser maior que zero!"), true,
                           TFocoItemPV::Qtde);
-        const double teto = r.DescontoUsuario > 0
-                                ? r.DescontoUsuario
-                                : std::max({r.DescontoProduto, r.DescontoCategoriaRCA,
-                                            r.DescontoCategoriaUsuario});
+        const double teto =
+            r.DescontoUsuario > 0
+                ? r.DescontoUsuario
+                : std::max({r.DescontoProduto, r.DescontoCategoriaRCA, r.DescontoCategoriaUsuario});
         if (desconto > teto)
             return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
     } else if (telemarketing) {

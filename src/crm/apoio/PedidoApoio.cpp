@@ -1,9 +1,9 @@
 #include "crm/apoio/PedidoApoio.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/text/Valores.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
-#include "core/text/Valores.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Variant.h"
@@ -44,7 +44,8 @@ double DescontoUsuarioApoio(int usuario)
 
 double DescontoCategoriaRCAApoio(int rca)
 {
-    return PrimeiroValor("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0", rca);
+    return PrimeiroValor("select crdesc from cr join rca on crcod=rcacrcod where rcaparcod=:0",
+                         rca);
 }
 
 TRegrasItemPV RegrasItemApoio(const TDadosProdutoPV &dados, const TContextoItemApoio &contexto)
@@ -152,17 +153,43 @@ QString DescontoGeralValorApoio(TDataSet &pedido, TDataSet &itens, double &perce
 
 void CriaCamposItensApoio(TQuery &itens, TUpdateSQL &us)
 {
-    MontaComandosItensPV(
-        us, {"pvipvempparcod",    "pvipvcod",           "pviprocod",          "pviuvessegcod",
-             "pviuveun",          "pviuvemult",         "pviqtde",            "pvi_qtde_bon",
-             "pviqtdeate",        "pviqtdeatecar",      "pvivv",              "pvivvate",
-             "pvi_val_vendido",   "pvivcre",            "pvivcfi",            "pvivcme",
-             "pvivcmf",           "pvivccb",            "pvipopcod",          "pvicecod",
-             "pvicrcecrcod",      "pvicrceperccom",     "pvicrcepercdesc",    "pvicrcepercded",
-             "pvicrcepercinter",  "pvicrcepercmin",     "pvicrcecarencia",    "pvialtcrcecrcod",
-             "pvialtcrceperccom", "pvialtcrcepercdesc", "pvialtcrcepercded",  "pvialtcrcepercinter",
-             "pvialtcrcepercmin", "pvialtcrcecarencia", "pvicrtcperccom",     "pvicrtcpercdesc",
-             "pvicrtcpercded"});
+    MontaComandosItensPV(us, {"pvipvempparcod",
+                              "pvipvcod",
+                              "pviprocod",
+                              "pviuvessegcod",
+                              "pviuveun",
+                              "pviuvemult",
+                              "pviqtde",
+                              "pvi_qtde_bon",
+                              "pviqtdeate",
+                              "pviqtdeatecar",
+                              "pvivv",
+                              "pvivvate",
+                              "pvi_val_vendido",
+                              "pvivcre",
+                              "pvivcfi",
+                              "pvivcme",
+                              "pvivcmf",
+                              "pvivccb",
+                              "pvipopcod",
+                              "pvicecod",
+                              "pvicrcecrcod",
+                              "pvicrceperccom",
+                              "pvicrcepercdesc",
+                              "pvicrcepercded",
+                              "pvicrcepercinter",
+                              "pvicrcepercmin",
+                              "pvicrcecarencia",
+                              "pvialtcrcecrcod",
+                              "pvialtcrceperccom",
+                              "pvialtcrcepercdesc",
+                              "pvialtcrcepercded",
+                              "pvialtcrcepercinter",
+                              "pvialtcrcepercmin",
+                              "pvialtcrcecarencia",
+                              "pvicrtcperccom",
+                              "pvicrtcpercdesc",
+                              "pvicrtcpercded"});
     for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
         itens.AddField(QString::fromLatin1(codigo), ftInteger)
             .SetDisplayFormat(QStringLiteral("00000000"));
@@ -192,8 +219,8 @@ void CriaCamposItensApoio(TQuery &itens, TUpdateSQL &us)
         }
         Campo(d, "ProDes").SetAsString(*achado);
         CalculaValoresItemPV(d);
-        Campo(d, "qtde_vend").SetAsFloat(Campo(d, "pviqtde").AsFloat() -
-                                         Campo(d, "pvi_qtde_bon").AsFloat());
+        Campo(d, "qtde_vend")
+            .SetAsFloat(Campo(d, "pviqtde").AsFloat() - Campo(d, "pvi_qtde_bon").AsFloat());
     };
 }
 

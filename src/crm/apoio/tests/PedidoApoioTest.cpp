@@ -50,9 +50,14 @@ protected:
 TItemDigitadoPV Linha(const char *produto, const char *embalagem, const char *valor,
                       const char *venda, const char *desconto, const char *qtde)
 {
-    return {QString::fromUtf8(produto), QString::fromUtf8(embalagem), QString::fromUtf8(valor),
-            QString::fromUtf8(venda),   QString::fromUtf8(desconto),  QString::fromUtf8(qtde),
-            QString(),                  QString()};
+    return {QString::fromUtf8(produto),
+            QString::fromUtf8(embalagem),
+            QString::fromUtf8(valor),
+            QString::fromUtf8(venda),
+            QString::fromUtf8(desconto),
+            QString::fromUtf8(qtde),
+            QString(),
+            QString()};
 }
 
 TEST_F(PedidoApoioTest, RecusasDaLinhaEmOrdem)
@@ -88,8 +93,8 @@ TEST_F(PedidoApoioTest, RecusasDaLinhaEmOrdem)
         {"sem venda nem desconto", Linha("100", "1", "10", "", "", "1"), dados, categorias,
          "Informe o valor ou o desconto do produto.", false, TFocoItemPV::Venda},
         // The quantity before the discount: both wrong, the quantity is told.
-        {"quantidade antes do desconto", Linha("100", "1", "10", "5", "50", "0"), dados,
-         categorias, "A quantidade deve ser maior que zero!", true, TFocoItemPV::Qtde},
+        {"quantidade antes do desconto", Linha("100", "1", "10", "5", "50", "0"), dados, categorias,
+         "A quantidade deve ser maior que zero!", true, TFocoItemPV::Qtde},
         {"acima das categorias", Linha("100", "1", "10", "9,5", "4,01", "1"), dados, categorias,
          "Desconto não permitido.", false, TFocoItemPV::Desconto},
         {"maior das categorias", Linha("100", "1", "10", "9,6", "4", "1"), dados, categorias, "",
@@ -241,11 +246,13 @@ TEST_F(PedidoApoioTest, DescontoGeralComRestoNaPrimeiraLinha)
     EXPECT_DOUBLE_EQ(valor(*pvi, "Desconto"), 0.33);
     EXPECT_DOUBLE_EQ(valor(*pvi, "DescontoPerc"), 9.97);
     EXPECT_DOUBLE_EQ(valor(*pvi, "qtde_vend"), 3);
-    EXPECT_EQ(pvi->FieldByName(QStringLiteral("ProDes")).AsString().toStdString(),
-              RetornaValorSQL(QStringLiteral("select cast(segdes||' '||ssegdes as varchar(254)) from pro join seg on "
-                       "prosegcod=segcod join sseg on ssegcod=1 where procod=100"))
-                  .AsString()
-                  .toStdString());
+    EXPECT_EQ(
+        pvi->FieldByName(QStringLiteral("ProDes")).AsString().toStdString(),
+        RetornaValorSQL(
+            QStringLiteral("select cast(segdes||' '||ssegdes as varchar(254)) from pro join seg on "
+                           "prosegcod=segcod join sseg on ssegcod=1 where procod=100"))
+            .AsString()
+            .toStdString());
 
     // By value: at or above the table total refused; below it the percentage follows.
     pv->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(20.33);
