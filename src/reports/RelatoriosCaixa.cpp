@@ -1,6 +1,7 @@
 #include "reports/RelatoriosCaixa.h"
 
 #include "core/printing/ListagemRelatorio.h"
+#include "reports/RelatoriosReceber.h"
 
 namespace {
 
@@ -114,9 +115,98 @@ std::shared_ptr<TListagemRelatorio> ListagemExtratoCaixaResumo()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemCRecebResumo()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Contas a Receber - Resumo");
+    l->Colunas = {{"Apresentação", "descricao", 7.0},
+                  {"Títulos", "quantidade", 1.6, F::Inteiro, true},
+                  {"Valor", "valor", 2.6, F::Valor, true},
+                  {"Juros", "juros", 2.4, F::Valor, true},
+                  {"Total", "total", 2.6, F::Valor, true}};
+    const auto aberto = ListagemCRecebAberto(false, false);
+    l->Periodos = aberto->Periodos;
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_CLI", "Cliente", {}},
+                  {"P_GRUPOCLI", "Grupo de Cliente", {}},
+                  {"P_RCA", "Vendedor", {}},
+                  {"P_TCTDOC", "Tipo de Cobrança", {}},
+                  {"P_COB", "Cobrança", {}},
+                  {"P_SIT", "Situação", {"Todas", "Vencidas", "A Vencer"}},
+                  {"P_POSICAO", "Posição", {"Todas", "Efetivadas", "Em Trânsito"}},
+                  {"P_STA", "Status", {}},
+                  {"P_APR",
+                   "Apresentação",
+                   {"", "Área de Venda", "Cliente", "Cobrança", "Dt.Venc", "Grupo de Cliente",
+                    "Mês", "Supervisor", "Vendedor", "Localidade"}}};
+    l->Ordens = {{"Apresentação", "ordem, descricao"}};
+    l->Consulta = [aberto](const TParametrosRelatorio &p) {
+        // The open receivables' listing selects the documents (its filters, bound); the summary
+        // counts and sums them per presentation. Its "P_ANTECIPAR" means other choices than this
+        // request's, so it is left out there and applied here.
+        QStringList pecas;
+        for (const char *nome :
+             {"P_DTQD1",  "P_DTDE1",   "P_DTATE1", "P_DTQD2",    "P_DTDE2",
+              "P_DTATE2", "P_EMP",     "P_CLI",    "P_GRUPOCLI", "P_RCA",
+              "P_NF",     "P_DOCNUM",  "P_NNUM",   "P_POSICAO",  "P_TCTDOC",
+              "P_CARCOD", "P_CARTCLI", "P_CRFORN", "P_CRVALE",   "P_CRCLI",
+              "P_COB",    "P_CART",    "P_SIT",    "P_CUSTODIA", "P_DEPOSITAR"}) {
+            const QString n = QString::fromLatin1(nome);
+            if (p.Presente(n))
+                pecas << n + QLatin1Char('=') + p.Bruto(n);
+        }
+        const TConsultaRelatorio documentos =
+            aberto->Consulta(TParametrosRelatorio(p.Relatorio(), pecas));
+        // Each presentation's key, its text and its order (fixed expressions, chosen by index).
+        static const char *const chaves[][3] = {
+            {"cli.cli_av_codigo", "coalesce(av.av_descricao, '')", "av.av_descricao"},
+            {"cli.cli_av_codigo", "coalesce(av.av_descricao, '')", "av.av_descricao"},
+            {"x.cliente", "x.cliente_nome", "x.cliente_nome"},
+            {"x.doctccod", "coalesce(x.tcdes, '')", "x.tcdes"},
+            {"x.docdvenc", "to_char(x.docdvenc, 'DD/MM/YYYY')", "x.docdvenc"},
+            {"x.cli_cg_codigo", "coalesce(x.cg_descricao, '')", "x.cg_descricao"},
+            {"to_char(x.docdvenc, 'YYYY-MM')", "to_char(x.docdvenc, 'MM/YYYY')",
+             "to_char(x.docdvenc, 'YYYY-MM')"},
+            {"rca.rcasupparcod", "coalesce(sp.pardes, '')", "sp.pardes"},
+            {"x.docrcaparcod", "coalesce(x.rca_nome, '')", "x.rca_nome"},
+            {"x.cliloccod", "coalesce(x.locdes, '')", "x.locdes"}};
+        const int apr = p.Indice(QStringLiteral("P_APR"), 1);
+        const auto &k = chaves[apr >= 1 && apr <= 9 ? apr : 1];
+        const QString chave = QString::fromLatin1(k[0]);
+        TConsultaRelatorio c(
+            QStringLiteral("select distinct %1 as chave, %2 as descricao, %3 as ordem,\n"
+                           "  count(*) over (partition by %1) as quantidade,\n"
+                           "  sum(x.docv) over (partition by %1) as valor,\n"
+                           "  sum(x.juros) over (partition by %1) as juros,\n"
+                           "  sum(x.total) over (partition by %1) as total\n"
+                           "from (")
+                .arg(chave, QString::fromLatin1(k[1]), QString::fromLatin1(k[2])) +
+            documentos.Sql(QString()) +
+            QStringLiteral(") x\n"
+                           "left join cli on cli.cliparcod = x.cliente\n"
+                           "left join area_venda av on av.av_codigo = cli.cli_av_codigo\n"
+                           "left join rca on rca.rcaparcod = x.docrcaparcod\n"
+                           "left join par sp on sp.parcod = rca.rcasupparcod\n"
+                           "left join tc on tc.tccod = x.doctccod"));
+        // The documents' values, bound in their order (":0" … as the listing numbered them).
+        for (const Variant &v : documentos.Valores())
+            c.Valor(v);
+        c.Igual(QStringLiteral("x.docsta"), p.Texto(QStringLiteral("P_STA")));
+        // "Não Antecipáveis" (1) or "Antecipáveis" (2, or the box ticked): by the collection type.
+        const int antecipar = p.Indice(QStringLiteral("P_ANTECIPAR"));
+        if (antecipar == 2 || p.Indice(QStringLiteral("P_ANTECIPACAO")) == 1)
+            c.Condicao(QStringLiteral("tc.tcantecipavel = 'S'"));
+        else if (antecipar == 1)
+            c.Condicao(QStringLiteral("coalesce(tc.tcantecipavel, 'N') <> 'S'"));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosCaixa()
 {
     RegistrarListagemRelatorio(QStringLiteral("ov_extrato_caixa"), ListagemExtratoCaixa());
     RegistrarListagemRelatorio(QStringLiteral("ov_extrato_caixa_resumo"),
                                ListagemExtratoCaixaResumo());
+    RegistrarListagemRelatorio(QStringLiteral("ov_creceb_resumo"), ListagemCRecebResumo());
 }
