@@ -2,6 +2,7 @@
 // for a register and period, its request drawn to PDF on the desktop and read back; the rows,
 // running balances and totals as the screen shows them; the summary per account.
 #include "finance/cash/tests/CaixaTestSupport.h"
+#include "finance/cash/tests/ExtratoCaixaTestSupport.h"
 
 #include "core/printing/ListagemRelatorio.h"
 #include "core/printing/RelatorioJasper.h"
@@ -10,11 +11,9 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "reports/RelatoriosCaixa.h"
-#include "shell/MenuDispatcher.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
 
@@ -36,13 +35,7 @@ protected:
 
     static TFrmExtrMovCx *Tela(const QDate &de, const QDate &ate, const QString &caixa)
     {
-        auto acao = AcaoItemMenuClassico(QStringLiteral("FinMvCxExtMvCx"));
-        EXPECT_TRUE(bool(acao));
-        acao();
-        TFrmExtrMovCx *f = FrmExtrMovCx.data();
-        f->Dti->SetDate(de);
-        f->Dtf->SetDate(ate);
-        f->EditCxCod->SetText(caixa);
+        TFrmExtrMovCx *f = AbreExtratoCaixa(de, ate, caixa);
         f->Selecionar();
         return f;
     }
