@@ -31,6 +31,7 @@
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
+#include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
@@ -153,6 +154,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosComissao();
     RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
+    RegistrarRelatoriosEstoqueTransporte();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();

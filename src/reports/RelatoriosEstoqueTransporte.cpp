@@ -1,0 +1,96 @@
+#include "reports/RelatoriosEstoqueTransporte.h"
+
+#include "core/printing/ListagemRelatorio.h"
+
+namespace {
+
+using F = TFormatoColunaRelatorio;
+
+// The items of the inventory "P_INVCOD" as the count control screen lists them: products in
+// line of the inventory's company, with the main packaging; the product filters of the screen
+// (main supplier, classification, brand, family, only those available for sale).
+TConsultaRelatorio ConsultaItensInventario(const TParametrosRelatorio &p)
+{
+    TConsultaRelatorio c(QStringLiteral(
+        "select i.i_proid as procod, p.prodes, coalesce(u.uvedes, '') as uvedes, "
+        "coalesce(p.proref, '') as proref, coalesce(u.uvecodbar, '') as uvecodbar, i.i_qtde1, "
+        "i.i_qtde2, i.i_qtdecont, coalesce(i.i_qtde1, 0) - coalesce(i.i_qtde2, 0) as "
+        "dif_contagens, coalesce(e.estqtde, 0) as estqtde, coalesce(e.estqtdecont, 0) as "
+        "estqtdecont, i.i_dif_estoque, i.i_dif_estoque_cont, cast(null as varchar) as contagem\n"
+        "from itens_inventario i\n join inventario v on v.inv_id = i.i_inv_id and "
+        "v.inv_empparcod = i.i_estempparcod\n join est e on e.estempparcod = i.i_estempparcod "
+        "and e.estprocod = i.i_proid and coalesce(e.estforalinha, 'N') = 'N'\n join pro p on "
+        "p.procod = i.i_proid\n left join lateral (select uvedes, uvecodbar from uve where "
+        "uveprocod = p.procod and uvetipo = 'P' order by uvecod limit 1) u on true"));
+    // Without an inventory there is nothing to list.
+    c.Igual(QStringLiteral("i.i_inv_id"),
+            std::optional<qint64>(p.Inteiro(QStringLiteral("P_INVCOD")).value_or(0)));
+    if (const auto forn = p.Inteiro(QStringLiteral("P_FORN")))
+        c.Condicao(QStringLiteral("exists (select 1 from fpe y where y.fpeempparcod = "
+                                  "i.i_estempparcod and y.fpeprocod = p.procod and y.fpetipo = "
+                                  "'P' and y.fpeforparcod = ") +
+                   c.Valor(*forn) + QLatin1Char(')'));
+    const std::pair<const char *, const char *> codigos[] = {
+        {"P_DEPP", "p.prodeppcod"}, {"P_SECP", "p.prosecpcod"},    {"P_CAT", "p.procatcod"},
+        {"P_SCAT", "p.proscatcod"}, {"P_MARCA", "p.promarcascod"}, {"P_FAM", "p.profamcod"}};
+    for (const auto &[nome, coluna] : codigos)
+        c.Igual(QString::fromLatin1(coluna), p.Inteiro(QString::fromLatin1(nome)));
+    if (p.Texto(QStringLiteral("P_DISPVEN")) == QLatin1String("S"))
+        c.Condicao(QStringLiteral("e.estdispven = 'S'"));
+    return c;
+}
+
+// What both listings of an inventory share: the statement, its filter line and its order.
+std::shared_ptr<TListagemRelatorio> ListagemItensInventario()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Periodos = {};
+    l->Filtros = {{"P_INVCOD", "Inventário", {}}, {"P_FORN", "Fornecedor", {}},
+                  {"P_DEPP", "Departamento", {}}, {"P_SECP", "Seção", {}},
+                  {"P_CAT", "Categoria", {}},     {"P_SCAT", "Subcategoria", {}},
+                  {"P_MARCA", "Marca", {}},       {"P_FAM", "Família", {}}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = ConsultaItensInventario;
+    return l;
+}
+
+} // namespace
+
+std::shared_ptr<TListagemRelatorio> ListagemInventario()
+{
+    auto l = ListagemItensInventario();
+    l->Titulo = QStringLiteral("Inventário");
+    l->Paisagem = true;
+    l->Colunas = {{"Código", "procod", 1.6, F::Inteiro},
+                  {"Descrição", "prodes", 6.5},
+                  {"Emb", "uvedes", 2.2},
+                  {"Contagem 1", "i_qtde1", 2.0, F::Quantidade, true},
+                  {"Contagem 2", "i_qtde2", 2.0, F::Quantidade, true},
+                  {"Dif. Contagens", "dif_contagens", 2.2, F::Quantidade, true},
+                  {"Contábil", "i_qtdecont", 2.0, F::Quantidade, true},
+                  {"Estoque", "estqtde", 2.0, F::Quantidade, true},
+                  {"Est. Contábil", "estqtdecont", 2.2, F::Quantidade, true},
+                  {"Dif. Estoque", "i_dif_estoque", 2.2, F::Quantidade, true},
+                  {"Dif. Contábil", "i_dif_estoque_cont", 2.2, F::Quantidade, true}};
+    return l;
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemContagemInventario()
+{
+    auto l = ListagemItensInventario();
+    l->Titulo = QStringLiteral("Lista de Produtos para Contagem");
+    l->Colunas = {{"Código", "procod", 1.6, F::Inteiro},
+                  {"Descrição", "prodes", 6.5},
+                  {"Emb", "uvedes", 2.2},
+                  {"Referência", "proref", 2.2},
+                  {"Cód Barras", "uvecodbar", 3.0},
+                  {"Contagem", "contagem", 3.0}};
+    return l;
+}
+
+void RegistrarRelatoriosEstoqueTransporte()
+{
+    RegistrarListagemRelatorio(QStringLiteral("ov_inventario"), ListagemInventario());
+    RegistrarListagemRelatorio(QStringLiteral("ov_contagem_estoque_inventario"),
+                               ListagemContagemInventario());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+class TListagemRelatorio;
+
+// The listings the stock and transport screens request: the inventory of a stock count
+// ("ov_inventario", its counts beside the stock) and its count sheet
+// ("ov_contagem_estoque_inventario", the products to count with a blank column to write in).
+
+std::shared_ptr<TListagemRelatorio> ListagemInventario();
+std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();
+void RegistrarRelatoriosEstoqueTransporte();

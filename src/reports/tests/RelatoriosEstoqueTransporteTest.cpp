@@ -1,0 +1,131 @@
+// The listings of the stock and transport screens on the small stock fixture, each against a
+// statement written by hand, and drawn to PDF with the company header and the filter line.
+#include "reports/tests/EstoqueTestSupport.h"
+
+#include "core/printing/ListagemRelatorio.h"
+#include "reports/RelatoriosEstoqueTransporte.h"
+#include "testsupport/PdfProbe.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int InventarioRel = 7591;
+constexpr int OutroInventario = 7592;
+
+class RelatoriosEstoqueTransporteTest : public EstoqueTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EstoqueTest::SetUpTestSuite();
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from inventario where inv_id = 7591")))
+            return;
+        const char *const linhas[] = {
+            // The beans are not available for sale.
+            "update est set estdispven = case estprocod when 7502 then 'N' else 'S' end where "
+            "estempparcod = 7100",
+            "insert into inventario (inv_id, inv_empparcod, inv_dt, inv_sta, inv_parcial) values "
+            "(7591, 7100, now(), 'AB', 'N'), (7592, 7100, now() - interval '9 days', 'FN', 'N')",
+            // Rice counted twice, beans once, the oil (out of line) left out of every listing.
+            "insert into itens_inventario (i_inv_id, i_proid, i_estempparcod, i_qtde1, i_qtde2, "
+            "i_qtdecont, i_dif_estoque, i_dif_estoque_cont) values (7591, 7501, 7100, 31, 30, 28, "
+            "1, 0), (7591, 7502, 7100, 2, null, null, 2, null), (7591, 7503, 7100, 12, 12, 12, 0, "
+            "0), (7592, 7501, 7100, 99, 99, 99, 69, 71)",
+        };
+        for (const char *sql : linhas)
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+};
+
+// The inventory's items as the count control screen lists them, by the screen's own statement
+// over the inventory, its filters bound; the count sheet the same products without figures.
+TEST_F(RelatoriosEstoqueTransporteTest, InventarioEContagem)
+{
+    const auto inventario = ListagemInventario();
+    const QStringList campos = {"procod",  "i_qtde1",     "i_qtde2",       "dif_contagens",
+                                "estqtde", "estqtdecont", "i_dif_estoque", "i_dif_estoque_cont"};
+    const QString esperado = QStringLiteral(
+        "select i_proid as procod, i_qtde1, i_qtde2, coalesce(i_qtde1,0) - coalesce(i_qtde2,0) as "
+        "dif_contagens, estqtde, estqtdecont, i_dif_estoque, i_dif_estoque_cont from "
+        "itens_inventario join est on estempparcod = i_estempparcod and estprocod = i_proid and "
+        "coalesce(estforalinha,'N') = 'N' join pro on procod = i_proid where i_inv_id = %1 %2 "
+        "order by prodes, i_proid");
+    const struct
+    {
+        QStringList Pecas;
+        QString Condicao;
+        int Linhas;
+    } casos[] = {
+        {{"P_INVCOD=7591"}, {}, 2},
+        {{"P_INVCOD=7592"}, {}, 1},
+        {{"P_INVCOD=0"}, "and false", 0},
+        {{"P_INVCOD=7591", "P_FORN=7550"}, "and procod = 7501", 1},
+        {{"P_INVCOD=7591", "P_DISPVEN=S"}, "and estdispven = 'S'", 1},
+        {{"P_INVCOD=7591", "P_DISPVEN=N", "P_DEPP=7501", "P_MARCA=7541"}, {}, 2},
+        {{"P_INVCOD=7591", "P_SCAT=7531"}, "and proscatcod = 7531", 1},
+        {{"P_INVCOD=7591", "P_FAM=7599"}, "and false", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas.join(QLatin1Char('&')).toStdString());
+        const QString invcod = c.Pecas.first().mid(9);
+        const auto linhas = Linhas(*inventario, "ov_inventario", c.Pecas, campos);
+        EXPECT_EQ(linhas, TabelaSQL(esperado.arg(invcod, c.Condicao), campos));
+        EXPECT_EQ(linhas.size(), c.Linhas);
+        EXPECT_EQ(Linhas(*ListagemContagemInventario(), "ov_contagem_estoque_inventario", c.Pecas,
+                         {"procod", "uvedes", "proref", "contagem"}),
+                  TabelaSQL(QStringLiteral("select procod, uvedes, proref, null as contagem "
+                                           "from (%1) x join pro using (procod) join uve_base "
+                                           "on uveprocod = procod and uvetipo = 'P' order by "
+                                           "prodes")
+                                .arg(esperado.arg(invcod, c.Condicao)),
+                            {"procod", "uvedes", "proref", "contagem"}));
+    }
+    // The screen's figures, literally: rice counted 31 and 30 against 30 in stock, beans once,
+    // 2 against 12.
+    EXPECT_EQ(
+        Linhas(*inventario, "ov_inventario", {"P_INVCOD=7591"}, campos),
+        (QList<QStringList>{{"7501.00", "31.00", "30.00", "1.00", "30.00", "28.00", "1.00", "0.00"},
+                            {"7502.00", "2.00", "", "2.00", "12.00", "17.00", "2.00", ""}}));
+}
+
+// Both drawn to PDF: the company header, the title, the filter line, the rows and the totals.
+TEST_F(RelatoriosEstoqueTransporteTest, InventarioEmPdf)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        std::shared_ptr<TListagemRelatorio> Listagem;
+        const char *Nome;
+        QStringList Textos;
+    } casos[] = {
+        {ListagemInventario(),
+         "ov_inventario",
+         {"Inventário: 7591; Fornecedor: 7550", "ARROZ E", "FARDO E", "Dif. Contábil", "31,000",
+          "28,000", "Total geral (1 registro)", "fl. 1/1"}},
+        {ListagemContagemInventario(),
+         "ov_contagem_estoque_inventario",
+         {"Lista de Produtos para Contagem", "Inventário: 7591; Fornecedor: 7550", "ARROZ E", "ARZ",
+          "Contagem", "Total geral (1 registro)", "fl. 1/1"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const QString pdf = dir.filePath(QString::fromLatin1(c.Nome) + QStringLiteral(".pdf"));
+        c.Listagem
+            ->Documento(TParametrosRelatorio(QString::fromLatin1(c.Nome),
+                                             {"P_INVCOD=7591", "P_FORN=7550", "P_EMP=7100"}))
+            .SaveToPdf(pdf);
+        const QString texto = PdfProbe::Text(pdf);
+        for (const QString &t : c.Textos)
+            EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("FEIJAO E"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("OLEO E"))) << texto.toStdString();
+        // The count sheet shows no figure to the counter.
+        if (c.Listagem->Colunas.size() == 6) {
+            EXPECT_FALSE(texto.contains(QStringLiteral("30,000"))) << texto.toStdString();
+        }
+        PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(c.Nome));
+    }
+}
+
+} // namespace
