@@ -88,8 +88,52 @@ std::shared_ptr<TListagemRelatorio> ListagemContagemInventario()
     return l;
 }
 
+// The items of the adjustment "P_AJUSTECOD" as its screen shows them, under a heading with the
+// adjustment's reason, kind and date; entries and exits apart, each summed in packages.
+std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Ajuste de Estoque");
+    l->Paisagem = true;
+    l->Periodos = {};
+    l->Filtros = {{"P_AJUSTECOD", "Ajuste", {}}};
+    l->Colunas = {{"Código", "procod", 1.6, F::Inteiro},
+                  {"Referência", "proref", 2.2},
+                  {"Cód.Barras", "uvecodbar", 3.0},
+                  {"Descrição", "prodes", 6.5},
+                  {"Embalagem", "uvedes", 2.5},
+                  {"UN", "uveun", 1.2},
+                  {"Mult.", "uvemult", 1.5, F::Quantidade},
+                  {"Natureza", "natureza", 1.8},
+                  {"Entrada", "entrada", 2.0, F::Quantidade, true},
+                  {"Saída", "saida", 2.0, F::Quantidade, true}};
+    // Always headed by the adjustment.
+    l->Agrupamentos = {{"Ajuste", "ajusteestcod", "ajuste", "ajusteestcod"}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select a.ajusteestcod, a.ajusteestcod || ' - ' || a.ajusteestmotivo || ' - "
+            "Espécie: ' || a.ajusteestesp || ' - ' || to_char(a.ajusteestcadhorario, "
+            "'dd/mm/yyyy hh24:mi') as ajuste, i.ajusteestiprocod as procod, coalesce(p.proref, "
+            "'') as proref, coalesce(u.uvecodbar, '') as uvecodbar, p.prodes, i.ajusteestiuvedes "
+            "as uvedes, i.ajusteestiuveun as uveun, i.ajusteestiuvemult as uvemult, case "
+            "i.ajusteestinatureza when 'E' then 'Entrada' else 'Saída' end as natureza, case "
+            "when i.ajusteestinatureza = 'E' then i.ajusteestiqtde end as entrada, case when "
+            "i.ajusteestinatureza <> 'E' then i.ajusteestiqtde end as saida\n"
+            "from ajusteest a\n join ajusteesti i on i.ajusteestiajusteestcod = a.ajusteestcod\n"
+            " join pro p on p.procod = i.ajusteestiprocod\n left join uve u on u.uvecod = "
+            "i.ajusteestiuvecod"));
+        // Without an adjustment there is nothing to list.
+        c.Igual(QStringLiteral("a.ajusteestcod"),
+                std::optional<qint64>(p.Inteiro(QStringLiteral("P_AJUSTECOD")).value_or(0)));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosEstoqueTransporte()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_ajuste_estoque"), ListagemAjusteEstoque());
     RegistrarListagemRelatorio(QStringLiteral("ov_inventario"), ListagemInventario());
     RegistrarListagemRelatorio(QStringLiteral("ov_contagem_estoque_inventario"),
                                ListagemContagemInventario());

@@ -9,5 +9,7 @@ class TListagemRelatorio;
 // ("ov_contagem_estoque_inventario", the products to count with a blank column to write in).
 
 std::shared_ptr<TListagemRelatorio> ListagemInventario();
+// A stock adjustment's items ("ov_ajuste_estoque").
+std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque();
 std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();
 void RegistrarRelatoriosEstoqueTransporte();

@@ -32,6 +32,16 @@ protected:
             "i_qtdecont, i_dif_estoque, i_dif_estoque_cont) values (7591, 7501, 7100, 31, 30, 28, "
             "1, 0), (7591, 7502, 7100, 2, null, null, 2, null), (7591, 7503, 7100, 12, 12, 12, 0, "
             "0), (7592, 7501, 7100, 99, 99, 99, 69, 71)",
+            // Two adjustments: rice in and beans out; the oil out in another one.
+            "insert into ajusteest (ajusteestcod, ajusteestempparcod, ajusteestcadusuparcod, "
+            "ajusteestcadhorario, ajusteestmotivo, ajusteestesp) values (7593, 7100, 7110, "
+            "'2026-03-02 10:15', 'QUEBRA NO DEPOSITO', 'GC'), (7594, 7100, 7110, '2026-03-03 "
+            "08:00', 'OUTRO', 'G')",
+            "insert into ajusteesti (ajusteestiajusteestcod, ajusteestiprocod, ajusteestiuvecod, "
+            "ajusteestiuvedes, ajusteestiuveun, ajusteestiuvemult, ajusteestinatureza, "
+            "ajusteestiqtde) values (7593, 7501, 7501, 'FARDO E', 'FD', 1, 'E', 5), (7593, 7502, "
+            "7503, 'PACOTE E', 'PC', 1, 'S', 2), (7593, 7503, 7504, 'LATA E', 'LT', 1, 'E', 4), "
+            "(7594, 7503, 7504, 'LATA E', 'LT', 1, 'S', 1)",
         };
         for (const char *sql : linhas)
             ExecutaSQL(QString::fromUtf8(sql));
@@ -126,6 +136,40 @@ TEST_F(RelatoriosEstoqueTransporteTest, InventarioEmPdf)
         }
         PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(c.Nome));
     }
+}
+
+// An adjustment's items under its heading, entries and exits summed apart; the other
+// adjustment's left out.
+TEST_F(RelatoriosEstoqueTransporteTest, AjusteEstoque)
+{
+    const auto l = ListagemAjusteEstoque();
+    const QStringList campos = {"procod", "uvedes", "natureza", "entrada", "saida"};
+    const QString esperado = QStringLiteral(
+        "select ajusteestiprocod as procod, ajusteestiuvedes as uvedes, case ajusteestinatureza "
+        "when 'E' then 'Entrada' else 'Saída' end as natureza, case when ajusteestinatureza = "
+        "'E' then ajusteestiqtde end as entrada, case when ajusteestinatureza = 'S' then "
+        "ajusteestiqtde end as saida from ajusteesti join pro on procod = ajusteestiprocod where "
+        "ajusteestiajusteestcod = %1 order by prodes");
+    for (const char *cod : {"7593", "7594", "0"}) {
+        SCOPED_TRACE(cod);
+        EXPECT_EQ(Linhas(*l, "ov_ajuste_estoque", {QStringLiteral("P_AJUSTECOD=") + cod}, campos),
+                  TabelaSQL(esperado.arg(QString::fromLatin1(cod)), campos));
+    }
+    EXPECT_EQ(Linhas(*l, "ov_ajuste_estoque", {"P_AJUSTECOD=7593"}, {"procod", "entrada", "saida"}),
+              (QList<QStringList>{
+                  {"7501.00", "5.00", ""}, {"7502.00", "", "2.00"}, {"7503.00", "4.00", ""}}));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("ajuste.pdf"));
+    l->Documento(TParametrosRelatorio(QStringLiteral("ov_ajuste_estoque"), {"P_AJUSTECOD=7593"}))
+        .SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t : {"Ajuste de Estoque", "Ajuste: 7593",
+                          "7593 - QUEBRA NO DEPOSITO - Espécie: GC - 02/03/2026 10:15", "ARROZ E",
+                          "FEIJAO E", "OLEO E", "9,000", "2,000", "Total geral (3 registros)"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("OUTRO"))) << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_ajuste_estoque"));
 }
 
 } // namespace
