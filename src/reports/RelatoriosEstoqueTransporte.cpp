@@ -131,8 +131,49 @@ std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque()
     return l;
 }
 
+// The composition of the product "P_PRO" as its screen shows it: the raw materials with their
+// accounting cost in the company "P_EMP" times the quantity and their weight, then the cost
+// items; the total is the screen's production cost.
+std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Composição do Produto");
+    l->Periodos = {};
+    l->Filtros = {{"P_EMP", "Empresa", {}}, {"P_PRO", "Produto", {}}};
+    l->Colunas = {{"Código", "codigo", 1.6, F::Inteiro},
+                  {"Descrição", "descricao", 6.0},
+                  {"Embalagem", "uvedes", 2.2},
+                  {"Referência", "proref", 2.2},
+                  {"Qtde", "qtde", 2.0, F::Quantidade},
+                  {"Custo Cont.", "custo", 2.0, F::Valor},
+                  {"Custo Total", "custototal", 2.2, F::Valor, true},
+                  {"Peso", "peso", 2.0, F::Quantidade, true}};
+    // Always in its two parts.
+    l->Agrupamentos = {{"Parte", "parte", "partedes", "parte"}};
+    l->Ordens = {{"", "codigo"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select * from (select 1 as parte, 'Matérias-primas' as partedes, m.prompmpcod as "
+            "codigo, p.prodes as descricao, u.uvedes, p.proref, m.prompmpqtde as qtde, "
+            "e.estcustoreal as custo, coalesce(e.estcustoreal, 0) * m.prompmpqtde as "
+            "custototal, coalesce(u.uvepesobruto, 0) * m.prompmpqtde as peso\n from promp m "
+            "join pro p on p.procod = m.prompmpcod\n left join lateral (select uvedes, "
+            "uvepesobruto from uve where uveprocod = p.procod and uvetipo = 'P' order by "
+            "uvecod limit 1) u on true\n left join est e on e.estprocod = p.procod and "
+            "e.estempparcod = :0\n where m.prompprocod = :1\n union all\n select 2, 'Itens "
+            "de custo', c.proicpicpcod, i.icpdes, null, null, null, null, c.proicpv, null\n "
+            "from proicp c join icp i on i.icpcod = c.proicpicpcod where c.proicpprocod = :1) "
+            "x"));
+        c.Valor(p.Inteiro(QStringLiteral("P_EMP")).value_or(0)); // ":0"
+        c.Valor(p.Inteiro(QStringLiteral("P_PRO")).value_or(0)); // ":1"
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosEstoqueTransporte()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_composicao_pro"), ListagemComposicaoProduto());
     RegistrarListagemRelatorio(QStringLiteral("ov_ajuste_estoque"), ListagemAjusteEstoque());
     RegistrarListagemRelatorio(QStringLiteral("ov_inventario"), ListagemInventario());
     RegistrarListagemRelatorio(QStringLiteral("ov_contagem_estoque_inventario"),

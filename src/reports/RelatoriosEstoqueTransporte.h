@@ -9,6 +9,8 @@ class TListagemRelatorio;
 // ("ov_contagem_estoque_inventario", the products to count with a blank column to write in).
 
 std::shared_ptr<TListagemRelatorio> ListagemInventario();
+// A product's raw materials and cost items ("ov_composicao_pro").
+std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto();
 // A stock adjustment's items ("ov_ajuste_estoque").
 std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque();
 std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();

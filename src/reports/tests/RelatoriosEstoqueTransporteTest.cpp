@@ -42,6 +42,12 @@ protected:
             "ajusteestiqtde) values (7593, 7501, 7501, 'FARDO E', 'FD', 1, 'E', 5), (7593, 7502, "
             "7503, 'PACOTE E', 'PC', 1, 'S', 2), (7593, 7503, 7504, 'LATA E', 'LT', 1, 'E', 4), "
             "(7594, 7503, 7504, 'LATA E', 'LT', 1, 'S', 1)",
+            // The oil made of half a bale of rice and a quarter of a bag of beans, plus energy.
+            "update uve_base set uvepesobruto = 30 where uvecod = 7501",
+            "insert into promp (prompprocod, prompmpcod, prompmpqtde) values (7503, 7501, 0.5), "
+            "(7503, 7502, 0.25)",
+            "insert into icp (icpcod, icpdes) values (7595, 'ENERGIA E')",
+            "insert into proicp (proicpprocod, proicpicpcod, proicpv) values (7503, 7595, 1.2)",
         };
         for (const char *sql : linhas)
             ExecutaSQL(QString::fromUtf8(sql));
@@ -170,6 +176,35 @@ TEST_F(RelatoriosEstoqueTransporteTest, AjusteEstoque)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("OUTRO"))) << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_ajuste_estoque"));
+}
+
+// The raw materials at the company's accounting cost times their quantity, then the cost items;
+// the total is the screen's production cost (0.75 + 0.625 + 1.2).
+TEST_F(RelatoriosEstoqueTransporteTest, ComposicaoProduto)
+{
+    const auto l = ListagemComposicaoProduto();
+    const QStringList campos = {"parte", "codigo", "qtde", "custo", "custototal", "peso"};
+    EXPECT_EQ(Linhas(*l, "ov_composicao_pro", {"P_EMP=7100", "P_PRO=7503"}, campos),
+              TabelaSQL("select 1 as parte, prompmpcod as codigo, prompmpqtde as qtde, "
+                        "estcustoreal as custo, estcustoreal * prompmpqtde as custototal, "
+                        "coalesce(uvepesobruto, 0) * prompmpqtde as peso from promp join est on "
+                        "estprocod = prompmpcod and estempparcod = 7100 join uve_base on "
+                        "uveprocod = prompmpcod and uvetipo = 'P' where prompprocod = 7503 union "
+                        "all select 2, proicpicpcod, null, null, proicpv, null from proicp where "
+                        "proicpprocod = 7503 order by 1, 2",
+                        campos));
+    EXPECT_TRUE(Linhas(*l, "ov_composicao_pro", {"P_EMP=7100", "P_PRO=7501"}, campos).isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("composicao.pdf"));
+    l->Documento(
+         TParametrosRelatorio(QStringLiteral("ov_composicao_pro"), {"P_EMP=7100", "P_PRO=7503"}))
+        .SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t : {"Composição do Produto", "Produto: 7503", "Matérias-primas", "ARROZ E",
+                          "FEIJAO E", "Itens de custo", "ENERGIA E", "1,38", "2,58", "15,000"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_composicao_pro"));
 }
 
 } // namespace
