@@ -6,6 +6,16 @@ namespace {
 
 using F = TFormatoColunaRelatorio;
 
+// The stock screens' classification, brand and family codes over pro `p` ("0", no filter).
+void FiltrosClassificacao(TConsultaRelatorio &c, const TParametrosRelatorio &p)
+{
+    const std::pair<const char *, const char *> codigos[] = {
+        {"P_DEPP", "p.prodeppcod"}, {"P_SECP", "p.prosecpcod"},    {"P_CAT", "p.procatcod"},
+        {"P_SCAT", "p.proscatcod"}, {"P_MARCA", "p.promarcascod"}, {"P_FAM", "p.profamcod"}};
+    for (const auto &[nome, coluna] : codigos)
+        c.Igual(QString::fromLatin1(coluna), p.Inteiro(QString::fromLatin1(nome)));
+}
+
 // The items of the inventory "P_INVCOD" as the count control screen lists them: products in
 // line of the inventory's company, with the main packaging; the product filters of the screen
 // (main supplier, classification, brand, family, only those available for sale).
@@ -30,11 +40,7 @@ TConsultaRelatorio ConsultaItensInventario(const TParametrosRelatorio &p)
                                   "i.i_estempparcod and y.fpeprocod = p.procod and y.fpetipo = "
                                   "'P' and y.fpeforparcod = ") +
                    c.Valor(*forn) + QLatin1Char(')'));
-    const std::pair<const char *, const char *> codigos[] = {
-        {"P_DEPP", "p.prodeppcod"}, {"P_SECP", "p.prosecpcod"},    {"P_CAT", "p.procatcod"},
-        {"P_SCAT", "p.proscatcod"}, {"P_MARCA", "p.promarcascod"}, {"P_FAM", "p.profamcod"}};
-    for (const auto &[nome, coluna] : codigos)
-        c.Igual(QString::fromLatin1(coluna), p.Inteiro(QString::fromLatin1(nome)));
+    FiltrosClassificacao(c, p);
     if (p.Texto(QStringLiteral("P_DISPVEN")) == QLatin1String("S"))
         c.Condicao(QStringLiteral("e.estdispven = 'S'"));
     return c;
@@ -171,8 +177,52 @@ std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto()
     return l;
 }
 
+// The products of the company "P_EMP" with stock pending release, as the pending stock screen
+// lists them: the main packaging, the screen's product filters (a supplier of the product,
+// classification, brand, family) and, when "P_DISPVENDA" is "S", only those available for sale.
+std::shared_ptr<TListagemRelatorio> ListagemEstoquePendente()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Relação de Estoque Pendente");
+    l->Periodos = {};
+    l->Filtros = {{"P_EMP", "Empresa", {}},       {"P_FORN", "Fornecedor", {}},
+                  {"P_DEPP", "Departamento", {}}, {"P_SECP", "Seção", {}},
+                  {"P_CAT", "Categoria", {}},     {"P_SCAT", "Subcategoria", {}},
+                  {"P_MARCA", "Marca", {}},       {"P_FAM", "Família", {}}};
+    l->Colunas = {{"Cod", "procod", 1.6, F::Inteiro},
+                  {"Produto", "prodes", 6.5},
+                  {"Embalagem", "uvedes", 2.5},
+                  {"Referência", "proref", 2.5},
+                  {"Cod.Barras", "uvecodbar", 3.0},
+                  {"UN", "uveun", 1.2},
+                  {"Qtde Pend.", "estqtdepend", 2.4, F::Quantidade, true}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select e.estprocod as procod, p.prodes, u.uvedes, coalesce(p.proref, '') as proref, "
+            "coalesce(u.uvecodbar, '') as uvecodbar, u.uveun, e.estqtdepend\n from est e\n join "
+            "pro p on p.procod = e.estprocod\n join lateral (select uvedes, uvecodbar, uveun "
+            "from uve where uveprocod = p.procod and uvetipo = 'P' order by uvecod limit 1) u on "
+            "true"));
+        c.Condicao(QStringLiteral("e.estqtdepend > 0"));
+        c.Igual(QStringLiteral("e.estempparcod"),
+                std::optional<qint64>(p.Inteiro(QStringLiteral("P_EMP")).value_or(0)));
+        if (const auto forn = p.Inteiro(QStringLiteral("P_FORN")))
+            c.Condicao(QStringLiteral("exists (select 1 from fpe y where y.fpeprocod = p.procod "
+                                      "and y.fpeforparcod = ") +
+                       c.Valor(*forn) + QLatin1Char(')'));
+        FiltrosClassificacao(c, p);
+        if (p.Texto(QStringLiteral("P_DISPVENDA")) == QLatin1String("S"))
+            c.Condicao(QStringLiteral("e.estdispven = 'S'"));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosEstoqueTransporte()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_relacao_estoque_pendente"),
+                               ListagemEstoquePendente());
     RegistrarListagemRelatorio(QStringLiteral("ov_composicao_pro"), ListagemComposicaoProduto());
     RegistrarListagemRelatorio(QStringLiteral("ov_ajuste_estoque"), ListagemAjusteEstoque());
     RegistrarListagemRelatorio(QStringLiteral("ov_inventario"), ListagemInventario());

@@ -11,6 +11,8 @@ class TListagemRelatorio;
 std::shared_ptr<TListagemRelatorio> ListagemInventario();
 // A product's raw materials and cost items ("ov_composicao_pro").
 std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto();
+// The products with stock pending release ("ov_relacao_estoque_pendente").
+std::shared_ptr<TListagemRelatorio> ListagemEstoquePendente();
 // A stock adjustment's items ("ov_ajuste_estoque").
 std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque();
 std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();

@@ -44,6 +44,9 @@ protected:
             "(7594, 7503, 7504, 'LATA E', 'LT', 1, 'S', 1)",
             // The oil made of half a bale of rice and a quarter of a bag of beans, plus energy.
             "update uve_base set uvepesobruto = 30 where uvecod = 7501",
+            // Rice and oil pending release.
+            "update est set estqtdepend = case estprocod when 7501 then 6 when 7503 then 4 else "
+            "0 end where estempparcod = 7100",
             "insert into promp (prompprocod, prompmpcod, prompmpqtde) values (7503, 7501, 0.5), "
             "(7503, 7502, 0.25)",
             "insert into icp (icpcod, icpdes) values (7595, 'ENERGIA E')",
@@ -205,6 +208,48 @@ TEST_F(RelatoriosEstoqueTransporteTest, ComposicaoProduto)
                           "FEIJAO E", "Itens de custo", "ENERGIA E", "1,38", "2,58", "15,000"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_composicao_pro"));
+}
+
+// The pending stock as the screen lists it for the same filters; only positive pending
+// quantities, the supplier any of the product's, available for sale on request.
+TEST_F(RelatoriosEstoqueTransporteTest, EstoquePendente)
+{
+    const auto l = ListagemEstoquePendente();
+    const QStringList campos = {"procod", "uvedes", "estqtdepend"};
+    const QString esperado = QStringLiteral(
+        "select distinct estprocod as procod, uvedes, estqtdepend, prodes from est join pro on "
+        "estprocod = procod and estempparcod = 7100 join uve_base on procod = uveprocod and "
+        "uvetipo = 'P' %1 where estempparcod = 7100 and estqtdepend > 0 %2 order by prodes");
+    const struct
+    {
+        QStringList Pecas;
+        QString Juncao, Condicao;
+        int Linhas;
+    } casos[] = {
+        {{}, {}, {}, 2},
+        {{"P_FORN=7550"}, "join fpe on estprocod = fpeprocod and fpeforparcod = 7550", {}, 1},
+        {{"P_DISPVENDA=S"}, {}, "and estdispven = 'S'", 2},
+        {{"P_DEPP=7501", "P_MARCA=7541"}, {}, "and prodeppcod = 7501 and promarcascod = 7541", 1},
+        {{"P_SCAT=7599"}, {}, "and false", 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas.join(QLatin1Char('&')).toStdString());
+        const auto linhas = Linhas(*l, "ov_relacao_estoque_pendente",
+                                   QStringList{"P_EMP=7100", "P_DISPVENDA=N"} + c.Pecas, campos);
+        EXPECT_EQ(linhas, TabelaSQL(esperado.arg(c.Juncao, c.Condicao), campos));
+        EXPECT_EQ(linhas.size(), c.Linhas);
+    }
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pendente.pdf"));
+    l->Documento(TParametrosRelatorio(QStringLiteral("ov_relacao_estoque_pendente"),
+                                      {"P_EMP=7100", "P_FORN=0"}))
+        .SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t : {"Relação de Estoque Pendente", "Empresa: 7100", "ARROZ E", "OLEO E",
+                          "10,000", "Total geral (2 registros)"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_relacao_estoque_pendente"));
 }
 
 } // namespace
