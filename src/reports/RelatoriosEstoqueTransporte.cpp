@@ -219,8 +219,53 @@ std::shared_ptr<TListagemRelatorio> ListagemEstoquePendente()
     return l;
 }
 
+// The goods transferred from the company "P_EMPTRANSF1" to "P_EMPTRANSF2" issued in the period,
+// per product, as the transfer screen's query shows them: out, in and the balance in units.
+// Invoices deleted or still a work copy (code not above zero) are left out.
+std::shared_ptr<TListagemRelatorio> ListagemConsultaTransferencia()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Consulta de Transferência de Mercadorias");
+    l->Periodos = {{"Emissão", "", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMPTRANSF1", "Empresa Origem", {}}, {"P_EMPTRANSF2", "Empresa Destino", {}}};
+    l->Colunas = {{"Cód.", "procod", 1.6, F::Inteiro},
+                  {"Produto", "prodes", 6.5},
+                  {"UN", "uveun", 1.2},
+                  {"Embalagem", "uvedes", 2.5},
+                  {"Qt. Saída", "qt_saida", 2.2, F::Quantidade, true},
+                  {"Qt. Entrada", "qt_entrada", 2.2, F::Quantidade, true},
+                  {"Saldo", "qt_saldo", 2.2, F::Quantidade, true}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // Summed per product: the filters go inside, bound in the order they are written.
+        TConsultaRelatorio c(QStringLiteral(
+            "select p.procod, p.prodes, u.uveun, u.uvedes, coalesce(sum(case when o.opnfnat = "
+            "'S' then i.nfiqtde * i.nfiuvemult end), 0) as qt_saida, coalesce(sum(case when "
+            "o.opnfnat = 'E' then i.nfiqtde * i.nfiuvemult end), 0) as qt_entrada, sum(case when "
+            "o.opnfnat = 'S' then i.nfiqtde * i.nfiuvemult else -i.nfiqtde * i.nfiuvemult end) "
+            "as qt_saldo\n from nf n\n join opnf o on o.opnfcod = n.nfopnfcod\n join nfi i on "
+            "i.nfinfcod = n.nfcod\n join pro p on p.procod = i.nfiprocod\n left join lateral "
+            "(select uveun, uvedes from uve where uveprocod = p.procod and uvetipo = 'P' order "
+            "by uvecod limit 1) u on true\n where n.nfcod > 0 and n.nfsta <> 'EX' and "
+            "o.opnftopnfcod = 'TF' and n.nfempparcod = :0 and n.nfparcod = :1 and "
+            "cast(n.nfdtemi as date) between coalesce(cast(:2 as date), '-infinity') and "
+            "coalesce(cast(:3 as date), 'infinity')\n group by p.procod, p.prodes, u.uveun, "
+            "u.uvedes"));
+        c.Valor(p.Inteiro(QStringLiteral("P_EMPTRANSF1")).value_or(0));
+        c.Valor(p.Inteiro(QStringLiteral("P_EMPTRANSF2")).value_or(0));
+        for (const char *nome : {"P_DTDE", "P_DTATE"}) {
+            const auto dia = p.Data(QString::fromLatin1(nome));
+            c.Valor(dia ? Variant(*dia) : Variant::Null());
+        }
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosEstoqueTransporte()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_transf_mercadoria"),
+                               ListagemConsultaTransferencia());
     RegistrarListagemRelatorio(QStringLiteral("ov_relacao_estoque_pendente"),
                                ListagemEstoquePendente());
     RegistrarListagemRelatorio(QStringLiteral("ov_composicao_pro"), ListagemComposicaoProduto());

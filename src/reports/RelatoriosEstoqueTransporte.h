@@ -13,6 +13,8 @@ std::shared_ptr<TListagemRelatorio> ListagemInventario();
 std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto();
 // The products with stock pending release ("ov_relacao_estoque_pendente").
 std::shared_ptr<TListagemRelatorio> ListagemEstoquePendente();
+// The goods transferred between two companies in a period ("ov_consulta_transf_mercadoria").
+std::shared_ptr<TListagemRelatorio> ListagemConsultaTransferencia();
 // A stock adjustment's items ("ov_ajuste_estoque").
 std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque();
 std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();

@@ -44,6 +44,19 @@ protected:
             "(7594, 7503, 7504, 'LATA E', 'LT', 1, 'S', 1)",
             // The oil made of half a bale of rice and a quarter of a bag of beans, plus energy.
             "update uve_base set uvepesobruto = 30 where uvecod = 7501",
+            // Transfers to the beta party: rice and beans out, rice back; one deleted, one a
+            // work copy, one out of the period.
+            "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7596, 'TRANSF "
+            "SAIDA E', 'S', 'TF'), (7597, 'TRANSF ENTRADA E', 'E', 'TF')",
+            "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+            "nfdtemi, nfcadhorario, nfvl) values (759601, 7100, 7102, 75961, '1', 7596, 'FT', "
+            "'2026-03-02 10:00', now(), 0), (759602, 7100, 7102, 75962, '1', 7597, 'FT', "
+            "'2026-03-05', now(), 0), (759603, 7100, 7102, 75963, '1', 7596, 'EX', '2026-03-05', "
+            "now(), 0), (-759604, 7100, 7102, 75964, '1', 7596, 'FT', '2026-03-05', now(), 0), "
+            "(759605, 7100, 7102, 75965, '1', 7596, 'FT', '2026-04-01', now(), 0)",
+            "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfiuvemult) values (759601, "
+            "1, 7501, 3, 6), (759601, 2, 7502, 2, 1), (759602, 1, 7501, 1, 6), (759603, 1, 7501, "
+            "100, 1), (-759604, 1, 7502, 50, 1), (759605, 1, 7502, 7, 1)",
             // Rice and oil pending release.
             "update est set estqtdepend = case estprocod when 7501 then 6 when 7503 then 4 else "
             "0 end where estempparcod = 7100",
@@ -250,6 +263,48 @@ TEST_F(RelatoriosEstoqueTransporteTest, EstoquePendente)
                           "10,000", "Total geral (2 registros)"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_relacao_estoque_pendente"));
+}
+
+// The transfers of a period per product, as the transfer screen's query sums them (out, in,
+// balance in units); deleted invoices and work copies left out.
+TEST_F(RelatoriosEstoqueTransporteTest, ConsultaTransferencia)
+{
+    const auto l = ListagemConsultaTransferencia();
+    const QStringList campos = {"procod", "qt_saida", "qt_entrada", "qt_saldo"};
+    const QStringList pecas = {"P_DTDE=2026-03-01", "P_DTATE=2026-03-31", "P_EMPTRANSF1=7100",
+                               "P_EMPTRANSF2=7102"};
+    const auto linhas = Linhas(*l, "ov_consulta_transf_mercadoria", pecas, campos);
+    EXPECT_EQ(linhas,
+              TabelaSQL("select procod, coalesce(sum(case when opnfnat = 'S' then "
+                        "nfiqtde*nfiuvemult end), 0) as qt_saida, coalesce(sum(case when "
+                        "opnfnat = 'E' then nfiqtde*nfiuvemult end), 0) as qt_entrada, sum(case "
+                        "when opnfnat = 'S' then nfiqtde*nfiuvemult else -nfiqtde*nfiuvemult end) "
+                        "as qt_saldo, prodes from nf join opnf on nfopnfcod = opnfcod join nfi on "
+                        "nfcod = nfinfcod join pro on nfiprocod = procod where nfcod > 0 and "
+                        "nfsta <> 'EX' and opnftopnfcod = 'TF' and nfempparcod = 7100 and "
+                        "nfparcod = 7102 and date(nfdtemi) between '2026-03-01' and "
+                        "'2026-03-31' group by procod, prodes order by prodes",
+                        campos));
+    EXPECT_EQ(linhas, (QList<QStringList>{{"7501.00", "18.00", "6.00", "12.00"},
+                                          {"7502.00", "2.00", "0.00", "2.00"}}));
+    // The other way round, nothing.
+    EXPECT_TRUE(Linhas(*l, "ov_consulta_transf_mercadoria",
+                       {"P_DTDE=2026-03-01", "P_DTATE=2026-03-31", "P_EMPTRANSF1=7102",
+                        "P_EMPTRANSF2=7100"},
+                       campos)
+                    .isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("transf.pdf"));
+    l->Documento(TParametrosRelatorio(QStringLiteral("ov_consulta_transf_mercadoria"), pecas))
+        .SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t :
+         {"Consulta de Transferência de Mercadorias", "Emissão: 01/03/2026 a 31/03/2026",
+          "Empresa Origem: 7100", "Empresa Destino: 7102", "ARROZ E", "FEIJAO E", "20,000",
+          "14,000", "Total geral (2 registros)"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_consulta_transf_mercadoria"));
 }
 
 } // namespace
