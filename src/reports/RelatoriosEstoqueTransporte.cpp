@@ -262,8 +262,48 @@ std::shared_ptr<TListagemRelatorio> ListagemConsultaTransferencia()
     return l;
 }
 
+// The mirror of the blind check of the invoice "P_ENTRCOD": under the invoice's number, series,
+// party, date and value, the items counted (what the screen lists), with the invoiced, given
+// back and counted quantities in packagings.
+std::shared_ptr<TListagemRelatorio> ListagemFichaEntradaCega()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Espelho da Entrada Cega");
+    l->Periodos = {};
+    l->Filtros = {{"P_ENTRCOD", "Entrada", {}}};
+    l->Colunas = {{"Cód. Barras", "uvecodbar", 3.0},
+                  {"Produto", "procod", 1.6, F::Inteiro},
+                  {"Descrição", "prodes", 6.0},
+                  {"Embalagem", "uvedes", 2.4},
+                  {"Qtde. Nota", "qtdenf", 2.2, F::Quantidade, true},
+                  {"Qtde. Dev.", "qtdedevol", 2.2, F::Quantidade, true},
+                  {"Qtde. Conf.", "qtdeconfer", 2.2, F::Quantidade, true}};
+    // Always headed by the invoice.
+    l->Agrupamentos = {{"Nota Fiscal", "nfcod", "nota", "nfcod"}};
+    l->Ordens = {{"", "prodes, procod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select n.nfcod, 'Nota ' || n.nfnum || ' Série ' || coalesce(n.nfserie, '') || ' - ' "
+            "|| n.nfparcod || ' ' || coalesce(r.pardes, '') || ' - ' || to_char(n.nfcadhorario, "
+            "'dd/mm/yyyy') || ' - Valor ' || to_char(coalesce(n.nfvl, 0), 'FM999G999G990D00') as "
+            "nota, coalesce(u.uvecodbar, '') as uvecodbar, i.entrcegaiprocod as procod, "
+            "p.prodes, u.uvedes, i.entrcegaiqtdenf as qtdenf, i.entrcegaiqtdedevol as qtdedevol, "
+            "i.entrcegaiqtdeconfer as qtdeconfer\n from entrcega e\n join nf n on n.nfcod = "
+            "e.entrceganfcod\n left join par r on r.parcod = n.nfparcod\n join entrcegai i on "
+            "i.entrcegaientrcegacodigo = e.entrcegacodigo\n join pro p on p.procod = "
+            "i.entrcegaiprocod\n left join uve_base u on u.uvecod = i.entrcegaiuvecod"));
+        c.Condicao(QStringLiteral("n.nfcod > 0"));
+        c.Condicao(QStringLiteral("i.entrcegaiqtdeconfer > 0"));
+        c.Igual(QStringLiteral("e.entrceganfcod"),
+                std::optional<qint64>(p.Inteiro(QStringLiteral("P_ENTRCOD")).value_or(0)));
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosEstoqueTransporte()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_ficha_entrada_cega"), ListagemFichaEntradaCega());
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_transf_mercadoria"),
                                ListagemConsultaTransferencia());
     RegistrarListagemRelatorio(QStringLiteral("ov_relacao_estoque_pendente"),

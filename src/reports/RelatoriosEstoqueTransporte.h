@@ -15,6 +15,8 @@ std::shared_ptr<TListagemRelatorio> ListagemComposicaoProduto();
 std::shared_ptr<TListagemRelatorio> ListagemEstoquePendente();
 // The goods transferred between two companies in a period ("ov_consulta_transf_mercadoria").
 std::shared_ptr<TListagemRelatorio> ListagemConsultaTransferencia();
+// The mirror of a blind check of a received invoice ("ov_ficha_entrada_cega").
+std::shared_ptr<TListagemRelatorio> ListagemFichaEntradaCega();
 // A stock adjustment's items ("ov_ajuste_estoque").
 std::shared_ptr<TListagemRelatorio> ListagemAjusteEstoque();
 std::shared_ptr<TListagemRelatorio> ListagemContagemInventario();

@@ -57,6 +57,12 @@ protected:
             "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfiuvemult) values (759601, "
             "1, 7501, 3, 6), (759601, 2, 7502, 2, 1), (759602, 1, 7501, 1, 6), (759603, 1, 7501, "
             "100, 1), (-759604, 1, 7502, 50, 1), (759605, 1, 7502, 7, 1)",
+            // A blind check of the second transfer: rice counted, beans not yet.
+            "insert into entrcega (entrcegacodigo, entrceganfcod, entrcegasta) values (7598, "
+            "759602, 'P')",
+            "insert into entrcegai (entrcegaientrcegacodigo, entrcegaiprocod, entrcegaiuvecod, "
+            "entrcegaiqtdenf, entrcegaiqtdeconfer, entrcegaiqtdedevol) values (7598, 7501, 7501, "
+            "4, 5, 1), (7598, 7502, 7503, 2, 0, 0)",
             // Rice and oil pending release.
             "update est set estqtdepend = case estprocod when 7501 then 6 when 7503 then 4 else "
             "0 end where estempparcod = 7100",
@@ -305,6 +311,34 @@ TEST_F(RelatoriosEstoqueTransporteTest, ConsultaTransferencia)
           "14,000", "Total geral (2 registros)"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_consulta_transf_mercadoria"));
+}
+
+// The mirror of a blind check: the counted items only, under the invoice.
+TEST_F(RelatoriosEstoqueTransporteTest, FichaEntradaCega)
+{
+    const auto l = ListagemFichaEntradaCega();
+    const QStringList campos = {"procod", "qtdenf", "qtdedevol", "qtdeconfer"};
+    EXPECT_EQ(Linhas(*l, "ov_ficha_entrada_cega", {"P_ENTRCOD=759602"}, campos),
+              TabelaSQL("select entrcegaiprocod as procod, entrcegaiqtdenf as qtdenf, "
+                        "entrcegaiqtdedevol as qtdedevol, entrcegaiqtdeconfer as qtdeconfer from "
+                        "entrcegai join entrcega on entrcegacodigo = entrcegaientrcegacodigo "
+                        "where entrceganfcod = 759602 and entrcegaiqtdeconfer > 0",
+                        campos));
+    EXPECT_EQ(Linhas(*l, "ov_ficha_entrada_cega", {"P_ENTRCOD=759602"}, campos).size(), 1);
+    EXPECT_TRUE(Linhas(*l, "ov_ficha_entrada_cega", {"P_ENTRCOD=0"}, campos).isEmpty());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cega.pdf"));
+    l->Documento(
+         TParametrosRelatorio(QStringLiteral("ov_ficha_entrada_cega"), {"P_ENTRCOD=759602"}))
+        .SaveToPdf(pdf);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const char *t :
+         {"Espelho da Entrada Cega", "Entrada: 759602", "Nota 75962 Série 1", "CLIENTE BETA",
+          "- Valor", "ARROZ E", "FARDO E", "Total geral (1 registro)"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("FEIJAO E"))) << texto.toStdString();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("ov_ficha_entrada_cega"));
 }
 
 } // namespace
