@@ -32,6 +32,7 @@
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
+#include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
@@ -154,6 +155,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosComissao();
     RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
+    RegistrarRelatoriosEstoqueTransporte();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
