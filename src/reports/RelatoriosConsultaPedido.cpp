@@ -1,0 +1,252 @@
+#include "reports/RelatoriosConsultaPedido.h"
+
+#include "core/data/FiltrosConsulta.h"
+#include "core/printing/ListagemRelatorio.h"
+#include "reports/FiltrosRelatorio.h"
+#include "sales_queries/FiltrosConsultaPV.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+using F = TFormatoColunaRelatorio;
+
+// The query screen's filters rebuilt from what it sends. The date is the entry date (the only
+// one the request names); the representatives' list "3,7" is the screen's "VÁRIOS".
+TFiltrosConsultaPV FiltrosPedido(const TParametrosRelatorio &p)
+{
+    TFiltrosConsultaPV f;
+    f.QualquerData = p.Sim(QStringLiteral("P_DTQD"));
+    if (!f.QualquerData) {
+        const std::optional<QDate> de = p.Data(QStringLiteral("P_DTDE"));
+        const std::optional<QDate> ate = p.Data(QStringLiteral("P_DTATE"));
+        if (!de)
+            RecusaParametro(p, QStringLiteral("P_DTDE"));
+        if (!ate)
+            RecusaParametro(p, QStringLiteral("P_DTATE"));
+        f.DataInicial = *de;
+        f.DataFinal = *ate;
+    }
+    f.Pedido = p.Texto(QStringLiteral("P_PVCOD"));
+    f.Cliente = p.Texto(QStringLiteral("P_CLI"));
+    f.GrupoCliente = p.Texto(QStringLiteral("P_GRUPOCLI"));
+    const QString rca = p.Texto(QStringLiteral("P_RCA"));
+    if (rca.contains(QLatin1Char(','))) {
+        f.Rca = QStringLiteral("VÁRIOS");
+        f.RcaLista = rca;
+    } else {
+        f.Rca = rca;
+    }
+    f.Produto = p.Texto(QStringLiteral("P_PRO"));
+    f.AreaVenda = p.Texto(QStringLiteral("P_AV"));
+    f.TipoOpnf = p.Texto(QStringLiteral("P_TOPNF"));
+    f.Promotor = p.Texto(QStringLiteral("P_PROM"));
+    f.Opnf = p.Texto(QStringLiteral("P_OPNFCOD"));
+    f.Carregamento = p.Texto(QStringLiteral("P_CARR"));
+    f.StatusPedido = p.Textos(QStringLiteral("P_PVSTA"));
+    f.Localidade = p.Texto(QStringLiteral("P_LOC"));
+    f.Rota = p.Texto(QStringLiteral("P_ROTA"));
+    f.Supervisor = p.Texto(QStringLiteral("P_SUP"));
+    f.Departamento = p.Texto(QStringLiteral("P_DEPP"));
+    f.Categoria = p.Texto(QStringLiteral("P_CAT"));
+    f.Ordem = p.Indice(QStringLiteral("P_CLASSIF"));
+    f.Cortes = p.Indice(QStringLiteral("P_CORTE"));
+    if (f.Ordem > 1)
+        RecusaParametro(p, QStringLiteral("P_CLASSIF"));
+    if (f.Cortes > 2)
+        RecusaParametro(p, QStringLiteral("P_CORTE"));
+    // The listings send the channel as its code, the grouped one as the item's number.
+    const QString canal = p.Texto(QStringLiteral("P_CANAL")).toUpper();
+    static const QStringList canais = {QStringLiteral("TL"), QStringLiteral("BL"),
+                                       QStringLiteral("FV")};
+    if (canais.contains(canal))
+        f.Canal = int(canais.indexOf(canal)) + 1;
+    else if (!canal.isEmpty())
+        f.Canal = p.Indice(QStringLiteral("P_CANAL"));
+    if (f.Canal > 3)
+        RecusaParametro(p, QStringLiteral("P_CANAL"));
+    const QString pessoa = p.Texto(QStringLiteral("P_TIPOPESSOA")).toUpper();
+    if (pessoa == QLatin1String("F"))
+        f.TipoPessoa = 1;
+    else if (pessoa == QLatin1String("J"))
+        f.TipoPessoa = 2;
+    else if (!pessoa.isEmpty())
+        RecusaParametro(p, QStringLiteral("P_TIPOPESSOA"));
+    QString documento = p.Texto(QStringLiteral("P_CNPJCPF"));
+    if (documento.startsWith(QLatin1String("CPF:"), Qt::CaseInsensitive))
+        documento = documento.mid(4);
+    f.CnpjCpf = documento;
+    return f;
+}
+
+int EmpresaPedido(const TParametrosRelatorio &p)
+{
+    const std::optional<qint64> empresa = p.Inteiro(QStringLiteral("P_EMP"));
+    if (!empresa)
+        RecusaParametro(p, QStringLiteral("P_EMP"));
+    return int(*empresa);
+}
+
+// The screen's statement inside `externa` ("%1" where it goes), its named values bound again
+// as the listing's own, numbered in the order they first appear.
+TConsultaRelatorio SobreConsultaTela(const TSQLParametrizado &tela, const QString &externa)
+{
+    QHash<QString, Variant> valores;
+    for (const auto &[nome, valor] : tela.Parametros)
+        valores.insert(nome, valor);
+    TConsultaRelatorio c;
+    QHash<QString, QString> marcas;
+    QString texto;
+    const QString original = tela.Texto();
+    static const QRegularExpression marca(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    qsizetype fim = 0;
+    for (auto it = marca.globalMatch(original); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString nome = m.captured(1);
+        if (!valores.contains(nome))
+            continue;
+        if (!marcas.contains(nome))
+            marcas.insert(nome, c.Valor(valores.value(nome)));
+        texto += original.mid(fim, m.capturedStart() - fim) + marcas.value(nome);
+        fim = m.capturedEnd();
+    }
+    texto += original.mid(fim);
+    TConsultaRelatorio consulta(externa.arg(texto));
+    for (const Variant &v : c.Valores())
+        consulta.Valor(v);
+    return consulta;
+}
+
+// The found orders, one line each (an order with two live invoices shows both numbers).
+const char *const SqlPedidos =
+    "select pvcod, pvempparcod, pvcliparcod, pvcadhorario, pvsta, opnfdes, rca_parfan, "
+    "coalesce(cast(pvcliparcod as varchar), '') || ' - ' || coalesce(cli_pardes, "
+    "pvnomecliente, '') as cliente, pvvltotal, pvvltotalate, "
+    "string_agg(distinct cast(nfnum as varchar), ', ') as nfs "
+    "from (%1) q group by pvcod, pvempparcod, pvcliparcod, pvcadhorario, pvsta, opnfdes, "
+    "rca_parfan, cli_pardes, pvnomecliente, pvvltotal, pvvltotalate";
+
+TConsultaRelatorio ConsultaPedidos(const TParametrosRelatorio &p, const QString &externa)
+{
+    TSQLParametrizado sql;
+    MontaSQLConsultaPV(FiltrosPedido(p), EmpresaPedido(p), sql);
+    return SobreConsultaTela(sql, externa.arg(QLatin1String(SqlPedidos)));
+}
+
+QList<TFiltroRelatorio> FiltrosLinha(bool canalPorItem)
+{
+    QList<TFiltroRelatorio> filtros{{"P_PVCOD", "Pedido", {}},
+                                    {"P_CLI", "Cliente", {}},
+                                    {"P_GRUPOCLI", "Grupo de clientes", {}},
+                                    {"P_RCA", "R.C.A.", {}},
+                                    {"P_PRO", "Produto", {}},
+                                    {"P_AV", "Área de venda", {}},
+                                    {"P_TOPNF", "Tipo de operação", {}},
+                                    {"P_OPNFCOD", "Operação", {}},
+                                    {"P_PROM", "Promotor", {}},
+                                    {"P_CARR", "Carregamento", {}},
+                                    {"P_PVSTA", "Status", {}},
+                                    {"P_LOC", "Localidade", {}},
+                                    {"P_ROTA", "Rota", {}},
+                                    {"P_SUP", "Supervisor", {}},
+                                    {"P_DEPP", "Departamento", {}},
+                                    {"P_CAT", "Categoria", {}},
+                                    {"P_CORTE", "Cortes", {"", "Com cortes", "Sem cortes"}},
+                                    {"P_TIPOPESSOA", "Pessoa", {}},
+                                    {"P_CNPJCPF", "CNPJ/CPF", {}}};
+    if (canalPorItem)
+        filtros.append({"P_CANAL", "Canal", {"", "TL", "BL", "FV"}});
+    else
+        filtros.append({"P_CANAL", "Canal", {}});
+    return filtros;
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemPedidos(bool analitico)
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = analitico ? QStringLiteral("Consulta de Pedidos - Analítico")
+                          : QStringLiteral("Consulta de Pedidos - Sintético");
+    l->Paisagem = true;
+    l->Periodos = {{"Dt. Lançamento", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = FiltrosLinha(false);
+    if (!analitico) {
+        l->Colunas = {{"Pedido", "pvcod", 1.6, F::Inteiro},
+                      {"Lançamento", "pvcadhorario", 2.8, F::DataHora},
+                      {"Sta", "pvsta", 1.0},
+                      {"Cliente", "cliente", 6.5},
+                      {"R.C.A.", "rca_parfan", 3.2},
+                      {"Operação", "opnfdes", 3.4},
+                      {"NF", "nfs", 2.2},
+                      {"Valor Total", "pvvltotal", 2.6, F::Valor, true},
+                      {"Vl. Atendido", "pvvltotalate", 2.6, F::Valor, true}};
+        l->ParametroOrdem = QStringLiteral("P_CLASSIF");
+        l->Ordens = {{"Dt. Lançamento", "pvcadhorario, pvcod"}, {"Cliente", "pvcliparcod, pvcod"}};
+        l->Consulta = [](const TParametrosRelatorio &p) {
+            return ConsultaPedidos(p, QStringLiteral("select * from (%1) r"));
+        };
+        return l;
+    }
+    l->Colunas = {{"Seq", "pviseq", 1.0, F::Inteiro},
+                  {"Produto", "pviprocod", 1.8, F::Inteiro},
+                  {"Descrição", "prodes", 8.0},
+                  {"Emb.", "pviuvedes", 2.0},
+                  {"Qtde", "pviqtde", 2.2, F::Quantidade, true},
+                  {"Qtde Atend.", "pviqtdeate", 2.2, F::Quantidade, true},
+                  {"Vl. Unit.", "pvivlven", 2.4, F::Valor},
+                  {"Vl. Total", "pvivltotal", 2.6, F::Valor, true}};
+    // Each order heads its lines; the orders follow the chosen ordering.
+    l->ParametroAgrupamento = QStringLiteral("P_CLASSIF");
+    l->Agrupamentos = {{"Pedido", "pedido", "", "pvcadhorario, pvcod"},
+                       {"Pedido", "pedido", "", "pvcliparcod, pvcod"}};
+    l->Ordens = {{"Item", "pviseq"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        return ConsultaPedidos(
+            p, QStringLiteral(
+                   "select * from (select o.*, pviseq, pviprocod, prodes, pviuvedes, pviqtde, "
+                   "pviqtdeate, pvivlven, pvivltotal, o.pvcod || ' - ' || "
+                   "o.cliente || ' - ' || coalesce(o.pvsta, '') || ' - ' || "
+                   "coalesce(to_char(o.pvcadhorario, 'DD/MM/YYYY HH24:MI'), '') || "
+                   "coalesce(' - NF ' || o.nfs, '') as pedido "
+                   "from (%1) o join pvi on pvipvcod = o.pvcod and pvipvempparcod = "
+                   "o.pvempparcod left join pro on procod = pviprocod) r"));
+    };
+    return l;
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemAgrupProduto()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Pedidos Agrupados por Produto");
+    l->Paisagem = true;
+    l->Periodos = {{"Dt. Lançamento", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = FiltrosLinha(true);
+    l->Colunas = {{"Produto", "pviprocod", 1.8, F::Inteiro},
+                  {"Descrição", "prodes", 7.0},
+                  {"Emb.", "pviuvedes", 2.0},
+                  {"Cód. Barras", "uvecodbar", 3.0},
+                  {"Qtde", "qtde", 2.2, F::Quantidade, true},
+                  {"Qtde Atend.", "qtdeate", 2.2, F::Quantidade, true},
+                  {"Qtde Car.", "qtdecar", 2.2, F::Quantidade, true},
+                  {"Corte", "corte", 2.0, F::Quantidade, true},
+                  {"Valor", "vl", 2.6, F::Valor, true},
+                  {"Pedidos", "qtde_pv", 1.6, F::Inteiro}};
+    l->Ordens = {{"Produto", "pviprocod, pviuvedes"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TSQLParametrizado sql;
+        MontaSQLAgrupProConsultaPV(FiltrosPedido(p), EmpresaPedido(p), sql);
+        return SobreConsultaTela(sql, QStringLiteral("select * from (%1) r"));
+    };
+    return l;
+}
+
+} // namespace
+
+void RegistrarRelatoriosConsultaPedido()
+{
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_pedido_sintetico"),
+                               ListagemPedidos(false));
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_pedido_analitico"),
+                               ListagemPedidos(true));
+    RegistrarListagemRelatorio(QStringLiteral("ov_lista_pv_agrup_produto"), ListagemAgrupProduto());
+}
