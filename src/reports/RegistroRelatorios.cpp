@@ -29,7 +29,7 @@
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
-#include "reports/RelatoriosConsultaPedido.h"
+#include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -157,7 +157,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
-    RegistrarRelatoriosConsultaPedido();
+    RegistrarRelatoriosConsultas();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

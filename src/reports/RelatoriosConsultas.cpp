@@ -1,8 +1,9 @@
-#include "reports/RelatoriosConsultaPedido.h"
+#include "reports/RelatoriosConsultas.h"
 
 #include "core/data/FiltrosConsulta.h"
 #include "core/printing/ListagemRelatorio.h"
 #include "reports/FiltrosRelatorio.h"
+#include "sales_queries/FiltrosConsultaNF.h"
 #include "sales_queries/FiltrosConsultaPV.h"
 
 #include <QHash>
@@ -240,13 +241,193 @@ std::shared_ptr<TListagemRelatorio> ListagemAgrupProduto()
     return l;
 }
 
+// A code sent alone, or a list "3,7" (the screen's "VÁRIOS").
+void CodigoOuLista(const QString &texto, QString &codigo, QString &lista)
+{
+    if (texto.contains(QLatin1Char(','))) {
+        codigo = QStringLiteral("VÁRIOS");
+        lista = texto;
+    } else {
+        codigo = texto;
+    }
+}
+
+int IndiceAte(const TParametrosRelatorio &p, const QString &nome, int maximo)
+{
+    const int i = p.Indice(nome);
+    if (i > maximo)
+        RecusaParametro(p, nome);
+    return i;
+}
+
+// The invoice query's filters rebuilt from what it sends.
+TFiltrosConsultaNF FiltrosNota(const TParametrosRelatorio &p)
+{
+    TFiltrosConsultaNF f;
+    CodigoOuLista(p.Texto(QStringLiteral("P_EMP")), f.Empresa, f.EmpresaLista);
+    f.QualquerData = p.Sim(QStringLiteral("P_DTQD"));
+    f.ItemData = IndiceAte(p, QStringLiteral("P_TPDT"), 2);
+    if (!f.QualquerData) {
+        const std::optional<QDate> de = p.Data(QStringLiteral("P_DTDE"));
+        const std::optional<QDate> ate = p.Data(QStringLiteral("P_DTATE"));
+        if (!de)
+            RecusaParametro(p, QStringLiteral("P_DTDE"));
+        if (!ate)
+            RecusaParametro(p, QStringLiteral("P_DTATE"));
+        f.DataInicial = *de;
+        f.DataFinal = *ate;
+    }
+    f.Parceiro = p.Texto(QStringLiteral("P_CLI"));
+    f.GrupoCliente = p.Texto(QStringLiteral("P_GRUPOCLI"));
+    f.Rca = p.Texto(QStringLiteral("P_RCA"));
+    f.RcaAlt = p.Texto(QStringLiteral("P_RCAALT"));
+    f.Produto = p.Texto(QStringLiteral("P_PRO"));
+    CodigoOuLista(p.Texto(QStringLiteral("P_OPNF")), f.Opnf, f.OpnfLista);
+    // "'0'" none, "'0','VE'" one type, "'VE','BO'" the screen's list.
+    QStringList tipos = p.Textos(QStringLiteral("P_TOPNF"));
+    tipos.removeAll(QStringLiteral("0"));
+    if (tipos.size() == 1)
+        f.TipoOpnf = tipos.first();
+    else if (tipos.size() > 1) {
+        f.TipoOpnf = QStringLiteral("VÁRIOS");
+        f.TipoOpnfLista = tipos.join(QLatin1Char(','));
+    }
+    f.TipoCobranca = p.Texto(QStringLiteral("P_TC"));
+    f.Mostrar = IndiceAte(p, QStringLiteral("P_NFSTA"), 2);
+    f.Numero = p.Texto(QStringLiteral("P_NF"));
+    f.Serie = p.Texto(QStringLiteral("P_SERIE"));
+    f.Especie = p.Texto(QStringLiteral("P_ESPECIE"));
+    f.Carregamento = p.Texto(QStringLiteral("P_CARR"));
+    f.AreaVenda = p.Texto(QStringLiteral("P_AV"));
+    f.Plano = p.Texto(QStringLiteral("P_PLPG"));
+    f.Embalagem = p.Texto(QStringLiteral("P_UVE"));
+    f.Cfop = p.Texto(QStringLiteral("P_CFOP"));
+    f.Fornecedor = p.Texto(QStringLiteral("P_FORN"));
+    f.Lote = p.Texto(QStringLiteral("P_LOTE"));
+    f.StatusOperacao = IndiceAte(p, QStringLiteral("P_STAOPNF"), 6);
+    f.Natureza = p.Presente(QStringLiteral("P_NAT")) ? IndiceAte(p, QStringLiteral("P_NAT"), 2) : 2;
+    f.ItemUF = IndiceAte(p, QStringLiteral("P_CBUF"), 2);
+    f.UF = p.Texto(QStringLiteral("P_UF"));
+    f.SituacaoReceita = IndiceAte(p, QStringLiteral("P_SITREC"), 7);
+    f.ItemValor = IndiceAte(p, QStringLiteral("P_CBVLNF"), 2);
+    f.Valor1 = p.Texto(QStringLiteral("P_VLININF"));
+    f.Valor2 = p.Texto(QStringLiteral("P_VLFIMNF"));
+    f.ItemNotas = IndiceAte(p, QStringLiteral("P_CBQTDENF"), 2);
+    f.Notas1 = p.Texto(QStringLiteral("P_QTDEININF"));
+    f.Notas2 = p.Texto(QStringLiteral("P_QTDEFIMNF"));
+    f.NumeroDevolvida = p.Texto(QStringLiteral("P_NFDEVOL"));
+    f.SerieDevolvida = p.Texto(QStringLiteral("P_NFDEVOLSERIE"));
+    f.Ordem = IndiceAte(p, QStringLiteral("P_ORDEM"), 4);
+    f.Crescente = true;
+    // Sent with "_" for their blanks.
+    f.Investidor = p.Texto(QStringLiteral("P_INVESTIDOR")).replace(QLatin1Char('_'), u' ');
+    f.Instituicao = p.Texto(QStringLiteral("P_INSTITUICAO")).replace(QLatin1Char('_'), u' ');
+    f.Transportadora = p.Texto(QStringLiteral("P_TRANSP"));
+    f.NfDevolvida = IndiceAte(p, QStringLiteral("P_COMBONFDEVOL"), 2);
+    return f;
+}
+
+TConsultaRelatorio ConsultaNotas(const TParametrosRelatorio &p, const QString &externa)
+{
+    TSQLParametrizado sql;
+    MontaSQLConsultaNF(FiltrosNota(p), sql);
+    return SobreConsultaTela(sql, externa);
+}
+
+std::shared_ptr<TListagemRelatorio> ListagemNotas(bool itens)
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = itens ? QStringLiteral("Consulta de Notas Fiscais - Itens")
+                      : QStringLiteral("Consulta de Notas Fiscais");
+    l->Paisagem = true;
+    l->Periodos = {{"Período", "P_DTQD", "P_DTDE", "P_DTATE"}};
+    l->Filtros = {{"P_EMP", "Empresa", {}},
+                  {"P_TPDT", "Tipo de Data", {"Dt. Lançamento", "Dt. Emissão", "Dt. Saída"}},
+                  {"P_NAT", "Natureza", {"", "Saída", "Todas"}},
+                  {"P_NFSTA", "Mostrar", {"", "Excluídas", "Todas"}},
+                  {"P_CLI", "Parceiro", {}},
+                  {"P_GRUPOCLI", "Grupo de clientes", {}},
+                  {"P_RCA", "R.C.A.", {}},
+                  {"P_RCAALT", "R.C.A. alternativo", {}},
+                  {"P_PRO", "Produto", {}},
+                  {"P_OPNF", "Operação", {}},
+                  {"P_TOPNF", "Tipo de operação", {}},
+                  {"P_TC", "Tipo de cobrança", {}},
+                  {"P_NF", "Nota", {}},
+                  {"P_SERIE", "Série", {}},
+                  {"P_ESPECIE", "Espécie", {}},
+                  {"P_CARR", "Carregamento", {}},
+                  {"P_AV", "Área de venda", {}},
+                  {"P_PLPG", "Plano", {}},
+                  {"P_UVE", "Embalagem", {}},
+                  {"P_CFOP", "CFOP", {}},
+                  {"P_FORN", "Fornecedor", {}},
+                  {"P_LOTE", "Lote", {}},
+                  {"P_UF", "UF", {}},
+                  {"P_TRANSP", "Transportadora", {}},
+                  {"P_NFDEVOL", "NF devolvida", {}}};
+    l->ParametroOrdem = QStringLiteral("P_ORDEM");
+    l->Ordens = {{"Dt. Lançamento", "nfcadhorario, nfnum"},
+                 {"Dt. Emissão", "nfdtemi, nfnum"},
+                 {"Dt. Saída", "nfdtsai, nfnum"},
+                 {"Parceiro", "nfparcod, nfnum"},
+                 {"Carregamento", "nfcarcod, nfnum"}};
+    const QString externa = QStringLiteral(
+        "select q.*, coalesce(cast(q.nfparcod as varchar), '') || ' - ' || coalesce(q.pardes, "
+        "'') as parceiro from (%1) q");
+    if (!itens) {
+        l->Colunas = {{"Emp.", "nfempparcod", 1.2, F::Inteiro},
+                      {"NF", "nfnum", 1.6, F::Inteiro},
+                      {"Série", "nfserie", 1.0},
+                      {"Emissão", "nfdtemi", 2.0, F::Data},
+                      {"Parceiro", "parceiro", 6.5},
+                      {"Operação", "opnfdes", 3.6},
+                      {"Sta", "nfsta", 1.0},
+                      {"Situação", "nfesituacao", 2.6},
+                      {"Vl. Produtos", "nfvlpro", 2.6, F::Valor, true},
+                      {"Vl. Total", "nfvl", 2.6, F::Valor, true}};
+        l->Consulta = [externa](const TParametrosRelatorio &p) {
+            return ConsultaNotas(p, QStringLiteral("select * from (") + externa +
+                                        QStringLiteral(") r"));
+        };
+        return l;
+    }
+    l->Colunas = {{"Seq", "nfiseq", 1.0, F::Inteiro},
+                  {"Produto", "nfiprocod", 1.8, F::Inteiro},
+                  {"Descrição", "prodes", 8.0},
+                  {"Emb.", "nfiuvedes", 2.4},
+                  {"Qtde", "nfiqtde", 2.2, F::Quantidade, true},
+                  {"Vl. Unit.", "nfivlunit", 2.4, F::Valor},
+                  {"Vl. Total", "nfivl", 2.6, F::Valor, true}};
+    // Each invoice heads its lines; the invoices follow the chosen ordering.
+    l->ParametroAgrupamento = QStringLiteral("P_ORDEM");
+    for (const TOrdemRelatorio &o : l->Ordens)
+        l->Agrupamentos.append({QStringLiteral("NF"), QStringLiteral("nota"), QString(), o.Ordem});
+    l->ParametroOrdem.clear();
+    l->Ordens = {{"Item", "nfiseq"}};
+    l->Consulta = [externa](const TParametrosRelatorio &p) {
+        return ConsultaNotas(
+            p, QStringLiteral("select * from (select n.*, nfiseq, nfiprocod, prodes, nfiuvedes, "
+                              "nfiqtde, nfivlunit, nfivl, n.nfnum || '/' || coalesce(n.nfserie, "
+                              "'') || ' - ' || n.parceiro || ' - ' || coalesce(n.opnfdes, '') || "
+                              "coalesce(' - ' || to_char(n.nfdtemi, 'DD/MM/YYYY'), '') as nota "
+                              "from (") +
+                   externa +
+                   QStringLiteral(") n join nfi on nfinfcod = n.nfcod left join pro on procod = "
+                                  "nfiprocod) r"));
+    };
+    return l;
+}
+
 } // namespace
 
-void RegistrarRelatoriosConsultaPedido()
+void RegistrarRelatoriosConsultas()
 {
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_pedido_sintetico"),
                                ListagemPedidos(false));
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_pedido_analitico"),
                                ListagemPedidos(true));
     RegistrarListagemRelatorio(QStringLiteral("ov_lista_pv_agrup_produto"), ListagemAgrupProduto());
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_nf"), ListagemNotas(false));
+    RegistrarListagemRelatorio(QStringLiteral("ov_consulta_nf_itens"), ListagemNotas(true));
 }

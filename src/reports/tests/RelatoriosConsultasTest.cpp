@@ -1,4 +1,4 @@
-// The order query's reports against the screen's own figures for the same filters.
+// The order and invoice queries' reports against the screen's own figures for the same filters.
 #include "sales_queries/tests/ConsultasTestSupport.h"
 
 #include "core/printing/ListagemRelatorio.h"
@@ -10,6 +10,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "reports/RegistroRelatorios.h"
+#include "sales_queries/FormConsultaNF.h"
 #include "sales_queries/FormConsultaPV.h"
 #include "testsupport/PdfProbe.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-class RelatoriosConsultaPedidoTest : public ConsultasTest
+class RelatoriosConsultasTest : public ConsultasTest
 {
 protected:
     static void SetUpTestSuite()
@@ -93,7 +94,7 @@ protected:
 
 // Each report for the screen's own filters: the orders once each with the status bar's totals,
 // each order's lines under it with its total, the grouped lines as the grouped tab sums them.
-TEST_F(RelatoriosConsultaPedidoTest, RelatoriosComOsNumerosDaTela)
+TEST_F(RelatoriosConsultasTest, RelatoriosComOsNumerosDaTela)
 {
     auto tela = Tela();
     tela->Selecionar();
@@ -135,7 +136,7 @@ TEST_F(RelatoriosConsultaPedidoTest, RelatoriosComOsNumerosDaTela)
 // The filters the screen sends narrow the reports as they narrow the screen: a seller, the
 // sellers' list, a status, no status at all, the client ordering; a code that is not a number
 // refuses the report.
-TEST_F(RelatoriosConsultaPedidoTest, FiltrosEnviados)
+TEST_F(RelatoriosConsultasTest, FiltrosEnviados)
 {
     auto tela = Tela();
     const QStringList base = tela->ParametrosRelatorio(false);
@@ -171,7 +172,7 @@ TEST_F(RelatoriosConsultaPedidoTest, FiltrosEnviados)
 
 // "Imprimir Analítico" and the grouped tab's "Imprimir" in PDF leave their reports on the
 // desktop, the orders' lines and the filter line in them; nothing goes to the outside viewer.
-TEST_F(RelatoriosConsultaPedidoTest, ImprimirEmPdfNaAreaDeTrabalho)
+TEST_F(RelatoriosConsultasTest, ImprimirEmPdfNaAreaDeTrabalho)
 {
     TCasaTemporaria casa;
     ASSERT_TRUE(casa.Valida());
@@ -199,4 +200,68 @@ TEST_F(RelatoriosConsultaPedidoTest, ImprimirEmPdfNaAreaDeTrabalho)
     EXPECT_TRUE(agrupado.contains(QStringLiteral("Pedidos Agrupados por Produto")))
         << agrupado.toStdString();
     EXPECT_TRUE(agrupado.contains(QStringLiteral("42,00"))) << agrupado.toStdString();
+}
+
+// The invoice query's reports for the screen's filters: the invoices once each with the totals
+// line's figures, each invoice's lines under it; work copies in neither.
+TEST_F(RelatoriosConsultasTest, NotasComOsNumerosDaTela)
+{
+    const auto nota = [](int nfcod, double valor, double produtos) {
+        Nota(nfcod, OpnfVendaGC);
+        ExecutaSQL(QStringLiteral("update nf set nfdtsai = now(), nfdtemi = now(), "
+                                  "nfcadhorario = now() + :0 * interval '1 second', nfvl = :1, "
+                                  "nfvlpro = :2 where nfcod = :0"),
+                   VarArrayOf({nfcod, valor, produtos}));
+    };
+    const auto item = [](int nfcod, int seq, int procod, double valor) {
+        ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, "
+                                  "nfiqtde, nfivltabunit, nfivlunit, nfivl) values (:0, :1, :2, "
+                                  ":2 * 10 + 1, 1, :3, :3, :3)"),
+                   VarArrayOf({nfcod, seq, procod, valor}));
+    };
+    nota(301, 100, 90);
+    item(301, 1, TFixtureVendas::ProdutoST, 15);
+    item(301, 2, TFixtureVendas::ProdutoSemGrupo, 75);
+    nota(302, 50, 50);
+    item(302, 1, TFixtureVendas::ProdutoSemGrupo, 50);
+    nota(-303, 1000, 1000);
+    item(-303, 1, TFixtureVendas::ProdutoST, 1000);
+
+    TFormConsultaNF tela;
+    tela.Show();
+    tela.CheckQData->SetChecked(true);
+    tela.Selecionar();
+    ASSERT_EQ(tela.StatusBar1->Panels()[2].Text(),
+              QStringLiteral("Numero de Notas: 2   Valor Venda (Produtos): 140,00   Valor "
+                             "Total: 150,00"));
+    const QStringList parametros = tela.ParametrosRelatorio();
+
+    const auto notas = Linhas("ov_consulta_nf", parametros);
+    EXPECT_EQ(Detalhes(notas, 1), (QStringList{"301", "302"}));
+    EXPECT_EQ(Ultima(notas).value(8), QStringLiteral("140,00"));
+    EXPECT_EQ(Ultima(notas).value(9), QStringLiteral("150,00"));
+
+    const auto itens = Linhas("ov_consulta_nf_itens", parametros);
+    QStringList cabecalhos, subtotais;
+    for (const TLinhaListagem &l : itens) {
+        if (l.Tipo == TLinhaListagem::Grupo)
+            cabecalhos << l.Celulas.value(0).section(QLatin1Char('/'), 0, 0);
+        else if (l.Tipo == TLinhaListagem::Subtotal)
+            subtotais << l.Celulas.value(6);
+    }
+    EXPECT_EQ(cabecalhos, (QStringList{"NF: 301", "NF: 302"}));
+    EXPECT_EQ(subtotais, (QStringList{"90,00", "50,00"}));
+    EXPECT_EQ(Ultima(itens).value(6), QStringLiteral("140,00"));
+
+    // The same filters narrow both: a product, the client ordering, a number.
+    QStringList produto = parametros;
+    for (QString &p : produto)
+        if (p.startsWith(QLatin1String("P_PRO=")))
+            p = QStringLiteral("P_PRO=") + QString::number(TFixtureVendas::ProdutoST);
+    EXPECT_EQ(Detalhes(Linhas("ov_consulta_nf", produto), 1), QStringList{"301"});
+    QStringList numero = parametros;
+    for (QString &p : numero)
+        if (p.startsWith(QLatin1String("P_NF=")))
+            p = QStringLiteral("P_NF=abc");
+    EXPECT_THROW(Linhas("ov_consulta_nf", numero), Exception);
 }
