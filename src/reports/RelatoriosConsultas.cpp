@@ -419,6 +419,30 @@ std::shared_ptr<TListagemRelatorio> ListagemNotas(bool itens)
     return l;
 }
 
+// Every supplier, as the registration's search lists them (by name), with its telephone.
+std::shared_ptr<TListagemRelatorio> ListagemFornecedores()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Relação de Fornecedores");
+    l->Paisagem = true;
+    l->Colunas = {{"Código", "forparcod", 1.6, F::Inteiro},
+                  {"Descrição", "pardes", 7.5},
+                  {"Fantasia", "parfan", 5.0},
+                  {"CNPJ/CPF", "parcnpjcpf", 3.4},
+                  {"Telefone", "parfone", 2.8},
+                  {"Tipo", "tipofornecedor", 3.0},
+                  {"Status", "parsit", 1.4}};
+    l->Ordens = {{"Descrição", "pardes, forparcod"}};
+    l->Consulta = [](const TParametrosRelatorio &) {
+        return TConsultaRelatorio(QStringLiteral(
+            "select * from (select forparcod, pardes, parfan, parcnpjcpf, parfone, "
+            "case fortforcod when 'TR' then 'Transportadora' when 'RE' then 'Revenda' when 'SE' "
+            "then 'Servico' when 'CO' then 'Consumo' else fortforcod end as tipofornecedor, "
+            "parsit from forn join par on parcod = forparcod) r"));
+    };
+    return l;
+}
+
 } // namespace
 
 void RegistrarRelatoriosConsultas()
@@ -430,4 +454,5 @@ void RegistrarRelatoriosConsultas()
     RegistrarListagemRelatorio(QStringLiteral("ov_lista_pv_agrup_produto"), ListagemAgrupProduto());
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_nf"), ListagemNotas(false));
     RegistrarListagemRelatorio(QStringLiteral("ov_consulta_nf_itens"), ListagemNotas(true));
+    RegistrarListagemRelatorio(QStringLiteral("ov_relacao_fornecedor"), ListagemFornecedores());
 }

@@ -265,3 +265,40 @@ TEST_F(RelatoriosConsultasTest, NotasComOsNumerosDaTela)
             p = QStringLiteral("P_NF=abc");
     EXPECT_THROW(Linhas("ov_consulta_nf", numero), Exception);
 }
+
+// The supplier registration's "Imprimir": every supplier by name, the inactive one with its
+// status, the type's name; drawn to a PDF on the desktop.
+TEST_F(RelatoriosConsultasTest, RelacaoFornecedores)
+{
+    ExecutaSQL(QStringLiteral(
+        "insert into par (parcod, pardes, parfan, parcnpjcpf, parsit, parfone) values (7501, "
+        "'ZETA INSUMOS', 'ZETA', '11444777000161', 'I', '6232221100'), (7502, 'ALFA "
+        "TRANSPORTES', 'ALFA', '11222333000181', 'A', null) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into tforn (tforcod, tfordes) values ('RE', 'REVENDA'), "
+                              "('TR', 'TRANSPORTADORA') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into forn (forparcod, fortforcod) values (7501, 'RE'), "
+                              "(7502, 'TR') on conflict do nothing"));
+    const auto linhas = Linhas("ov_relacao_fornecedor", {});
+    const QStringList codigos = Detalhes(linhas, 0);
+    EXPECT_EQ(codigos.size(),
+              RetornaValorSQL(QStringLiteral("select count(*) from forn")).AsInteger());
+    const auto posicao = [&codigos](int codigo) {
+        return codigos.indexOf(
+            TListagemRelatorio::TextoCelula(codigo, TFormatoColunaRelatorio::Inteiro));
+    };
+    ASSERT_GE(posicao(7502), 0) << codigos.join(u' ').toStdString();
+    ASSERT_GT(posicao(7501), posicao(7502));
+    EXPECT_EQ(Detalhes(linhas, 5).at(posicao(7502)), QStringLiteral("Transportadora"));
+    EXPECT_EQ(Detalhes(linhas, 6).at(posicao(7501)), QStringLiteral("I"));
+
+    TCasaTemporaria casa;
+    ASSERT_TRUE(casa.Valida());
+    Responde(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."));
+    ASSERT_TRUE(GeraRelatorioPrograma(QStringLiteral("ov_relacao_fornecedor"),
+                                      Listagem("ov_relacao_fornecedor"), {},
+                                      QStringLiteral("PDF")));
+    const QString texto = PdfProbe::Text(UltimoArquivoRelatorioPrograma());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Relação de Fornecedores"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("ZETA INSUMOS"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("6232221100"))) << texto.toStdString();
+}
