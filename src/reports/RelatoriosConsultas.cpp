@@ -13,22 +13,25 @@ namespace {
 
 using F = TFormatoColunaRelatorio;
 
+// The period of a screen without "Qualquer Data": both days are needed.
+void PeriodoTela(const TParametrosRelatorio &p, QDate &de, QDate &ate)
+{
+    for (const auto &[nome, data] : {std::pair{"P_DTDE", &de}, std::pair{"P_DTATE", &ate}}) {
+        const std::optional<QDate> lida = p.Data(QLatin1String(nome));
+        if (!lida)
+            RecusaParametro(p, QLatin1String(nome));
+        *data = *lida;
+    }
+}
+
 // The query screen's filters rebuilt from what it sends. The date is the entry date (the only
 // one the request names); the representatives' list "3,7" is the screen's "VÁRIOS".
 TFiltrosConsultaPV FiltrosPedido(const TParametrosRelatorio &p)
 {
     TFiltrosConsultaPV f;
     f.QualquerData = p.Sim(QStringLiteral("P_DTQD"));
-    if (!f.QualquerData) {
-        const std::optional<QDate> de = p.Data(QStringLiteral("P_DTDE"));
-        const std::optional<QDate> ate = p.Data(QStringLiteral("P_DTATE"));
-        if (!de)
-            RecusaParametro(p, QStringLiteral("P_DTDE"));
-        if (!ate)
-            RecusaParametro(p, QStringLiteral("P_DTATE"));
-        f.DataInicial = *de;
-        f.DataFinal = *ate;
-    }
+    if (!f.QualquerData)
+        PeriodoTela(p, f.DataInicial, f.DataFinal);
     f.Pedido = p.Texto(QStringLiteral("P_PVCOD"));
     f.Cliente = p.Texto(QStringLiteral("P_CLI"));
     f.GrupoCliente = p.Texto(QStringLiteral("P_GRUPOCLI"));
@@ -267,16 +270,8 @@ TFiltrosConsultaNF FiltrosNota(const TParametrosRelatorio &p)
     CodigoOuLista(p.Texto(QStringLiteral("P_EMP")), f.Empresa, f.EmpresaLista);
     f.QualquerData = p.Sim(QStringLiteral("P_DTQD"));
     f.ItemData = IndiceAte(p, QStringLiteral("P_TPDT"), 2);
-    if (!f.QualquerData) {
-        const std::optional<QDate> de = p.Data(QStringLiteral("P_DTDE"));
-        const std::optional<QDate> ate = p.Data(QStringLiteral("P_DTATE"));
-        if (!de)
-            RecusaParametro(p, QStringLiteral("P_DTDE"));
-        if (!ate)
-            RecusaParametro(p, QStringLiteral("P_DTATE"));
-        f.DataInicial = *de;
-        f.DataFinal = *ate;
-    }
+    if (!f.QualquerData)
+        PeriodoTela(p, f.DataInicial, f.DataFinal);
     f.Parceiro = p.Texto(QStringLiteral("P_CLI"));
     f.GrupoCliente = p.Texto(QStringLiteral("P_GRUPOCLI"));
     f.Rca = p.Texto(QStringLiteral("P_RCA"));
