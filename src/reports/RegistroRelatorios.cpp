@@ -31,6 +31,7 @@
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
+#include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -160,6 +161,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
     RegistrarRelatoriosCaixa();
+    RegistrarRelatoriosConsultas();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
