@@ -34,6 +34,7 @@
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
+#include "reports/RelatoriosLivrosFiscais.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosSolicitacoes.h"
@@ -156,6 +157,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
+    RegistrarRelatoriosLivrosFiscais();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
