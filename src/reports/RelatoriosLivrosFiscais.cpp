@@ -55,7 +55,7 @@ QList<TColunaRelatorio> ColunasLivro(const char *data, bool aliquota)
                                  {"Série", "nfserie", 1.0},
                                  {"Participante", "participante", 5.5},
                                  {"CNPJ/CPF", "documento", 3.0},
-                                 {"CFOP", "cfop", 1.3, F::Inteiro}};
+                                 {"CFOP", "cfop", 1.3}};
     if (aliquota)
         c.append({"Alíq.ICMS", "aliquota", 1.6, F::Valor});
     c += QList<TColunaRelatorio>{{"Valor Contábil", "contabil", 2.4, F::Valor, true},
