@@ -27,12 +27,13 @@ TConsultaRelatorio LinhasLivro(const TParametrosRelatorio &p, const QString &nat
             "  i.nficfopcod as cfop, %3 as aliquota, sum(coalesce(i.nfivl, 0)) as contabil,\n"
             "  sum(coalesce(i.nfibcicms, 0)) as base, sum(coalesce(i.nfivlicms, 0)) as icms,\n"
             "  sum(coalesce(i.nfivlisento, 0)) as isento, sum(coalesce(i.nfivloutros, 0)) as "
-            "outras\n"
+            "outras, o.opnfnat as nat\n"
             "from nfi i join nf n on n.nfcod = i.nfinfcod join opnf o on o.opnfcod = n.nfopnfcod\n"
             " left join par pa on pa.parcod = n.nfparcod")
             .arg(data, QString::fromLatin1(kDigitos), aliquota));
     c.Condicao(QStringLiteral("n.nfcod > 0 and coalesce(n.nfsta, '') <> 'EX'"));
-    c.Igual(QStringLiteral("o.opnfnat"), nat);
+    if (!nat.isEmpty())
+        c.Igual(QStringLiteral("o.opnfnat"), nat);
     if (p.Filtra(QStringLiteral("P_EMP")) && !p.Inteiro(QStringLiteral("P_EMP")))
         RecusaParametro(p, QStringLiteral("P_EMP"));
     c.Igual(QStringLiteral("n.nfempparcod"), p.Inteiro(QStringLiteral("P_EMP")));
@@ -44,7 +45,8 @@ TConsultaRelatorio LinhasLivro(const TParametrosRelatorio &p, const QString &nat
 TConsultaRelatorio PorNota(const TConsultaRelatorio &c)
 {
     return Agrega(c, QStringLiteral("select * from (%1 group by n.nfcod, n.nfnum, n.nfserie, 4, "
-                                    "o.opnfdes, pa.pardes, pa.parcnpjcpf, 8, i.nficfopcod, 10) x"));
+                                    "o.opnfdes, pa.pardes, pa.parcnpjcpf, 8, i.nficfopcod, 10, "
+                                    "o.opnfnat) x"));
 }
 
 // The book's columns: the invoice, its participant, the CFOP and the ICMS figures.
@@ -190,8 +192,46 @@ std::shared_ptr<TListagemRelatorio> ListagemRegistroInventario()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemApuracaoICMS()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Registro de Apuração do ICMS");
+    l->Paisagem = true;
+    l->Colunas = {{"CFOP", "cfop", 1.6},
+                  {"Valor Contábil", "contabil", 2.8, F::Valor, true},
+                  {"Base ICMS", "base", 2.8, F::Valor, true},
+                  {"ICMS", "icms", 2.6, F::Valor, true},
+                  {"Isentas", "isento", 2.6, F::Valor, true},
+                  {"Outras", "outras", 2.6, F::Valor, true}};
+    l->Periodos = {{"Período", QString(), "P_DTINI", "P_DTFIM"}};
+    l->Filtros = {{"P_TPDT", "Data", {"Dt. Lançamento", "Dt. Emissão", "Dt. Saída"}},
+                  {"P_EMP", "Empresa", {}}};
+    l->Agrupamentos = {{"Natureza", "natureza", "natureza", "natureza"}};
+    l->Ordens = {{"", "cfop"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        // The kind of date as the screen's combo sends it: 0 launch, 1 issue, 2 exit.
+        static const char *const datas[] = {"n.nfcadhorario", "n.nfdtemi",
+                                            "coalesce(n.nfdtsai, n.nfdtemi)"};
+        const int tipo = p.Indice(QStringLiteral("P_TPDT"));
+        if (tipo > 2)
+            RecusaParametro(p, QStringLiteral("P_TPDT"));
+        const TConsultaRelatorio c =
+            LinhasLivro(p, QString(), QString::fromLatin1(datas[tipo]), QStringLiteral("P_DTINI"),
+                        QStringLiteral("P_DTFIM"), false);
+        return Agrega(PorNota(c),
+                      QStringLiteral("select %2, y.cfop, sum(y.contabil) as contabil, sum(y.base) "
+                                     "as base, sum(y.icms) as icms, sum(y.isento) as isento, "
+                                     "sum(y.outras) as outras from (%1) y group by 1, 2")
+                          .arg(QStringLiteral("%1"),
+                               QStringLiteral("case when y.nat = 'E' then 'Entradas' else "
+                                              "'Saídas' end as natureza")));
+    };
+    return l;
+}
+
 void RegistrarRelatoriosLivrosFiscais()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_apuracao_icms"), ListagemApuracaoICMS());
     RegistrarListagemRelatorio(QStringLiteral("ov_fiscal_icms_registro_entrada"),
                                ListagemRegistroEntradas());
     RegistrarListagemRelatorio(QStringLiteral("ov_fiscal_icms_saida_pfpj"), ListagemSaidasPFPJ());

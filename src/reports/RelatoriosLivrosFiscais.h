@@ -18,5 +18,8 @@ std::shared_ptr<TListagemRelatorio> ListagemSaidasPFPJ();
 std::shared_ptr<TListagemRelatorio> ListagemSaidasCPF();
 std::shared_ptr<TListagemRelatorio> ListagemRegistroInventario();
 std::shared_ptr<TListagemRelatorio> ListagemRegistroSaidas();
+// "ov_apuracao_icms", the print manager's "APURACAO_ICMS": entries and exits of the period per
+// CFOP by the kind of date the screen sends (0 launch, 1 issue, 2 exit).
+std::shared_ptr<TListagemRelatorio> ListagemApuracaoICMS();
 
 void RegistrarRelatoriosLivrosFiscais();

@@ -126,6 +126,49 @@ TEST_F(RelatoriosLivrosFiscaisTest, InventarioPelasNotasAteODia)
                              "P_DTINI=ontem."));
 }
 
+// The apportionment book the print manager offers for "APURACAO_ICMS": per nature and CFOP, by
+// the kind of date the screen sends (0 launch, 1 issue, 2 exit).
+TEST_F(RelatoriosLivrosFiscaisTest, ApuracaoICMSPorCFOPNoGerenciador)
+{
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral(
+                                  "select gerimprarquivo from gerimpr join operacaogerimpr on "
+                                  "opgerimprcodigo = gerimpropgerimprcodigo where opgerimprsigla "
+                                  "= 'APURACAO_ICMS' and gerimprtipo = 'J' and gerimprpadrao = 'S'"))
+                  .AsString(),
+              QStringLiteral("ov_apuracao_icms"));
+    const QStringList campos = {"natureza", "cfop", "contabil", "base", "icms", "isento"};
+    const struct
+    {
+        const char *Pecas, *Data;
+    } casos[] = {
+        {"P_TPDT=0", "nfcadhorario"},
+        {"P_TPDT=1", "nfdtemi"},
+        {"P_TPDT=2", "coalesce(nfdtsai, nfdtemi)"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.Pecas);
+        EXPECT_EQ(
+            Linhas(*ListagemApuracaoICMS(), QStringLiteral("ov_apuracao_icms"),
+                   Pecas("P_EMP=7700&P_USU=X&P_DTINI=2025-04-02&P_DTFIM=2025-04-19") +
+                       Pecas(c.Pecas),
+                   campos),
+            TabelaSQL(QStringLiteral(
+                          "select case opnfnat when 'E' then 'Entradas' else 'Saídas' end as "
+                          "natureza, nficfopcod as cfop, sum(nfivl) as contabil, sum(nfibcicms) "
+                          "as base, sum(nfivlicms) as icms, sum(nfivlisento) as isento from nfi "
+                          "join nf on nfcod = nfinfcod join opnf on opnfcod = nfopnfcod where "
+                          "nfempparcod = 7700 and nfcod > 0 and nfsta <> 'EX' and %1::date "
+                          "between '2025-04-02' and '2025-04-19' group by 1, 2 order by 1, 2")
+                          .arg(QString::fromLatin1(c.Data)),
+                      campos));
+    }
+    // Issued from the 2nd: the entry (issued on the 1st) is out, the exits in.
+    EXPECT_EQ(Linhas(*ListagemApuracaoICMS(), QStringLiteral("ov_apuracao_icms"),
+                     Pecas("P_EMP=7700&P_TPDT=1&P_DTINI=2025-04-02&P_DTFIM=2025-04-30"),
+                     {QStringLiteral("cfop"), QStringLiteral("icms")}),
+              (QList<QStringList>{{"5102.00", "9.00"}, {"6102.00", "7.20"}}));
+}
+
 // Each book drawn by the program through its registered name: the PDF holds its title, the
 // filter line, its rows and total.
 TEST_F(RelatoriosLivrosFiscaisTest, LivrosDesenhadosEmPDF)
@@ -146,6 +189,8 @@ TEST_F(RelatoriosLivrosFiscaisTest, LivrosDesenhadosEmPDF)
         {"ov_fiscal_saidas_cpf", periodo, {"Apuração de Vendas para CPF", "MOTORISTA FISCAL", "50,00"}},
         {"ov_fiscal_icms_registro_inventario", "P_EMP=7700&P_USU=X&P_DTINI=2025-04-06",
          {"Registro de Inventário", "52,50"}},
+        {"ov_apuracao_icms", "P_EMP=7700&P_TPDT=1&P_DTINI=2025-04-01&P_DTFIM=2025-04-30",
+         {"Registro de Apuração do ICMS", "Data: Dt. Emissão", "Entradas", "Saídas", "28,20"}},
         {"ov_fiscal_icms_registro_saida",
          "P_TPDT=1&P_DTDE=2025-04-01&P_DTATE=2025-04-30&P_EMP=7700&P_ORIGEM=3&P_ORDEM=1",
          {"Relação de Registros de Saída - ICMS", "Origem: Exterior"}},
