@@ -23,7 +23,8 @@ TConsultaRelatorio LinhasLivro(const TParametrosRelatorio &p, const QString &nat
         QStringLiteral(
             "select n.nfcod, n.nfnum, n.nfserie, cast(%1 as date) as data, o.opnfdes as natureza,\n"
             "  coalesce(pa.pardes, '') as participante, coalesce(pa.parcnpjcpf, '') as documento,\n"
-            "  case when length(%2) = 11 then 'Pessoa Física' else 'Pessoa Jurídica' end as pessoa,\n"
+            "  case when length(%2) = 11 then 'Pessoa Física' else 'Pessoa Jurídica' end as "
+            "pessoa,\n"
             "  i.nficfopcod as cfop, %3 as aliquota, sum(coalesce(i.nfivl, 0)) as contabil,\n"
             "  sum(coalesce(i.nfibcicms, 0)) as base, sum(coalesce(i.nfivlicms, 0)) as icms,\n"
             "  sum(coalesce(i.nfivlisento, 0)) as isento, sum(coalesce(i.nfivloutros, 0)) as "

@@ -73,8 +73,8 @@ TEST_F(RelatoriosLivrosFiscaisTest, LivrosContraConsultaEscritaAMao)
         int Linhas;
     } casos[] = {
         {ListagemRegistroEntradas(), "P_EMP=7700&P_USU=X&P_DTINI=2025-04-01&P_DTFIM=2025-04-30",
-         "0", "opnfnat = 'E' and nfcadhorario::date between '2025-04-01' and '2025-04-30'",
-         "nfnum", 1},
+         "0", "opnfnat = 'E' and nfcadhorario::date between '2025-04-01' and '2025-04-30'", "nfnum",
+         1},
         {ListagemSaidasPFPJ(), "P_EMP=7700&P_USU=X&P_DTINI=2025-04-01&P_DTFIM=2025-04-30", "0",
          "opnfnat = 'S' and nfdtemi::date between '2025-04-01' and '2025-04-30'",
          "length(parcnpjcpf) <> 11, nfnum", 2},
@@ -92,13 +92,12 @@ TEST_F(RelatoriosLivrosFiscaisTest, LivrosContraConsultaEscritaAMao)
         // Launch date, every origin, by invoice.
         {ListagemRegistroSaidas(),
          "P_TPDT=1&P_DTDE=2025-04-01&P_DTATE=2025-04-30&P_EMP=7700&P_ORIGEM=0&P_ORDEM=3",
-         "nfialiqicms", "opnfnat = 'S' and nfcadhorario::date between '2025-04-01' and '2025-04-30'",
-         "1, 3", 3},
+         "nfialiqicms",
+         "opnfnat = 'S' and nfcadhorario::date between '2025-04-01' and '2025-04-30'", "1, 3", 3},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Pecas);
-        const auto linhas =
-            Linhas(*c.Listagem, QStringLiteral("ov_livro"), Pecas(c.Pecas), campos);
+        const auto linhas = Linhas(*c.Listagem, QStringLiteral("ov_livro"), Pecas(c.Pecas), campos);
         EXPECT_EQ(linhas.size(), c.Linhas);
         EXPECT_EQ(linhas, TabelaSQL(QString::fromLatin1(soma).arg(QString::fromLatin1(c.Aliquota),
                                                                   QString::fromLatin1(c.Onde),
@@ -130,10 +129,10 @@ TEST_F(RelatoriosLivrosFiscaisTest, InventarioPelasNotasAteODia)
 // the kind of date the screen sends (0 launch, 1 issue, 2 exit).
 TEST_F(RelatoriosLivrosFiscaisTest, ApuracaoICMSPorCFOPNoGerenciador)
 {
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral(
-                                  "select gerimprarquivo from gerimpr join operacaogerimpr on "
-                                  "opgerimprcodigo = gerimpropgerimprcodigo where opgerimprsigla "
-                                  "= 'APURACAO_ICMS' and gerimprtipo = 'J' and gerimprpadrao = 'S'"))
+    EXPECT_EQ(RetornaValorSQL(
+                  QStringLiteral("select gerimprarquivo from gerimpr join operacaogerimpr on "
+                                 "opgerimprcodigo = gerimpropgerimprcodigo where opgerimprsigla "
+                                 "= 'APURACAO_ICMS' and gerimprtipo = 'J' and gerimprpadrao = 'S'"))
                   .AsString(),
               QStringLiteral("ov_apuracao_icms"));
     const QStringList campos = {"natureza", "cfop", "contabil", "base", "icms", "isento"};
@@ -180,16 +179,23 @@ TEST_F(RelatoriosLivrosFiscaisTest, LivrosDesenhadosEmPDF)
         const char *Nome, *Pecas;
         QStringList Textos;
     } casos[] = {
-        {"ov_fiscal_icms_registro_entrada", periodo,
+        {"ov_fiscal_icms_registro_entrada",
+         periodo,
          {"Registro de Entradas", "Empresa: 7700", "FORNECEDOR REL", "1102", "100,00", "12,00"}},
-        {"ov_fiscal_icms_saida_pfpj", periodo,
-         {"Registro de Saídas por CNPJ/CPF", "Pessoa Física", "Pessoa Jurídica", "MOTORISTA "
-                                                                                  "FISCAL",
+        {"ov_fiscal_icms_saida_pfpj",
+         periodo,
+         {"Registro de Saídas por CNPJ/CPF", "Pessoa Física", "Pessoa Jurídica",
+          "MOTORISTA "
+          "FISCAL",
           "130,00"}},
-        {"ov_fiscal_saidas_cpf", periodo, {"Apuração de Vendas para CPF", "MOTORISTA FISCAL", "50,00"}},
-        {"ov_fiscal_icms_registro_inventario", "P_EMP=7700&P_USU=X&P_DTINI=2025-04-06",
+        {"ov_fiscal_saidas_cpf",
+         periodo,
+         {"Apuração de Vendas para CPF", "MOTORISTA FISCAL", "50,00"}},
+        {"ov_fiscal_icms_registro_inventario",
+         "P_EMP=7700&P_USU=X&P_DTINI=2025-04-06",
          {"Registro de Inventário", "52,50"}},
-        {"ov_apuracao_icms", "P_EMP=7700&P_TPDT=1&P_DTINI=2025-04-01&P_DTFIM=2025-04-30",
+        {"ov_apuracao_icms",
+         "P_EMP=7700&P_TPDT=1&P_DTINI=2025-04-01&P_DTFIM=2025-04-30",
          {"Registro de Apuração do ICMS", "Data: Dt. Emissão", "Entradas", "Saídas", "28,20"}},
         {"ov_fiscal_icms_registro_saida",
          "P_TPDT=1&P_DTDE=2025-04-01&P_DTATE=2025-04-30&P_EMP=7700&P_ORIGEM=3&P_ORDEM=1",
