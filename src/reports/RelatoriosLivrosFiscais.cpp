@@ -230,8 +230,36 @@ std::shared_ptr<TListagemRelatorio> ListagemApuracaoICMS()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemMapaDevolucaoFornecedor()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Mapa de Devolução ao Fornecedor");
+    l->Colunas = {{"Item", "nfiseq", 1.2, F::Inteiro},
+                  {"Produto", "nfiprocod", 1.8, F::Inteiro},
+                  {"Descrição", "prodes", 7.0},
+                  {"Quantidade", "qtde", 2.4, F::Quantidade, true},
+                  {"Valor", "valor", 2.6, F::Valor, true}};
+    l->Filtros = {{"P_NFCOD", "Nota", {}}};
+    l->Ordens = {{"", "nfiseq"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        const auto nota = p.Inteiro(QStringLiteral("P_NFCOD"));
+        if (!nota || *nota <= 0)
+            RecusaParametro(p, QStringLiteral("P_NFCOD"));
+        TConsultaRelatorio c(QStringLiteral(
+            "select i.nfiseq, i.nfiprocod, coalesce(pr.prodes, '') as prodes, i.nfiqtde as qtde, "
+            "coalesce(i.nfivl, 0) as valor from nfi i join nf n on n.nfcod = i.nfinfcod left join "
+            "pro pr on pr.procod = i.nfiprocod"));
+        c.Condicao(QStringLiteral("n.nfcod > 0"));
+        c.Igual(QStringLiteral("n.nfcod"), nota);
+        return c;
+    };
+    return l;
+}
+
 void RegistrarRelatoriosLivrosFiscais()
 {
+    RegistrarListagemRelatorio(QStringLiteral("ov_mapa_devolforn"),
+                               ListagemMapaDevolucaoFornecedor());
     RegistrarListagemRelatorio(QStringLiteral("ov_apuracao_icms"), ListagemApuracaoICMS());
     RegistrarListagemRelatorio(QStringLiteral("ov_fiscal_icms_registro_entrada"),
                                ListagemRegistroEntradas());

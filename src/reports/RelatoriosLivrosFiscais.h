@@ -21,5 +21,7 @@ std::shared_ptr<TListagemRelatorio> ListagemRegistroSaidas();
 // "ov_apuracao_icms", the print manager's "APURACAO_ICMS": entries and exits of the period per
 // CFOP by the kind of date the screen sends (0 launch, 1 issue, 2 exit).
 std::shared_ptr<TListagemRelatorio> ListagemApuracaoICMS();
+// "ov_mapa_devolforn", printed from the supplier return: the lines of the invoice "P_NFCOD".
+std::shared_ptr<TListagemRelatorio> ListagemMapaDevolucaoFornecedor();
 
 void RegistrarRelatoriosLivrosFiscais();

@@ -168,6 +168,21 @@ TEST_F(RelatoriosLivrosFiscaisTest, ApuracaoICMSPorCFOPNoGerenciador)
               (QList<QStringList>{{"5102.00", "9.00"}, {"6102.00", "7.20"}}));
 }
 
+// The supplier return's map: the lines of the one invoice asked; a work copy or a code that is
+// not an invoice's is refused or empty.
+TEST_F(RelatoriosLivrosFiscaisTest, MapaDevolucaoFornecedorDaNota)
+{
+    const QStringList campos = {"nfiseq", "nfiprocod", "qtde", "valor"};
+    const auto mapa = ListagemMapaDevolucaoFornecedor();
+    EXPECT_EQ(Linhas(*mapa, QStringLiteral("ov_mapa_devolforn"), Pecas("P_NFCOD=770003"), campos),
+              TabelaSQL(QStringLiteral("select nfiseq, nfiprocod, nfiqtde as qtde, nfivl as valor "
+                                       "from nfi where nfinfcod = 770003 order by nfiseq"),
+                        campos));
+    EXPECT_EQ(Recusa(*mapa, QStringLiteral("ov_mapa_devolforn"), Pecas("P_NFCOD=-770005")),
+              QStringLiteral("Parâmetro inválido no relatório ov_mapa_devolforn: "
+                             "P_NFCOD=-770005."));
+}
+
 // Each book drawn by the program through its registered name: the PDF holds its title, the
 // filter line, its rows and total.
 TEST_F(RelatoriosLivrosFiscaisTest, LivrosDesenhadosEmPDF)
@@ -197,6 +212,9 @@ TEST_F(RelatoriosLivrosFiscaisTest, LivrosDesenhadosEmPDF)
         {"ov_apuracao_icms",
          "P_EMP=7700&P_TPDT=1&P_DTINI=2025-04-01&P_DTFIM=2025-04-30",
          {"Registro de Apuração do ICMS", "Data: Dt. Emissão", "Entradas", "Saídas", "28,20"}},
+        {"ov_mapa_devolforn",
+         "P_NFCOD=770003",
+         {"Mapa de Devolução ao Fornecedor", "Nota: 770003", "80,00"}},
         {"ov_fiscal_icms_registro_saida",
          "P_TPDT=1&P_DTDE=2025-04-01&P_DTATE=2025-04-30&P_EMP=7700&P_ORIGEM=3&P_ORDEM=1",
          {"Relação de Registros de Saída - ICMS", "Origem: Exterior"}},
