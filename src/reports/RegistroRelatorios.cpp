@@ -27,6 +27,7 @@
 #include "reports/FrmRelVenCPF.h"
 #include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosCaixa.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
@@ -157,6 +158,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
+    RegistrarRelatoriosCaixa();
     RegistrarRelatoriosLivrosFiscais();
 
     // The stock relation printed from its grid screen.
