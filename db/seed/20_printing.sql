@@ -87,3 +87,9 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
                      gerimprtipo, gerimprpadrao)
 SELECT coalesce(max(gerimprcodigo), 0) + 1, 14, 'Livro de preços', 'ov_livro_preco', 'J', 'S'
 FROM gerimpr;
+
+-- The program's own ICMS apportionment book (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 12, 'Apuração de ICMS', 'ov_apuracao_icms', 'J', 'S'
+FROM gerimpr;

@@ -37,6 +37,7 @@
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
+#include "reports/RelatoriosLivrosFiscais.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosSolicitacoes.h"
@@ -162,6 +163,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosSolicitacoes();
     RegistrarRelatoriosCaixa();
     RegistrarRelatoriosConsultas();
+    RegistrarRelatoriosLivrosFiscais();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

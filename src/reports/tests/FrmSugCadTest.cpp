@@ -7,6 +7,7 @@
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -18,6 +19,7 @@
 #include "testsupport/ImagemTela.h"
 #include "testsupport/PastaProgramaTeste.h"
 #include "testsupport/PlanilhaLida.h"
+#include "testsupport/SaidaTextoTeste.h"
 
 #include <QDir>
 #include <QImage>
