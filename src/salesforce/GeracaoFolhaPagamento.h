@@ -63,12 +63,12 @@ struct TTituloFolha
     double Valor = 0;
     int Conta = 0;
     int CentroCusto = 0;
-    int Carteira = 0;     // 0: none
+    int Carteira = 0; // 0: none
     Variant Cobranca;
-    QString Situacao;     // the title's; empty: the module's default
+    QString Situacao; // the title's; empty: the module's default
     QString SituacaoParcela = QStringLiteral("E");
-    QString Serie;        // empty: none
-    int Documento = 0;    // the document "LA"'s code; 0: no document
+    QString Serie;     // empty: none
+    int Documento = 0; // the document "LA"'s code; 0: no document
 };
 
 // Appends the title to the run's title module (whose LoteVerificacoes, when set, takes its
