@@ -27,10 +27,13 @@
 #include "reports/FrmRelVenCPF.h"
 #include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosCaixa.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
+#include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosEstoque.h"
+#include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
@@ -153,9 +156,12 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosComissao();
     RegistrarRelatoriosCliente();
     RegistrarRelatoriosEstoque();
+    RegistrarRelatoriosEstoqueTransporte();
     RegistrarRelatoriosCompra();
     RegistrarRelatoriosFiscais();
     RegistrarRelatoriosSolicitacoes();
+    RegistrarRelatoriosCaixa();
+    RegistrarRelatoriosConsultas();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -3,6 +3,7 @@
 // box, the marks and the verification filter, the Jasper requests, printing and exporting an
 // empty result, the menu item.
 #include "finance/cash/tests/CaixaTestSupport.h"
+#include "finance/cash/tests/ExtratoCaixaTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "core/text/Valores.h"
@@ -44,14 +45,7 @@ protected:
 
     TFrmExtrMovCx *Tela(const QDate &de, const QDate &ate, const QString &caixa = QString())
     {
-        auto acao = AcaoItemMenuClassico(QStringLiteral("FinMvCxExtMvCx"));
-        EXPECT_TRUE(bool(acao));
-        acao();
-        TFrmExtrMovCx *f = FrmExtrMovCx.data();
-        f->Dti->SetDate(de);
-        f->Dtf->SetDate(ate);
-        f->EditCxCod->SetText(caixa);
-        return f;
+        return AbreExtratoCaixa(de, ate, caixa);
     }
 
     // Each row as "code:acumulado".
