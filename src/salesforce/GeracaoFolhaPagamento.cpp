@@ -3,12 +3,15 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormProcesso.h"
+#include "finance/receivables/DMCprCprpg.h"
+#include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "salesforce/FolhaPagamento.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <memory>
@@ -56,14 +59,16 @@ TFolhaEmGeracao TravaFolhaParaGeracao(int folhacod, const QString &tipoFolha)
     return f;
 }
 
-void MarcaFolhaGerada(const TFolhaEmGeracao &folha, int conta)
+QDateTime MarcaFolhaGerada(const TFolhaEmGeracao &folha, int conta)
 {
+    const QDateTime agora = DataHoraServidor();
     ExecutaSQL(
         QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
                        "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
         VarArrayOf({conta > 0 ? Variant(conta) : Variant::Null(),
                     Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null(),
-                    Variant(DataHoraServidor()), Variant(folha.Codigo)}));
+                    Variant(agora), Variant(folha.Codigo)}));
+    return agora;
 }
 
 void TravaAdiantamentosFolha(const TFolhaEmGeracao &folha, const QList<int> &funcionarios)
@@ -105,17 +110,22 @@ void AmarraAdiantamentosFolha(TCommandBatch &lote, const TFolhaEmGeracao &folha,
                          Variant(folha.Inicio), Variant(folha.Fim), Variant(funcionario)}));
 }
 
-QList<int> NovosCodigosDocumento(int quantidade)
+QList<int> CodigosSequenciaFolha(const QString &sequencia, int quantidade)
 {
     QList<int> codigos;
     if (quantidade <= 0)
         return codigos;
-    const std::unique_ptr<TQuery> q =
-        AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
-                        Variant(quantidade));
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select nextval(cast(:0 as regclass)) from generate_series(1, :1)"),
+        VarArrayOf({Variant(sequencia), Variant(quantidade)}));
     for (q->First(); !q->Eof(); q->Next())
         codigos << q->Fields(0).AsInteger();
     return codigos;
+}
+
+QList<int> NovosCodigosDocumento(int quantidade)
+{
+    return CodigosSequenciaFolha(QStringLiteral("seq_doc"), quantidade);
 }
 
 QList<QPair<QString, Variant>> ColunasDocumentoFolha(TDataSet &cprDs, TDataSet &pgDs)
@@ -146,6 +156,59 @@ QList<QPair<QString, Variant>> ColunasDocumentoFolha(TDataSet &cprDs, TDataSet &
             // No representative: the column is keyed, so none is NULL rather than 0.
             {QStringLiteral("docrcaparcod"), CampoGeracao(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), CampoGeracao(pg, "cprpgparc").Value()}};
+}
+
+void AcrescentaTituloFolha(TDMCprCprpg &dm, TCommandBatch &lote, const TFolhaEmGeracao &folha,
+                           const TTituloFolha &titulo)
+{
+    TQuery *cpr = dm.QCPR;
+    TQuery *pg = dm.QCPRPg;
+    if (!cpr->Active() || cpr->RecordCount() >= TitulosPorAberturaFolha)
+        dm.AbrirConta(0);
+    cpr->Append();
+    CampoGeracao(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
+    CampoGeracao(cpr, "cprparcod").SetAsInteger(titulo.Funcionario);
+    CampoGeracao(cpr, "cprdevparcod").SetAsInteger(titulo.Funcionario);
+    CampoGeracao(cpr, "cprdocnum").SetAsInteger(folha.Codigo);
+    if (!titulo.Serie.isEmpty())
+        CampoGeracao(cpr, "cprdocserie").SetAsString(titulo.Serie);
+    CampoGeracao(cpr, "cprvt").SetAsFloat(titulo.Valor);
+    if (!titulo.Situacao.isEmpty())
+        CampoGeracao(cpr, "cprsta").SetAsString(titulo.Situacao);
+    CampoGeracao(cpr, "cprobs").SetAsString(QStringLiteral("Lançamento por Folha de Pagamento"));
+    if (titulo.Carteira > 0)
+        CampoGeracao(cpr, "cpr_cart_codigo").SetAsInteger(titulo.Carteira);
+    CampoGeracao(cpr, "cpr_conta_id").SetAsInteger(titulo.Conta);
+    CampoGeracao(cpr, "cpr_cc_id").SetAsInteger(titulo.CentroCusto);
+    CampoGeracao(cpr, "cprfolhacod").SetAsInteger(folha.Codigo);
+    pg->Append();
+    CampoGeracao(pg, "cprpgcod").SetAsInteger(1);
+    CampoGeracao(pg, "cprpgdvenc").SetValue(folha.Vencimento);
+    CampoGeracao(pg, "cprpgdvenco").SetValue(folha.Vencimento);
+    CampoGeracao(pg, "cprpgv").SetAsFloat(titulo.Valor);
+    CampoGeracao(pg, "cprpgtccod").SetValue(titulo.Cobranca);
+    CampoGeracao(pg, "cprpgsta").SetAsString(titulo.SituacaoParcela);
+    // The title's launch (the transaction's time) is the instalment's.
+    CampoGeracao(pg, "cprpg_d_lanc").SetValue(CampoGeracao(cpr, "cprdlan").Value());
+    CampoGeracao(pg, "cprpg_d_competencia").SetValue(folha.Vencimento);
+    CampoGeracao(pg, "cprpgparc").SetAsString(QStringLiteral("1/1"));
+    pg->Post();
+    cpr->Post();
+    cpr->AddUpdatesTo(lote);
+    pg->AddUpdatesTo(lote);
+    if (titulo.Documento > 0) {
+        TDocumentoParcela doc;
+        doc.Empresa = CampoGeracao(cpr, "cprempparcod").AsInteger();
+        doc.Conta = CampoGeracao(cpr, "cprcod").AsInteger();
+        doc.Parcela = 1;
+        doc.Documento = titulo.Documento;
+        doc.DataHistorico = CampoGeracao(cpr, "cprdlan").Value();
+        doc.Colunas = ColunasDocumentoFolha(*cpr, *pg);
+        InsereDocumentoParcela(doc, &lote);
+    }
+    // The rows are bound in the batch: the module's cache is done with them.
+    cpr->CommitUpdates();
+    pg->CommitUpdates();
 }
 
 TFormProcesso *GeraFolhaEmProcessamento(QWidget *form,

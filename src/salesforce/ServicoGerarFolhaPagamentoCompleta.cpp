@@ -5,7 +5,6 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "finance/receivables/DMCprCprpg.h"
-#include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -13,6 +12,8 @@
 #include "salesforce/DMFolhaPagamentoCompleta.h"
 #include "salesforce/FolhaPagamentoCompleta.h"
 #include "salesforce/GeracaoFolhaPagamento.h"
+
+#include <QDateTime>
 
 #include <memory>
 
@@ -24,9 +25,6 @@ TField &CampoTitulo(TDataSet *d, const char *nome)
 }
 
 constexpr int Tipos = 7;
-
-// The titles the run's title module holds before it is emptied.
-constexpr int TitulosPorAberturaCompleta = 100;
 
 // Each kind of title: its name in the messages, its account in `confconta`, the list's field
 // of its amount.
@@ -154,7 +152,7 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
             Variant(Sessao.CodigoEmpresa))
             .AsString() == QLatin1String("S");
 
-    MarcaFolhaGerada(folha, 0);
+    const QDateTime agora = MarcaFolhaGerada(folha, 0);
     QList<int> codigos;
     for (const TFuncionarioGeracao &f : funcionarios)
         codigos << f.Funcionario;
@@ -166,78 +164,53 @@ void TServicoGerarFolhaPagamentoCompleta::Gerar()
     for (const TFuncionarioGeracao &f : funcionarios)
         for (double valor : f.Valores)
             titulos += valor > 0 ? 1 : 0;
+    // Every title's and document's code at once, in the order the titles are written.
     const QList<int> documentos = autorizacao ? QList<int>() : NovosCodigosDocumento(titulos);
     int documento = 0;
 
-    // One title module for the run, opened empty: each title is appended, added to the
-    // employee's batch and forgotten; the module is emptied again every hundred titles, so that
-    // what it does for a title does not grow with the titles it holds.
+    // One title module for the run: each title is a new one in it, with the transaction's time
+    // and its code drawn here, its identical-title check in the run's batch.
     TDMCprCprpg dm;
-    TQuery *cpr = dm.QCPR;
-    TQuery *pg = dm.QCPRPg;
+    dm.DefinirDataHora(agora);
+    dm.ReservarCodigos(CodigosSequenciaFolha(
+        QStringLiteral("seq_cpr") + QString::number(Sessao.CodigoEmpresa), titulos));
 
+    // Each employee's writes are added to the run's batch: the advances' tie, then per kind the
+    // identical-title check, the title, its instalment and its document. The batch goes to the
+    // server every FuncionariosPorIdaFolha employees and after the last.
+    TCommandBatch lote(dbvux());
+    dm.LoteVerificacoes = &lote;
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
-    for (const TFuncionarioGeracao &f : funcionarios) {
-        // The employee's writes go to the server together: the advances' tie, then each title,
-        // its instalment and its document.
-        TCommandBatch lote(dbvux());
+    for (qsizetype n = 0; n < funcionarios.size(); ++n) {
+        const TFuncionarioGeracao &f = funcionarios.at(n);
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         Informar(QStringLiteral("Associando Folha de Pagamento aos adiantamentos"));
         AmarraAdiantamentosFolha(lote, folha, f.Funcionario);
         for (int t = 0; t < Tipos; ++t) {
-            const double valor = f.Valores[t];
-            if (valor <= 0)
+            if (f.Valores[t] <= 0)
                 continue;
-            if (!cpr->Active() || cpr->RecordCount() >= TitulosPorAberturaCompleta)
-                dm.AbrirConta(0);
-            cpr->Append();
-            CampoTitulo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
-            CampoTitulo(cpr, "cprparcod").SetAsInteger(f.Funcionario);
-            CampoTitulo(cpr, "cprdevparcod").SetAsInteger(f.Funcionario);
-            // The payroll's code as the title's number: next month's titles of the same amounts
-            // are not identical to this month's, which the title module would refuse.
-            CampoTitulo(cpr, "cprdocnum").SetAsInteger(folha.Codigo);
-            CampoTitulo(cpr, "cprvt").SetAsFloat(valor);
-            CampoTitulo(cpr, "cprsta")
-                .SetAsString(autorizacao ? QStringLiteral("P") : QStringLiteral("A"));
-            CampoTitulo(cpr, "cprobs")
-                .SetAsString(QStringLiteral("Lançamento por Folha de Pagamento"));
-            if (carteira > 0)
-                CampoTitulo(cpr, "cpr_cart_codigo").SetAsInteger(carteira);
-            CampoTitulo(cpr, "cpr_conta_id").SetAsInteger(config.Contas[t]);
-            CampoTitulo(cpr, "cpr_cc_id").SetAsInteger(f.CentroCusto);
-            CampoTitulo(cpr, "cprfolhacod").SetAsInteger(folha.Codigo);
-            pg->Append();
-            CampoTitulo(pg, "cprpgcod").SetAsInteger(1);
-            CampoTitulo(pg, "cprpgdvenc").SetValue(folha.Vencimento);
-            CampoTitulo(pg, "cprpgdvenco").SetValue(folha.Vencimento);
-            CampoTitulo(pg, "cprpgv").SetAsFloat(valor);
-            CampoTitulo(pg, "cprpgtccod").SetAsInteger(config.Cobranca);
-            CampoTitulo(pg, "cprpgsta")
-                .SetAsString(autorizacao ? QStringLiteral("P") : QStringLiteral("E"));
-            CampoTitulo(pg, "cprpg_d_lanc").SetValue(CampoTitulo(cpr, "cprdlan").Value());
-            CampoTitulo(pg, "cprpg_d_competencia").SetValue(folha.Vencimento);
-            CampoTitulo(pg, "cprpgparc").SetAsString(QStringLiteral("1/1"));
-            pg->Post();
-            cpr->Post();
-            cpr->AddUpdatesTo(lote);
-            pg->AddUpdatesTo(lote);
-            if (!autorizacao) {
-                TDocumentoParcela doc;
-                doc.Empresa = CampoTitulo(cpr, "cprempparcod").AsInteger();
-                doc.Conta = CampoTitulo(cpr, "cprcod").AsInteger();
-                doc.Parcela = 1;
-                doc.Documento = documentos.value(documento++);
-                doc.DataHistorico = CampoTitulo(cpr, "cprdlan").Value();
-                doc.Colunas = ColunasDocumentoFolha(*cpr, *pg);
-                InsereDocumentoParcela(doc, &lote);
-            }
-            cpr->CommitUpdates();
-            pg->CommitUpdates();
+            TTituloFolha titulo;
+            titulo.Funcionario = f.Funcionario;
+            titulo.Valor = f.Valores[t];
+            titulo.Conta = config.Contas[t];
+            titulo.CentroCusto = f.CentroCusto;
+            titulo.Carteira = carteira;
+            titulo.Cobranca = Variant(config.Cobranca);
+            titulo.Situacao = autorizacao ? QStringLiteral("P") : QStringLiteral("A");
+            titulo.SituacaoParcela = autorizacao ? QStringLiteral("P") : QStringLiteral("E");
+            // Each kind its own series: two kinds of one amount (e.g. equal meal and food
+            // vouchers) are not identical titles of the employee.
+            titulo.Serie = QString::number(t + 1);
+            titulo.Documento = autorizacao ? 0 : documentos.value(documento++);
+            AcrescentaTituloFolha(dm, lote, folha, titulo);
         }
-        lote.Execute();
+        if ((n + 1) % FuncionariosPorIdaFolha == 0 || n + 1 == funcionarios.size()) {
+            lote.Execute();
+            lote.Clear();
+        }
     }
+    dm.LoteVerificacoes = nullptr;
 
     transacao.Confirmar();
     dm_->QFolha->CancelUpdates();

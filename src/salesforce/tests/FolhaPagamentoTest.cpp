@@ -151,7 +151,8 @@ TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
 // Every column of every row a run writes (titles, instalments, documents, their history and
 // links, the advances it ties), as the generation wrote them one statement at a time: codes
 // counted from the company's first title and document, the run's time written "agora" (its
-// date "hoje"), NULL columns left out.
+// date "hoje"), NULL columns left out. The titles' number (and their documents') is the
+// payroll's code, written true.
 TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
 {
     Adiantamento(Ana, {{100, QDate(2026, 5, 5), "LA"}, {50.5, QDate(2026, 5, 31), "LA"}});
@@ -169,13 +170,16 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
             "b as (select min(cprcod) as c from cpr where cprempparcod = 5001), "
             "d as (select min(doccod) as d from doc where docempparcod = 5001), "
             "l as (select 1 as t, cprcod as k, to_jsonb(x) || jsonb_build_object('cprcod', "
-            "cprcod - c, 'cprfolhacod', cprfolhacod = :0) as j from cpr x, b where "
+            "cprcod - c, 'cprfolhacod', cprfolhacod = :0, 'cprdocnum', cprdocnum = :0, "
+            "'cpr_notafiscal', cpr_notafiscal = cast(:0 as integer)::text) as j from cpr x, b "
+            "where "
             "cprempparcod = 5001 union all "
             "select 2, cprpgcprcod, to_jsonb(x) || jsonb_build_object('cprpgcprcod', "
             "cprpgcprcod - c) from cprpg x, b where cprpgcprempparcod = 5001 and cprpgcprcod in "
             "(select cprcod from cpr where cprtipo = 'CPO') union all "
-            "select 3, doccod, to_jsonb(x) || jsonb_build_object('doccod', doccod - d) from doc "
-            "x, d where docempparcod = 5001 and doctipo = 'CPO' union all "
+            "select 3, doccod, to_jsonb(x) || jsonb_build_object('doccod', doccod - d, 'docnum', "
+            "docnum = cast(:0 as integer)::text, 'doc_notafiscal', doc_notafiscal = cast(:0 as "
+            "integer)::text) from doc x, d where docempparcod = 5001 and doctipo = 'CPO' union all "
             "select 4, docsdoccod, to_jsonb(x) || jsonb_build_object('docsdoccod', docsdoccod "
             "- d) from docs x, d where docsdocempparcod = 5001 union all "
             "select 5, cdedoccod, to_jsonb(x) || jsonb_build_object('cdecprpgcprcod', "
@@ -195,15 +199,15 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
         "{\"cprvt\": 2039.52, \"cprcod\": 3, \"cprnat\": \"A\", "
         "\"cprobs\": \"Lançamento por Folha de Pagamento\", \"cprdemi\": \"agora\", "
         "\"cprdlan\": \"agora\", \"cprprev\": \"N\", \"cprtipo\": \"CPO\", "
-        "\"cpr_cc_id\": 5801, \"cprparcod\": 5811, \"cprfolhacod\": true, "
+        "\"cpr_cc_id\": 5801, \"cprdocnum\": true, \"cprparcod\": 5811, \"cprfolhacod\": true, "
         "\"cpr_conta_id\": 5801, \"cprdevparcod\": 5811, \"cprempparcod\": 5001, "
-        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": \"\", \"cprfunparcod_chave\": 5801}",
+        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": true, \"cprfunparcod_chave\": 5801}",
         "{\"cprvt\": 1200.00, \"cprcod\": 4, \"cprnat\": \"A\", "
         "\"cprobs\": \"Lançamento por Folha de Pagamento\", \"cprdemi\": \"agora\", "
         "\"cprdlan\": \"agora\", \"cprprev\": \"N\", \"cprtipo\": \"CPO\", "
-        "\"cpr_cc_id\": 5801, \"cprparcod\": 5812, \"cprfolhacod\": true, "
+        "\"cpr_cc_id\": 5801, \"cprdocnum\": true, \"cprparcod\": 5812, \"cprfolhacod\": true, "
         "\"cpr_conta_id\": 5801, \"cprdevparcod\": 5812, \"cprempparcod\": 5001, "
-        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": \"\", \"cprfunparcod_chave\": 5801}",
+        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": true, \"cprfunparcod_chave\": 5801}",
         "{\"cprpgv\": 2039.52, \"cprpgcod\": 1, \"cprpgsta\": \"E\", "
         "\"cprpgparc\": \"1 / 1\", \"cprpgdescv\": 0.00, \"cprpgdvenc\": \"2026-05-08\", "
         "\"cprpgtccod\": 5801, \"cprpgcprcod\": 3, \"cprpgdvenco\": \"2026-05-08\", "
@@ -216,21 +220,21 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
         "\"cprpg_d_lanc\": \"hoje\", \"cprpgmoradiav\": 0.00, \"cprpgfunparcod\": 5801, "
         "\"cprpgcprempparcod\": 5001, \"cprpg_d_competencia\": \"2026-05-08\", "
         "\"cprpgfunparcod_chave\": 5801}",
-        "{\"docv\": 2039.52, \"doccod\": 4, \"docnum\": \"\", \"docobs\": \"\", "
+        "{\"docv\": 2039.52, \"doccod\": 4, \"docnum\": true, \"docobs\": \"\", "
         "\"docsta\": \"LA\", \"docdemi\": \"agora\", \"docdesc\": 0.00, "
         "\"docdlan\": \"agora\", \"docdsta\": \"agora\", \"docparc\": \"1 / 1\", "
         "\"doctipo\": \"CPO\", \"docdvenc\": \"2026-05-08T00:00:00\", "
         "\"docjuros\": 0.00, \"doctccod\": 5801, \"doc_cc_id\": 5801, "
         "\"docdvenco\": \"2026-05-08\", \"doc_conta_id\": 5801, \"docdevparcod\": 5811, "
-        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": \"\", "
+        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": true, "
         "\"doc_d_competencia\": \"2026-05-08\", \"docfunparcod_chave\": 5801}",
-        "{\"docv\": 1200.00, \"doccod\": 5, \"docnum\": \"\", \"docobs\": \"\", "
+        "{\"docv\": 1200.00, \"doccod\": 5, \"docnum\": true, \"docobs\": \"\", "
         "\"docsta\": \"LA\", \"docdemi\": \"agora\", \"docdesc\": 0.00, "
         "\"docdlan\": \"agora\", \"docdsta\": \"agora\", \"docparc\": \"1 / 1\", "
         "\"doctipo\": \"CPO\", \"docdvenc\": \"2026-05-08T00:00:00\", "
         "\"docjuros\": 0.00, \"doctccod\": 5801, \"doc_cc_id\": 5801, "
         "\"docdvenco\": \"2026-05-08\", \"doc_conta_id\": 5801, \"docdevparcod\": 5812, "
-        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": \"\", "
+        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": true, "
         "\"doc_d_competencia\": \"2026-05-08\", \"docfunparcod_chave\": 5801}",
         "{\"docsd\": \"agora\", \"docsdoccod\": 4, \"docsdocsta\": \"LA\", "
         "\"docsfunparcod\": 5801, \"docsdocempparcod\": 5001, "
@@ -242,13 +246,13 @@ TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
         "\"cdecprpgcprempparcod\": 5001}",
         "{\"cdedoccod\": 5, \"cdecprpgcod\": 1, \"cdecprpgcprcod\": 4, "
         "\"cdecprpgcprempparcod\": 5001}"};
-    EXPECT_EQ(linhas, antes.join(QLatin1Char('\n')));
+    EXPECT_EQ(linhas, antes.join(QLatin1Char('\n'))) << qPrintable(linhas);
 }
 
 // An employee costs the run no round trip of its own: the title's time and code come with the
 // run, and its identical-title check goes with its writes, sent with other employees'. That
 // check still refuses the run, nothing written: a live title of the employee's with the same
-// value and, like the payroll's, no document number.
+// value and, like the payroll's titles, the payroll's code as its number.
 TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
 {
     const auto idas = [](int folha) {
@@ -262,21 +266,38 @@ TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
     EXPECT_EQ(tres, um);
     EXPECT_EQ(Titulos(), 4);
 
+    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 777, 0, 0, 0, 0}});
     const int identico = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
     ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
-                              "cprdevparcod, cprvt) values (5001, :0, 'CPP', 5812, 5812, 777)"),
-               Variant(identico));
+                              "cprdevparcod, cprvt, cprdocnum) values (5001, :0, 'CPP', 5812, "
+                              "5812, 777, :1)"),
+               VarArrayOf({Variant(identico), Variant(repetida)}));
     ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
                               "cprpgv, cprpgsta, cprpgtccod) values (5001, :0, 1, 777, 'E', 5801)"),
                Variant(identico));
-    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 777, 0, 0, 0, 0}});
     EXPECT_EQ(Recusa(repetida),
               QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.\r\n"
-                             "Parceiro: 5812\r\nNum Nota: \r\nSérie Nota: \r\nValor: "
-                             "777,00\r\n"));
+                             "Parceiro: 5812\r\nNum Nota: ") +
+                  QString::number(repetida) +
+                  QStringLiteral("\r\nSérie Nota: \r\nValor: 777,00\r\n"));
     EXPECT_EQ(Status(repetida), QStringLiteral("A"));
     EXPECT_EQ(Titulos(), 4);
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// A fixed salary: next month's title has the same employee and value as this month's, and is
+// not refused as identical (the titles carry their payroll's code as number).
+TEST_F(FolhaPagamentoTest, MesSeguinteComOMesmoLiquido)
+{
+    const int outubro = NovaFolha(10, 2026, {{Ana, 1500, 0, 0, 0, 0}, {Bruno, 1200, 0, 0, 0, 0}});
+    Log(outubro);
+    const int novembro = NovaFolha(11, 2026, {{Ana, 1500, 0, 0, 0, 0}, {Bruno, 1200, 0, 0, 0, 0}});
+    Log(novembro);
+    EXPECT_EQ(Status(outubro), QStringLiteral("G"));
+    EXPECT_EQ(Status(novembro), QStringLiteral("G"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprtipo = 'CPO' and "
+                                     "cprvt in (1500, 1200) and cprdocnum = cprfolhacod")),
+              4);
 }
 
 // The thirteenth salary of December ties the advances due in December of its year.
