@@ -58,7 +58,7 @@ inline void RelatorioBandasSimplesPDF(int paginas)
 // page, portrait or landscape, in Arial 8. The labels of a line stand side by side in equal
 // shares of the page's width, as they are (no cut, no alignment, no format). Gives the page count.
 inline int RelatorioBandasSimplesPDF(const QStringList &titulos, const QList<QStringList> &linhas,
-                                      int linhasPagina, bool paisagem)
+                                     int linhasPagina, bool paisagem)
 {
     TRLReport report;
     report.SetLandscape(paisagem);
@@ -82,9 +82,9 @@ inline int RelatorioBandasSimplesPDF(const QStringList &titulos, const QList<QSt
     // and a new page after each `linhasPagina` lines.
     linhasPagina = std::max(1, linhasPagina);
     TRLBand *detalhe = report.AddBand(TRLBandType::Detail);
-    detalhe->Height = std::min(20, (report.PageHeight - cabecalho->Height - titulo->Height -
-                                    rodape->Height) /
-                                       linhasPagina);
+    detalhe->Height =
+        std::min(20, (report.PageHeight - cabecalho->Height - titulo->Height - rodape->Height) /
+                         linhasPagina);
     std::vector<TRLLabel *> celulas;
     for (int c = 0; c < titulos.size(); ++c) {
         TRLLabel *l = detalhe->Add<TRLLabel>();
