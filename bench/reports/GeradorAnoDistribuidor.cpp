@@ -126,10 +126,12 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
                 ") k where cprtipo = 'CRC' and cprnfcod > " + base,
             "analyze cpr, cprpg",
             // their documents: due more than five days ago settled a few days around the due
-            // date (one in 37 still open, overdue), the rest open
+            // date (one in 37 still open, overdue), the rest open; in the company's own
+            // portfolio (1), as the billing writes them
             "insert into doc (doccod, docempparcod, doctipo, docsta, docdlan, docdemi, docdvenc, "
             "docdvenco, docv, doctccod, docnum, doc_notafiscal, docdevparcod, docrcaparcod, "
-            "docdpag, docdbai, docfunparcod, docdonocxcod, docparc) select 10 * cprpgcprcod + "
+            "docdpag, docdbai, docfunparcod, docdonocxcod, docparc, doc_cart_codigo) select 10 * "
+            "cprpgcprcod + "
             "cprpgcod, cprpgcprempparcod, 'CRC', case when q.quitado then 'BA' else 'LA' end, "
             "c.cprdemi, c.cprdemi, cprpgdvenc, cprpgdvenc, cprpgv, cprpgtccod, c.cprdocnum || "
             "'/' || cprpgcod, c.cprdocnum, c.cprdevparcod, c.cprrcaparcod, case when q.quitado "
@@ -137,7 +139,7 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "(cprpgcprcod % 7 - 3) end, case when q.quitado then 10 end, case when q.quitado then "
             "cprpgcprempparcod end, cprpgcod || '/' || " +
                 pa +
-                " from cprpg join cpr c on c.cprempparcod = cprpgcprempparcod and c.cprcod = "
+                ", 1 from cprpg join cpr c on c.cprempparcod = cprpgcprempparcod and c.cprcod = "
                 "cprpgcprcod cross join lateral (select cprpgdvenc < current_date - 5 and "
                 "cprpgcprcod % 37 <> 0 as quitado) q where c.cprtipo = 'CRC' and c.cprnfcod > " +
                 base,
@@ -253,6 +255,36 @@ void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &t)
             "commit",
             "analyze",
         })
+        ExecutaBench(conn, sql);
+}
+
+void GeraPedidosAnoDistribuidor(PGconn *conn)
+{
+    const QByteArray vendas = " from nf where nfserie = '1' and nfsta = 'FT'";
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             // the order-code sequences raised once after the insert rather than by the
+             // trigger on each of its rows (a scan of the sequences each)
+             "alter table pv disable trigger pv_pvcod_sincronizar",
+             "insert into pv (pvempparcod, pvcod, pvnumped, pvopnfcod, pvsta, pvcliparcod, "
+             "pvrcaparcod, pvtccod, pvcadhorario, pvvltotal, pvvltotalate) select nfempparcod, "
+             "nfcod, nfcod, nfopnfcod, 'FT', nfparcod, nfrcaparcod, nftccod, nfcadhorario - (1 + "
+             "nfcod % 3) * interval '1 day', nfvl, nfvl" +
+                 vendas,
+             "alter table pv enable trigger pv_pvcod_sincronizar",
+             "select setval(format('%I.%I', schemaname, sequencename), (select max(pvcod) from "
+             "pv)) from pg_sequences where schemaname = current_schema() and (sequencename = "
+             "'pv_pvcod_seq' or sequencename ~ '^seq_pv[0-9]+$') and coalesce(last_value, 0) < "
+             "(select max(pvcod) from pv)",
+             "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsdhf) "
+             "select nfempparcod, nfcod, 10, s.sta, s.dhi, s.dhi from nf cross join lateral "
+             "(values ('AP', nfcadhorario - (1 + nfcod % 3) * interval '1 day'), ('AA', "
+             "nfcadhorario - (1 + nfcod % 3) * interval '1 day' + interval '2 hours'), ('FT', "
+             "nfcadhorario)) s(sta, dhi) where nfserie = '1' and nfsta = 'FT'",
+             "update nfi set nfippcod = nfinfcod where nfinfcod in (select nfcod" + vendas + ")",
+             "commit",
+             "analyze pv, pvs, nfi",
+         })
         ExecutaBench(conn, sql);
 }
 

@@ -39,5 +39,13 @@ inline constexpr int PrimeiroRepresentante = 31001;
 
 void GeraAnoDistribuidor(PGconn *conn, const TTamanhoAnoDistribuidor &tamanho);
 
+// The sales orders behind the year's invoices, for the reports that read them: one invoiced order
+// ("FT") per invoice that was not cancelled, its code the invoice's, of the invoice's company,
+// client, representative, operation, collection type and value; its status entries confirmed
+// ("AP") one to three days before the invoice, approved ("AA") two hours later and invoiced
+// ("FT") at the invoice's time; the invoice's items naming it (`nfippcod`). Not for a year to
+// which a benchmark adds its own orders from the invoices (the same codes).
+void GeraPedidosAnoDistribuidor(PGconn *conn);
+
 // `banco` created (CriaBancoBench) and filled; the open connection.
 PGconn *CriaBancoAnoDistribuidor(const QByteArray &banco, const TTamanhoAnoDistribuidor &tamanho);

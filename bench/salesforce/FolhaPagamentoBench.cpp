@@ -48,9 +48,13 @@ int MesDaFolha(int tamanho)
     return tamanho <= 50 ? 1 : tamanho <= 500 ? 2 : 3;
 }
 
+// The data is made, and each side's writes undone, on a connection of its own: the floor's
+// connection starts as fresh as the program's (a backend that did bulk writes runs the next
+// statements faster).
 struct TFolhas
 {
-    PGconn *Conn = nullptr;
+    PGconn *Conn = nullptr;   // the floor's
+    PGconn *Carga = nullptr;  // the data's and the undoing's
     std::map<int, int> Folha; // by size
 };
 
@@ -59,6 +63,7 @@ TFolhas &Folhas()
     static TFolhas f = [] {
         TFolhas d;
         d.Conn = AnoBench().Conn;
+        d.Carga = ConectaNuaAno();
         const QByteArray n = QByteArray::number(Funcionarios);
         const QByteArray p = QByteArray::number(PrimeiroFuncionario);
         for (const QByteArray &sql : std::initializer_list<QByteArray>{
@@ -84,13 +89,13 @@ TFolhas &Folhas()
                      p + " + g, 1, 9901, 1000 + g % 500 from generate_series(0, " + n +
                      " - 1) g on conflict do nothing",
              })
-            Executa(d.Conn, sql);
+            Executa(d.Carga, sql);
         // One advance in four, due on the 10th of each payroll month: a title "CRV" of one
         // instalment with its document and link.
         for (int mes = 1; mes <= 3; ++mes) {
             const QByteArray vencimento = QDate(AnoFolha, mes, 10).toString(Qt::ISODate).toLatin1();
             Executa(
-                d.Conn,
+                d.Carga,
                 "with f as (select " + p +
                     " + g as fun, nextval('seq_cpr1') as cpr from "
                     "generate_series(0, " +
@@ -112,14 +117,14 @@ TFolhas &Folhas()
         for (int tamanho : {50, 500, 2000}) {
             const QByteArray mes = QByteArray::number(MesDaFolha(tamanho));
             PGresult *r = ExecutaComandoNua(
-                d.Conn, "insert into folha (folhades, folhames, folhaano, folhacontacod, "
-                        "folhatccod, folhadtvenc, folhatipo) values ('FOLHA BENCH', " +
-                            mes + ", " + QByteArray::number(AnoFolha) +
-                            ", 9901, 9901, '2031-05-08', 'S') returning folhacod");
+                d.Carga, "insert into folha (folhades, folhames, folhaano, folhacontacod, "
+                         "folhatccod, folhadtvenc, folhatipo) values ('FOLHA BENCH', " +
+                             mes + ", " + QByteArray::number(AnoFolha) +
+                             ", 9901, 9901, '2031-05-08', 'S') returning folhacod");
             const int folha = QByteArray(PQgetvalue(r, 0, 0)).toInt();
             PQclear(r);
             d.Folha[tamanho] = folha;
-            Executa(d.Conn,
+            Executa(d.Carga,
                     "insert into folhai (folhaifolhacod, folhaifunparcod, folhaicentrocustocod, "
                     "folhaisalario, folhaiadicional, folhaiajudacusto, folhaidesconto, "
                     "folhaiadiantsalario, folhaisalarioliq, folhaivalida) select " +
@@ -129,7 +134,7 @@ TFolhas &Folhas()
                         "when g % 4 = 0 then 100 else 0 end, 'S' from generate_series(0, " +
                         QByteArray::number(tamanho) + " - 1) g");
         }
-        Executa(d.Conn, "analyze");
+        Executa(d.Carga, "analyze");
         return d;
     }();
     return f;
@@ -169,7 +174,7 @@ void BM_GerarFolha(benchmark::State &state)
     TFolhas &d = Folhas();
     const int tamanho = int(state.range(0));
     const int folha = d.Folha[tamanho];
-    Desfaz(d.Conn, folha);
+    Desfaz(d.Carga, folha);
     // The run's statements, recorded once.
     std::vector<TComandoGravado> comandos;
     GravaComandos(comandos);
@@ -178,7 +183,7 @@ void BM_GerarFolha(benchmark::State &state)
     state.counters["comandos"] = double(comandos.size());
     state.counters["titulos"] = double(tamanho);
     const auto preparado = PreparaComandosGravados(d.Conn, comandos, "folha_nua_");
-    const auto desfaz = [&] { Desfaz(d.Conn, folha); };
+    const auto desfaz = [&] { Desfaz(d.Carga, folha); };
     TRodadasAlternadas rodadas("servico", "nua");
     for (auto _ : state)
         rodadas.Rodada(
@@ -191,7 +196,7 @@ void BM_GerarFolha(benchmark::State &state)
             },
             desfaz);
     rodadas.Registra(state);
-    Desfaz(d.Conn, folha);
+    Desfaz(d.Carga, folha);
     PQclear(PQexec(d.Conn, "deallocate all"));
 }
 BENCHMARK(BM_GerarFolha)

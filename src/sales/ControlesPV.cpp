@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/data/Conexao.h"
+#include "core/text/Valores.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -233,6 +234,24 @@ TField &CampoRotuladoPV(TQuery &consulta, const char *nome, TFieldType tipo, con
     if (*formato)
         f.SetDisplayFormat(QString::fromLatin1(formato));
     return f;
+}
+
+void CalculaValoresItemPV(TDataSet &d)
+{
+    auto valor = [&d](const char *campo) {
+        return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
+    };
+    const double qtde = valor("pviqtde");
+    const double vv = valor("pvivv");
+    const double vvate = valor("pvivvate");
+    const double mult = valor("pviuvemult");
+    d.FieldByName(QStringLiteral("ValorTotal")).SetAsFloat(qtde * vvate);
+    d.FieldByName(QStringLiteral("VlTotalAte")).SetAsFloat(valor("pviqtdeate") * vvate);
+    d.FieldByName(QStringLiteral("ValorUnit"))
+        .SetAsFloat(mult > 0 ? ArredondaDuasCasas(vvate / mult) : 0);
+    d.FieldByName(QStringLiteral("Desconto")).SetAsFloat(ArredondaDuasCasas(vv - vvate));
+    d.FieldByName(QStringLiteral("DescontoPerc"))
+        .SetAsFloat(vv > 0 ? ArredondaDuasCasas((vv - vvate) / vv * 100) : 0);
 }
 
 void CamposCalculadosDinheiroPV(TQuery &consulta,

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TDataSet;
+
 #include <initializer_list>
 #include <utility>
 
@@ -100,5 +102,10 @@ extern const QString ChaveLinhaSequenciaPV;
 // Calculated money fields of a query (name and label), "#,##0.00".
 void CamposCalculadosDinheiroPV(
     TQuery &consulta, std::initializer_list<std::pair<const char *, const char *>> campos);
+// The telesales line's calculated values (fields of CamposCalculadosDinheiroPV): ValorTotal =
+// pviqtde × pvivvate, VlTotalAte = pviqtdeate × pvivvate, ValorUnit = pvivvate / pviuvemult (0
+// without a multiplier above 0), Desconto = pvivv − pvivvate and DescontoPerc its share of pvivv
+// (0 without pvivv above 0), the last three at two decimals.
+void CalculaValoresItemPV(TDataSet &linha);
 // Money fields of a query: "#,##0.00".
 void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos);

@@ -981,9 +981,6 @@ void TFormPVAprov::CarregaDescricoesItens()
 
 void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
 {
-    auto valor = [&d](const char *campo) {
-        return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
-    };
     const QPair<int, int> chave{d.FieldByName(QStringLiteral("pviprocod")).AsInteger(),
                                 d.FieldByName(QStringLiteral("pviuvessegcod")).AsInteger()};
     auto achado = descricoes_.constFind(chave);
@@ -1002,18 +999,7 @@ void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
         .SetAsString(achado == descricoes_.cend() ? QString() : achado->first);
     d.FieldByName(QStringLiteral("proref"))
         .SetAsString(achado == descricoes_.cend() ? QString() : achado->second);
-    const double qtde = valor("pviqtde");
-    const double ate = valor("pviqtdeate");
-    const double vv = valor("pvivv");
-    const double vvate = valor("pvivvate");
-    const double mult = valor("pviuvemult");
-    d.FieldByName(QStringLiteral("ValorTotal")).SetAsFloat(qtde * vvate);
-    d.FieldByName(QStringLiteral("VlTotalAte")).SetAsFloat(ate * vvate);
-    d.FieldByName(QStringLiteral("ValorUnit"))
-        .SetAsFloat(mult > 0 ? ArredondaDuasCasas(vvate / mult) : 0);
-    d.FieldByName(QStringLiteral("Desconto")).SetAsFloat(ArredondaDuasCasas(vv - vvate));
-    d.FieldByName(QStringLiteral("DescontoPerc"))
-        .SetAsFloat(vv > 0 ? ArredondaDuasCasas((vv - vvate) / vv * 100) : 0);
+    CalculaValoresItemPV(d);
 }
 
 // ---- Lifecycle ----

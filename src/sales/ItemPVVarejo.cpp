@@ -432,7 +432,17 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
                       TFocoItemPV::Venda);
     const double desconto = ExtraiValor(item.Desconto);
     const bool telemarketing = r.Canal == QLatin1String("TL");
-    if (telemarketing) {
+    if (telemarketing && r.TetoDescontoUsuario) {
+        if (!(ExtraiValor(item.Qtde) > 0))
+            return recusa(QStringLiteral("A quantidade deve ser maior que zero!"), true,
+                          TFocoItemPV::Qtde);
+        const double teto =
+            r.DescontoUsuario > 0
+                ? r.DescontoUsuario
+                : std::max({r.DescontoProduto, r.DescontoCategoriaRCA, r.DescontoCategoriaUsuario});
+        if (desconto > teto)
+            return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
+    } else if (telemarketing) {
         // A promoted line keeps the promotion's price; otherwise the client's special plan or
         // the greatest of the product's, the RCA's and the user's category discount.
         if (r.Promocao < 1 &&

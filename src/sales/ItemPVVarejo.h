@@ -157,6 +157,14 @@ struct TRegrasItemPV
     bool RecusaFracao = true;
     bool ExigeEstoque = false;
     bool TetoMaiorDesconto = false;
+    // The customer-service screen's telesales line ("TL"): the quantity is checked before the
+    // discount, and the discount's ceiling is the user's own limit (DescontoUsuario, usu_desconto)
+    // when above 0, else the largest of the product's maximum discount (DescontoProduto), the
+    // order RCA's and the agent's categories; a promoted line is checked alike. Off, the "TL"
+    // line is the approval screen's.
+    bool TetoDescontoUsuario = false;
+    double DescontoUsuario = 0;
+    double DescontoProduto = 0;
 };
 
 // Where a refused line sends the focus.

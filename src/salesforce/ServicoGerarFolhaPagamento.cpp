@@ -50,6 +50,23 @@ double Liquido(const TItemFolha &f)
     throw Exception(QStringLiteral("\"") + f.Nome + QStringLiteral("\":") + mensagem);
 }
 
+// The employees whose checks and writes go to the server in one round trip; the titles the
+// run's title module holds before it is emptied.
+constexpr int FuncionariosPorIda = 100;
+constexpr int TitulosPorAbertura = 100;
+
+// `quantidade` values of the sequence, in order.
+QList<int> CodigosSequencia(const QString &sequencia, qsizetype quantidade)
+{
+    QList<int> codigos;
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select nextval(cast(:0 as regclass)) from generate_series(1, :1)"),
+        VarArrayOf({Variant(sequencia), Variant(int(quantidade))}));
+    for (q->First(); !q->Eof(); q->Next())
+        codigos << q->Fields(0).AsInteger();
+    return codigos;
+}
+
 } // namespace
 
 TServicoGerarFolhaPagamento::TServicoGerarFolhaPagamento(int folhacod, const QString &tipoFolha)
@@ -111,12 +128,14 @@ void TServicoGerarFolhaPagamento::Gerar()
     if (conta <= 0)
         throw Exception(QStringLiteral("A conta para folha de pagamento não está configurada"));
 
+    // The transaction's time (the server's now()): the header's change and every title's.
+    const QDateTime agora = DataHoraServidor();
     ExecutaSQL(
         QStringLiteral("update folha set folhasta = 'G', folhacontacod = :0, "
                        "folhaaltusuparcod = :1, folhaalthorario = :2 where folhacod = :3"),
         VarArrayOf({Variant(conta),
                     Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant::Null(),
-                    Variant(DataHoraServidor()), Variant(folhacod_)}));
+                    Variant(agora), Variant(folhacod_)}));
 
     // The advances' instalments, then their documents, each kind for every employee in key
     // order, before any of them is tied.
@@ -145,27 +164,27 @@ void TServicoGerarFolhaPagamento::Gerar()
     const int carteira =
         RetornaValorSQL(QStringLiteral("select cart_codigo from carteiras limit 1")).AsInteger();
 
-    // Every employee's document code at once, in the list's order.
-    QList<int> documentos;
-    {
-        const std::unique_ptr<TQuery> q =
-            AbreConsultaSQL(QStringLiteral("select nextval('seq_doc') from generate_series(1, :0)"),
-                            Variant(int(funcionarios.size())));
-        for (q->First(); !q->Eof(); q->Next())
-            documentos << q->Fields(0).AsInteger();
-    }
+    // Every employee's document and title codes at once, in the list's order.
+    const QList<int> documentos = CodigosSequencia(QStringLiteral("seq_doc"), funcionarios.size());
+    const QList<int> titulos =
+        CodigosSequencia(QStringLiteral("seq_cpr") + QString::number(empresa), funcionarios.size());
 
-    // One title module for the run, opened empty: each employee's title is appended to it and
-    // written with the employee's batch.
+    // One title module for the run: each employee's title is a new one in it, with the
+    // transaction's time and its code drawn above, and its identical-title check goes with the
+    // employee's writes.
     TDMCprCprpg dm;
-    dm.AbrirConta(0);
+    dm.DefinirDataHora(agora);
+    dm.ReservarCodigos(titulos);
 
+    // Each employee's check and writes are added to the run's batch, in this order: the
+    // advances' tie, the identical-title check, the title, its instalment, the document, its
+    // history and its link. The batch goes to the server every FuncionariosPorIda employees
+    // (one round trip) and after the last; the statements run in the order they were added.
+    TCommandBatch lote(dbvux());
+    dm.LoteVerificacoes = &lote;
     Informar(QStringLiteral("Gerando Folha de Pagamento"));
     for (qsizetype n = 0; n < funcionarios.size(); ++n) {
         const TItemFolha &f = funcionarios.at(n);
-        // The employee's writes go to the server together, in this order: the advances' tie,
-        // the title, its instalment, the document, its history and its link.
-        TCommandBatch lote(dbvux());
         Informar(QStringLiteral("------------------------"));
         Informar(f.Nome);
         if (!qFuzzyCompare(1.0 + f.Adiantamento, 1.0 + f.AdiantamentoDocumentos))
@@ -189,8 +208,12 @@ void TServicoGerarFolhaPagamento::Gerar()
             VarArrayOf({Variant(folhacod_), Variant(empresa), Variant(inicio), Variant(fim),
                         Variant(f.Funcionario)}));
 
-        // The payable title and its single instalment, appended to the run's title module.
+        // The payable title and its single instalment, appended to the run's title module. The
+        // module is emptied again now and then (without asking the server), so that what it
+        // does for a title does not grow with the titles it holds.
         TQuery *cpr = dm.QCPR;
+        if (!cpr->Active() || cpr->RecordCount() >= TitulosPorAbertura)
+            dm.AbrirConta(0);
         cpr->Append();
         Campo(cpr, "cprtipo").SetAsString(QStringLiteral("CPO"));
         Campo(cpr, "cprparcod").SetAsInteger(f.Funcionario);
@@ -252,10 +275,15 @@ void TServicoGerarFolhaPagamento::Gerar()
             {QStringLiteral("docrcaparcod"), Campo(cpr, "cprrcaparcod").Value()},
             {QStringLiteral("docparc"), Campo(pg, "cprpgparc").Value()}};
         InsereDocumentoParcela(doc, &lote);
-        lote.Execute();
+        // The rows are bound in the batch: the module's cache is done with them.
         cpr->CommitUpdates();
         pg->CommitUpdates();
+        if ((n + 1) % FuncionariosPorIda == 0 || n + 1 == funcionarios.size()) {
+            lote.Execute();
+            lote.Clear();
+        }
     }
+    dm.LoteVerificacoes = nullptr;
 
     transacao.Confirmar();
     Informar(QStringLiteral("Folha de Pagamento gerada com sucesso"));

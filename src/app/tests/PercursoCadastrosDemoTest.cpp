@@ -6,7 +6,9 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
+#include "core/tests/FormsTestSupport.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "fiscal/RegistroTelasFiscal.h"
@@ -41,6 +43,8 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropBusca.h"
+#include "salesforce/DMFolhaPagamento.h"
+#include "salesforce/FormFolhaPagamento.h"
 #include "salesforce/RegistroForcaVendas.h"
 #include "salesforce/RegistroTelasForcaVendas.h"
 #include "stock/DMAjusteEst.h"
@@ -945,6 +949,48 @@ TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
     EXPECT_EQ(Conta("select count(*) from estmv where estmvprocod = 2 and estmvhistorico = "
                     "'LANCAMENTO DE CONTAGEM DE ESTOQUE ROTATIVO' and estmvqtde = 1"),
               1);
+}
+
+// The simple payroll on the demo data: "&Novo" takes the first month the listing offers, the
+// charge type is typed, a salary typed in the list and its employee marked; saved, the payroll
+// and its marked row are in their tables.
+class FolhaDemoTest : public PercursoCadastrosDemoTest
+{
+};
+
+TEST_F(FolhaDemoTest, FolhaGravada)
+{
+    const int antes = Conta("select count(*) from folha");
+    auto &f = dynamic_cast<TFormFolhaPagamento &>(Abre(QStringLiteral("formfolhapagamento")));
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.QueryLoc->First();
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    Clica(f.tbNovo);
+    TQuery *itens = f.DM()->QIFolha;
+    ASSERT_EQ(f.DM()->QFolha->State(), dsInsert);
+    ASSERT_GT(itens->RecordCount(), 0);
+    Digita(f.DBEditTCCod, Valor("sql:select min(tccod) from tc"));
+    f.DBGridFolhaI->SetFocus();
+    itens->First();
+    const int funcionario = itens->FieldByName(QStringLiteral("funparcod")).AsInteger();
+    f.DBGridFolhaI->SetSelectedField(&itens->FieldByName(QStringLiteral("funfolhasalario")));
+    TypeText(f.DBGridFolhaI, QStringLiteral("1850"));
+    f.DBGridFolhaI->SetSelectedField(&itens->FieldByName(QStringLiteral("chk")));
+    Tecla(Qt::Key_Space, QStringLiteral(" "));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Tem certeza que deseja salvar esta Folha de Pagamento?"), mrYes);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from folha"), antes + 1) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select folhaivalida || ':' || folhaisalario from "
+                                             "folhai where folhaifolhacod = :0 and "
+                                             "folhaifunparcod = :1"),
+                              VarArrayOf({Variant(f.CodigoFolha()), Variant(funcionario)}))
+                  .AsString(),
+              QStringLiteral("S:1850.0000"));
+    EXPECT_TRUE(f.tbGerar->Enabled());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "crm/apoio/FrmApoioControles.h"
 #include "crm/apoio/FrmApoioViewCad.h"
 #include "crm/apoio/ImpressaoPedidoApoio.h"
+#include "crm/apoio/PedidoApoio.h"
 #include "crm/visitas/PainelHistoricoCliente.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -203,6 +204,7 @@ void TFrmApoio::CriaDados()
                     apoio::L("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
+    CriaCamposItensApoio(*QueryPVI, *UsPVI);
     CriaFonteItensPedido();
 
     QueryPar =
@@ -616,6 +618,7 @@ void TFrmApoio::MontaPedido(QWidget *p)
     hi->addWidget(Edit10);
     v->addWidget(GroupBox19);
     DBGrid7 = CriaGradeLeitura(p, QStringLiteral("DBGrid7"), DsPVI);
+    ColunasItensApoio(*DBGrid7);
     v->addWidget(DBGrid7, 1);
     auto *hb = new QHBoxLayout;
     v->addLayout(hb);

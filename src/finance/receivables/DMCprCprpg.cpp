@@ -9,6 +9,7 @@
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/ColunasTabela.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -22,6 +23,24 @@ namespace {
 TField &Campo(TDataSet *d, const char *nome)
 {
     return d->FieldByName(QString::fromLatin1(nome));
+}
+
+// Makes the next open of `query` (closed, its parameters set to values no row has) take the
+// columns `colunas` keeps, without asking the server; the first time the statement is run and,
+// when it gives no row indeed, its columns are kept there.
+void AbreSemLinhas(TQuery &query, TPgResult &colunas)
+{
+    if (colunas) {
+        const pg_result *vazias = colunas.get();
+        query.SetNextResult([vazias] { return TPgResult(PQcopyResult(vazias, PG_COPYRES_ATTRS)); });
+        return;
+    }
+    query.SetNextResult([&query, &colunas, comando = query.BoundStatement()] {
+        TPgResult lidas = comando.Run(*query.Database());
+        if (PQntuples(lidas.get()) == 0)
+            colunas.reset(PQcopyResult(lidas.get(), PG_COPYRES_ATTRS));
+        return lidas;
+    });
 }
 
 } // namespace
@@ -145,14 +164,26 @@ void TDMCprCprpg::AbrirConta(int codigo)
 {
     QCPR->Close();
     QCPR->Params().SetValues(VarArrayOf({Variant(codigo), Variant(Sessao.CodigoEmpresa)}));
+    // Code 0 is a new title's, which no saved title has.
+    if (codigo == 0)
+        AbreSemLinhas(*QCPR, contaVazia_);
     QCPR->Open();
 }
 
 void TDMCprCprpg::QCPRAfterScroll(TDataSet &dataSet)
 {
+    // A title being inserted (code 0) or none at all has no instalments: when the list is
+    // already such an empty one, untouched, it stays as it is.
+    const bool semParcelas = dataSet.State() == dsInsert || dataSet.IsEmpty();
+    if (semParcelas && parcelasSemLinhas_ && QCPRPg->Active() && QCPRPg->IsEmpty() &&
+        !QCPRPg->UpdatesPending())
+        return;
     QCPRPg->Close();
     QCPRPg->Params().SetValues(
         VarArrayOf({Campo(&dataSet, "cprcod").Value(), Campo(&dataSet, "cprempparcod").Value()}));
+    if (semParcelas)
+        AbreSemLinhas(*QCPRPg, parcelasVazias_);
+    parcelasSemLinhas_ = semParcelas;
     AbreTabela(*QCPRPg);
 }
 
@@ -162,7 +193,7 @@ void TDMCprCprpg::QCPRNewRecord(TDataSet &dataSet)
     Campo(&dataSet, "cprempparcod").SetAsInteger(Sessao.CodigoEmpresa);
     Campo(&dataSet, "cprfunparcod").SetAsInteger(Sessao.CodigoUsuario);
     Campo(&dataSet, "cprprev").SetAsString(QStringLiteral("N"));
-    const QDateTime agora = DataHoraServidor();
+    const QDateTime agora = agora_.isValid() ? agora_ : DataHoraServidor();
     Campo(&dataSet, "cprdemi").SetAsDateTime(agora);
     Campo(&dataSet, "cprdlan").SetAsDateTime(agora);
     Campo(&dataSet, "cprnat").SetAsString(QStringLiteral("A"));
@@ -220,7 +251,9 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet &dataSet)
     VerificaTotalParcelas();
     VerificaOrdemParcelas();
     const bool inserindo = dataSet.State() == dsInsert;
-    if (inserindo)
+    if (inserindo && LoteVerificacoes)
+        VerificaContaDuplicadaNoLote(*QCPR, *LoteVerificacoes);
+    else if (inserindo)
         VerificaContaDuplicada();
     TField &parceiro = Campo(&dataSet, "cprparcod");
     if (inserindo || parceiro.OldValue() != parceiro.Value())
@@ -228,7 +261,9 @@ void TDMCprCprpg::QCPRBeforePost(TDataSet &dataSet)
     TField &notaFiscal = Campo(&dataSet, "cpr_notafiscal");
     if (notaFiscal.AsString().isEmpty())
         notaFiscal.SetAsString(Campo(&dataSet, "cprdocnum").AsString());
-    if (inserindo)
+    if (inserindo && !codigos_.isEmpty())
+        Campo(&dataSet, "cprcod").SetAsInteger(codigos_.takeFirst());
+    else if (inserindo)
         Campo(&dataSet, "cprcod")
             .SetValue(ProximoValorSequencia(QStringLiteral("seq_cpr") +
                                             Campo(&dataSet, "cprempparcod").AsString()));

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/db/TDatabase.h"
 #include "platform/rtl/Variant.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class TCommandBatch;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -39,8 +43,21 @@ public:
     TUpdateSQL *UsCPRPg;
     TDataSource *DsCPRPg;
 
-    // Opens QCPR on the account of the session's company.
+    // Opens QCPR on the account of the session's company; 0 opens it empty for a new title
+    // (asking the server the first time only).
     void AbrirConta(int codigo);
+
+    // For a caller that writes many new titles in one transaction, so that a title asks the
+    // server nothing of its own and its checks go with its writes:
+    // - the transaction's time (the server's now(), the same for all of them) is every new
+    //   title's emission and launch;
+    // - the titles' codes, drawn beforehand from the company's sequence, are taken in order by
+    //   the inserts (the sequence is asked again once they are used up);
+    // - while LoteVerificacoes is set, an insert's identical-title check is added to that batch
+    //   (the caller adds the title's writes after it) and refuses it with the same text.
+    void DefinirDataHora(const QDateTime &agora) { agora_ = agora; }
+    void ReservarCodigos(const QList<int> &codigos) { codigos_ = codigos; }
+    TCommandBatch *LoteVerificacoes = nullptr;
 
     void DataModuleCreate(QObject *sender);
     void QCPRAfterScroll(TDataSet &dataSet);
@@ -59,4 +76,14 @@ public:
     // Another account of the company with the same document, series, partner and value and an
     // instalment not cancelled refuses the new one.
     void VerificaContaDuplicada();
+
+private:
+    QDateTime agora_;
+    QList<int> codigos_;
+    // The columns of a new title (code 0) and of its instalments, without rows: once read, the
+    // new title and its (empty) instalment list open on them without asking the server.
+    TPgResult contaVazia_;
+    TPgResult parcelasVazias_;
+    // QCPRPg was last opened as the list of a title without instalments.
+    bool parcelasSemLinhas_ = false;
 };

@@ -12,6 +12,7 @@
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
 #include "finance/receivables/DMDoc.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -73,20 +74,21 @@ void VerificaOrdemParcelas(TDataSet &parcelas)
                 "parcelas.\r\nElas devem começar com 1 e ir aumentando de uma em uma."));
 }
 
-QString TextoContaDuplicada(TDataSet &t)
+namespace {
+
+// The statement that finds another title identical to `t` (a row when one exists), its values
+// in `valores`.
+QString SQLContaDuplicada(TDataSet &t, QList<Variant> &valores)
 {
-    const auto campo = [&t](const char *nome) -> TField & {
-        return t.FieldByName(QString::fromLatin1(nome));
-    };
     // A missing number, series or party matches only a missing one; each given one is compared
     // with "=" so the party's index serves (a long payroll or import checks every title).
     QString sql = QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = "
                                  "cprempparcod and cprpgcprcod = cprcod where cprempparcod = :0");
-    QList<Variant> valores{campo("cprempparcod").Value()};
+    valores = {t.FieldByName(QStringLiteral("cprempparcod")).Value()};
     for (const auto &[coluna, tipo] :
          {std::pair{"cprdocnum", "integer"}, std::pair{"cprdocserie", "varchar"},
           std::pair{"cprparcod", "integer"}}) {
-        const Variant valor = campo(coluna).Value();
+        const Variant valor = t.FieldByName(QString::fromLatin1(coluna)).Value();
         if (VarIsNullOrEmpty(valor)) {
             sql += QStringLiteral(" and %1 is null").arg(QLatin1String(coluna));
         } else {
@@ -99,10 +101,15 @@ QString TextoContaDuplicada(TDataSet &t)
     }
     sql += QStringLiteral(" and cprvt = :%1 and coalesce(cprpgsta, '') <> 'X' limit 1")
                .arg(valores.size());
-    valores << campo("cprvt").Value();
-    const bool existe = ExisteRegistroSQL(sql, VarArrayOf(valores));
-    if (!existe)
-        return QString();
+    valores << t.FieldByName(QStringLiteral("cprvt")).Value();
+    return sql;
+}
+
+QString MensagemContaDuplicada(TDataSet &t)
+{
+    const auto campo = [&t](const char *nome) -> TField & {
+        return t.FieldByName(QString::fromLatin1(nome));
+    };
     return QStringLiteral(
                "Já existe um lançamento com essas mesmas caracteristicas.\r\nParceiro: ") +
            campo("cprparcod").AsString() + QStringLiteral("\r\n") + QStringLiteral("Num Nota: ") +
@@ -110,6 +117,23 @@ QString TextoContaDuplicada(TDataSet &t)
            campo("cprdocserie").AsString() + QStringLiteral("\r\n") + QStringLiteral("Valor: ") +
            FormatFloat(QStringLiteral("#,##0.00"), campo("cprvt").AsFloat()) +
            QStringLiteral("\r\n");
+}
+
+} // namespace
+
+QString TextoContaDuplicada(TDataSet &t)
+{
+    QList<Variant> valores;
+    const QString sql = SQLContaDuplicada(t, valores);
+    return ExisteRegistroSQL(sql, VarArrayOf(valores)) ? MensagemContaDuplicada(t) : QString();
+}
+
+void VerificaContaDuplicadaNoLote(TDataSet &t, TCommandBatch &lote)
+{
+    QList<Variant> valores;
+    const QString sql = SQLContaDuplicada(t, valores);
+    lote.Add(QStringLiteral("select 1 where not exists (") + sql + QLatin1Char(')'),
+             VarArrayOf(valores), MensagemContaDuplicada(t));
 }
 
 // ---------------------------------------------------------------- instalments

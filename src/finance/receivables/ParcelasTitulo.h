@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class TCommandBatch;
 class TDataSet;
 class TDataSource;
 class TDBGrid;
@@ -30,6 +31,9 @@ void VerificaOrdemParcelas(TDataSet &parcelas);
 // instalment not cancelled ("X"): the text that names it ("Já existe um lançamento com essas
 // mesmas caracteristicas." and its four lines, each ending in CR LF); '' when none.
 QString TextoContaDuplicada(TDataSet &titulo);
+// The same check as a statement of the caller's batch, to run ahead of the title's writes: it
+// refuses the batch with that text when such a title exists.
+void VerificaContaDuplicadaNoLote(TDataSet &titulo, TCommandBatch &lote);
 
 // The delete of a typed title (:conta, :empresa), in one transaction (the caller's when open):
 // the title's instalments locked, then its documents (the program's lock order); a document

@@ -148,6 +148,137 @@ TEST_F(FolhaPagamentoTest, GeraTitulosDocumentosEAdiantamentos)
     EXPECT_FALSE(dbvux().InTransaction());
 }
 
+// Every column of every row a run writes (titles, instalments, documents, their history and
+// links, the advances it ties), as the generation wrote them one statement at a time: codes
+// counted from the company's first title and document, the run's time written "agora" (its
+// date "hoje"), NULL columns left out.
+TEST_F(FolhaPagamentoTest, LinhasGravadasPelaGeracao)
+{
+    Adiantamento(Ana, {{100, QDate(2026, 5, 5), "LA"}, {50.5, QDate(2026, 5, 31), "LA"}});
+    Adiantamento(Ana, {{30, QDate(2026, 5, 10), "BA"}});
+    Adiantamento(Bruno, {{20, QDate(2026, 5, 1), "LA"}});
+    const int folha = NovaFolha(5, 2026,
+                                {{Ana, 2000.1234, 150, 49.9, 10.0049, 150.5},
+                                 {Bruno, 1200, 0, 0, 0, 0},
+                                 {Carla, 900, 0, 0, 0, 0, false}});
+    Log(folha);
+    const QString linhas = Texto(
+        QStringLiteral(
+            "with f as (select to_jsonb(folhaalthorario) #>> '{}' as agora, "
+            "to_jsonb(folhaalthorario::date) #>> '{}' as hoje from folha where folhacod = :0), "
+            "b as (select min(cprcod) as c from cpr where cprempparcod = 5001), "
+            "d as (select min(doccod) as d from doc where docempparcod = 5001), "
+            "l as (select 1 as t, cprcod as k, to_jsonb(x) || jsonb_build_object('cprcod', "
+            "cprcod - c, 'cprfolhacod', cprfolhacod = :0) as j from cpr x, b where "
+            "cprempparcod = 5001 union all "
+            "select 2, cprpgcprcod, to_jsonb(x) || jsonb_build_object('cprpgcprcod', "
+            "cprpgcprcod - c) from cprpg x, b where cprpgcprempparcod = 5001 and cprpgcprcod in "
+            "(select cprcod from cpr where cprtipo = 'CPO') union all "
+            "select 3, doccod, to_jsonb(x) || jsonb_build_object('doccod', doccod - d) from doc "
+            "x, d where docempparcod = 5001 and doctipo = 'CPO' union all "
+            "select 4, docsdoccod, to_jsonb(x) || jsonb_build_object('docsdoccod', docsdoccod "
+            "- d) from docs x, d where docsdocempparcod = 5001 union all "
+            "select 5, cdedoccod, to_jsonb(x) || jsonb_build_object('cdecprpgcprcod', "
+            "cdecprpgcprcod - c, 'cdedoccod', cdedoccod - d) from cde x, b, d where "
+            "cdecprpgcprempparcod = 5001 and cdedoccod in (select doccod from doc where doctipo "
+            "= 'CPO')) "
+            "select string_agg(replace(replace(jsonb_strip_nulls(j)::text, agora, 'agora'), "
+            "hoje, 'hoje'), E'\\n' order by t, k) from l, f"),
+        Variant(folha));
+    const QStringList antes = {
+        "{\"cprcod\": 0, \"cprtipo\": \"CRV\", \"cprparcod\": 5811, "
+        "\"cprfolhacod\": true, \"cprdevparcod\": 5811, \"cprempparcod\": 5001}",
+        "{\"cprcod\": 1, \"cprtipo\": \"CRV\", \"cprparcod\": 5811, "
+        "\"cprdevparcod\": 5811, \"cprempparcod\": 5001}",
+        "{\"cprcod\": 2, \"cprtipo\": \"CRV\", \"cprparcod\": 5812, "
+        "\"cprfolhacod\": true, \"cprdevparcod\": 5812, \"cprempparcod\": 5001}",
+        "{\"cprvt\": 2039.52, \"cprcod\": 3, \"cprnat\": \"A\", "
+        "\"cprobs\": \"Lançamento por Folha de Pagamento\", \"cprdemi\": \"agora\", "
+        "\"cprdlan\": \"agora\", \"cprprev\": \"N\", \"cprtipo\": \"CPO\", "
+        "\"cpr_cc_id\": 5801, \"cprparcod\": 5811, \"cprfolhacod\": true, "
+        "\"cpr_conta_id\": 5801, \"cprdevparcod\": 5811, \"cprempparcod\": 5001, "
+        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": \"\", \"cprfunparcod_chave\": 5801}",
+        "{\"cprvt\": 1200.00, \"cprcod\": 4, \"cprnat\": \"A\", "
+        "\"cprobs\": \"Lançamento por Folha de Pagamento\", \"cprdemi\": \"agora\", "
+        "\"cprdlan\": \"agora\", \"cprprev\": \"N\", \"cprtipo\": \"CPO\", "
+        "\"cpr_cc_id\": 5801, \"cprparcod\": 5812, \"cprfolhacod\": true, "
+        "\"cpr_conta_id\": 5801, \"cprdevparcod\": 5812, \"cprempparcod\": 5001, "
+        "\"cprfunparcod\": 5801, \"cpr_notafiscal\": \"\", \"cprfunparcod_chave\": 5801}",
+        "{\"cprpgv\": 2039.52, \"cprpgcod\": 1, \"cprpgsta\": \"E\", "
+        "\"cprpgparc\": \"1 / 1\", \"cprpgdescv\": 0.00, \"cprpgdvenc\": \"2026-05-08\", "
+        "\"cprpgtccod\": 5801, \"cprpgcprcod\": 3, \"cprpgdvenco\": \"2026-05-08\", "
+        "\"cprpg_d_lanc\": \"hoje\", \"cprpgmoradiav\": 0.00, \"cprpgfunparcod\": 5801, "
+        "\"cprpgcprempparcod\": 5001, \"cprpg_d_competencia\": \"2026-05-08\", "
+        "\"cprpgfunparcod_chave\": 5801}",
+        "{\"cprpgv\": 1200.00, \"cprpgcod\": 1, \"cprpgsta\": \"E\", "
+        "\"cprpgparc\": \"1 / 1\", \"cprpgdescv\": 0.00, \"cprpgdvenc\": \"2026-05-08\", "
+        "\"cprpgtccod\": 5801, \"cprpgcprcod\": 4, \"cprpgdvenco\": \"2026-05-08\", "
+        "\"cprpg_d_lanc\": \"hoje\", \"cprpgmoradiav\": 0.00, \"cprpgfunparcod\": 5801, "
+        "\"cprpgcprempparcod\": 5001, \"cprpg_d_competencia\": \"2026-05-08\", "
+        "\"cprpgfunparcod_chave\": 5801}",
+        "{\"docv\": 2039.52, \"doccod\": 4, \"docnum\": \"\", \"docobs\": \"\", "
+        "\"docsta\": \"LA\", \"docdemi\": \"agora\", \"docdesc\": 0.00, "
+        "\"docdlan\": \"agora\", \"docdsta\": \"agora\", \"docparc\": \"1 / 1\", "
+        "\"doctipo\": \"CPO\", \"docdvenc\": \"2026-05-08T00:00:00\", "
+        "\"docjuros\": 0.00, \"doctccod\": 5801, \"doc_cc_id\": 5801, "
+        "\"docdvenco\": \"2026-05-08\", \"doc_conta_id\": 5801, \"docdevparcod\": 5811, "
+        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": \"\", "
+        "\"doc_d_competencia\": \"2026-05-08\", \"docfunparcod_chave\": 5801}",
+        "{\"docv\": 1200.00, \"doccod\": 5, \"docnum\": \"\", \"docobs\": \"\", "
+        "\"docsta\": \"LA\", \"docdemi\": \"agora\", \"docdesc\": 0.00, "
+        "\"docdlan\": \"agora\", \"docdsta\": \"agora\", \"docparc\": \"1 / 1\", "
+        "\"doctipo\": \"CPO\", \"docdvenc\": \"2026-05-08T00:00:00\", "
+        "\"docjuros\": 0.00, \"doctccod\": 5801, \"doc_cc_id\": 5801, "
+        "\"docdvenco\": \"2026-05-08\", \"doc_conta_id\": 5801, \"docdevparcod\": 5812, "
+        "\"docempparcod\": 5001, \"docfunparcod\": 5801, \"doc_notafiscal\": \"\", "
+        "\"doc_d_competencia\": \"2026-05-08\", \"docfunparcod_chave\": 5801}",
+        "{\"docsd\": \"agora\", \"docsdoccod\": 4, \"docsdocsta\": \"LA\", "
+        "\"docsfunparcod\": 5801, \"docsdocempparcod\": 5001, "
+        "\"docsfunparcod_chave\": 5801}",
+        "{\"docsd\": \"agora\", \"docsdoccod\": 5, \"docsdocsta\": \"LA\", "
+        "\"docsfunparcod\": 5801, \"docsdocempparcod\": 5001, "
+        "\"docsfunparcod_chave\": 5801}",
+        "{\"cdedoccod\": 4, \"cdecprpgcod\": 1, \"cdecprpgcprcod\": 3, "
+        "\"cdecprpgcprempparcod\": 5001}",
+        "{\"cdedoccod\": 5, \"cdecprpgcod\": 1, \"cdecprpgcprcod\": 4, "
+        "\"cdecprpgcprempparcod\": 5001}"};
+    EXPECT_EQ(linhas, antes.join(QLatin1Char('\n')));
+}
+
+// An employee costs the run no round trip of its own: the title's time and code come with the
+// run, and its identical-title check goes with its writes, sent with other employees'. That
+// check still refuses the run, nothing written: a live title of the employee's with the same
+// value and, like the payroll's, no document number.
+TEST_F(FolhaPagamentoTest, IdasAoServidorNaoCrescemComOsFuncionarios)
+{
+    const auto idas = [](int folha) {
+        const quint64 antes = dbvux().RoundTrips();
+        Log(folha);
+        return dbvux().RoundTrips() - antes;
+    };
+    const quint64 um = idas(NovaFolha(7, 2026, {{Ana, 1000, 0, 0, 0, 0}}));
+    const quint64 tres = idas(NovaFolha(
+        8, 2026, {{Ana, 1001, 0, 0, 0, 0}, {Bruno, 1002, 0, 0, 0, 0}, {Carla, 1003, 0, 0, 0, 0}}));
+    EXPECT_EQ(tres, um);
+    EXPECT_EQ(Titulos(), 4);
+
+    const int identico = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdevparcod, cprvt) values (5001, :0, 'CPP', 5812, 5812, 777)"),
+               Variant(identico));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta, cprpgtccod) values (5001, :0, 1, 777, 'E', 5801)"),
+               Variant(identico));
+    const int repetida = NovaFolha(9, 2026, {{Ana, 500, 0, 0, 0, 0}, {Bruno, 777, 0, 0, 0, 0}});
+    EXPECT_EQ(Recusa(repetida),
+              QStringLiteral("Já existe um lançamento com essas mesmas caracteristicas.\r\n"
+                             "Parceiro: 5812\r\nNum Nota: \r\nSérie Nota: \r\nValor: "
+                             "777,00\r\n"));
+    EXPECT_EQ(Status(repetida), QStringLiteral("A"));
+    EXPECT_EQ(Titulos(), 4);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
 // The thirteenth salary of December ties the advances due in December of its year.
 TEST_F(FolhaPagamentoTest, DecimoTerceiroDeDezembroAmarraAdiantamentosDeDezembro)
 {
