@@ -4,7 +4,8 @@
 // the clients, payables and purchases a tenth of the invoices), the year's database made once per
 // program, a listing's statement as bare libpq runs it, and the rounds of a listing drawn to a PDF
 // in memory through the request path against its floor: the same statement with the same values
-// through bare libpq, every cell read, plus a plain band report of as many pages.
+// through bare libpq, every cell read, plus a plain band report printing those rows' cells (the
+// listing's columns, as many lines a page as the listing).
 
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 inline TTamanhoAnoDistribuidor TamanhoAnoBench()
 {
@@ -124,11 +126,46 @@ inline TSqlNua SqlNua(const TListagemRelatorio &listagem, const TParametrosRelat
     return s;
 }
 
+// The cells of a listing's columns in the rows of its bare statement, as libpq gives them (the
+// columns found by their field's name, ignoring case; a column the answer lacks stays empty).
+inline QList<QStringList> CelulasListagemNua(const TListagemRelatorio &listagem, const PGresult *r)
+{
+    std::vector<int> campos;
+    for (const TColunaRelatorio &c : listagem.Colunas) {
+        int achado = -1;
+        for (int f = 0; f < PQnfields(r) && achado < 0; ++f)
+            if (c.Campo.compare(QString::fromUtf8(PQfname(r, f)), Qt::CaseInsensitive) == 0)
+                achado = f;
+        campos.push_back(achado);
+    }
+    QList<QStringList> linhas;
+    linhas.reserve(PQntuples(r));
+    for (int l = 0; l < PQntuples(r); ++l) {
+        QStringList celulas;
+        celulas.reserve(qsizetype(campos.size()));
+        for (const int f : campos)
+            celulas << (f < 0 ? QString() : QString::fromUtf8(PQgetvalue(r, l, f)));
+        linhas << celulas;
+    }
+    return linhas;
+}
+
+// The floor prints what the listing prints, bare: its statement's rows through libpq (every cell
+// read), then the plain band report of those rows' cells under the listing's column titles, in
+// its orientation, as many lines a page as the listing prints (its lines, headings and subtotals
+// included, over its pages), through the same PDF writer.
 inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelatorio &listagem,
                                    const TParametrosRelatorio &pedido, PGconn *conn)
 {
     const TSqlNua nua = SqlNua(listagem, pedido);
-    int paginas = 0, linhas = 0;
+    QStringList titulos;
+    for (const TColunaRelatorio &c : listagem.Colunas)
+        titulos << c.Titulo;
+    int paginas = listagem.Documento(pedido).PageCount();
+    const qsizetype impressas = listagem.Linhas(pedido).size() - 1; // the total: in the summary
+    const int linhasPagina =
+        int(std::max<qsizetype>(1, (impressas + std::max(1, paginas) - 1) / std::max(1, paginas)));
+    int linhas = 0, paginasPiso = 0;
     qsizetype bytes = 0;
     TRodadasAlternadas rodadas("relatorio", "piso");
     for (auto _ : state) {
@@ -144,12 +181,16 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
                 PGresult *r = ExecutaComandoNua(conn, nua.Sql, nua.Valores);
                 linhas = PQntuples(r);
                 benchmark::DoNotOptimize(LeTodasCelulas(r));
+                const QList<QStringList> celulas = CelulasListagemNua(listagem, r);
                 PQclear(r);
-                RelatorioBandasSimplesPDF(paginas > 0 ? paginas : 1);
+                paginasPiso =
+                    RelatorioBandasSimplesPDF(titulos, celulas, linhasPagina, listagem.Paisagem);
             });
     }
     rodadas.Registra(state);
     state.counters["linhas"] = linhas;
     state.counters["paginas"] = paginas;
+    state.counters["paginas_piso"] = paginasPiso;
+    state.counters["linhas_pagina"] = linhasPagina;
     state.counters["kb_pdf"] = double(bytes) / 1024;
 }
