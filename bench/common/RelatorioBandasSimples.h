@@ -57,15 +57,29 @@ inline void RelatorioBandasSimplesPDF(int paginas)
 // page, then each of `linhas` (a label per cell, as many cells as titles) `linhasPagina` lines a
 // page, portrait or landscape, in Arial 8. The labels of a line stand side by side in equal
 // shares of the page's width, as they are (no cut, no alignment, no format). Gives the page count.
+// `cabecalho`, when given, are the page header's texts, one label each one under the other, the
+// first and the third in bold (a listing's company name, date line, title and filter line); the
+// column titles are then in bold too.
 inline int RelatorioBandasSimplesPDF(const QStringList &titulos, const QList<QStringList> &linhas,
-                                     int linhasPagina, bool paisagem)
+                                     int linhasPagina, bool paisagem,
+                                     const QStringList &cabecalhoTextos = {})
 {
     TRLReport report;
     report.SetLandscape(paisagem);
     report.DefaultFont = QFont(QStringLiteral("Arial"), 8);
     TRLBand *cabecalho = report.AddBand(TRLBandType::Header);
     cabecalho->Height = 40;
-    cabecalho->Add<TRLLabel>()->Caption = QStringLiteral("RELATORIO DE TESTE");
+    if (cabecalhoTextos.isEmpty())
+        cabecalho->Add<TRLLabel>()->Caption = QStringLiteral("RELATORIO DE TESTE");
+    for (int i = 0; i < cabecalhoTextos.size(); ++i) {
+        TRLLabel *l = cabecalho->Add<TRLLabel>();
+        l->Top = i * 10;
+        l->Caption = cabecalhoTextos.at(i);
+        if (i == 0 || i == 2) {
+            l->Font = report.DefaultFont;
+            l->Font.setBold(true);
+        }
+    }
     const int colunas = std::max<int>(1, int(titulos.size()));
     const int largura = report.PageWidth / colunas;
     TRLBand *titulo = report.AddBand(TRLBandType::ColumnHeader);
@@ -75,6 +89,10 @@ inline int RelatorioBandasSimplesPDF(const QStringList &titulos, const QList<QSt
         l->Left = c * largura;
         l->Width = largura;
         l->Caption = titulos.at(c);
+        if (!cabecalhoTextos.isEmpty()) {
+            l->Font = report.DefaultFont;
+            l->Font.setBold(true);
+        }
     }
     TRLBand *rodape = report.AddBand(TRLBandType::Footer);
     rodape->Height = 40;

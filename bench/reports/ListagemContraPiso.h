@@ -10,6 +10,7 @@
 #include "../common/ComandoNuaBench.h"
 #include "../common/ConexaoBench.h"
 #include "../common/ConexaoNua.h"
+#include "../common/PipelineNua.h"
 #include "../common/RelatorioBandasSimples.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorAnoDistribuidor.h"
@@ -150,14 +151,25 @@ inline QList<QStringList> CelulasListagemNua(const TListagemRelatorio &listagem,
     return linhas;
 }
 
-// The floor prints what the listing prints, bare: its statement's rows through libpq (every cell
-// read), then the plain band report of those rows' cells under the listing's column titles, in
-// its orientation, as many lines a page as the listing prints (its lines, headings and subtotals
+// The floor prints what the listing prints, bare: its statements through libpq in one pipeline
+// (the header's company name, city and server time, then the listing's rows; every cell read),
+// then the plain band report of those rows' cells under the listing's header texts and column
+// titles (in bold, as the listing has them), in its
+// orientation, as many lines a page as the listing prints (its lines, headings and subtotals
 // included, over its pages), through the same PDF writer.
 inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelatorio &listagem,
                                    const TParametrosRelatorio &pedido, PGconn *conn)
 {
     const TSqlNua nua = SqlNua(listagem, pedido);
+    // The listing's statements: the company's name, its city and the server's time of the header,
+    // then its own, in one pipeline.
+    const QByteArray empresa = QByteArray::number(Sessao.CodigoEmpresa);
+    const std::vector<TInstrucaoNua> instrucoes = {
+        {"select pardes from par where parcod = $1", {empresa}},
+        {"select mundes from par join mun on parcod = $1 and parmuncod = muncod", {empresa}},
+        {"select now()", {}},
+        {nua.Sql, nua.Valores}};
+    const QString filtros = listagem.LinhaFiltros(pedido);
     QStringList titulos;
     for (const TColunaRelatorio &c : listagem.Colunas)
         titulos << c.Titulo;
@@ -178,13 +190,22 @@ inline void MedeListagemContraPiso(benchmark::State &state, const TListagemRelat
                 benchmark::DoNotOptimize(bytes);
             },
             [&] {
-                PGresult *r = ExecutaComandoNua(conn, nua.Sql, nua.Valores);
-                linhas = PQntuples(r);
-                benchmark::DoNotOptimize(LeTodasCelulas(r));
-                const QList<QStringList> celulas = CelulasListagemNua(listagem, r);
-                PQclear(r);
-                paginasPiso =
-                    RelatorioBandasSimplesPDF(titulos, celulas, linhasPagina, listagem.Paisagem);
+                EnviaEmPipelineNua(conn, instrucoes);
+                QList<QStringList> celulas;
+                QStringList cabecalho(3);
+                RecebePipelineNua(conn, instrucoes.size(), false, [&](size_t i, const PGresult *r) {
+                    benchmark::DoNotOptimize(LeTodasCelulas(r));
+                    if (i + 1 == instrucoes.size()) {
+                        linhas = PQntuples(r);
+                        celulas = CelulasListagemNua(listagem, r);
+                    } else if (PQntuples(r) > 0) {
+                        cabecalho[qsizetype(i)] = QString::fromUtf8(PQgetvalue(r, 0, 0));
+                    }
+                });
+                paginasPiso = RelatorioBandasSimplesPDF(
+                    titulos, celulas, linhasPagina, listagem.Paisagem,
+                    {cabecalho[0], cabecalho[1] + QStringLiteral(", ") + cabecalho[2],
+                     listagem.Titulo, filtros});
             });
     }
     rodadas.Registra(state);
