@@ -12,6 +12,8 @@
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Valores.h"
 #include "finance/documents/FormConta.h"
+#include "invoicing/future/FormLNFVF.h"
+#include "invoicing/future/FormVendFut.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -45,7 +47,8 @@ QString Inteiro(const Variant &v)
 // instalments (60 effectivated, 40 open), an invoice without titles effectivated (70), one not
 // effectivated (30) that carries the CT-e 7861 (40), a cancelled one (500). Loading 7862: only a
 // work copy of an invoice, which carries the CT-e 7862. Invoice 786201: rice at A-01, beans at
-// B-02 and oil without an address; 786202 another invoice of beans.
+// B-02 and oil without an address; 786202 another invoice of beans; 786302 the delivery of rice
+// and beans of the future sale 786301.
 class RelatoriosOperacoesTest : public ValidacaoTest
 {
 protected:
@@ -122,10 +125,23 @@ protected:
                  "cprpgtccod, cprpgdvenc, cprpgparc) values (5001, 7861, 1, 60, 'E', 7861, "
                  "current_date, '1/2'), (5001, 7861, 2, 40, 'A', 7861, current_date + 30, "
                  "'2/2')",
+                 // A future sale and its delivery (own issue), which the delivery screen finds.
+                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                 "opnfusaentregafutura, opnfsit) values (7803, 'ENTREGA OPS', 'S', 'SR', 'S', "
+                 "'A'), (7804, 'VENDA FUTURA OPS', 'S', 'VE', 'S', 'A')",
+                 "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+                 "nfvl, nfdtemi, nfcadhorario, nftipoemissao, nfvendfutnfcod, nfvendfutnum, "
+                 "nfvendfutserie) values (786301, 5001, 7805, 86301, '3', 7804, 'FT', 90, "
+                 "'2026-05-07', '2026-05-07', 'P', null, null, null), (786302, 5001, 7805, "
+                 "86302, '3', 7803, 'FT', 0, '2026-05-08', '2026-05-08', 'P', 786301, 86301, "
+                 "'3')",
                  "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvedes, nfiuveun, nfiuvemult, "
                  "nfiqtde) values (786201, 1, 7803, 'CAIXA 12', 'CX', 12, 2), (786201, 2, 7802, "
                  "'FARDO 10', 'FD', 10, 3), (786201, 3, 7801, 'SACO 5', 'SC', 1, 4), (786202, 1, "
-                 "7802, 'FARDO 10', 'FD', 10, 7), (-786105, 1, 7801, 'SACO 5', 'SC', 1, 99)",
+                 "7802, 'FARDO 10', 'FD', 10, 7), (-786105, 1, 7801, 'SACO 5', 'SC', 1, 99), "
+                 "(786301, 1, 7801, 'SACO 5', 'SC', "
+                 "1, 10), (786301, 2, 7802, 'FARDO 10', 'FD', 10, 5), (786302, 1, 7801, 'SACO "
+                 "5', 'SC', 1, 3), (786302, 2, 7802, 'FARDO 10', 'FD', 10, 2)",
              })
             ExecutaSQL(QString::fromUtf8(sql));
     }
@@ -143,6 +159,11 @@ protected:
             FormEf->Close();
             ProcessaLiberacoes();
             delete FormEf.data();
+        }
+        if (FormVendFut) {
+            FormVendFut->Close();
+            ProcessaLiberacoes();
+            delete FormVendFut.data();
         }
         if (FormConta) {
             FormConta->Close();
@@ -420,6 +441,43 @@ TEST_F(RelatoriosOperacoesTest, MapaSeparacaoNota)
             "Nota 86201 Série 2 - 7805 CLIENTE OPS - 06/05/2026", "A-01", "B-02", "SEM ENDEREÇO",
             "ARROZ OPS", "FARDO 10", "CAIXA 12", "21,600", "Total geral (3 registros)"});
     EXPECT_FALSE(texto.contains(QStringLiteral("86202"))) << texto.toStdString();
+}
+
+// The future-delivery screen's "&Imprimir" on a stored delivery found by "&Buscar": the map
+// holds the delivery's items as its grid shows them, by address.
+TEST_F(RelatoriosOperacoesTest, MapaSeparacaoDaEntregaFutura)
+{
+    TEscopoAberturaTela escopo(QStringLiteral("formvendfut"));
+    TFormVendFut *tela = MostrarForm(FormVendFut);
+    ASSERT_NE(tela, nullptr);
+    dialogs.AnswerForm(QStringLiteral("TFormLNFVF"), [](TForm &f) {
+        EXPECT_TRUE(
+            static_cast<TFormLNFVF &>(f).QueryNF->Locate(QStringLiteral("nfnum"), Variant(86302)));
+        return mrOk;
+    });
+    tela->tbBuscar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela->QueryDev->FieldByName(QStringLiteral("nfcod")).AsInteger(), 786302);
+    QStringList itens;
+    for (tela->QueryNFIDev->First(); !tela->QueryNFIDev->Eof(); tela->QueryNFIDev->Next())
+        itens << Inteiro(tela->QueryNFIDev->FieldByName(QStringLiteral("nfiprocod")).Value()) +
+                     QLatin1Char('|') +
+                     tela->QueryNFIDev->FieldByName(QStringLiteral("nfiuvedes")).AsString() +
+                     QLatin1Char('|') +
+                     TListagemRelatorio::TextoCelula(
+                         tela->QueryNFIDev->FieldByName(QStringLiteral("nfiqtde")).Value(),
+                         TFormatoColunaRelatorio::Quantidade);
+    ASSERT_EQ(itens, QStringList({"7.801|SACO 5|3,000", "7.802|FARDO 10|2,000"}));
+    TRelatorioVisualizador pedido(QStringLiteral("ov_mapa_sep_nf"));
+    pedido.AdicionarParametroInteiro(QStringLiteral("P_NFCOD"), 786302);
+    QStringList mapa = Linhas(pedido, {1, 4, 6});
+    mapa.removeLast();
+    EXPECT_EQ(mapa, itens);
+
+    const QString texto = TextoRelatorioMostrado([tela] { tela->tbImprimir->Click(); });
+    Contem(texto, {"Mapa de Separação", "Nota Fiscal: 786302",
+                   "Nota 86302 Série 3 - 7805 CLIENTE OPS - 08/05/2026", "A-01", "B-02", "SACO 5",
+                   "FARDO 10", "Total geral (2 registros)"});
 }
 
 // The chart of accounts as the accounts screen lists it ("&Listar": the groups in their order,
