@@ -376,6 +376,8 @@ TRelatorioVisualizador TFormConsultaPC::Relatorio() const
     r.AdicionarParametro(QStringLiteral("P_VLFIN"), valor(Edit3));
     r.AdicionarParametro(QStringLiteral("P_STA"), ListaStatus());
     r.AdicionarParametroInteiro(QStringLiteral("P_ORDEM"), cbOrdem->ItemIndex());
+    // The operation typed too, so that the printout lists the orders the screen lists.
+    r.AdicionarParametroInteiro(QStringLiteral("P_OPNF"), EditOpnfCod->Text().trimmed().toInt());
     return r;
 }
 

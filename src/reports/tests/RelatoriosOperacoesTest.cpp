@@ -66,7 +66,9 @@ protected:
                  "insert into cli (cliparcod) values (7805)",
                  "insert into mot (motparcod) values (7806)",
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (7801, "
-                 "'COMPRA OPS', 'E', 'CO'), (7802, 'VENDA OPS', 'S', 'VE')",
+                 "'COMPRA OPS', 'E', 'CO'), (7802, 'VENDA OPS', 'S', 'VE'), (7805, 'BONIFICACAO "
+                 "OPS', "
+                 "'E', 'BO')",
                  "insert into pro (procod, prodes, proref, propesobruto) values (7801, 'ARROZ "
                  "OPS', 'ARZ', 5), (7802, 'FEIJAO OPS', 'FJ', 1), (7803, 'OLEO OPS', null, 0.9)",
                  "insert into est (estempparcod, estprocod, estendresumido) values (5001, 7801, "
@@ -79,7 +81,7 @@ protected:
                  "'10:00', current_date + 1), "
                  "(7803, 5001, 'EX', 7801, 7803, 7801, 7804, 1234.56, current_date + time "
                  "'23:30', current_date + 9), "
-                 "(7804, 5001, 'AA', 7802, null, 7801, 7804, 50, current_date - 10 + time "
+                 "(7804, 5001, 'AA', 7802, null, 7805, 7804, 50, current_date - 10 + time "
                  "'10:00', null)",
                  "insert into pci (pcipcempparcod, pcipccod, pciseq, pciprocod, pciqtde) values "
                  "(5001, 7801, 1, 7801, 5), (5001, 7804, 1, 7802, 2)",
@@ -216,58 +218,39 @@ TEST_F(RelatoriosOperacoesTest, RelacaoPedidoCompraIgualATela)
 {
     auto f = std::make_unique<TFormConsultaPC>();
     f->Show();
+    // Statuses checked among "AA FT EX"; a code 0 leaves its box empty.
     const struct
     {
         const char *Nome;
         bool QualquerData;
-        bool AA, FT, EX;
-        const char *Fornecedor;
-        const char *Produto;
+        const char *Status;
+        int Fornecedor, Operacao, Produto;
         int Condicao;
-        const char *V1;
-        const char *V2;
+        const char *V1, *V2;
         int Ordem;
         QList<int> Esperados;
     } casos[] = {
-        {"todos", true, true, true, true, "", "", 0, "", "", 0, {7804, 7803, 7802, 7801}},
-        {"hoje por valor", false, true, true, true, "", "", 0, "", "", 3, {7803, 7801}},
-        {"fornecedor, sem faturados",
-         true,
-         true,
-         false,
-         true,
-         "7801",
-         "",
-         0,
-         "",
-         "",
-         1,
-         {7803, 7801}},
-        {"produto", true, true, true, true, "", "7802", 0, "", "", 0, {7804}},
-        {"maior ou igual", true, true, true, true, "", "", 0, "100", "", 0, {7803, 7801}},
-        {"inferior, por emissão", true, true, true, true, "", "", 1, "100", "", 1, {7802, 7804}},
-        {"entre, por programação",
-         true,
-         true,
-         true,
-         true,
-         "",
-         "",
-         2,
-         "60",
-         "1.000",
-         2,
-         {7801, 7802}},
-        {"entre só o segundo", true, true, true, false, "", "", 2, "", "99,99", 0, {7804, 7802}},
+        {"todos", true, "AA FT EX", 0, 0, 0, 0, "", "", 0, {7804, 7803, 7802, 7801}},
+        {"hoje por valor", false, "AA FT EX", 0, 0, 0, 0, "", "", 3, {7803, 7801}},
+        {"fornecedor, sem faturados", true, "AA EX", 7801, 0, 0, 0, "", "", 1, {7803, 7801}},
+        {"operação", true, "AA FT EX", 0, 7801, 0, 0, "", "", 0, {7803, 7802, 7801}},
+        {"produto", true, "AA FT EX", 0, 0, 7802, 0, "", "", 0, {7804}},
+        {"maior ou igual", true, "AA FT EX", 0, 0, 0, 0, "100", "", 0, {7803, 7801}},
+        {"inferior, por emissão", true, "AA FT EX", 0, 0, 0, 1, "100", "", 1, {7802, 7804}},
+        {"entre, por programação", true, "AA FT EX", 0, 0, 0, 2, "60", "1.000", 2, {7801, 7802}},
+        {"entre só o segundo", true, "AA FT", 0, 0, 0, 2, "", "99,99", 0, {7804, 7802}},
     };
+    const auto codigo = [](int c) { return c ? QString::number(c) : QString(); };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.Nome);
+        const QString status = QString::fromLatin1(c.Status);
         f->CheckQData->SetChecked(c.QualquerData);
-        f->cbStaAA->SetChecked(c.AA);
-        f->cbStaFT->SetChecked(c.FT);
-        f->cbStaEX->SetChecked(c.EX);
-        f->Editforn->SetText(QString::fromLatin1(c.Fornecedor));
-        f->EditProCod->SetText(QString::fromLatin1(c.Produto));
+        f->cbStaAA->SetChecked(status.contains(QStringLiteral("AA")));
+        f->cbStaFT->SetChecked(status.contains(QStringLiteral("FT")));
+        f->cbStaEX->SetChecked(status.contains(QStringLiteral("EX")));
+        f->Editforn->SetText(codigo(c.Fornecedor));
+        f->EditOpnfCod->SetText(codigo(c.Operacao));
+        f->EditProCod->SetText(codigo(c.Produto));
         f->ComboFlagV->SetItemIndex(c.Condicao);
         f->Edit1->SetText(QString::fromUtf8(c.V1));
         f->Edit3->SetText(QString::fromUtf8(c.V2));
@@ -297,6 +280,7 @@ TEST_F(RelatoriosOperacoesTest, RelacaoPedidoCompraIgualATela)
     f->cbStaFT->SetChecked(false);
     f->cbStaEX->SetChecked(true);
     f->Editforn->SetText(QStringLiteral("7801"));
+    f->EditOpnfCod->Clear();
     f->EditProCod->Clear();
     f->Edit1->Clear();
     f->Edit3->Clear();

@@ -864,15 +864,16 @@ TEST_F(PedidoCompraTest, ConsultaPedidos)
     f->Edit1->SetText(QStringLiteral("1.234,5"));
     EXPECT_EQ(f->Relatorio().Relatorio(), QStringLiteral("ov_relacao_pedido_compra"));
     const QString data = hoje.toString(Qt::ISODate);
-    EXPECT_EQ(f->Relatorio().Parametros(),
-              QStringList({QStringLiteral("P_USU=%1").arg(Sessao.CodigoUsuario),
-                           QStringLiteral("P_DTQD=S"), QStringLiteral("P_DTDE=") + data,
-                           QStringLiteral("P_DTATE=") + data,
-                           QStringLiteral("P_EMP=%1").arg(Empresa), QStringLiteral("P_PCCOD=0"),
-                           QStringLiteral("P_FORN=%1").arg(Fornecedor), QStringLiteral("P_REPR=0"),
-                           QStringLiteral("P_PRO=0"), QStringLiteral("P_TIPOVL=1"),
-                           QStringLiteral("P_VLINI=1234.5000"), QStringLiteral("P_VLFIN=0.00"),
-                           QStringLiteral("P_STA='AA'"), QStringLiteral("P_ORDEM=0")}));
+    EXPECT_EQ(
+        f->Relatorio().Parametros(),
+        QStringList({QStringLiteral("P_USU=%1").arg(Sessao.CodigoUsuario),
+                     QStringLiteral("P_DTQD=S"), QStringLiteral("P_DTDE=") + data,
+                     QStringLiteral("P_DTATE=") + data, QStringLiteral("P_EMP=%1").arg(Empresa),
+                     QStringLiteral("P_PCCOD=0"), QStringLiteral("P_FORN=%1").arg(Fornecedor),
+                     QStringLiteral("P_REPR=0"), QStringLiteral("P_PRO=0"),
+                     QStringLiteral("P_TIPOVL=1"), QStringLiteral("P_VLINI=1234.5000"),
+                     QStringLiteral("P_VLFIN=0.00"), QStringLiteral("P_STA='AA'"),
+                     QStringLiteral("P_ORDEM=0"), QStringLiteral("P_OPNF=0")}));
     EXPECT_TRUE(f->NomeExportacao().contains(QStringLiteral("/Consulta de Pedidos ")));
     // "&Salvar Como" on order A: a new open order with its items and instalments.
     f->Edit1->Clear();
