@@ -62,7 +62,7 @@ std::shared_ptr<TListagemRelatorio> ListagemItensEntrada(const QString &titulo,
 }
 
 const TColunaRelatorio ColunasProdutoEntrada[] = {{"Código", "nfiprocod", 1.4, F::Inteiro},
-                                                  {"Produto", "prodes", 4.8},
+                                                  {"Produto", "prodes", 4.4},
                                                   {"Emb.", "uvedes", 1.8},
                                                   {"Qtde", "qtde", 1.6, F::Quantidade}};
 
@@ -177,15 +177,15 @@ std::shared_ptr<TListagemRelatorio> ListagemSugestaoPreco()
          QStringLiteral("case when s.nfisugprvlvendaatual > 0 then abs(1 - "
                         "(s.nfisugprvlvendasug/s.nfisugprvlvendaatual)) * 100 else 0 end as "
                         "variacaopreco")});
-    l->Colunas = ComProduto({{"Custo Compra", "custocompra", 1.8, F::Valor},
-                             {"Custo Anterior", "custoanterior", 1.8, F::Valor},
-                             {"% Var. Custo", "variacaocusto", 1.7, F::Valor},
-                             {"Custo Contábil", "custoreal", 1.8, F::Valor},
+    l->Colunas = ComProduto({{"C. Compra", "custocompra", 2.1, F::Valor},
+                             {"C. Anterior", "custoanterior", 2.1, F::Valor},
+                             {"% Var. C.", "variacaocusto", 1.8, F::Valor},
+                             {"C. Contábil", "custoreal", 2.1, F::Valor},
                              {"% STP", "nfisugprstp", 1.5, F::Valor},
-                             {"% Mg Atual", "nfisugprmargatual", 1.6, F::Valor},
-                             {"Pr. Venda Atual", "nfisugprvlvendaatual", 1.9, F::Valor},
-                             {"Pr. Venda Sug.", "nfisugprvlvendasug", 1.9, F::Valor},
-                             {"% Var. Preço", "variacaopreco", 1.7, F::Valor}});
+                             {"% Mg Atual", "nfisugprmargatual", 1.8, F::Valor},
+                             {"Pr. Atual", "nfisugprvlvendaatual", 2.1, F::Valor},
+                             {"Pr. Sugerido", "nfisugprvlvendasug", 2.1, F::Valor},
+                             {"% Var. Pr.", "variacaopreco", 1.8, F::Valor}});
     return l;
 }
 
@@ -238,7 +238,7 @@ std::shared_ptr<TListagemRelatorio> ListagemPropostaImportacao()
         const qint64 picod = CodigoObrigatorio(p, QStringLiteral("P_PICOD"),
                                                QStringLiteral("a proposta de importação"));
         TConsultaRelatorio c(QStringLiteral(
-            "select pi.picod, 'Proposta ' || pi.picod || ' - Cotação: ' || "
+            "select pi.picod, 'Cotação: ' || "
             "coalesce(trim(pi.pinum), '') || ' - Processo: ' || coalesce(trim(pi.pinumproc), '') "
             "|| ' - Fornecedor: ' || coalesce(f.pardes, '') || coalesce(' - Cliente: ' || "
             "c.pardes, '') as proposta, i.piiseq, i.piiprocod, pro.prodes, i.piiuvedes, "

@@ -216,7 +216,7 @@ TEST_F(RelatoriosEntradaTest, EntradaEmPdf)
     Contem(TextoPdf(*ListagemSugestaoPreco(), QStringLiteral("ov_sugestao_preco"), pedido),
            {"Sugestão de Preço", "Entrada: 785001; Empresa: 5001",
             "NF 901 / 1 - FORNECEDOR ENTRADA - Emissão: 02/03/2026", "GUARANA 2L V", "FARDO 6",
-            "Pr. Venda Sug.", "22,00", "11,00", "Total geral (3 registros)", "fl. 1/1"},
+            "Pr. Sugerido", "22,00", "11,00", "Total geral (3 registros)", "fl. 1/1"},
            {"999"});
     Contem(TextoPdf(*ListagemLevantamentoST(), QStringLiteral("ov_levantamento_st"), pedido),
            {"Levantamento de ST", "Entrada: 785001", "BC ST", "150,00", "12,00", "170,00",
@@ -308,7 +308,7 @@ TEST_F(RelatoriosEntradaTest, PropostaIgualATela)
 
     Contem(TextoPdf(*l, QStringLiteral("ov_proposta_importacao"), pedido),
            {"Proposta de Importação", "Proposta: 785101; Empresa: 5001",
-            "Proposta 785101 - Cotação: COT-77 - Processo: PROC-9 - Fornecedor: FORNECEDOR "
+            "Proposta: 785101 - Cotação: COT-77 - Processo: PROC-9 - Fornecedor: FORNECEDOR "
             "ENTRADA",
             "GUARANA 2L V", "SABAO PO V", "1.300,00", "Total geral (2 registros)"},
            {"777", "OUTRA"});
