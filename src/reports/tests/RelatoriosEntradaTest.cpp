@@ -15,6 +15,7 @@
 #include "receiving/DadosEntrada.h"
 #include "receiving/FormAtuEntr.h"
 #include "receiving/imports/DMPropImportacao.h"
+#include "receiving/imports/FormPropImportacao.h"
 #include "reports/RelatoriosEntrada.h"
 #include "testsupport/PdfProbe.h"
 
@@ -312,6 +313,33 @@ TEST_F(RelatoriosEntradaTest, PropostaIgualATela)
             "ENTRADA",
             "GUARANA 2L V", "SABAO PO V", "1.300,00", "Total geral (2 registros)"},
            {"777", "OUTRA"});
+}
+
+// "Imprimir" on the proposal screen, as the clerk does on a proposal found: the proposal drawn
+// by the program into the preview with its items and totals.
+TEST_F(RelatoriosEntradaTest, ImprimirPropostaPelaTela)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("proposta.pdf"));
+    int mostrados = 0;
+    struct TRestaura
+    {
+        std::function<void(const TReportDocument &)> Anterior = TDMImpressao::MostraRelatorio;
+        ~TRestaura() { TDMImpressao::MostraRelatorio = Anterior; }
+    } restaura;
+    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) {
+        d.SaveToPdf(pdf);
+        ++mostrados;
+    };
+    const std::unique_ptr<TFormPropImportacao> t(CreateForm<TFormPropImportacao>());
+    t->show();
+    entrada::AbreComParametros(t->DM()->QPI, {PropostaRelatorio});
+    t->tbImprProp->Click();
+    ASSERT_EQ(mostrados, 1);
+    Contem(PdfProbe::Text(pdf),
+           {"Proposta de Importação", "Proposta: 785101; Empresa: 5001", "Cotação: COT-77",
+            "GUARANA 2L V", "SABAO PO V", "1.300,00", "324,00"},
+           {"777"});
 }
 
 // The price listing against the pricing screen's selection written by hand: every product of
