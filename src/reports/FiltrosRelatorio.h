@@ -3,6 +3,7 @@
 #include "core/printing/ListagemRelatorio.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <cstddef>
@@ -87,4 +88,33 @@ inline TConsultaRelatorio AgregaApresentacao(const TConsultaRelatorio &interna,
                                  " group by 1) x\n%6) y")
                       .arg(QStringLiteral("%1"), texto, descricao, a.PelaChave ? texto : descricao,
                            colunas, QString::fromUtf8(a.Juncao)));
+}
+
+// Refuses a report drawn without something it cannot do without: "Informe <oQue> para o
+// relatório <report>.".
+[[noreturn]] inline void RecusaFalta(const TParametrosRelatorio &p, const QString &oQue)
+{
+    throw Exception(QStringLiteral("Informe ") + oQue + QStringLiteral(" para o relatório ") +
+                    p.Relatorio() + QLatin1Char('.'));
+}
+
+// A code the report cannot be drawn without (the entry, the proposal, the company): above zero,
+// or the report is refused (RecusaFalta) before any statement runs.
+inline qint64 CodigoObrigatorio(const TParametrosRelatorio &p, const QString &nome,
+                                const QString &oQue)
+{
+    const auto codigo = p.Inteiro(nome);
+    if (!codigo || *codigo <= 0)
+        RecusaFalta(p, oQue);
+    return *codigo;
+}
+
+// A date the report cannot be drawn without; refused as CodigoObrigatorio.
+inline QDate DataObrigatoria(const TParametrosRelatorio &p, const QString &nome,
+                             const QString &oQue)
+{
+    const auto data = p.Data(nome);
+    if (!data)
+        RecusaFalta(p, oQue);
+    return *data;
 }

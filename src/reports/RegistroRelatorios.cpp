@@ -27,11 +27,13 @@
 #include "reports/FrmRelVenCPF.h"
 #include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosAmbienteFiscal.h"
 #include "reports/RelatoriosCaixa.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosConsultas.h"
+#include "reports/RelatoriosEntrada.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -166,6 +168,8 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosConsultas();
     RegistrarRelatoriosLivrosFiscais();
     RegistrarRelatoriosOperacoes();
+    RegistrarRelatoriosEntrada();
+    RegistrarRelatoriosAmbienteFiscal();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
