@@ -31,6 +31,7 @@
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
+#include "reports/RelatoriosConciliacao.h"
 #include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosEstoqueTransporte.h"
@@ -164,6 +165,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCaixa();
     RegistrarRelatoriosConsultas();
     RegistrarRelatoriosLivrosFiscais();
+    RegistrarRelatoriosConciliacao();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
