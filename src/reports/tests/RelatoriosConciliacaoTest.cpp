@@ -8,6 +8,7 @@
 #include "core/printing/RelatorioJasper.h"
 #include "finance/cash/FormConcCartao.h"
 #include "finance/cash/RegistroTelasCaixa.h"
+#include "fiscal/listings/FormLFPeriodo.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
@@ -432,9 +433,12 @@ TEST_F(RelatoriosConciliacaoTest, CreditoOutorgadoPeloGrupoDaLinha)
 {
     const QStringList campos = {"nfnum", "cfop", "percentual", "mercadoria", "credito"};
     const auto l = ListagemCreditoOutorgado();
-    const QStringList pecas = {QStringLiteral("P_EMP=7800"), QStringLiteral("P_USU=FULANO"),
-                               QStringLiteral("P_DTINI=2025-06-01"),
-                               QStringLiteral("P_DTFIM=2025-06-30")};
+    // The request of "Registro de Crédito Outorgado" for June in the company.
+    DefineEmpresaSessao(EmpresaCredito);
+    std::unique_ptr<TFormLFCredOut> tela(CreateForm<TFormLFCredOut>());
+    tela->DtInicio->SetDate(QDate(2025, 6, 1));
+    tela->DtFim->SetDate(QDate(2025, 6, 30));
+    const QStringList pecas = tela->Parametros();
     const auto linhas = Linhas(*l, QStringLiteral("ov_fiscal_icms_credito_outorg"), pecas, campos);
     EXPECT_EQ(linhas, (QList<QStringList>{{"11.00", "5102.00", "3.00", "150.00", "4.50"},
                                           {"15.00", "6102.00", "1.50", "200.00", "3.00"}}));
