@@ -319,6 +319,24 @@ TEST_F(RelatoriosConciliacaoTest, ConciliacaoCartaoIgualAsPaginas)
                                                                << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("4457"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("FACTORING"))) << texto.toStdString();
+
+    // A date kind the page does not have, or a code that is no number, refuses the report.
+    const struct
+    {
+        bool Conciliados;
+        const char *Peca, *Recusa;
+    } recusas[] = {
+        {false, "P_TPDT=2", "ov_ext_conc_cartao_nao_conciliado: P_TPDT=2."},
+        {true, "P_TPDT=3", "ov_ext_conc_cartao_conciliado: P_TPDT=3."},
+        {true, "P_CXBAIXA=banco", "ov_ext_conc_cartao_conciliado: P_CXBAIXA=banco."},
+    };
+    for (const auto &r : recusas)
+        EXPECT_EQ(Recusa(*ListagemConcCartao(r.Conciliados),
+                         r.Conciliados ? QStringLiteral("ov_ext_conc_cartao_conciliado")
+                                       : QStringLiteral("ov_ext_conc_cartao_nao_conciliado"),
+                         {QString::fromLatin1(r.Peca)}),
+                  QStringLiteral("Parâmetro inválido no relatório ") +
+                      QString::fromLatin1(r.Recusa));
 }
 
 // The special discount report lists the open requests the authorisation screen lists (order
