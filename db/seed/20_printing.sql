@@ -93,3 +93,10 @@ INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, ge
                      gerimprtipo, gerimprpadrao)
 SELECT coalesce(max(gerimprcodigo), 0) + 1, 12, 'Apuração de ICMS', 'ov_apuracao_icms', 'J', 'S'
 FROM gerimpr;
+
+-- The program's own counter cash summary (src/reports).
+INSERT INTO gerimpr (gerimprcodigo, gerimpropgerimprcodigo, gerimprrelatorio, gerimprarquivo,
+                     gerimprtipo, gerimprpadrao)
+SELECT coalesce(max(gerimprcodigo), 0) + 1, 23, 'Demonstrativo de desdobramento', 'ov_caixa_balcao',
+       'J', 'S'
+FROM gerimpr;

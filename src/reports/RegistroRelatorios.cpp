@@ -32,6 +32,7 @@
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
+#include "reports/RelatoriosConciliacao.h"
 #include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosEntrada.h"
 #include "reports/RelatoriosEstoque.h"
@@ -170,6 +171,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosOperacoes();
     RegistrarRelatoriosEntrada();
     RegistrarRelatoriosAmbienteFiscal();
+    RegistrarRelatoriosConciliacao();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -2,6 +2,7 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/FiltrosConsulta.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
@@ -11,6 +12,7 @@
 #include "core/rules/RegrasNegocio.h"
 #include "core/validation/Excecoes.h"
 #include "finance/cash/ConciliacaoCartao.h"
+#include "finance/cash/ConsultaConcCartao.h"
 #include "finance/receivables/CadastrosFinanceiros.h"
 #include "finance/receivables/FiltroSelecao.h"
 #include "finance/receivables/MontagemBaixa.h"
@@ -45,14 +47,6 @@
 QPointer<TFormConcCartao> FormConcCartao;
 
 namespace {
-
-const QStringList kOrdens{QStringLiteral("Dt.Vencimento"), QStringLiteral("Dt.Emissão"),
-                          QStringLiteral("Nota Fiscal"), QStringLiteral("Nº Documento"),
-                          QStringLiteral("Cliente")};
-const QStringList kColunasOrdem{QStringLiteral("d.docdvenc"), QStringLiteral("d.docdemi"),
-                                QStringLiteral("d.doc_notafiscal"), QStringLiteral("d.docnum"),
-                                QStringLiteral("p.pardes")};
-const QString kCartao = QStringLiteral(" and tc.tctdoc in ('POSC','POSD','POST','TEFC','TEFD')");
 
 // The grids' columns: field, title, typed by the clerk.
 const QList<TColunaGradeBaixa> &ColunasPendentes()
@@ -102,58 +96,6 @@ const QList<TColunaGradeBaixa> &ColunasConciliados()
         {"docbancod", "Cód.Banco", false},
     };
     return colunas;
-}
-
-// The columns both lists read; `nota` is the invoice column's expression, `taxa`, `valorTaxa`
-// and `liquido` the fee's.
-QString SQLLista(const QString &nota, const QString &taxa, const QString &valorTaxa,
-                 const QString &liquido, const QString &marca)
-{
-    return QStringLiteral("select ") + marca +
-           QStringLiteral("d.docempparcod, d.doccod, d.docsta, d.docdsta, d.docfunparcod, "
-                          "d.doctipo, cast(d.docdemi as date) as docdemi, cast(d.docdvenc as "
-                          "date) as docdvenc, cast(") +
-           nota +
-           QStringLiteral(" as varchar(60)) as doc_notafiscal, d.docdevparcod, p.pardes, "
-                          "cast(d.docv as double precision) as docv, cast(") +
-           taxa + QStringLiteral(" as double precision) as doctaxacartao, cast(") + valorTaxa +
-           QStringLiteral(" as double precision) as vltaxa, cast(") + liquido +
-           QStringLiteral(" as date) as docdpag, cast(d.docdbai as date) as docdbai, d.doctccod, "
-                          "tc.tcdes, d.docnum, d.docbancod, d.docnn, d.docag, d.doccc, "
-                          "cast(left(d.docobs, 254) as varchar(254)) as docobs, d.doc_conta_id, "
-                          "d.doc_cc_id, d.docantecipusuparcod, d.docdonocxcod, "
-                          "d.docdonousuparcod, d.docdonodt, d.docparc from doc d join tc on "
-                          "tc.tccod = d.doctccod join par p on p.parcod = d.docdevparcod left "
-                          "join cli on cli.cliparcod = d.docdevparcod left join cliente_grupo cg "
-                          "on cg.cg_codigo = cli.cli_cg_codigo where d.doctipo in ('CRC','CRO')");
-}
-
-// The fee of the stored percent, in cents.
-const QString kTaxaGuardada =
-    QStringLiteral("round(d.docv * coalesce(d.doctaxacartao, 0) / 100, 2)");
-const QString kTaxaTipo = QStringLiteral(
-    "(case when coalesce(tc.tctaxacartao, 0) > 0 then round(d.docv * tc.tctaxacartao / 100, 2) "
-    "else 0 end)");
-
-QString SQLPendentes()
-{
-    return SQLLista(
-        QStringLiteral("case when coalesce(btrim(d.docparc), '') <> '' then d.doc_notafiscal || "
-                       "'-' || btrim(d.docparc) else d.doc_notafiscal end"),
-        QStringLiteral("coalesce(tc.tctaxacartao, 0)"), kTaxaTipo,
-        QStringLiteral("d.docv - ") + kTaxaTipo +
-            QStringLiteral(" as double precision) as vlliq, "
-                           "cast(d.docdpag"),
-        QStringLiteral("cast('' as varchar(1)) as \"check\", "));
-}
-
-QString SQLConciliados()
-{
-    return SQLLista(QStringLiteral("d.doc_notafiscal"),
-                    QStringLiteral("coalesce(d.doctaxacartao, 0)"), kTaxaGuardada,
-                    QStringLiteral("d.docv - ") + kTaxaGuardada +
-                        QStringLiteral(" as double precision) as vlpag, cast(d.docdpag"),
-                    QString());
 }
 
 bool CampoData(const QString &campo)
@@ -249,7 +191,7 @@ void TFormConcCartao::MontaPaginaConciliar()
     Filtro.Monta(GroupBoxFiltro, grade, 0, QString(),
                  {QStringLiteral("Dt. Emissão"), QStringLiteral("Dt. Vencimento")}, 1, "Documento");
     TLayoutFiltros l(GroupBoxFiltro, grade);
-    ComboOrdem = l.Combo(3, 0, "ComboOrdem", "Ordenação", kOrdens);
+    ComboOrdem = l.Combo(3, 0, "ComboOrdem", "Ordenação", OrdensConcCartao());
     ComboTipo =
         l.Combo(3, 2, "ComboTipo", "Tipo", {QStringLiteral("Cartão"), QStringLiteral("Factory")});
     bbSelecionar = BotaoSelecionar(GroupBoxFiltro, grade, 3, 6, "bbSelecionar",
@@ -327,7 +269,7 @@ void TFormConcCartao::MontaPaginaConciliados()
              EditCxBaixaDes, "bbCxBaixa", bbCxBaixa);
     l.Codigo(3, 4, "Funcionário da Baixa", "EditFunCod", EditFunCod, "EditFunDes", EditFunDes,
              "bbFun", bbFun);
-    ComboOrdemConc = l.Combo(4, 0, "ComboOrdemConc", "Ordenação", kOrdens);
+    ComboOrdemConc = l.Combo(4, 0, "ComboOrdemConc", "Ordenação", OrdensConcCartao());
     bbSelecionarConc = BotaoSelecionar(GroupBoxFiltroConc, grade, 4, 6, "bbSelecionarConc",
                                        [this] { SelecionaConciliados(); });
     v->addWidget(GroupBoxFiltroConc);
@@ -442,20 +384,11 @@ void TFormConcCartao::PreparaCampos(TQuery &q, bool pendentes)
 
 void TFormConcCartao::SelecionaDocumentos()
 {
-    TFiltroSelecao filtro;
-    Filtro.Aplica(filtro, {QStringLiteral("d.docdemi"), QStringLiteral("d.docdvenc")},
-                  QStringLiteral("d.doc_notafiscal"));
-    const QString tipo =
-        ComboTipo->ItemIndex() == 1 ? QStringLiteral(" and tc.tctipo in ('FACTORY')") : kCartao;
+    const TConsultaRelatorio consulta = ConsultaConcCartao(FiltroLista(false));
     QueryDoc->Close();
-    QueryDoc->SQL().SetText(SQLPendentes() +
-                            QStringLiteral(" and d.docempparcod = :empresa and d.docdbai is "
-                                           "null and d.docsta not in ('EX','RN','BA','DD')") +
-                            tipo + filtro.SQL() + QStringLiteral(" order by ") +
-                            kColunasOrdem.value(ComboOrdem->ItemIndex(), kColunasOrdem.first()) +
-                            QStringLiteral(", d.doccod"));
-    QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    filtro.AplicaParametros(*QueryDoc);
+    QueryDoc->SQL().SetText(consulta.Sql(OrdemConcCartao(ComboOrdem->ItemIndex())));
+    if (!consulta.Valores().isEmpty())
+        QueryDoc->Params().SetValues(VarArrayOf(consulta.Valores()));
     hoje_ = DataHoraServidor().date();
     QueryDoc->Open();
     PreparaCampos(*QueryDoc, true);
@@ -468,23 +401,56 @@ void TFormConcCartao::SelecionaDocumentos()
 
 void TFormConcCartao::SelecionaConciliados()
 {
-    TFiltroSelecao filtro;
-    FiltroConc.Aplica(
-        filtro,
-        {QStringLiteral("d.docdemi"), QStringLiteral("d.docdvenc"), QStringLiteral("d.docdpag")},
-        QStringLiteral("d.doc_notafiscal"));
-    filtro.Codigo(QStringLiteral("d.docdonocxcod"), EditCxBaixaCod->Text());
-    filtro.Codigo(QStringLiteral("d.docdonousuparcod"), EditFunCod->Text());
+    const TConsultaRelatorio consulta = ConsultaConcCartao(FiltroLista(true));
     QueryDocConc->Close();
-    QueryDocConc->SQL().SetText(
-        SQLConciliados() + QStringLiteral(" and d.docsta = 'BA'") + kCartao + filtro.SQL() +
-        QStringLiteral(" order by ") +
-        kColunasOrdem.value(ComboOrdemConc->ItemIndex(), kColunasOrdem.first()) +
-        QStringLiteral(", d.doccod"));
-    filtro.AplicaParametros(*QueryDocConc);
+    QueryDocConc->SQL().SetText(consulta.Sql(OrdemConcCartao(ComboOrdemConc->ItemIndex())));
+    if (!consulta.Valores().isEmpty())
+        QueryDocConc->Params().SetValues(VarArrayOf(consulta.Valores()));
     QueryDocConc->Open();
     PreparaCampos(*QueryDocConc, false);
     QueryDocConc->First();
+}
+
+namespace {
+
+// A typed code: none when empty (nor, unless `zeroFiltra`, when 0); "Código inválido: …" for a
+// text that is not a whole number.
+std::optional<qint64> CodigoDigitado(const QString &texto, bool zeroFiltra)
+{
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    const qint64 codigo = CodigoLongoFiltroConsulta(texto);
+    if (codigo == 0 && !zeroFiltra)
+        return std::nullopt;
+    return codigo;
+}
+
+} // namespace
+
+TFiltroConcCartao TFormConcCartao::FiltroLista(bool conciliados) const
+{
+    const TFiltroTitulos &t = conciliados ? FiltroConc : Filtro;
+    TFiltroConcCartao f;
+    f.Conciliados = conciliados;
+    if (!conciliados) {
+        f.Empresa = Sessao.CodigoEmpresa;
+        f.Factory = ComboTipo->ItemIndex() == 1;
+    }
+    f.QualquerData = t.CheckQData->Checked();
+    f.TipoData = t.ComboData->ItemIndex();
+    f.De = t.DTP1->Date();
+    f.Ate = t.DTP2->Date();
+    f.NotaFiscal = t.EditNF->Text();
+    f.Documento = t.EditDoc->Text();
+    // A client or group of 0 filters nothing, as an empty box; the other codes as typed.
+    f.Cliente = CodigoDigitado(t.EditCliCod->Text(), false);
+    f.GrupoCliente = CodigoDigitado(t.EditGCCod->Text(), false);
+    f.TipoCobranca = CodigoDigitado(t.EditTCCod->Text(), true);
+    if (conciliados) {
+        f.CaixaBaixa = CodigoDigitado(EditCxBaixaCod->Text(), true);
+        f.FuncionarioBaixa = CodigoDigitado(EditFunCod->Text(), true);
+    }
+    return f;
 }
 
 void TFormConcCartao::AtualizaPaineis()

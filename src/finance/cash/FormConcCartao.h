@@ -3,6 +3,7 @@
 #include "core/forms/FormBase.h"
 #include "core/forms/TratadorExcecaoTela.h"
 #include "core/printing/RelatorioJasper.h"
+#include "finance/cash/ConsultaConcCartao.h"
 #include "finance/cash/FiltroTitulos.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -86,6 +87,9 @@ public:
     void AplicaDatas();
     // The fee of the current row worked out from the column being left (field name).
     void CalculaTaxa(const QString &coluna);
+    // What narrows the page's list, from its filter boxes (a code that is not a whole number
+    // refuses with "Código inválido: …"): the statement comes from ConsultaConcCartao.
+    TFiltroConcCartao FiltroLista(bool conciliados) const;
     // The request of the page's "&Imprimir".
     TRelatorioVisualizador Relatorio(bool conciliados) const;
 

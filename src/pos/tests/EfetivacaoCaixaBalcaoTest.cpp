@@ -546,11 +546,16 @@ TEST_F(EfetivacaoCaixaBalcaoTest, Demonstrativo)
     EXPECT_EQ(impressos[0], qMakePair(QStringLiteral("CAIXA_BALCAO"),
                                       QStringLiteral("P_DT=04/05/2026&P_EMP=7001")));
     SalvaImagem(tela, QStringLiteral("FormCaixaBalcaoDemonstrativo.png"));
-    // The print manager itself has no layout of the report yet, and says so.
+    // The print manager offers the program's counter cash summary as the operation's layout.
     RegistrarGerenciadorImpressao(AbreFormGerImpr);
-    RespondeMensagem(
-        dialogs, QStringLiteral("Relatório ainda não disponível nesta versão: CAIXA_BALCAO"), mrOk);
+    QString layout;
+    dialogs.AnswerForm(QStringLiteral("TFormGerImpr"), [&layout](TForm &form) {
+        auto &gerenciador = dynamic_cast<TFormGerImpr &>(form);
+        layout = gerenciador.QueryLayouts->FieldByName(QStringLiteral("gerimprarquivo")).AsString();
+        return mrCancel;
+    });
     tela.bbImprimir->Click();
+    EXPECT_EQ(layout, QStringLiteral("ov_caixa_balcao"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
