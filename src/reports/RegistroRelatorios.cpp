@@ -32,6 +32,7 @@
 #include "reports/RelatoriosComissao.h"
 #include "reports/RelatoriosCompra.h"
 #include "reports/RelatoriosConsultas.h"
+#include "reports/RelatoriosDocumentos.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -164,6 +165,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCaixa();
     RegistrarRelatoriosConsultas();
     RegistrarRelatoriosLivrosFiscais();
+    RegistrarRelatoriosDocumentos();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
