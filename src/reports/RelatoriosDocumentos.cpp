@@ -109,14 +109,14 @@ QList<qint64> CodigosPedidos(const TParametrosRelatorio &p, const QString &nome)
     return codigos;
 }
 
-// The refusal naming the codes of a request that were not found.
-void RecusaAusentes(const QList<qint64> &pedidos, const QSet<qint64> &achados,
+// The refusal naming what a request asked for and was not found.
+void RecusaAusentes(const QStringList &pedidos, const QSet<QString> &achados,
                     const QString &mensagem)
 {
     QStringList faltam;
-    for (qint64 c : pedidos)
+    for (const QString &c : pedidos)
         if (!achados.contains(c))
-            faltam << QString::number(c);
+            faltam << c;
     if (!faltam.isEmpty())
         throw Exception(mensagem + faltam.join(QStringLiteral(", ")) + QLatin1Char('.'));
 }
@@ -340,13 +340,36 @@ void Rotulo(TReportCanvas &c, double x, double y, double largura, const QString 
 
 QList<TDadosDocumento> LePromissorias(const TParametrosRelatorio &p)
 {
-    const QList<qint64> codigos = CodigosPedidos(p, QStringLiteral("P_CODIGO"));
     const QString situacao = p.Texto(QStringLiteral("P_STA")).toUpper();
     if (!situacao.isEmpty() && situacao != QLatin1String("A") && situacao != QLatin1String("E"))
         throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
                         QStringLiteral(": P_STA=") + p.Bruto(QStringLiteral("P_STA")) +
                         QLatin1Char('.'));
-    if (codigos.isEmpty())
+    // What was marked: the codes and, when the request sends "P_PARCELA" (the instalment of
+    // each code, in the same order), the marked instalments only, not every open instalment of
+    // an account of which one was marked.
+    const QList<qint64> todosCodigos = p.Inteiros(QStringLiteral("P_CODIGO"));
+    const bool porParcela = p.Presente(QStringLiteral("P_PARCELA"));
+    const QList<qint64> todasParcelas = p.Inteiros(QStringLiteral("P_PARCELA"));
+    if (porParcela && todasParcelas.size() != todosCodigos.size())
+        throw Exception(QStringLiteral("Parâmetro inválido no relatório ") + p.Relatorio() +
+                        QStringLiteral(": P_PARCELA=") + p.Bruto(QStringLiteral("P_PARCELA")) +
+                        QLatin1Char('.'));
+    const auto chave = [porParcela](qint64 codigo, qint64 parcela) {
+        return porParcela ? QStringLiteral("%1 (parcela %2)").arg(codigo).arg(parcela)
+                          : QString::number(codigo);
+    };
+    QStringList pedidos;
+    QList<qint64> codigos;
+    for (qsizetype i = 0; i < todosCodigos.size(); ++i) {
+        const qint64 codigo = todosCodigos.at(i);
+        const qint64 parcela = porParcela ? todasParcelas.at(i) : 0;
+        if (codigo <= 0 || pedidos.contains(chave(codigo, parcela)))
+            continue;
+        pedidos << chave(codigo, parcela);
+        codigos << codigo;
+    }
+    if (pedidos.isEmpty())
         throw Exception(QStringLiteral("Nenhum título informado para a nota promissória."));
 
     // The screen's own rows: the open instalments of the accounts ("A") or the open documents
@@ -360,18 +383,32 @@ QList<TDadosDocumento> LePromissorias(const TParametrosRelatorio &p)
         QStringLiteral(") n left join par e on e.parcod = n.empcod left join mun m on m.muncod "
                        "= e.parmuncod"));
     c.Igual(QStringLiteral("n.sta"), situacao);
-    c.Em(QStringLiteral("n.codigo"), codigos);
+    if (porParcela) {
+        QStringList pares;
+        for (qsizetype i = 0; i < todosCodigos.size(); ++i) {
+            if (todosCodigos.at(i) <= 0)
+                continue;
+            // The markers in the order they appear in the text.
+            const QString codigo = c.Valor(todosCodigos.at(i));
+            const QString parcela = c.Valor(todasParcelas.at(i));
+            pares << QStringLiteral("(n.codigo = %1 and n.parcela = %2)").arg(codigo, parcela);
+        }
+        c.Condicao(QLatin1Char('(') + pares.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    } else {
+        c.Em(QStringLiteral("n.codigo"), codigos);
+    }
     const auto q = Abre(c, QStringLiteral("n.dtvenc, n.parcela"));
 
     const QString localData = DataExtensoEmpresaRave();
     QList<QPair<qsizetype, TDadosDocumento>> notas;
-    QSet<qint64> achados;
+    QSet<QString> achados;
     for (q->First(); !q->Eof(); q->Next()) {
         const auto t = [&q](const char *campo) {
             return q->FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
         };
-        const qint64 codigo = q->FieldByName(QStringLiteral("codigo")).AsInteger();
-        achados.insert(codigo);
+        const QString pedido = chave(q->FieldByName(QStringLiteral("codigo")).AsInteger(),
+                                     q->FieldByName(QStringLiteral("parcela")).AsInteger());
+        achados.insert(pedido);
         const QDate vencimento = q->FieldByName(QStringLiteral("dtvenc")).AsDateTime().date();
         const double valor = q->FieldByName(QStringLiteral("valor")).AsFloat();
         TDadosDocumento n;
@@ -397,9 +434,9 @@ QList<TDadosDocumento> LePromissorias(const TParametrosRelatorio &p)
                      Junta({t("climundes"), t("cliuf")}, QStringLiteral(" - "))},
                     QStringLiteral(", ")));
         n.Poe(QStringLiteral("Local e data"), localData);
-        notas << qMakePair(codigos.indexOf(codigo), n);
+        notas << qMakePair(pedidos.indexOf(pedido), n);
     }
-    RecusaAusentes(codigos, achados,
+    RecusaAusentes(pedidos, achados,
                    QStringLiteral("Título não encontrado ou não mais em aberto: "));
     // The notes in the order the codes were marked.
     std::stable_sort(notas.begin(), notas.end(),
@@ -501,13 +538,13 @@ QList<TDadosDocumento> LeCartasProtesto(const TParametrosRelatorio &p)
     };
     QList<TTitulo> titulos;
     QHash<QString, TDadosDocumento> cartas;
-    QSet<qint64> achados;
+    QSet<QString> achados;
     for (q->First(); !q->Eof(); q->Next()) {
         const auto t = [&q](const char *campo) {
             return q->FieldByName(QString::fromLatin1(campo)).AsString().trimmed();
         };
         const qint64 codigo = q->FieldByName(QStringLiteral("doccod")).AsInteger();
-        achados.insert(codigo);
+        achados.insert(QString::number(codigo));
         // One letter per company, protest office and debtor.
         const QString chave = t("docempparcod") + QLatin1Char('|') +
                               t("doc_orgao_protesto").toUpper() + QLatin1Char('|') +
@@ -558,7 +595,10 @@ QList<TDadosDocumento> LeCartasProtesto(const TParametrosRelatorio &p)
             valor,
             protesto};
     }
-    RecusaAusentes(codigos, achados, QStringLiteral("Título não encontrado ou não protestado: "));
+    QStringList pedidos;
+    for (qint64 c : codigos)
+        pedidos << QString::number(c);
+    RecusaAusentes(pedidos, achados, QStringLiteral("Título não encontrado ou não protestado: "));
 
     // The titles in the order they were marked; the letters in the order of their first title.
     std::stable_sort(titulos.begin(), titulos.end(),

@@ -174,6 +174,12 @@ TEST_F(RelatoriosDocumentosTest, DocumentosComOsDadosDoPedido)
           {"9302 - JOSE", 2},
           {"17 de dezembro de 2026", 2}},
          {"999,00", "3/3"}},
+        // The instalments the screen marked: only the second one of the account.
+        {"ov_promissoria",
+         {"P_CODIGO=0,9310", "P_STA=A", "P_PARCELA=0,2"},
+         1,
+         {{"NOTA PROMISSÓRIA Nº", 1}, {"4410-2/3", 1}, {"R$ 200,00", 1}},
+         {"150,00", "1/3", "999,00"}},
         // A document ("Efetivados"): cents in words.
         {"ov_promissoria",
          {"P_CODIGO=0,9320", "P_STA=E"},
@@ -305,6 +311,13 @@ TEST_F(RelatoriosDocumentosTest, PedidoSemDadosRecusado)
         {"ov_promissoria",
          {"P_CODIGO=0,9310", "P_STA=E"},
          "Título não encontrado ou não mais em aberto: 9310."},
+        // A settled instalment is no longer a note.
+        {"ov_promissoria",
+         {"P_CODIGO=0,9310,9310", "P_STA=A", "P_PARCELA=0,2,3"},
+         "Título não encontrado ou não mais em aberto: 9310 (parcela 3)."},
+        {"ov_promissoria",
+         {"P_CODIGO=0,9310", "P_STA=A", "P_PARCELA=0,1,2"},
+         "Parâmetro inválido no relatório ov_promissoria: P_PARCELA=0,1,2."},
         {"ov_promissoria",
          {"P_CODIGO=0", "P_STA=A"},
          "Nenhum título informado para a nota promissória."},
