@@ -393,3 +393,23 @@ TEST_F(RelatoriosDocumentosTest, PlanilhaComOsCamposDoDocumento)
         EXPECT_TRUE(linhas.contains(esperada)) << esperada.toStdString() << "\n"
                                                << linhas.join(u'\n').toStdString();
 }
+
+// A sheet longer than a page: the next page repeats the letterhead and names the client, and
+// the last reference is printed.
+TEST_F(RelatoriosDocumentosTest, FichaEmMaisDeUmaPagina)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parfan, parcnpjcpf) values "
+                              "(9304, 'CLIENTE DAS REFERENCIAS', 'REFERENCIAS', '52998224725')"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod) values (9304)"));
+    ExecutaSQL(QStringLiteral("insert into clir (clircliparcod, clircod, clircontato) select "
+                              "9304, n, 'CONTATO ' || n from generate_series(1, 70) n"));
+    const QString pdf = Pdf(QStringLiteral("ov_ficha_cliente"), {QStringLiteral("P_PARCOD=9304")});
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 2);
+    const QString segunda = PdfProbe::PageText(pdf, 2);
+    EXPECT_TRUE(segunda.contains(QStringLiteral("EMPRESA TESTE"))) << segunda.toStdString();
+    EXPECT_TRUE(segunda.contains(QStringLiteral("00009304 - CLIENTE DAS REFERENCIAS")))
+        << segunda.toStdString();
+    EXPECT_TRUE(segunda.contains(QStringLiteral("CONTATO 70"))) << segunda.toStdString();
+    EXPECT_TRUE(segunda.contains(QStringLiteral("Página 2 de 2"))) << segunda.toStdString();
+    EXPECT_FALSE(PdfProbe::PageText(pdf, 1).contains(QStringLiteral("CONTATO 70")));
+}
