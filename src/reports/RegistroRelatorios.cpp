@@ -35,6 +35,7 @@
 #include "reports/RelatoriosConciliacao.h"
 #include "reports/RelatoriosConsultas.h"
 #include "reports/RelatoriosEntrada.h"
+#include "reports/RelatoriosDocumentos.h"
 #include "reports/RelatoriosEstoque.h"
 #include "reports/RelatoriosEstoqueTransporte.h"
 #include "reports/RelatoriosFinanceiros.h"
@@ -172,6 +173,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosEntrada();
     RegistrarRelatoriosAmbienteFiscal();
     RegistrarRelatoriosConciliacao();
+    RegistrarRelatoriosDocumentos();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -389,6 +389,13 @@ TRelatorioVisualizador TFormImprPromissoria::RelatorioPromissorias()
     relatorio.AdicionarParametro(QStringLiteral("P_STA"), CBSit->ItemIndex() == 0
                                                               ? QStringLiteral("E")
                                                               : QStringLiteral("A"));
+    // The instalment of each code, in the same order: an account's code alone would reach every
+    // open instalment of the account, also those not marked.
+    QString parcelas = QStringLiteral("0");
+    PercorreMarcados(*Marcas, [&parcelas](TDataSet &d) {
+        parcelas += QLatin1Char(',') + d.FieldByName(QStringLiteral("parcela")).AsString();
+    });
+    relatorio.AdicionarParametro(QStringLiteral("P_PARCELA"), parcelas);
     return relatorio;
 }
 

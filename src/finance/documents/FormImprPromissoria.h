@@ -69,7 +69,8 @@ public:
     void QDocAfterOpen();
 
     // The request "&Imprimir" sends the viewer on "Layout Jato-Tinta": "P_CODIGO" "0" and the
-    // marked rows' codes in grid order, "P_STA" the selection's situation ("A" or "E").
+    // marked rows' codes in grid order, "P_STA" the selection's situation ("A" or "E"),
+    // "P_PARCELA" "0" and the marked rows' instalments in the same order.
     TRelatorioVisualizador RelatorioPromissorias();
     // The union of open instalments (sta "A") and open documents (sta "E") the selection
     // filters from outside, as the derived table `p`.

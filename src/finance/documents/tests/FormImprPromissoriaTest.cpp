@@ -158,6 +158,7 @@ TEST_F(FormImprPromissoriaTest, DocumentosMarcadosNoRelatorio)
     EXPECT_EQ(relatorio.Relatorio(), QStringLiteral("ov_promissoria"));
     EXPECT_TRUE(relatorio.Parametros().contains(QStringLiteral("P_CODIGO=0,15,9,27")));
     EXPECT_TRUE(relatorio.Parametros().contains(QStringLiteral("P_STA=E")));
+    EXPECT_TRUE(relatorio.Parametros().contains(QStringLiteral("P_PARCELA=0,1,1,1")));
 
     // Ordered by client the numbers keep their order within the client.
     f.ComboBoxOrdem->SetItemIndex(2);
@@ -186,6 +187,7 @@ TEST_F(FormImprPromissoriaTest, ParcelasEFiltroDeCarregamento)
     EXPECT_EQ(Coluna(f, "codigo"), QStringList{"88301"});
     f.Marcas->InverterMarcacao();
     EXPECT_TRUE(f.RelatorioPromissorias().Parametros().contains(QStringLiteral("P_STA=A")));
+    EXPECT_TRUE(f.RelatorioPromissorias().Parametros().contains(QStringLiteral("P_PARCELA=0,1")));
 }
 
 // The stored layout seeds the list (1 the report, 2 the text layout); the text layout prints the
