@@ -32,7 +32,8 @@ namespace {
 const QSet<QString> ExemplosDeNome = {QStringLiteral("ov_x")};
 
 // Reports that answer the demo's request with their own Portuguese refusal: the annual mining
-// report has no layout yet and says so in the print manager's words; the others print one
+// report and the loan contracts' list have no data in the program yet and say so in the print
+// manager's words; the others print one
 // document the demo has none of (an attendance sheet, a payroll, a supplier return), and their
 // own tests draw them.
 const QSet<QString> RecusamNoDemo = {
