@@ -82,6 +82,47 @@ std::shared_ptr<TListagemRelatorio> ListagemExtratoCaixa()
     return l;
 }
 
+std::shared_ptr<TListagemRelatorio> ListagemExtratoCaixaLayout2()
+{
+    auto l = std::make_shared<TListagemRelatorio>();
+    l->Titulo = QStringLiteral("Extrato de Movimentação de Caixa - Layout 2");
+    l->Paisagem = true;
+    l->Colunas = {{"Data", "cxmv_dtconc", 1.8, F::Data},
+                  {"Lançamento", "cxmv_dtlan", 1.8, F::Data},
+                  {"Documento", "cxmv_numdoc", 2.2},
+                  {"Parc.", "cxmv_parc", 1.0},
+                  {"Caixa", "cxmv_cx_des", 3.0},
+                  {"Conta", "cxmv_conta_des", 4.0},
+                  {"Parceiro", "cxmv_par_des", 4.5},
+                  {"Crédito", "credito", 2.2, F::Valor, true},
+                  {"Débito", "debito", 2.2, F::Valor, true}};
+    l->Periodos = PeriodoExtrato;
+    l->Filtros = FiltrosLinhaExtrato;
+    l->Filtros.append({"P_VISAO", "Visão", {"Todos", "Débito", "Crédito"}});
+    // The movements by account group, each group with its credits and debits.
+    l->Agrupamentos = {{"Grupo de Contas", "cxmv_grupoconta_cod", "cxmv_grupoconta_des",
+                        "cxmv_grupoconta_des, cxmv_grupoconta_cod"}};
+    l->Ordens = {{"Data", "cxmv_dtconc, cxmv_cod"}};
+    l->Consulta = [](const TParametrosRelatorio &p) {
+        TConsultaRelatorio c(QStringLiteral(
+            "select v.cxmv_cod, v.cxmv_cx_cod, v.cxmv_cx_des, v.cxmv_grupoconta_cod, "
+            "coalesce(v.cxmv_grupoconta_des, 'SEM GRUPO') as cxmv_grupoconta_des, v.cxmv_dtconc, "
+            "cast(v.cxmv_dtlan as date) as cxmv_dtlan, v.cxmv_numdoc, v.cxmv_parc, "
+            "v.cxmv_conta_des, v.cxmv_par_des, v.cxmv_cc_desc,\n"
+            "  case when v.cxmv_natureza = 'CREDITO' then v.cxmv_vl else 0 end as credito,\n"
+            "  case when v.cxmv_natureza = 'DEBITO' then v.cxmv_vl else 0 end as debito\n"
+            "from sd.vw_cxmv v"));
+        FiltrosExtratoCaixa(c, p);
+        // "P_VISAO": 0 every movement, 1 the debits, 2 the credits.
+        const int visao = p.Indice(QStringLiteral("P_VISAO"));
+        if (visao == 1 || visao == 2)
+            c.Igual(QStringLiteral("v.cxmv_natureza"),
+                    visao == 1 ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO"));
+        return c;
+    };
+    return l;
+}
+
 std::shared_ptr<TListagemRelatorio> ListagemExtratoCaixaResumo()
 {
     auto l = std::make_shared<TListagemRelatorio>();
@@ -208,5 +249,7 @@ void RegistrarRelatoriosCaixa()
     RegistrarListagemRelatorio(QStringLiteral("ov_extrato_caixa"), ListagemExtratoCaixa());
     RegistrarListagemRelatorio(QStringLiteral("ov_extrato_caixa_resumo"),
                                ListagemExtratoCaixaResumo());
+    RegistrarListagemRelatorio(QStringLiteral("ov_extrato_cx_layout_II"),
+                               ListagemExtratoCaixaLayout2());
     RegistrarListagemRelatorio(QStringLiteral("ov_creceb_resumo"), ListagemCRecebResumo());
 }

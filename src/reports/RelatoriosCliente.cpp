@@ -3,6 +3,7 @@
 #include "core/printing/ListagemRelatorio.h"
 #include "reports/FiltrosRelatorio.h"
 #include "reports/ProdutoRelatorio.h"
+#include "reports/RelatorioIndisponivel.h"
 
 namespace {
 
@@ -164,4 +165,8 @@ void RegistrarRelatoriosCliente()
 {
     RegistrarListagemRelatorio(QStringLiteral("ov_lista_cliente"), ListagemListaCliente());
     RegistrarListagemRelatorio(QStringLiteral("ov_lista_rca"), ListagemListaRCA());
+    // The loan contracts are kept by no part of the program yet.
+    RegistrarRelatorioJasper(
+        QStringLiteral("ov_lista_contrato_comodato"),
+        std::make_shared<TRelatorioIndisponivel>(QStringLiteral("ov_lista_contrato_comodato")));
 }

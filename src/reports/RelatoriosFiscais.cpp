@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "reports/FiltrosRelatorio.h"
 #include "reports/ProdutoRelatorio.h"
+#include "reports/RelatorioIndisponivel.h"
 
 namespace {
 
@@ -630,28 +631,6 @@ std::shared_ptr<TListagemRelatorio> ListagemContratoVerba()
     };
     return l;
 }
-
-// --- annual mining report ----------------------------------------------------------------
-
-namespace {
-
-// A report whose data no part of the program keeps yet: it says so, in any format.
-class TRelatorioIndisponivel : public TRelatorioPrograma
-{
-public:
-    explicit TRelatorioIndisponivel(QString nome) : nome_(std::move(nome)) {}
-    TReportDocument Documento(const TParametrosRelatorio &) const override { Recusa(); }
-    void Planilha(const TParametrosRelatorio &, const QString &) const override { Recusa(); }
-
-private:
-    [[noreturn]] void Recusa() const
-    {
-        throw Exception(QStringLiteral("Relatório ainda não disponível nesta versão: ") + nome_);
-    }
-    QString nome_;
-};
-
-} // namespace
 
 void RegistrarRelatoriosFiscais()
 {

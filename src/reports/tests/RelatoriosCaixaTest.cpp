@@ -4,18 +4,23 @@
 #include "finance/cash/tests/CaixaTestSupport.h"
 #include "finance/cash/tests/ExtratoCaixaTestSupport.h"
 
+#include "core/printing/DMImpressao.h"
 #include "core/printing/ListagemRelatorio.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Valores.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TFormPreview.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ToolBar.h"
 #include "reports/RelatoriosCaixa.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -115,4 +120,73 @@ TEST_F(RelatoriosCaixaTest, ExtratoIgualAoDaTela)
     const QString resumo = Pdf(f, true, desktop);
     EXPECT_TRUE(resumo.contains(QStringLiteral("Resumo"))) << resumo.toStdString();
     EXPECT_TRUE(resumo.contains(QStringLiteral("ALUGUEL"))) << resumo.toStdString();
+}
+
+// As a user: "&Imprimir" opens the statement in the preview and "Salvar PDF" there leaves it on
+// the desktop, with the screen's rows; with "Layout - 2" the same button draws the movements by
+// account group, the credits and debits summing to the screen's entries and exits.
+TEST_F(RelatoriosCaixaTest, ImprimirComoUsuarioNosDoisLayouts)
+{
+    Mov(10, Loja, 50, D5);
+    Mov(11, Loja, -30.25, D5, ClienteB);
+    Mov(12, Loja, 5, D6);
+    TFrmExtrMovCx *f = Tela(QDate(2026, 5, 3), D6, QString::number(Loja));
+    TAreaDeTrabalhoTeste desktop;
+    QString pdf;
+    const auto anterior = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [&](const TReportDocument &documento) {
+        TFormPreview preview(documento);
+        preview.AskPdfFileName = [&](const QString &sugerido) {
+            pdf = desktop.Arquivo(QFileInfo(sugerido).fileName());
+            return pdf;
+        };
+        preview.tbSalvarPDFClick();
+    };
+    struct Restaura
+    {
+        std::function<void(const TReportDocument &)> Anterior;
+        ~Restaura() { TDMImpressao::MostraRelatorio = Anterior; }
+    } restaura{anterior};
+
+    f->ToolButton4->Click();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    QString texto = PdfProbe::Text(pdf);
+    for (const char *trecho :
+         {"Extrato de Movimentação de Caixa", "D10", "D11", "D12", "CLIENTE B", "24,75"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(trecho))) << trecho << "\n"
+                                                               << texto.toStdString();
+
+    pdf.clear();
+    f->ComboLayoutImpres->SetItemIndex(1);
+    f->ToolButton4->Click();
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    texto = PdfProbe::Text(pdf);
+    for (const char *trecho : {"Layout 2", "Grupo de Contas: 8652 - DESPESAS", "D10", "D11", "D12"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(trecho))) << trecho << "\n"
+                                                               << texto.toStdString();
+
+    const TRelatorioVisualizador pedido = f->RelatorioExtrato(false);
+    ASSERT_EQ(pedido.Relatorio(), QStringLiteral("ov_extrato_cx_layout_II"));
+    const auto totais = [&](const QStringList &troca) {
+        QStringList parametros = pedido.Parametros();
+        for (const QString &t : troca)
+            for (QString &p : parametros)
+                if (p.section(u'=', 0, 0) == t.section(u'=', 0, 0))
+                    p = t;
+        QStringList documentos;
+        QString total;
+        for (const TLinhaListagem &linha : ListagemExtratoCaixaLayout2()->Linhas(
+                 TParametrosRelatorio(pedido.Relatorio(), parametros))) {
+            if (linha.Tipo == TLinhaListagem::Detalhe)
+                documentos << linha.Celulas.at(2);
+            if (linha.Tipo == TLinhaListagem::Total)
+                total = linha.Celulas.at(7) + QLatin1Char(' ') + linha.Celulas.at(8);
+        }
+        documentos.sort();
+        return documentos.join(u' ') + QStringLiteral(" | ") + total;
+    };
+    EXPECT_EQ(totais({}), QStringLiteral("D10 D11 D12 | ") + f->lbEntradas->Caption() +
+                              QLatin1Char(' ') + f->lbSaidas->Caption());
+    EXPECT_EQ(totais({QStringLiteral("P_VISAO=1")}), QStringLiteral("D11 | 0,00 30,25"));
+    EXPECT_EQ(totais({QStringLiteral("P_VISAO=2")}), QStringLiteral("D10 D12 | 55,00 0,00"));
 }

@@ -1,0 +1,196 @@
+// Every report the program's code asks for by name is drawn by the program itself: the names are
+// read from the sources (every "ov_…" text outside the tests) and from the print manager's seed,
+// and each one, looked up as a request finds it, is registered with the report kit and drawn on
+// the demo data into a PDF whose text is read back. None is left to the outside viewer.
+
+#include "app/RegistroSubsistemas.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/printing/RelatorioPrograma.h"
+#include "platform/print/TReportDocument.h"
+#include "platform/rtl/Exceptions.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+#include "shell/RegistroTelas.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "testsupport/CaminhosTeste.h"
+#include "testsupport/DemoTestSupport.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QDate>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <exception>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Names the sources mention only as examples of how a name is written.
+const QSet<QString> ExemplosDeNome = {QStringLiteral("ov_x")};
+
+// Reports that answer the demo's request with their own Portuguese refusal: the annual mining
+// report and the loan contracts' list have no data in the program yet and say so in the print
+// manager's words; the others print one
+// document the demo has none of (an attendance sheet, a payroll, a supplier return), and their
+// own tests draw them.
+const QSet<QString> RecusamNoDemo = {
+    QStringLiteral("ov_anual_lavra"),     QStringLiteral("ov_ficha_atendimento"),
+    QStringLiteral("ov_folha_pagamento"), QStringLiteral("ov_folha_pagamento_completa"),
+    QStringLiteral("ov_mapa_devolforn"),
+};
+
+// Every report name the code asks for: quoted "ov_…" texts in the sources outside the tests,
+// and the reports of the print manager's layouts (the seed's 'ov_…' values).
+QStringList RelatoriosSolicitados()
+{
+    QSet<QString> nomes;
+    const QRegularExpression naFonte(QStringLiteral("\"(ov_[A-Za-z0-9_]*[A-Za-z0-9])\""));
+    QDirIterator fontes(CaminhoNoCheckout(QStringLiteral("src")),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (fontes.hasNext()) {
+        const QString arquivo = fontes.next();
+        if (arquivo.contains(QLatin1String("/tests/")))
+            continue;
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString texto = QString::fromUtf8(f.readAll());
+        for (auto it = naFonte.globalMatch(texto); it.hasNext();)
+            nomes.insert(NomeRelatorioPrograma(it.next().captured(1)));
+    }
+    // The print manager's layouts of kind 'J' are reports; the others (separation maps, drafts)
+    // are drawn by their own code, whatever names them.
+    const QRegularExpression naSemente(QStringLiteral("'(ov_[a-z0-9_]*[a-z0-9])',\\s*'([A-Z])'"));
+    QSet<QString> desenhadosPorCodigo;
+    QDirIterator sementes(CaminhoNoCheckout(QStringLiteral("db/seed")), {QStringLiteral("*.sql")},
+                          QDir::Files);
+    while (sementes.hasNext()) {
+        QFile f(sementes.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString texto = QString::fromUtf8(f.readAll());
+        for (auto it = naSemente.globalMatch(texto); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(2) == QLatin1String("J") ? nomes : desenhadosPorCodigo)
+                .insert(NomeRelatorioPrograma(m.captured(1)));
+        }
+    }
+    nomes -= desenhadosPorCodigo;
+    for (const QString &exemplo : ExemplosDeNome)
+        nomes.remove(exemplo);
+    QStringList lista(nomes.begin(), nomes.end());
+    lista.sort();
+    return lista;
+}
+
+// What a screen sends on the demo company for a year up to today: the company, the period, the
+// first order, invoice, document, load and client of the demo rows, and "Todos" elsewhere.
+QStringList ParametrosDemo()
+{
+    const QDate hoje = QDate::currentDate();
+    const QString inicio = QDate(hoje.year() - 1, 1, 1).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString fim = hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto primeiro = [](const char *sql) {
+        auto q = AbreConsultaSQL(QString::fromLatin1(sql));
+        return q->Eof() || q->Fields(0).IsNull() ? QStringLiteral("0") : q->Fields(0).AsString();
+    };
+    return {
+        QStringLiteral("P_EMP=1"),
+        QStringLiteral("P_EMPRESA=1"),
+        QStringLiteral("P_USU=2"),
+        QStringLiteral("P_DTINI=") + inicio,
+        QStringLiteral("P_DTFIM=") + fim,
+        QStringLiteral("P_DTDE=") + inicio,
+        QStringLiteral("P_DTATE=") + fim,
+        QStringLiteral("P_ANO=") + QString::number(hoje.year()),
+        QStringLiteral("P_DATAINI=") + inicio,
+        QStringLiteral("P_DATAFIM=") + fim,
+        QStringLiteral("P_DT=") + fim,
+        QStringLiteral("P_MES=") + hoje.toString(QStringLiteral("MM/yyyy")),
+        QStringLiteral("P_PVCOD=") + primeiro("select min(pvcod) from pv where pvempparcod = 1"),
+        QStringLiteral("P_NFCOD=") +
+            primeiro("select min(nfcod) from nf where nfempparcod = 1 and nfcod > 0"),
+        QStringLiteral("P_CARCOD=") + primeiro("select min(carcod) from car"),
+        QStringLiteral("P_CLICOD=") + primeiro("select min(cliparcod) from cli"),
+        QStringLiteral("P_LP=") + primeiro("select min(lpcod) from lp"),
+        QStringLiteral("P_FACOD=") + primeiro("select min(facod) from fa"),
+        QStringLiteral("P_FOLHACOD=") + primeiro("select min(folhacod) from folha"),
+    };
+}
+
+class PercursoRelatoriosTest : public ShellTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ShellTest::SetUpTestSuite();
+        TestDatabase::CarregaDemo();
+    }
+
+    void SetUp() override
+    {
+        EscreveAliases();
+        DescartaDadosConexao();
+        DefineAliasBanco(QStringLiteral("Orvalek"));
+        ConectaDbvux();
+        IniciaSessaoTeste();
+        Sessao.Login = LoginSuporte;
+        Sessao.CodigoEmpresa = 1;
+        Sessao.CodigoUsuario = 2;
+        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        LimpaRegistroTelas();
+        RegistraSubsistemas();
+    }
+
+    void TearDown() override
+    {
+        LimpaRegistroTelas();
+        EncerraTelasTeste();
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(PercursoRelatoriosTest, CadaRelatorioSolicitadoEDesenhadoPeloPrograma)
+{
+    const QStringList nomes = RelatoriosSolicitados();
+    ASSERT_GT(nomes.size(), 100);
+    const QStringList parametros = ParametrosDemo();
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+
+    QStringList semRegistro;
+    QStringList falhas;
+    int desenhados = 0;
+    for (const QString &nome : nomes) {
+        const auto relatorio = RelatorioJasperRegistrado(nome);
+        if (!relatorio) {
+            semRegistro << nome;
+            continue;
+        }
+        const QString pdf = pasta.filePath(nome + QStringLiteral(".pdf"));
+        try {
+            relatorio->Documento(TParametrosRelatorio(nome, parametros)).SaveToPdf(pdf);
+        } catch (const Exception &e) {
+            if (!RecusamNoDemo.contains(nome))
+                falhas << nome + QStringLiteral(": ") + e.Message();
+            continue;
+        } catch (const std::exception &e) {
+            falhas << nome + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            continue;
+        }
+        if (PdfProbe::PageCount(pdf) < 1 || PdfProbe::Text(pdf).trimmed().isEmpty())
+            falhas << nome + QStringLiteral(": PDF sem texto");
+        else
+            ++desenhados;
+    }
+    std::printf("percurso de relatórios: %d nomes, %d desenhados\n", int(nomes.size()), desenhados);
+    EXPECT_TRUE(semRegistro.isEmpty()) << "sem registro (iriam ao visualizador externo): "
+                                       << semRegistro.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QStringLiteral("\n")).toStdString();
+}
+
+} // namespace
