@@ -27,6 +27,7 @@
 #include "reports/FrmRelVenCPF.h"
 #include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
+#include "reports/RelatoriosAntecipacao.h"
 #include "reports/RelatoriosCaixa.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -164,6 +165,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCaixa();
     RegistrarRelatoriosConsultas();
     RegistrarRelatoriosLivrosFiscais();
+    RegistrarRelatoriosAntecipacao();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
