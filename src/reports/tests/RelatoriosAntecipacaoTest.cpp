@@ -1,10 +1,11 @@
 // The anticipation screen's six reports against the screen's own lists: each tab driven for a
 // kind of title and a filter, its "&Imprimir" request read by the listing; the rows cell by cell
 // as the grid holds them, in its order, the documents a hand statement names, the value total
-// as the screen's marks sum it; the PDF of the request read back.
+// as the screen's marks sum it; the PDF of the request read back; "&Imprimir" into the preview.
 #include "finance/documents/tests/AntecipacaoTestSupport.h"
 
 #include "core/grids/GridCustomizado.h"
+#include "core/printing/DMImpressao.h"
 #include "core/printing/ListagemRelatorio.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/text/Valores.h"
@@ -12,6 +13,7 @@
 #include "finance/documents/ServicoAntecipacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -25,6 +27,8 @@
 #include "reports/RelatoriosAntecipacao.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/SaidaTextoTeste.h"
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -333,4 +337,35 @@ TEST_F(RelatoriosAntecipacaoTest, NossoNumeroERecusas)
             EXPECT_EQ(e.Message(), QString::fromUtf8(r.Mensagem));
         }
     }
+}
+
+// "&Imprimir" on either tab opens the program's preview of the tab's list (never the outside
+// viewer): the anticipated cheque's row and the titles to anticipate of its kind.
+TEST_F(RelatoriosAntecipacaoTest, ImprimirMostraAPrevia)
+{
+    const int aberto = Titulo(100, TipoCheque, QDate(2026, 4, 10));
+    const int antecipado = Antecipado(300, TipoCheque, QDate(2026, 4, 20), 2, QDate(2026, 3, 20));
+    QTemporaryDir pasta;
+    QStringList pdfs;
+    const auto anterior = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [&pdfs, &pasta](const TReportDocument &d) {
+        pdfs << pasta.filePath(QStringLiteral("previa%1.pdf").arg(pdfs.size()));
+        d.SaveToPdf(pdfs.last());
+    };
+    TFormAntTit &f = Tela();
+    f.rgTipoTitAntecip->SetItemIndex(TServicoAntecipacao::Cheque);
+    f.bbImprimirAntecipar->Click();
+    f.rgTipoTit->SetItemIndex(TServicoAntecipacao::Cheque);
+    f.bbImprimirAntecipados->Click();
+    TDMImpressao::MostraRelatorio = anterior;
+    EXPECT_TRUE(dialogs.Records().isEmpty());
+    ASSERT_EQ(pdfs.size(), 2);
+    const QString antecipar = PdfProbe::Text(pdfs.at(0)).simplified();
+    EXPECT_TRUE(antecipar.contains(QStringLiteral("Títulos a Antecipar - Cheque")));
+    EXPECT_TRUE(antecipar.contains(QStringLiteral("N%1").arg(aberto)));
+    EXPECT_FALSE(antecipar.contains(QStringLiteral("N%1").arg(antecipado)));
+    const QString antecipados = PdfProbe::Text(pdfs.at(1)).simplified();
+    EXPECT_TRUE(antecipados.contains(QStringLiteral("Títulos Antecipados - Cheque")));
+    EXPECT_TRUE(antecipados.contains(QStringLiteral("N%1").arg(antecipado)));
+    EXPECT_TRUE(antecipados.contains(QStringLiteral("285,00")));
 }
