@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/data/FiltrosConsulta.h"
 #include "core/printing/ListagemRelatorio.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstddef>
@@ -27,6 +30,36 @@ inline TConsultaRelatorio Agrega(const TConsultaRelatorio &interna, const QStrin
     for (const Variant &v : interna.Valores())
         c.Valor(v);
     return c;
+}
+
+// The screen's statement inside `externa` ("%1" where it goes), its named values bound again
+// as the listing's own, numbered in the order they first appear.
+inline TConsultaRelatorio SobreConsultaTela(const TSQLParametrizado &tela, const QString &externa)
+{
+    QHash<QString, Variant> valores;
+    for (const auto &[nome, valor] : tela.Parametros)
+        valores.insert(nome, valor);
+    TConsultaRelatorio c;
+    QHash<QString, QString> marcas;
+    QString texto;
+    const QString original = tela.Texto();
+    static const QRegularExpression marca(QStringLiteral("(?<![:\\w]):(\\w+)"));
+    qsizetype fim = 0;
+    for (auto it = marca.globalMatch(original); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString nome = m.captured(1);
+        if (!valores.contains(nome))
+            continue;
+        if (!marcas.contains(nome))
+            marcas.insert(nome, c.Valor(valores.value(nome)));
+        texto += original.mid(fim, m.capturedStart() - fim) + marcas.value(nome);
+        fim = m.capturedEnd();
+    }
+    texto += original.mid(fim);
+    TConsultaRelatorio consulta(externa.arg(texto));
+    for (const Variant &v : c.Valores())
+        consulta.Valor(v);
+    return consulta;
 }
 
 // Refuses the report over the parameter `nome` as it was sent.

@@ -28,6 +28,7 @@
 #include "reports/FrmSugCad.h"
 #include "reports/RelacaoEstoque.h"
 #include "reports/RelatoriosAmbienteFiscal.h"
+#include "reports/RelatoriosAntecipacao.h"
 #include "reports/RelatoriosCaixa.h"
 #include "reports/RelatoriosCliente.h"
 #include "reports/RelatoriosComissao.h"
@@ -174,6 +175,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosAmbienteFiscal();
     RegistrarRelatoriosConciliacao();
     RegistrarRelatoriosDocumentos();
+    RegistrarRelatoriosAntecipacao();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -6,9 +6,6 @@
 #include "sales_queries/FiltrosConsultaNF.h"
 #include "sales_queries/FiltrosConsultaPV.h"
 
-#include <QHash>
-#include <QRegularExpression>
-
 namespace {
 
 using F = TFormatoColunaRelatorio;
@@ -90,36 +87,6 @@ int EmpresaPedido(const TParametrosRelatorio &p)
     if (!empresa)
         RecusaParametro(p, QStringLiteral("P_EMP"));
     return int(*empresa);
-}
-
-// The screen's statement inside `externa` ("%1" where it goes), its named values bound again
-// as the listing's own, numbered in the order they first appear.
-TConsultaRelatorio SobreConsultaTela(const TSQLParametrizado &tela, const QString &externa)
-{
-    QHash<QString, Variant> valores;
-    for (const auto &[nome, valor] : tela.Parametros)
-        valores.insert(nome, valor);
-    TConsultaRelatorio c;
-    QHash<QString, QString> marcas;
-    QString texto;
-    const QString original = tela.Texto();
-    static const QRegularExpression marca(QStringLiteral("(?<![:\\w]):(\\w+)"));
-    qsizetype fim = 0;
-    for (auto it = marca.globalMatch(original); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString nome = m.captured(1);
-        if (!valores.contains(nome))
-            continue;
-        if (!marcas.contains(nome))
-            marcas.insert(nome, c.Valor(valores.value(nome)));
-        texto += original.mid(fim, m.capturedStart() - fim) + marcas.value(nome);
-        fim = m.capturedEnd();
-    }
-    texto += original.mid(fim);
-    TConsultaRelatorio consulta(externa.arg(texto));
-    for (const Variant &v : c.Valores())
-        consulta.Valor(v);
-    return consulta;
 }
 
 // The found orders, one line each (an order with two live invoices shows both numbers).

@@ -128,22 +128,50 @@ struct TFiltrosTela
     TEdit *NF, *Doc, *Dev, *Grupo, *TC, *TCDes;
 };
 
-TFiltroSelecao MontaFiltro(const TFiltrosTela &f)
+TFormAntTit::TFiltrosTitulos LeFiltros(const TFiltrosTela &c)
+{
+    TFormAntTit::TFiltrosTitulos f;
+    f.QualquerData = c.QualquerData->Checked();
+    f.TipoData = c.TipoData->ItemIndex();
+    f.De = c.De->Date();
+    f.Ate = c.Ate->Date();
+    f.NotaFiscal = c.NF->Text();
+    f.Documento = c.Doc->Text();
+    f.Cliente = c.Dev->Text();
+    f.GrupoCliente = c.Grupo->Text();
+    f.TipoCobranca = c.TC->Text();
+    f.TipoCobrancaEncontrado = !c.TCDes->Text().trimmed().isEmpty();
+    return f;
+}
+
+TFiltroSelecao MontaFiltro(const TFormAntTit::TFiltrosTitulos &f)
 {
     static const QStringList colunasData{QStringLiteral("d.docdlan"), QStringLiteral("d.docdvenc"),
                                          QStringLiteral("d.docantecipdt")};
     TFiltroSelecao filtro;
-    if (!f.QualquerData->Checked() && f.TipoData->ItemIndex() >= 0)
-        filtro.Periodo(colunasData.value(f.TipoData->ItemIndex()), f.De->Date(), f.Ate->Date());
-    filtro.Contem(QStringLiteral("cast(d.doc_notafiscal as varchar(254))"), f.NF->Text().trimmed());
-    filtro.Contem(QStringLiteral("d.docnum"), f.Doc->Text().trimmed());
-    if (f.Dev->Text().trimmed().toInt() > 0)
-        filtro.CodigoOuZero(QStringLiteral("d.docdevparcod"), f.Dev->Text().trimmed());
-    if (f.Grupo->Text().trimmed().toInt() > 0)
-        filtro.CodigoOuZero(QStringLiteral("g.cg_codigo"), f.Grupo->Text().trimmed());
-    if (!f.TCDes->Text().trimmed().isEmpty())
-        filtro.CodigoOuZero(QStringLiteral("d.doctccod"), f.TC->Text().trimmed());
+    if (!f.QualquerData && f.TipoData >= 0 && f.TipoData < colunasData.size())
+        filtro.Periodo(colunasData.at(f.TipoData), f.De, f.Ate);
+    filtro.Contem(QStringLiteral("cast(d.doc_notafiscal as varchar(254))"), f.NotaFiscal.trimmed());
+    filtro.Contem(QStringLiteral("d.docnum"), f.Documento.trimmed());
+    if (f.Cliente.trimmed().toInt() > 0)
+        filtro.CodigoOuZero(QStringLiteral("d.docdevparcod"), f.Cliente.trimmed());
+    if (f.GrupoCliente.trimmed().toInt() > 0)
+        filtro.CodigoOuZero(QStringLiteral("g.cg_codigo"), f.GrupoCliente.trimmed());
+    if (f.TipoCobrancaEncontrado)
+        filtro.CodigoOuZero(QStringLiteral("d.doctccod"), f.TipoCobranca.trimmed());
     return filtro;
+}
+
+// A list's statement: its select, the filters' conditions and every value.
+TSQLParametrizado ComFiltros(const QString &select, const TFormAntTit::TFiltrosTitulos &f,
+                             int empresa)
+{
+    const TFiltroSelecao filtro = MontaFiltro(f);
+    TSQLParametrizado sql;
+    sql.Add(select + filtro.SQL());
+    sql.Parametro(QStringLiteral("empresa"), Variant(empresa));
+    sql.Parametros << filtro.Parametros();
+    return sql;
 }
 
 QString TextoOuZero(const QString &texto)
@@ -610,6 +638,38 @@ QString TFormAntTit::SQLTitulosAntecipar(int tipo)
            QStringLiteral(" and tc.") + TServicoAntecipacao::CondicaoTipoTitulo(tipo);
 }
 
+TSQLParametrizado TFormAntTit::SelecaoAntecipar(int tipo, const TFiltrosTitulos &filtros,
+                                                int empresa, double taxa,
+                                                const QDate &dataAntecipacao, bool jurosSimples)
+{
+    TSQLParametrizado sql = ComFiltros(SQLTitulosAntecipar(tipo), filtros, empresa);
+    sql.Parametro(QStringLiteral("taxa"), Variant(taxa));
+    sql.Parametro(QStringLiteral("dataantecip"), Variant(dataAntecipacao));
+    sql.Parametro(QStringLiteral("tipojuros"),
+                  Variant(jurosSimples ? QStringLiteral("S") : QStringLiteral("C")));
+    return sql;
+}
+
+TSQLParametrizado TFormAntTit::SelecaoAntecipados(int tipo, const TFiltrosTitulos &filtros,
+                                                  int empresa)
+{
+    const QString colunas = QStringLiteral(
+        "d.doctaxaantecip, cast(d.docantecipdt as date) as docantecipdt, "
+        "cast((d.docv*d.doctaxaantecip)/100 as double precision) as vltaxaantecip, "
+        "cast(((d.docv*tc.tctaxacartao)/100) as double precision) as vltaxacartao, "
+        "cast(d.docv-((d.docv*d.doctaxaantecip)/100+(d.docv*tc.tctaxacartao)/100) as double "
+        "precision) as vlliq, DATE(d.docdvenc)-DATE(d.docantecipdt) as numdiasantecip");
+    return ComFiltros(SQLTitulos(colunas, QStringLiteral("AN")).arg(QString()) +
+                          QStringLiteral(" and tc.") +
+                          TServicoAntecipacao::CondicaoTipoTitulo(tipo),
+                      filtros, empresa);
+}
+
+QString TFormAntTit::OrdemTitulos()
+{
+    return QStringLiteral("d.docdvenc, d.docnum, d.doccod");
+}
+
 void TFormAntTit::SelecionarTitulosAntecipar()
 {
     const int tipo = qBound(0, rgTipoTitAntecip->ItemIndex(), 2);
@@ -622,20 +682,14 @@ void TFormAntTit::SelecionarTitulosAntecipar()
         chkQualquerDataAntecip, cbTipoDataAntecip, DtiAntecip,     DtfAntecip,
         EditNFAntecip,          EditDocAntecip,    EditDevAntecip, EditGrupoCliAntecip,
         EditTCAntecip,          EditTCDesAntecip};
-    const TFiltroSelecao filtro = MontaFiltro(campos);
-    const QString sql = SQLTitulosAntecipar(tipo) + filtro.SQL() +
-                        QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod");
+    const TSQLParametrizado sql =
+        SelecaoAntecipar(tipo, LeFiltros(campos), Sessao.CodigoEmpresa,
+                         // A rate that is not a number counts as 0.
+                         StrToFloatDef(EditTaxaAntecip->Text().trimmed(), 0), DtAntecipacao->Date(),
+                         rgTipoJurosAntecip->ItemIndex() == 1);
     QueryDoc->Close();
-    QueryDoc->SQL().SetText(sql);
-    QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    // A rate that is not a number counts as 0.
-    QueryDoc->ParamByName(QStringLiteral("taxa"))
-        .SetAsFloat(StrToFloatDef(EditTaxaAntecip->Text().trimmed(), 0));
-    QueryDoc->ParamByName(QStringLiteral("dataantecip")).SetAsDate(DtAntecipacao->Date());
-    QueryDoc->ParamByName(QStringLiteral("tipojuros"))
-        .SetAsString(rgTipoJurosAntecip->ItemIndex() == 1 ? QStringLiteral("S")
-                                                          : QStringLiteral("C"));
-    filtro.AplicaParametros(*QueryDoc);
+    QueryDoc->SQL().SetText(sql.Texto() + QStringLiteral(" order by ") + OrdemTitulos());
+    sql.AtribuiParametros(*QueryDoc);
     try {
         AbreTabela(*QueryDoc);
     } catch (...) {
@@ -734,20 +788,10 @@ void TFormAntTit::SelecionarTitulosAntecipados()
         chkQualquerDataAntecipado, cbTipoDataAntecipado, DtiAntecipado,     DtfAntecipado,
         EditNFAntecipado,          EditDocAntecipado,    EditDevAntecipado, EditGrupoCliAntecipado,
         EditTCAntecipado,          EditTCDesAntecipado};
-    const TFiltroSelecao filtro = MontaFiltro(campos);
-    const QString colunas = QStringLiteral(
-        "d.doctaxaantecip, cast(d.docantecipdt as date) as docantecipdt, "
-        "cast((d.docv*d.doctaxaantecip)/100 as double precision) as vltaxaantecip, "
-        "cast(((d.docv*tc.tctaxacartao)/100) as double precision) as vltaxacartao, "
-        "cast(d.docv-((d.docv*d.doctaxaantecip)/100+(d.docv*tc.tctaxacartao)/100) as double "
-        "precision) as vlliq, DATE(d.docdvenc)-DATE(d.docantecipdt) as numdiasantecip");
-    const QString sql = SQLTitulos(colunas, QStringLiteral("AN")).arg(QString()) +
-                        QStringLiteral(" and tc.") + TServicoAntecipacao::CondicaoTipoTitulo(tipo) +
-                        filtro.SQL() + QStringLiteral(" order by d.docdvenc, d.docnum, d.doccod");
+    const TSQLParametrizado sql = SelecaoAntecipados(tipo, LeFiltros(campos), Sessao.CodigoEmpresa);
     QueryDocAntecipado->Close();
-    QueryDocAntecipado->SQL().SetText(sql);
-    QueryDocAntecipado->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
-    filtro.AplicaParametros(*QueryDocAntecipado);
+    QueryDocAntecipado->SQL().SetText(sql.Texto() + QStringLiteral(" order by ") + OrdemTitulos());
+    sql.AtribuiParametros(*QueryDocAntecipado);
     AbreTabela(*QueryDocAntecipado);
     RotulaCamposBaixa(*QueryDocAntecipado, ColunasAntecipados());
     for (const char *campo : {"docv", "vltaxaantecip", "vltaxacartao", "vlliq"})

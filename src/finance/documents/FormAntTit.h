@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/data/FiltrosConsulta.h"
 #include "core/forms/FormBase.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QString>
 
@@ -124,6 +126,29 @@ public:
     // the order: :empresa, :taxa (a month, in percent), :dataantecip and :tipojuros ("C"/"S");
     // each row with its days and interest ("f_calcular_juros"), card fee and net value.
     static QString SQLTitulosAntecipar(int tipo);
+
+    // The filters of either tab as its fields hold them: the date kind (0 "Dt. Lançamento",
+    // 1 "Dt. Vencimento", 2 "Dt. Antecipação") and its range unless "Qualquer Data", the invoice
+    // and document texts (found anywhere in the column), the client and the client group (codes
+    // above 0), the collection type (only when its description was found).
+    struct TFiltrosTitulos
+    {
+        bool QualquerData = true;
+        int TipoData = 0;
+        QDate De, Ate;
+        QString NotaFiscal, Documento, Cliente, GrupoCliente, TipoCobranca;
+        bool TipoCobrancaEncontrado = false;
+    };
+    // Each tab's selection of a kind for the filters, with its values, without the order
+    // (OrdemTitulos): the titles to anticipate at the rate, date and kind of interest given;
+    // the anticipated ones with their stored rate.
+    static TSQLParametrizado SelecaoAntecipar(int tipo, const TFiltrosTitulos &filtros, int empresa,
+                                              double taxa, const QDate &dataAntecipacao,
+                                              bool jurosSimples);
+    static TSQLParametrizado SelecaoAntecipados(int tipo, const TFiltrosTitulos &filtros,
+                                                int empresa);
+    // Both lists' order: due date, document number, code.
+    static QString OrdemTitulos();
 
     // The row's days, interest, card fee and net value again, after its date or a rate changed.
     void RecalculaLinha(TDataSet &linha);

@@ -129,6 +129,14 @@ void TFiltroSelecao::AplicaParametros(TQuery &query) const
         query.ParamByName(QStringLiteral("f") + QString::number(i)).SetValue(valores_[i]);
 }
 
+QList<QPair<QString, Variant>> TFiltroSelecao::Parametros() const
+{
+    QList<QPair<QString, Variant>> parametros;
+    for (int i = 0; i < valores_.size(); ++i)
+        parametros.append({QStringLiteral("f") + QString::number(i), valores_[i]});
+    return parametros;
+}
+
 QString ListaCodigosParametro(const QString &codigos)
 {
     QStringList numeros;

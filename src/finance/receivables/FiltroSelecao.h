@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,9 @@ public:
     int Quantidade() const { return int(valores_.size()); }
     // Gives each parameter its value (the statement already holds SQL()).
     void AplicaParametros(TQuery &query) const;
+    // The values under their parameters' names ("f0", "f1" …), for a statement kept with its
+    // values (TSQLParametrizado).
+    QList<QPair<QString, Variant>> Parametros() const;
 
 private:
     QString Parametro(const Variant &valor);
