@@ -38,6 +38,7 @@
 #include "reports/RelatoriosFiscais.h"
 #include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosLivrosFiscais.h"
+#include "reports/RelatoriosNotas.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosSolicitacoes.h"
@@ -164,6 +165,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosCaixa();
     RegistrarRelatoriosConsultas();
     RegistrarRelatoriosLivrosFiscais();
+    RegistrarRelatoriosNotas();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();
