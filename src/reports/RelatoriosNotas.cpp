@@ -19,6 +19,8 @@ namespace {
 // A4 portrait in centimetres, margins of 1.
 constexpr double kEsquerda = 1.0;
 constexpr double kDireita = 20.0;
+// Where the texts under a caption of the summary start.
+constexpr double kRecuo = 2.1;
 const QString kFonte = QStringLiteral("Arial");
 
 QString Campo(const TQuery &q, const char *nome)
@@ -53,7 +55,7 @@ QString Junta(const QStringList &pecas, const QString &separador = QStringLitera
     return cheias.join(separador);
 }
 
-QString Documento(const QString &cnpjcpf)
+QString CPFCNPJ(const QString &cnpjcpf)
 {
     return cnpjcpf.isEmpty() ? QString() : FormataCPFCNPJ(cnpjcpf);
 }
@@ -92,7 +94,7 @@ TEmitente LeEmitente(int empresa)
     e.Registros =
         Junta({Campo(*q, "parcnpjcpf").isEmpty()
                    ? QString()
-                   : QStringLiteral("CNPJ: ") + Documento(Campo(*q, "parcnpjcpf")),
+                   : QStringLiteral("CNPJ: ") + CPFCNPJ(Campo(*q, "parcnpjcpf")),
                Campo(*q, "parierg").isEmpty() ? QString()
                                               : QStringLiteral("I.E.: ") + Campo(*q, "parierg"),
                Campo(*q, "parfone").isEmpty() ? QString()
@@ -284,7 +286,7 @@ TReportDocument TRelatorioCartaCorrecao::Documento(const TParametrosRelatorio &p
         LinhaCampos(
             c, y,
             {{QStringLiteral("Destinatário"), Parte(Campo(*doc, "parcod"), Campo(*doc, "pardes"))},
-             {QStringLiteral("CNPJ/CPF"), Documento(Campo(*doc, "parcnpjcpf"))},
+             {QStringLiteral("CNPJ/CPF"), CPFCNPJ(Campo(*doc, "parcnpjcpf"))},
              {QStringLiteral("I.E."), Campo(*doc, "parierg")}},
             {kEsquerda, 11.5, 16.0});
         c.SetPen(0.02);
@@ -408,7 +410,8 @@ TRelatorioRascunhoNotaServico::Documento(const TParametrosRelatorio &parametros)
     const QString obs = Campo(*nota, "servobs");
 
     TReportCanvas canvas = CanvasDocumento(titulo);
-    const QStringList linhasObs = obs.isEmpty() ? QStringList() : canvas.WrapLines(19.0 - 2.6, obs);
+    const QStringList linhasObs =
+        obs.isEmpty() ? QStringList() : canvas.WrapLines(kDireita - kEsquerda - kRecuo, obs);
     for (int via = 1; via <= 2; ++via) {
         TBandReport banda(canvas);
         banda.Columns = {{QStringLiteral("Código"), kEsquerda, 1.4, TTextAlign::Right},
@@ -439,7 +442,7 @@ TRelatorioRascunhoNotaServico::Documento(const TParametrosRelatorio &parametros)
             LinhaCampos(c, y,
                         {{QStringLiteral("Cliente"),
                           Parte(Campo(*nota, "servcliparcod"), Campo(*nota, "pardes"))},
-                         {QStringLiteral("CNPJ/CPF"), Documento(Campo(*nota, "parcnpjcpf"))},
+                         {QStringLiteral("CNPJ/CPF"), CPFCNPJ(Campo(*nota, "parcnpjcpf"))},
                          {QStringLiteral("I.E."), Campo(*nota, "parierg")}},
                         {kEsquerda, 11.5, 16.0});
             LinhaCampos(c, y,
@@ -470,7 +473,7 @@ TRelatorioRascunhoNotaServico::Documento(const TParametrosRelatorio &parametros)
                 c.PrintLeft(kEsquerda, y, QStringLiteral("Parcelas:"));
                 c.SetFont(kFonte, 8);
                 for (const QString &p : textoParcelas) {
-                    c.PrintLeft(kEsquerda + 1.6, y, p);
+                    c.PrintLeft(kEsquerda + kRecuo, y, p);
                     y += linha;
                 }
                 c.SetFont(kFonte, 8, true);
@@ -479,7 +482,7 @@ TRelatorioRascunhoNotaServico::Documento(const TParametrosRelatorio &parametros)
                 c.PrintLeft(kEsquerda, y, QStringLiteral("Observação:"));
                 c.SetFont(kFonte, 8);
                 for (const QString &l : linhasObs) {
-                    c.PrintLeft(kEsquerda + 1.6, y, l);
+                    c.PrintLeft(kEsquerda + kRecuo, y, l);
                     y += linha;
                 }
             }

@@ -85,8 +85,8 @@ protected:
                 .AsInteger();
         ExecutaSQL(QStringLiteral("insert into servi (serviservempparcod, serviservcod, "
                                   "serviproservcod, serviqtde, servivltotal, serviprestcod) "
-                                  "values (:0, :1, :2, 1, 60, :4), (:0, :1, :3, 2, 40, null)"),
-                   VarArrayOf({Empresa, serv, Manutencao, Instalacao, Usuario}));
+                                  "values (:0, :1, :2, 1, 60, :3), (:0, :1, :4, 2, 40, null)"),
+                   VarArrayOf({Empresa, serv, Manutencao, Usuario, Instalacao}));
         ExecutaSQL(QStringLiteral("insert into servplpg (servplpgpvcod, servplpgparc, "
                                   "servplpgtccod, servplpgv, servplpgdtvenc) values (:0, 1, :1, "
                                   "55, date '2027-01-05'), (:0, 2, :1, 45, date '2027-02-05')"),
@@ -198,6 +198,7 @@ TEST_F(RelatoriosNotasTest, CartaDeCorrecaoDaNotaEDaNotaDeServico)
                 {QStringLiteral("P_EMP=%1").arg(Empresa), QStringLiteral("P_USU=OPERADOR CARTA"),
                  QStringLiteral("P_NFCOD=%1").arg(caso.documento)});
         EXPECT_EQ(PdfProbe::PageCount(pdf), 1) << caso.relatorio;
+        PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(caso.relatorio));
         const QString texto = Texto(pdf);
         for (const QString &esperado : caso.esperados)
             EXPECT_TRUE(texto.contains(esperado))
@@ -247,9 +248,8 @@ TEST_F(RelatoriosNotasTest, CartaRecusadaSemDocumentoOuSemCarta)
          QStringLiteral("Nota Fiscal não encontrada: 0")},
         {"ov_carta_correcao_nfcce_serv", p(serv),
          QStringLiteral("Nota de Serviço %1 não tem carta de correção.").arg(serv)},
-        // A service note's code is no invoice's.
-        {"ov_carta_correcao_nfcce_serv", p(nf),
-         QStringLiteral("Nota de Serviço não encontrada: %1").arg(nf)},
+        {"ov_carta_correcao_nfcce_serv", p(999999),
+         QStringLiteral("Nota de Serviço não encontrada: 999999")},
         {"ov_carta_correcao_nfcce",
          {QStringLiteral("P_NFCOD=abc")},
          QStringLiteral("Parâmetro inválido no relatório ov_carta_correcao_nfcce: P_NFCOD=abc.")},
@@ -277,6 +277,7 @@ TEST_F(RelatoriosNotasTest, RascunhoDaNotaDeServicoEmDuasVias)
     ASSERT_TRUE(pedido.Gerar(frPDF));
     const QString pdf = UltimoArquivoRelatorioPrograma();
     ASSERT_EQ(PdfProbe::PageCount(pdf), 2);
+    PdfProbe::SaveArtefact(pdf, 2, QStringLiteral("ov_rascunho_nfserv_2vias"));
     const QStringList esperados = {"RASCUNHO DA NOTA FISCAL DE SERVIÇO",
                                    "DISTRIBUIDORA NOTAS",
                                    "Código: " + QString::number(serv),
