@@ -25,18 +25,18 @@ const QString kFonte = QStringLiteral("Arial");
 
 QString Campo(const TQuery &q, const char *nome)
 {
-    return q.FieldByName(QString::fromLatin1(nome)).AsString().trimmed();
+    return q.FieldByName(QString::fromUtf8(nome)).AsString().trimmed();
 }
 
 QString DataCampo(const TQuery &q, const char *nome)
 {
-    const TField &f = q.FieldByName(QString::fromLatin1(nome));
+    const TField &f = q.FieldByName(QString::fromUtf8(nome));
     return f.IsNull() ? QString() : f.AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 double NumeroCampo(const TQuery &q, const char *nome)
 {
-    const TField &f = q.FieldByName(QString::fromLatin1(nome));
+    const TField &f = q.FieldByName(QString::fromUtf8(nome));
     return f.IsNull() ? 0.0 : f.AsFloat();
 }
 
@@ -354,7 +354,7 @@ int NotaPedida(const TParametrosRelatorio &parametros)
     parametros.Verifica();
     const std::optional<qint64> codigo = parametros.Inteiro(QStringLiteral("P_SERVCOD"));
     const int nota = codigo ? int(*codigo) : 0;
-    if (!ExisteRegistroSQL(QString::fromLatin1(SQLNotaRascunho), Variant(nota)))
+    if (!ExisteRegistroSQL(QString::fromUtf8(SQLNotaRascunho), Variant(nota)))
         throw Exception(QStringLiteral("Nota de Serviço não encontrada: ") + QString::number(nota));
     return nota;
 }
@@ -379,9 +379,9 @@ TRelatorioRascunhoNotaServico::Documento(const TParametrosRelatorio &parametros)
 {
     const int codigo = NotaPedida(parametros);
     const std::unique_ptr<TQuery> nota =
-        AbreConsultaSQL(QString::fromLatin1(SQLNotaRascunho), Variant(codigo));
+        AbreConsultaSQL(QString::fromUtf8(SQLNotaRascunho), Variant(codigo));
     const std::unique_ptr<TQuery> itens =
-        AbreConsultaSQL(QString::fromLatin1(SQLItensRascunho), Variant(codigo));
+        AbreConsultaSQL(QString::fromUtf8(SQLItensRascunho), Variant(codigo));
     const std::unique_ptr<TQuery> parcelas = AbreConsultaSQL(
         QStringLiteral("select g.servplpgparc, g.servplpgdtvenc, g.servplpgv, t.tcdes from "
                        "servplpg g left join tc t on t.tccod = g.servplpgtccod where "
@@ -505,7 +505,7 @@ void TRelatorioRascunhoNotaServico::Planilha(const TParametrosRelatorio &paramet
                                              const QString &arquivo) const
 {
     const std::unique_ptr<TQuery> itens =
-        AbreConsultaSQL(QString::fromLatin1(SQLItensRascunho), Variant(NotaPedida(parametros)));
+        AbreConsultaSQL(QString::fromUtf8(SQLItensRascunho), Variant(NotaPedida(parametros)));
     GravaPlanilhaExportacao(*itens, arquivo);
 }
 

@@ -6,7 +6,10 @@
 #include "core/printing/RelatorioPrograma.h"
 #include "reports/RelatoriosNotas.h"
 #include "testsupport/PdfProbe.h"
+#include "testsupport/PlanilhaLida.h"
 #include "testsupport/SaidaTextoTeste.h"
+
+#include <QJsonArray>
 
 namespace {
 
@@ -308,4 +311,40 @@ TEST_F(RelatoriosNotasTest, RascunhoDaNotaDeServicoEmDuasVias)
     EXPECT_EQ(Recusa("ov_rascunho_nfserv_2vias",
                      {QStringLiteral("P_USU=1"), QStringLiteral("P_SERVCOD=%1").arg(cancelada)}),
               QStringLiteral("Nota de Serviço não encontrada: %1").arg(cancelada));
+}
+
+// "Excel(XLS)": the letter's rows (tag, value read, value to read, sentence) and the draft's
+// services, each with its titles.
+TEST_F(RelatoriosNotasTest, PlanilhasDaCartaEDoRascunho)
+{
+    const int nf = Nota(701);
+    const int carta = Carta(nf, false, 1, {QStringLiteral("FRASE UM")});
+    ExecutaSQL(QStringLiteral("update nfccei set nfcceiitem = 'CEP_DESTINATARIO', "
+                              "nfcceivaloranterior = '74000000', nfcceivaloratual = '74100000' "
+                              "where nfcceinfccecod = :0"),
+               carta);
+    const int serv = NotaServico(702);
+    const auto linhas = [this](const char *relatorio, const QStringList &parametros) {
+        EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                       MENS_INFORMACAO);
+        EXPECT_TRUE(ExecutaJasperViewer(QString::fromLatin1(relatorio), parametros,
+                                        QStringLiteral("XLS"), QStringLiteral("N")));
+        const QString arquivo = UltimoArquivoRelatorioPrograma();
+        EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".xlsx"))) << arquivo.toStdString();
+        QStringList texto;
+        for (const QJsonValue &linha : LeXLSX(arquivo).value(QStringLiteral("rows")).toArray()) {
+            QStringList celulas;
+            for (const QJsonValue &c : linha.toArray())
+                celulas << c.toString();
+            texto << celulas.join(u'|');
+        }
+        return texto;
+    };
+    EXPECT_EQ(linhas("ov_carta_correcao_nfcce", {QStringLiteral("P_NFCOD=%1").arg(nf)}),
+              (QStringList{"Item|Campo|Onde se lê|Leia-se|Correção",
+                           "1|CEP_DESTINATARIO|74000000|74100000|FRASE UM"}));
+    EXPECT_EQ(linhas("ov_rascunho_nfserv_2vias", {QStringLiteral("P_SERVCOD=%1").arg(serv)}),
+              (QStringList{"Código|Serviço|Prestador|Qtde|Vl.Unit|Vl.Total|Obs.",
+                           "8311|MANUTENCAO PREVENTIVA|OPERADOR|1,00|60,00|60,00|",
+                           "8312|INSTALACAO ELETRICA||2,00|20,00|40,00|"}));
 }
