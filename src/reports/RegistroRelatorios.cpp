@@ -44,6 +44,7 @@
 #include "reports/RelatoriosGerencial.h"
 #include "reports/RelatoriosLivrosFiscais.h"
 #include "reports/RelatoriosOperacoes.h"
+#include "reports/RelatoriosNotas.h"
 #include "reports/RelatoriosPagar.h"
 #include "reports/RelatoriosReceber.h"
 #include "reports/RelatoriosSolicitacoes.h"
@@ -176,6 +177,7 @@ void RegistrarRelatoriosPrograma()
     RegistrarRelatoriosConciliacao();
     RegistrarRelatoriosDocumentos();
     RegistrarRelatoriosAntecipacao();
+    RegistrarRelatoriosNotas();
 
     // The stock relation printed from its grid screen.
     RegistrarRelatorioRelacaoEstoque();

@@ -33,13 +33,19 @@ const QSet<QString> ExemplosDeNome = {QStringLiteral("ov_x")};
 
 // Reports that answer the demo's request with their own Portuguese refusal: the annual mining
 // report and the loan contracts' list have no data in the program yet and say so in the print
-// manager's words; the others print one
-// document the demo has none of (an attendance sheet, a payroll, a supplier return), and their
-// own tests draw them.
+// manager's words; the others print one document the demo has none of (an attendance sheet, a
+// payroll, a supplier return, a correction letter, a service note), and their own tests draw
+// them.
 const QSet<QString> RecusamNoDemo = {
-    QStringLiteral("ov_anual_lavra"),     QStringLiteral("ov_ficha_atendimento"),
-    QStringLiteral("ov_folha_pagamento"), QStringLiteral("ov_folha_pagamento_completa"),
+    QStringLiteral("ov_anual_lavra"),
+    QStringLiteral("ov_lista_contrato_comodato"),
+    QStringLiteral("ov_ficha_atendimento"),
+    QStringLiteral("ov_folha_pagamento"),
+    QStringLiteral("ov_folha_pagamento_completa"),
     QStringLiteral("ov_mapa_devolforn"),
+    QStringLiteral("ov_carta_correcao_nfcce"),
+    QStringLiteral("ov_carta_correcao_nfcce_serv"),
+    QStringLiteral("ov_rascunho_nfserv_2vias"),
 };
 
 // Every report name the code asks for: quoted "ov_…" texts in the sources outside the tests,

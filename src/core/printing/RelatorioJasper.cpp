@@ -298,6 +298,16 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
     return comando;
 }
 
+bool RelatorioJasperInstalado(const QString &relatorio)
+{
+    if (relatorio.trimmed().isEmpty() || relatorio.contains(QLatin1Char('/')) ||
+        relatorio.contains(QLatin1Char('\\')) || relatorio.contains(QStringLiteral("..")))
+        return false;
+    const QDir pasta(QDir(ProgramFolder()).filePath(QStringLiteral("relatorios")));
+    return QFileInfo(pasta.filePath(relatorio)).isFile() ||
+           QFileInfo(pasta.filePath(relatorio + QStringLiteral(".jasper"))).isFile();
+}
+
 bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros,
                          const QString &formato, const QString &flag)
 {
@@ -307,6 +317,13 @@ bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros
     try {
         const TComandoVisualizador comando =
             MontaComandoJasperViewer(relatorio, parametros, formato, flag);
+        // Neither drawn here nor installed: there is nothing for the viewer to show, whether
+        // or not Java is there.
+        if (!RelatorioJasperInstalado(relatorio)) {
+            MostraAviso(QStringLiteral("Relatório ainda não disponível nesta versão: ") +
+                        relatorio);
+            return false;
+        }
         if (comando.Programa.isEmpty()) {
             MostraAviso(QStringLiteral("O Java não foi encontrado neste computador; o relatório "
                                        "não pode ser gerado.\r\nInstale o Java para usar o "

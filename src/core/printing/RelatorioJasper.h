@@ -95,13 +95,19 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
                                               const QStringList &parametros, const QString &formato,
                                               const QString &flag);
 
+// Whether the report is installed for the viewer: a file "<report>" or "<report>.jasper" in the
+// program folder's "relatorios" (a name naming another folder never is).
+bool RelatorioJasperInstalado(const QString &relatorio);
+
 // A report registered with RegistrarRelatorioJasper (RelatorioPrograma.h) is drawn by the
-// program instead (GeraRelatorioPrograma), whatever the flag. Otherwise:
-// starts the viewer with an argument list. A missing Java or viewer, or a start that fails,
-// is shown as a warning and gives false. For "PDF" and "XLS" the viewer writes a file: the
-// success message "Arquivo gerado com sucesso na sua Área de trabalho." is shown when it has
-// ended without error, a warning with its exit code and error output otherwise. True when it
-// was started.
+// program instead (GeraRelatorioPrograma), whatever the flag. A report neither registered nor
+// installed (RelatorioJasperInstalado) is told as the print manager tells an operation without
+// layouts, "Relatório ainda não disponível nesta versão: " + the name (a warning; false), never
+// as a missing Java. Otherwise starts the viewer with an argument list. A missing Java or
+// viewer, or a start that fails, is shown as a warning and gives false. For "PDF" and "XLS" the
+// viewer writes a file: the success message "Arquivo gerado com sucesso na sua Área de trabalho."
+// is shown when it has ended without error, a warning with its exit code and error output
+// otherwise. True when it was started.
 bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros,
                          const QString &formato, const QString &flag);
 

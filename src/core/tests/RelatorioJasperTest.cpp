@@ -97,6 +97,16 @@ protected:
         return jar;
     }
 
+    // The report's file in the program folder's "relatorios" ("<name>.jasper" unless told).
+    static void Instala(const QString &relatorio,
+                        const QString &extensao = QStringLiteral(".jasper"))
+    {
+        const QDir relatorios(ProgramFile(QStringLiteral("relatorios")));
+        ASSERT_TRUE(relatorios.mkpath(QStringLiteral(".")));
+        QFile f(relatorios.filePath(relatorio + extensao));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
     QStringList ArgumentosRecebidos()
     {
         QFile f(pasta.filePath(QStringLiteral("argumentos.txt")));
@@ -137,6 +147,8 @@ TEST_F(RelatorioJasperTest, VisualizadorRecebeUmArgumentoPorParametro)
     Opcao(QStringLiteral("Java"), java);
     Opcao(QStringLiteral("Visualizador"), jar);
     DefineAliasVisualizador(QStringLiteral("Orvalek Ext"));
+    Instala(QStringLiteral("ov_vendas"));
+    Instala(QStringLiteral("ov_clientes"));
 
     TRelatorioVisualizador somenteUsuario(QStringLiteral("ov_vendas"));
     EXPECT_TRUE(somenteUsuario.Gerar(frVisualizar));
@@ -161,6 +173,8 @@ TEST_F(RelatorioJasperTest, ArquivoSoEAnunciadoQuandoOVisualizadorTerminaBem)
     const QString java = JavaFalso();
     Opcao(QStringLiteral("Java"), java);
     Opcao(QStringLiteral("Visualizador"), Visualizador());
+
+    Instala(QStringLiteral("ov_titulos"));
 
     // The real process, not the recorder: the arguments arrive one by one.
     qputenv("ORV_JAVA_SAIDA", "0");
@@ -189,8 +203,10 @@ TEST_F(RelatorioJasperTest, ArquivoSoEAnunciadoQuandoOVisualizadorTerminaBem)
     qunsetenv("ORV_JAVA_ERRO");
 }
 
+// An installed report that the viewer cannot show names what is missing.
 TEST_F(RelatorioJasperTest, SemJavaOuSemVisualizadorDizOQueFalta)
 {
+    Instala(QStringLiteral("ov_vendas"));
     TRelatorioVisualizador r(QStringLiteral("ov_vendas"));
 
     Opcao(QStringLiteral("Java"), pasta.filePath(QStringLiteral("nao-existe/java")));
@@ -209,6 +225,54 @@ TEST_F(RelatorioJasperTest, SemJavaOuSemVisualizadorDizOQueFalta)
     dialogos.Mensagem(ProgramFile(QStringLiteral("jasperviewer.jar")));
     EXPECT_FALSE(r.Gerar(frVisualizar));
     EXPECT_TRUE(iniciados.isEmpty());
+}
+
+// A report neither drawn by the program nor installed is not available in this version, as the
+// print manager says of an operation without layouts: with or without Java and the viewer, in
+// every format, nothing is started. Installed means a file "<name>" or "<name>.jasper" of the
+// program folder's "relatorios"; a folder of that name, or a file elsewhere, is not.
+TEST_F(RelatorioJasperTest, RelatorioNaoInstaladoAindaNaoDisponivel)
+{
+    const QString aviso = QStringLiteral("Relatório ainda não disponível nesta versão: ");
+    const struct
+    {
+        bool java;
+        const char *formato;
+    } casos[] = {{false, "VIS"}, {true, "VIS"}, {true, "PDF"}, {true, "XLS"}};
+    for (const auto &caso : casos) {
+        Opcao(QStringLiteral("Java"),
+              caso.java ? JavaFalso() : pasta.filePath(QStringLiteral("nao-existe/java")));
+        Opcao(QStringLiteral("Visualizador"), Visualizador());
+        dialogos.Mensagem(aviso + QStringLiteral("ov_nao_instalado"));
+        EXPECT_FALSE(ExecutaJasperViewer(QStringLiteral("ov_nao_instalado"),
+                                         {QStringLiteral("P_EMP=1")},
+                                         QString::fromLatin1(caso.formato), QStringLiteral("N")))
+            << caso.java << caso.formato;
+        EXPECT_FALSE(dialogos.LastShown().contains(QStringLiteral("Java"))) << caso.formato;
+    }
+
+    // Only a file of the report folder counts.
+    QDir().mkpath(ProgramFile(QStringLiteral("relatorios/ov_pasta.jasper")));
+    QFile fora(ProgramFile(QStringLiteral("ov_fora.jasper")));
+    ASSERT_TRUE(fora.open(QIODevice::WriteOnly));
+    Instala(QStringLiteral("ov_sem_extensao"), QString());
+    Instala(QStringLiteral("ov_instalado"));
+    EXPECT_TRUE(RelatorioJasperInstalado(QStringLiteral("ov_instalado")));
+    EXPECT_TRUE(RelatorioJasperInstalado(QStringLiteral("ov_sem_extensao")));
+    for (const char *nome : {"ov_pasta", "ov_fora", "ov_nao_instalado", "", "../ov_fora"})
+        EXPECT_FALSE(RelatorioJasperInstalado(QString::fromLatin1(nome))) << nome;
+    dialogos.Mensagem(aviso + QStringLiteral("ov_pasta"));
+    EXPECT_FALSE(ExecutaJasperViewer(QStringLiteral("ov_pasta"), {}, QStringLiteral("VIS"),
+                                     QStringLiteral("N")));
+    EXPECT_TRUE(iniciados.isEmpty());
+
+    // Installed, with Java and the viewer: started.
+    EXPECT_TRUE(ExecutaJasperViewer(QStringLiteral("ov_sem_extensao"), {}, QStringLiteral("VIS"),
+                                    QStringLiteral("N")));
+    EXPECT_TRUE(ExecutaJasperViewer(QStringLiteral("ov_instalado"), {}, QStringLiteral("VIS"),
+                                    QStringLiteral("N")));
+    EXPECT_EQ(iniciados.size(), 2);
+    EXPECT_EQ(dialogos.PendingAnswers(), 0);
 }
 
 // The report is a file of the program folder's "relatorios": a name that names another folder

@@ -260,7 +260,7 @@ TEST_F(RelatorioProgramaTest, FormatosDoPedido)
                                      QStringLiteral("VIS"), QStringLiteral("N")));
     EXPECT_EQ(mostrados.size(), 1);
 
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_nao_registrado")});
     EXPECT_TRUE(ExecutaJasperViewer(QStringLiteral("ov_nao_registrado"), pedido,
                                     QStringLiteral("VIS"), QStringLiteral("N")));
     ASSERT_EQ(visualizador.Iniciados.size(), 1);

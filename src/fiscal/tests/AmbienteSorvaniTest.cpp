@@ -479,7 +479,7 @@ TEST_F(AmbienteSorvaniTest, OpcoesCompartilhadasComOLivroEletronico)
 // tabs pictured.
 TEST_F(AmbienteSorvaniTest, ExtratoDeCaixaEPaginas)
 {
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_extrato_caixa_sorvani")});
     TFormAmbienteSorvani *f = Abre();
     f->Dti->SetDate(QDate(2024, 3, 1));
     f->Dtf->SetDate(QDate(2024, 3, 31));

@@ -400,7 +400,7 @@ TEST_F(LivrosFiscaisTest, PedidosDosLivrosFiscais)
                            {"formlfregsaicpf", "ov_fiscal_icms_saida_pfpj", false}};
     for (const TCaso &c : casos) {
         SCOPED_TRACE(c.Chave);
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QLatin1String(c.Relatorio)});
         ASSERT_TRUE(AbrirTelaPorMenuForm(QLatin1String(c.Chave)));
         TFormLFPeriodo *tela = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -488,7 +488,7 @@ TEST_F(LivrosFiscaisTest, RelacaoDeRegistrosDeSaida)
     f.RGOrdem->SetItemIndex(3);
     f.RGOrigem->SetItemIndex(2);
     f.EditEmpCod->SetText(QString());
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_fiscal_icms_registro_saida")});
     f.tbImprimir->Click();
     ASSERT_EQ(visualizador.Iniciados.size(), 1);
     const QStringList args = visualizador.Iniciados.first();

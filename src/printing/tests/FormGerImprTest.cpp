@@ -21,6 +21,7 @@
 #include "printing/RegistroImpressao.h"
 #include "printing/manager/RotinasTextoGerImpr.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,6 +190,7 @@ protected:
 
 TEST_F(FormGerImprJasperTest, JasperRecebeFormatoEParametrosUmAUm)
 {
+    const TRelatoriosInstaladosTeste instalados({QStringLiteral("ov_mapa_car")});
     Abre(QStringLiteral("TESTE_JASPER"), QStringLiteral("P_CARCOD=152&P_TPFRETE=Sem Frete&P_EMP=1"),
          [this](TFormGerImpr &d) {
              EXPECT_EQ(Selecionado(d), 903);

@@ -410,7 +410,7 @@ TEST_F(FormPrecificacaoLivroTest, FiltroDePrecoIdealUsaOValorDaGrade)
 // list needs rows; the change report records its moment for the user.
 TEST_F(FormPrecificacaoLivroTest, RelatoriosDeAlteracaoDePreco)
 {
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_atualizacao_preco_produto")});
     const QList<QStringList> &iniciados = visualizador.Iniciados;
 
     TFormPrecificacaoLivro &f = Tela();

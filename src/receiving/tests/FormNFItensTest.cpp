@@ -1033,7 +1033,8 @@ TEST_F(FormNFItensTest, AtualizacaoDeEntradasPelaTela)
     EXPECT_DOUBLE_EQ(t->DM->QNFI->FieldByName(QStringLiteral("qtde")).AsFloat(), 24);
     EXPECT_FALSE(SalvaImagem(*t, QStringLiteral("atualizacao_entradas.png")).isEmpty());
 
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador(
+        {QStringLiteral("ov_sugestao_preco"), QStringLiteral("ov_levantamento_st")});
     EsperaMensagem(QStringLiteral("Selecione ao menos uma entrada."), MENS_INFORMACAO);
     t->tbSugestao->Click();
     EXPECT_TRUE(visualizador.Iniciados.isEmpty());

@@ -21,6 +21,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/FrameFormPrecoFiltros.h"
 #include "sales_queries/FormConsultaNF.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -463,6 +464,8 @@ TEST_F(FormConsultaNFTest, SalvarComo)
 // blanks of the institution and investor as "_", "Todos" as "0".
 TEST_F(FormConsultaNFTest, RelatoriosPeloVisualizador)
 {
+    const TRelatoriosInstaladosTeste instalados(
+        {QStringLiteral("ov_consulta_nf"), QStringLiteral("ov_consulta_nf_itens")});
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));

@@ -18,6 +18,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "sales_queries/FormConsultaPV.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,6 +228,9 @@ TEST_F(FormConsultaPVTest, ParametrosDosRelatorios)
 // parameters after P_USU; F1 opens the help kept in the company's installation folder.
 TEST_F(FormConsultaPVTest, RelatoriosPeloVisualizadorEAjudaDaEmpresa)
 {
+    const TRelatoriosInstaladosTeste instalados({QStringLiteral("ov_consulta_pedido_sintetico"),
+                                                 QStringLiteral("ov_consulta_pedido_analitico"),
+                                                 QStringLiteral("ov_lista_pv_agrup_produto")});
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));

@@ -746,7 +746,8 @@ protected:
         dm_->QEntrCega->Cancel();
         PreparaTelaConferente("formentrcega");
         SetBeepHandler([this] { ++bipes_; });
-        visualizador_ = std::make_unique<TVisualizadorTeste>();
+        visualizador_ = std::make_unique<TVisualizadorTeste>(
+            QStringList{QStringLiteral("ov_ficha_entrada_cega")});
     }
     void TearDown() override
     {

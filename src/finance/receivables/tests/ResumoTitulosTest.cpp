@@ -34,6 +34,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "registrations/DMFin.h"
 #include "shell/Inicializacao.h"
+#include "testsupport/VisualizadorTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -570,6 +571,7 @@ TEST_F(ResumoTitulosTest, RequisicaoDoRelatorioResumo)
 // arguments, one each.
 TEST_F(ResumoTitulosTest, ImprimirNoFormatoEscolhido)
 {
+    const TRelatoriosInstaladosTeste instalados({QStringLiteral("ov_creceb_resumo")});
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));

@@ -189,7 +189,7 @@ TEST_F(FormVendFutTest, TotalParcialQuantidadesLotesGravacaoECancelamento)
 
     // Imprimir: the separation map of the delivery in the viewer
     {
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QStringLiteral("ov_mapa_sep_nf")});
         Clica(tela.tbImprimir);
         ASSERT_EQ(visualizador.Iniciados.size(), 1);
         EXPECT_TRUE(visualizador.Iniciados[0]

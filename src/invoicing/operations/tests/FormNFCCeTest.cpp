@@ -230,7 +230,8 @@ TEST_F(FormNFCCeTest, ImpressaoPeloVisualizador)
                Usuario);
     const int nf = NotaCarta(621);
     const int serv = NotaServicoCarta(621);
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_carta_correcao_nfcce"),
+                                     QStringLiteral("ov_carta_correcao_nfcce_serv")});
     TFormNFCCe &f = Abre(QStringLiteral("formnfcce"), FormNFCCe);
     Escolhe(f, f.tbBuscar, nf);
     EXPECT_FALSE(f.tbGravar->Enabled());

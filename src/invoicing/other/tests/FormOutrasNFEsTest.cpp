@@ -371,7 +371,7 @@ TEST_F(FormOutrasNFEsTest, GravaDuplicaEImprime)
     // Imprimir: the viewer stand-in records the request
     QString texto;
     {
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QStringLiteral("ov_mapa_sep_nf")});
         Clica(t.tbImprimir);
         ASSERT_EQ(visualizador.Iniciados.size(), 1);
         texto = visualizador.Iniciados[0].join(QLatin1Char(' '));

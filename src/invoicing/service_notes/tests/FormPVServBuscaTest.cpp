@@ -433,7 +433,7 @@ TEST_F(FormPVServDialogosTest, RascunhoEnvioEEnviadorNFSe)
     // outside the Federal District: the other states' sender
     EXPECT_EQ(t.tbNFse40->Caption(), QStringLiteral("NFSe"));
     {
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QStringLiteral("ov_rascunho_nfserv_2vias")});
         Responde(QStringLiteral("Busque uma Nota de Serviço!"));
         Clica(t.ToolButton5);
         t.CarregaNota(21);

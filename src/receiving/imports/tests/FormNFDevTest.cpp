@@ -141,7 +141,7 @@ TEST_F(FormNFDevTest, DevolucaoDigitadaGravadaEImpressa)
 
     QString texto;
     {
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QStringLiteral("ov_mapa_devolforn")});
         Clica(t.tbImprimir);
         ASSERT_EQ(visualizador.Iniciados.size(), 1);
         texto = visualizador.Iniciados[0].join(QLatin1Char(' '));

@@ -263,7 +263,7 @@ TEST_F(FormPropImportacaoTest, NovaPropostaDigitadaGravadaEImpressa)
 
     QString pedido;
     {
-        TVisualizadorTeste visualizador;
+        TVisualizadorTeste visualizador({QStringLiteral("ov_proposta_importacao")});
         Clica(t.tbImprProp);
         ASSERT_EQ(visualizador.Iniciados.size(), 1);
         pedido = visualizador.Iniciados[0].join(QLatin1Char(' '));

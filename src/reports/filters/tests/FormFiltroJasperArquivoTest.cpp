@@ -170,7 +170,7 @@ TEST_F(FormFiltroJasperArquivoTest, MenuAbreFormularioEGerarEnviaParametros)
 {
     Relatorio(12, QStringLiteral("Vendas por Região"), QStringLiteral("ov_vendas_regiao"),
               DefinicaoDataETipo);
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_vendas_regiao")});
     TFormFiltroJasperArquivo *f = AbreMenu(QStringLiteral("rel12"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Caption(), QStringLiteral("Vendas por Região"));
@@ -202,7 +202,7 @@ TEST_F(FormFiltroJasperArquivoTest, SemItensEnviaSoUsuario)
 {
     Relatorio(14, QStringLiteral("Simples"), QStringLiteral("ov_simples"),
               [](TDadosRelatorioJasper &) {});
-    TVisualizadorTeste visualizador;
+    TVisualizadorTeste visualizador({QStringLiteral("ov_simples")});
     TFormFiltroJasperArquivo *f = AbreMenu(QStringLiteral("rel14"));
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Panel2->findChildren<QWidget *>().isEmpty());
