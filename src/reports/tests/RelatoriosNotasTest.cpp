@@ -13,16 +13,16 @@
 
 namespace {
 
-constexpr int Empresa = 8300;
-constexpr int Cliente = 8301;
-constexpr int Usuario = 8302;
-constexpr int OutraEmpresa = 8303;
-constexpr int Operacao = 8310;
-constexpr int Manutencao = 8311;
-constexpr int Instalacao = 8312;
-constexpr int Duplicata = 8320;
+constexpr int EmpresaNota = 8300;
+constexpr int ClienteNota = 8301;
+constexpr int UsuarioNota = 8302;
+constexpr int OutraEmpresaNota = 8303;
+constexpr int OperacaoNota = 8310;
+constexpr int ManutencaoNota = 8311;
+constexpr int InstalacaoNota = 8312;
+constexpr int DuplicataNota = 8320;
 
-const QString Chave = QStringLiteral("52261211222333000181550010000123451000000017");
+const QString ChaveNota = QStringLiteral("52261211222333000181550010000123451000000017");
 
 class RelatoriosNotasTest : public ValidacaoTest
 {
@@ -55,20 +55,20 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        DefineEmpresaSessao(Empresa);
+        DefineEmpresaSessao(EmpresaNota);
         RegistrarRelatoriosNotas();
     }
 
     // An own invoice of the client, number `numero`; its code.
-    static int Nota(int numero, int empresa = Empresa)
+    static int Nota(int numero, int empresa = EmpresaNota)
     {
         return RetornaValorSQL(
                    QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, "
                                   "nfopnfcod, nfsta, nfdtemi, nfcadhorario, nftipoemissao, "
                                   "nfnfechave, nfvl) values (:0, :1, :2, '1', :3, 'FT', "
                                   "date '2026-12-01', now(), 'P', :4, 300) returning nfcod"),
-                   VarArrayOf(
-                       {empresa, Cliente, numero, Operacao, numero == 12345 ? Chave : QString()}))
+                   VarArrayOf({empresa, ClienteNota, numero, OperacaoNota,
+                               numero == 12345 ? ChaveNota : QString()}))
             .AsInteger();
     }
 
@@ -84,16 +84,17 @@ protected:
                     "servvltotal, servcadhorario) values (:0, :1, :2, :3, :4, '1', date "
                     "'2026-12-02', date '2026-12-01', '1', 'SERVICO EXECUTADO NA SEDE DO "
                     "CLIENTE', 100, now()) returning servcod"),
-                VarArrayOf({Empresa, QString::fromLatin1(status), Cliente, Operacao, numero}))
+                VarArrayOf(
+                    {EmpresaNota, QString::fromLatin1(status), ClienteNota, OperacaoNota, numero}))
                 .AsInteger();
         ExecutaSQL(QStringLiteral("insert into servi (serviservempparcod, serviservcod, "
                                   "serviproservcod, serviqtde, servivltotal, serviprestcod) "
                                   "values (:0, :1, :2, 1, 60, :3), (:0, :1, :4, 2, 40, null)"),
-                   VarArrayOf({Empresa, serv, Manutencao, Usuario, Instalacao}));
+                   VarArrayOf({EmpresaNota, serv, ManutencaoNota, UsuarioNota, InstalacaoNota}));
         ExecutaSQL(QStringLiteral("insert into servplpg (servplpgpvcod, servplpgparc, "
                                   "servplpgtccod, servplpgv, servplpgdtvenc) values (:0, 1, :1, "
                                   "55, date '2027-01-05'), (:0, 2, :1, 45, date '2027-02-05')"),
-                   VarArrayOf({serv, Duplicata}));
+                   VarArrayOf({serv, DuplicataNota}));
         return serv;
     }
 
@@ -107,7 +108,7 @@ protected:
                                "nfccecadusuparcod, nfccecadhorario) values (:0, :1, :2, :3, "
                                "timestamp '2026-12-10 14:30') returning nfccecod"),
                 VarArrayOf({servico ? Variant::Null() : Variant(documento),
-                            servico ? Variant(documento) : Variant::Null(), seq, Usuario}))
+                            servico ? Variant(documento) : Variant::Null(), seq, UsuarioNota}))
                 .AsInteger();
         for (int i = 0; i < frases.size(); ++i)
             ExecutaSQL(QStringLiteral("insert into nfccei (nfcceinfccecod, nfcceiseq, "
@@ -184,7 +185,7 @@ TEST_F(RelatoriosNotasTest, CartaDeCorrecaoDaNotaEDaNotaDeServico)
          nf,
          {"CARTA DE CORREÇÃO", "Carta Nº 2", "Nota Fiscal: 12345", "Série: 1",
           "Emissão: 01/12/2026", "Carta de Correção: 2 de 10/12/2026 14:30",
-          "Chave de Acesso: " + Chave, "Destinatário: 8301 - MERCADO DESTINO",
+          "Chave de Acesso: " + ChaveNota, "Destinatário: 8301 - MERCADO DESTINO",
           "CNPJ/CPF: 529.982.247-25", "DISTRIBUIDORA NOTAS", "CNPJ: 11.222.333/0001-81",
           "1 No campo Endereço do destinatário, onde se lê: RUA 1 leia-se: RUA NOVA 200",
           "2 " + longa, "Impresso por: OPERADOR CARTA"}},
@@ -196,10 +197,10 @@ TEST_F(RelatoriosNotasTest, CartaDeCorrecaoDaNotaEDaNotaDeServico)
           "Impresso por: OPERADOR CARTA"}},
     };
     for (const Caso &caso : casos) {
-        const QString pdf =
-            Pdf(QString::fromLatin1(caso.relatorio),
-                {QStringLiteral("P_EMP=%1").arg(Empresa), QStringLiteral("P_USU=OPERADOR CARTA"),
-                 QStringLiteral("P_NFCOD=%1").arg(caso.documento)});
+        const QString pdf = Pdf(QString::fromLatin1(caso.relatorio),
+                                {QStringLiteral("P_EMP=%1").arg(EmpresaNota),
+                                 QStringLiteral("P_USU=OPERADOR CARTA"),
+                                 QStringLiteral("P_NFCOD=%1").arg(caso.documento)});
         EXPECT_EQ(PdfProbe::PageCount(pdf), 1) << caso.relatorio;
         PdfProbe::SaveArtefact(pdf, 1, QString::fromLatin1(caso.relatorio));
         const QString texto = Texto(pdf);
@@ -218,18 +219,18 @@ TEST_F(RelatoriosNotasTest, CartaRecusadaSemDocumentoOuSemCarta)
 {
     const int nf = Nota(501);
     Carta(nf, false, 1, {QStringLiteral("FRASE")});
-    const int outra = Nota(502, OutraEmpresa);
+    const int outra = Nota(502, OutraEmpresaNota);
     Carta(outra, false, 1, {QStringLiteral("FRASE")});
     const int semCarta = Nota(503);
     const int copia = -8504; // a work copy
     ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
                               "nfopnfcod, nfsta, nfdtemi, nftipoemissao) values (:0, :1, :2, "
                               "504, '1', :3, 'FT', now(), 'P')"),
-               VarArrayOf({copia, Empresa, Cliente, Operacao}));
+               VarArrayOf({copia, EmpresaNota, ClienteNota, OperacaoNota}));
     Carta(copia, false, 1, {QStringLiteral("FRASE")});
     const int serv = NotaServico(601);
     const auto p = [](int documento) {
-        return QStringList{QStringLiteral("P_EMP=%1").arg(Empresa), QStringLiteral("P_USU=X"),
+        return QStringList{QStringLiteral("P_EMP=%1").arg(EmpresaNota), QStringLiteral("P_USU=X"),
                            QStringLiteral("P_NFCOD=%1").arg(documento)};
     };
 
@@ -247,7 +248,7 @@ TEST_F(RelatoriosNotasTest, CartaRecusadaSemDocumentoOuSemCarta)
         {"ov_carta_correcao_nfcce", p(semCarta),
          QStringLiteral("Nota Fiscal %1 não tem carta de correção.").arg(semCarta)},
         {"ov_carta_correcao_nfcce",
-         {QStringLiteral("P_EMP=%1").arg(Empresa)},
+         {QStringLiteral("P_EMP=%1").arg(EmpresaNota)},
          QStringLiteral("Nota Fiscal não encontrada: 0")},
         {"ov_carta_correcao_nfcce_serv", p(serv),
          QStringLiteral("Nota de Serviço %1 não tem carta de correção.").arg(serv)},
