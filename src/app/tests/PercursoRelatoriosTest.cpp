@@ -20,9 +20,11 @@
 #include <QDate>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <exception>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,8 @@ const QSet<QString> ExemplosDeNome = {QStringLiteral("ov_x")};
 // Reports that answer the demo's request with their own Portuguese refusal: the annual mining
 // report and the loan contracts' list have no data in the program yet and say so in the print
 // manager's words; the others print one document the demo has none of (an attendance sheet, a
-// payroll, a supplier return, a correction letter, a service note), and their own tests draw
-// them.
+// payroll, a supplier return, a correction letter, a service note, a protested title, a goods
+// receipt, a gate occurrence, an import proposal), and their own tests draw them.
 const QSet<QString> RecusamNoDemo = {
     QStringLiteral("ov_anual_lavra"),
     QStringLiteral("ov_lista_contrato_comodato"),
@@ -46,6 +48,11 @@ const QSet<QString> RecusamNoDemo = {
     QStringLiteral("ov_carta_correcao_nfcce"),
     QStringLiteral("ov_carta_correcao_nfcce_serv"),
     QStringLiteral("ov_rascunho_nfserv_2vias"),
+    QStringLiteral("ov_carta_protesto"),
+    QStringLiteral("ov_sugestao_preco"),
+    QStringLiteral("ov_levantamento_st"),
+    QStringLiteral("ov_ocorrencia_portaria_duplo"),
+    QStringLiteral("ov_proposta_importacao"),
 };
 
 // Every report name the code asks for: quoted "ov_…" texts in the sources outside the tests,
@@ -128,6 +135,36 @@ QStringList ParametrosDemo()
     };
 }
 
+// What the screens that print one document send besides: the first such document of the demo.
+QHash<QString, QStringList> ParametrosDocumentoDemo()
+{
+    const auto primeiro = [](const char *sql) {
+        auto q = AbreConsultaSQL(QString::fromLatin1(sql));
+        return q->Eof() || q->Fields(0).IsNull() ? QStringLiteral("0") : q->Fields(0).AsString();
+    };
+    const QString entrada =
+        primeiro("select min(nf.nfcod) from nf join opnf on opnf.opnfcod = nf.nfopnfcod where "
+                 "nf.nfcod > 0 and opnf.opnfnat = 'E'");
+    return {
+        {QStringLiteral("ov_promissoria"),
+         {QStringLiteral("P_STA=E"),
+          QStringLiteral("P_CODIGO=") +
+              primeiro("select min(doccod) from doc where doctipo in ('CRC', 'CRO') and "
+                       "docsta not in ('RN', 'EX', 'BA')")}},
+        {QStringLiteral("ov_carta_protesto"),
+         {QStringLiteral("P_DOCCOD=") +
+          primeiro("select min(doccod) from doc where docprotestodt is not null")}},
+        {QStringLiteral("ov_ficha_cliente"),
+         {QStringLiteral("P_PARCOD=") + primeiro("select min(cliparcod) from cli")}},
+        {QStringLiteral("ov_ocorrencia_portaria_duplo"),
+         {QStringLiteral("P_OCORRCOD=") + primeiro("select min(portocorrcod) from portariaocorr")}},
+        {QStringLiteral("ov_sugestao_preco"), {QStringLiteral("P_NFCOD=") + entrada}},
+        {QStringLiteral("ov_levantamento_st"), {QStringLiteral("P_NFCOD=") + entrada}},
+        {QStringLiteral("ov_proposta_importacao"),
+         {QStringLiteral("P_PICOD=") + primeiro("select min(picod) from pi")}},
+    };
+}
+
 class PercursoRelatoriosTest : public ShellTest
 {
 protected:
@@ -165,6 +202,7 @@ TEST_F(PercursoRelatoriosTest, CadaRelatorioSolicitadoEDesenhadoPeloPrograma)
     const QStringList nomes = RelatoriosSolicitados();
     ASSERT_GT(nomes.size(), 100);
     const QStringList parametros = ParametrosDemo();
+    const QHash<QString, QStringList> documentos = ParametrosDocumentoDemo();
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
 
@@ -179,7 +217,15 @@ TEST_F(PercursoRelatoriosTest, CadaRelatorioSolicitadoEDesenhadoPeloPrograma)
         }
         const QString pdf = pasta.filePath(nome + QStringLiteral(".pdf"));
         try {
-            relatorio->Documento(TParametrosRelatorio(nome, parametros)).SaveToPdf(pdf);
+            QStringList pedido = parametros;
+            for (const QString &extra : documentos.value(nome)) {
+                const QString chave = extra.section(u'=', 0, 0) + u'=';
+                pedido.erase(std::remove_if(pedido.begin(), pedido.end(),
+                                            [&](const QString &p) { return p.startsWith(chave); }),
+                             pedido.end());
+                pedido << extra;
+            }
+            relatorio->Documento(TParametrosRelatorio(nome, pedido)).SaveToPdf(pdf);
         } catch (const Exception &e) {
             if (!RecusamNoDemo.contains(nome))
                 falhas << nome + QStringLiteral(": ") + e.Message();
