@@ -12,7 +12,11 @@
 //     ORVALEK_BENCH_NOTAS=20000 scripts/pg-local run
 //     build-bench/bench/reports/reports_relatorios_ano_bench
 // --benchmark_filter=ov_venda picks reports by name; --benchmark_format=csv gives the table's
-// figures.
+// figures. The cash statement ("ov_extrato_caixa") is measured twice: every register, as the loop
+// requests it, and one register ("ov_extrato_caixa/caixa_1", "P_CX=1"), each over the year's
+// movements of every settlement; the year's movements get an observation first (once, on a
+// connection of their own), so that the statement's column of observations prints as a register's
+// does.
 
 #include "../common/ExecutaBenchmarks.h"
 #include "ListagemContraPiso.h"
@@ -28,7 +32,8 @@
 namespace {
 
 // The year's request of a listing.
-TParametrosRelatorio PedidoAno(const QString &nome, const TListagemRelatorio &listagem)
+TParametrosRelatorio PedidoAno(const QString &nome, const TListagemRelatorio &listagem,
+                               const QStringList &acrescimos = {})
 {
     const TAnoBench &ano = AnoBench();
     QStringList pecas;
@@ -46,11 +51,27 @@ TParametrosRelatorio PedidoAno(const QString &nome, const TListagemRelatorio &li
         pecas << QStringLiteral("P_LP=1");
     if (nome == QLatin1String("ov_evolucao_preco_venda"))
         pecas << QStringLiteral("P_ANO=") + QString::number(ano.Ate.year());
-    return TParametrosRelatorio(nome, pecas);
+    return TParametrosRelatorio(nome, pecas + acrescimos);
+}
+
+// The year's cash movements with the observation a settlement writes, added once (a kept year
+// keeps it) on a connection of its own, then vacuumed and analysed there.
+void ObservacoesMovimentosCaixa()
+{
+    static const bool feito = [] {
+        AcrescentaAoAno("select 1 from cxmv where cxmvobs is not null limit 1",
+                        {"update cxmv set cxmvobs = 'BAIXA DO DOCUMENTO ' || cxmvdoccod || ' - ' "
+                         "|| case cxmvtipo when 'C' then 'RECEBIMENTO' else 'PAGAMENTO' end "
+                         "where cxmvdoccod is not null",
+                         "vacuum analyze cxmv"});
+        return true;
+    }();
+    benchmark::DoNotOptimize(feito);
 }
 
 void MedeRelatorio(benchmark::State &state, const QString &nome,
-                   const std::shared_ptr<const TListagemRelatorio> &listagem)
+                   const std::shared_ptr<const TListagemRelatorio> &listagem,
+                   const QStringList &acrescimos = {})
 {
     static const bool empresa = [] {
         PQclear(ExecutaComandoNua(AnoBench().Conn,
@@ -59,7 +80,10 @@ void MedeRelatorio(benchmark::State &state, const QString &nome,
     }();
     benchmark::DoNotOptimize(empresa);
     try {
-        MedeListagemContraPiso(state, *listagem, PedidoAno(nome, *listagem), AnoBench().Conn);
+        if (nome.startsWith(QLatin1String("ov_extrato_caixa")))
+            ObservacoesMovimentosCaixa();
+        MedeListagemContraPiso(state, *listagem, PedidoAno(nome, *listagem, acrescimos),
+                               AnoBench().Conn);
     } catch (const Exception &e) {
         state.SkipWithError(e.Message().toUtf8().constData());
     } catch (const std::exception &e) {
@@ -90,5 +114,17 @@ int main(int argc, char **argv)
                 ->Iterations(5)
                 ->UseManualTime();
         }
+        // The cash statement of one register over the year (the loop's is every register's).
+        const QString extrato = QStringLiteral("ov_extrato_caixa");
+        if (auto listagem = std::dynamic_pointer_cast<const TListagemRelatorio>(
+                RelatorioJasperRegistrado(extrato)))
+            benchmark::RegisterBenchmark("ov_extrato_caixa/caixa_1",
+                                         [extrato, listagem](benchmark::State &state) {
+                                             MedeRelatorio(state, extrato, listagem,
+                                                           {QStringLiteral("P_CX=1")});
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5)
+                ->UseManualTime();
     });
 }
