@@ -680,10 +680,13 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
 
     TTransacaoGravacao transacao(banco_, dono ? dono : this);
 
-    // The whole save in one batch: the begin, the locks in the program's order (the order, its
-    // lines, the client, the seller, the stock rows by product), the checks under them, the stock
-    // cut on the server, every write and the commit. A check that fails under the locks raises
-    // on the server (f_recusa_gravacao_pv), so nothing sent behind it runs.
+    // The whole save in one batch: the begin, the locks in the program's order up to the seller
+    // (the order, its lines, the client, the seller), the checks under them, the stock cut on the
+    // server, the writes of the order, then the stock rows' locks by product, the cut again under
+    // them (the lines and totals written again only when it differs), the kept reservation's
+    // adjustment and the commit. The stock rows of a product are what every workstation selling
+    // it waits on: they are held only for what needs them. A check that fails under the locks
+    // raises on the server (f_recusa_gravacao_pv), so nothing sent behind it runs.
     TCommandBatch lote(banco_);
     transacao.Inicia(lote);
     // Everything the save runs from its locks to its commit reads and writes rows by key (the
@@ -710,13 +713,15 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     if (flexivel)
         travas.Vendedores = {p_.Vendedor};
     travas.Produtos = produtos;
-    // Also the products of the lines stored now, whose share the adjustment below may move.
+    // Also the products of the lines stored then (after the writes of the order, which never
+    // change a line's product), whose share the adjustment below may move.
     travas.ProdutosDosPedidos = true;
-    travas.Adiciona(lote);
+    travas.AdicionaAntesDoEstoque(lote);
     // What this order's lines hold of the kept reservation (est.estqtderes) before the save, by
-    // product: every writer of an order's lines keeps that value in step under these locks, so
-    // the other orders' reservation is the kept value less this share. Kept to the end of the
-    // transaction for the cut and for the adjustment that the writes send.
+    // product, read from the order's rows locked above: every writer of an order's lines keeps
+    // that value in step under the stock rows' locks, so the other orders' reservation is the
+    // kept value less this share. Kept to the end of the transaction for the cut and for the
+    // adjustment that the writes send.
     AdicionaGuardaReservaPedido(lote, p_.Empresa, p_.Pedido);
     // The screen's pending line writes, under the locks and before the checks and the cut. Their
     // refusal (a line another workstation changed) is the client's: the batch is read up to here
@@ -817,14 +822,20 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
     };
     const bool trava = contabil ? l.TravaEstoqueContabil : l.TravaEstoque;
-    const int iCorte = lote.Add(
+    const QString sqlCorte =
         QStringLiteral("select f_corte_estoque_pv(:0, :1, :2, :3, cast(:4 as integer[]), cast(:5 "
                        "as integer[]), cast(:6 as integer[]), cast(:7 as float8[]), cast(:8 as "
                        "float8[]), cast(:9 as float8[]), cast(:10 as float8), cast(:11 as "
-                       "float8))"),
+                       "float8))");
+    const Variant valoresCorte =
         VarArrayOf({p_.Empresa, p_.Cliente, contabil, trava, lista(sequencias),
                     lista(produtosLinhas), lista(embalagens), lista(quantidades), lista(anteriores),
-                    lista(valoresVenda), p_.ValorFrete, p_.ValorSeguro}));
+                    lista(valoresVenda), p_.ValorFrete, p_.ValorSeguro});
+    // First on the stock as committed now, for the writes of the order; made again under the
+    // stock rows' locks below, which decides.
+    lote.Add(sqlCorte, valoresCorte);
+    lote.Add(QStringLiteral("select set_config('orvalek.corte_pv_previo', "
+                            "current_setting('orvalek.corte_pv'), true)"));
     int iRequisicaoPedido = -1;
     int iRequisicaoItem = -1;
     if (p_.UsaSolicitacaoDesconto) {
@@ -958,28 +969,27 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // written only when the save changes them, with the order's freight spread over them as
     // f_ratear_frete_pedido spreads it (by attended value, cut to cents, the rest on the first
     // line): after the header, whose freight it reads, and one row version per line.
-    lote.Add(
-        QStringLiteral(
-            "with v as (select cast(x->>0 as integer) as seq, cast(x->>1 as float8) as qtde, "
-            "cast(x->>2 as float8) as ate, cast(x->>3 as float8) as atecar, cast(x->>4 as "
-            "numeric) as total from json_array_elements(cast(current_setting('orvalek.corte_pv') "
-            "as json)->'itens') x), l as (select i.pviseq as seq, cast(coalesce(v.ate, "
-            "i.pviqtdeate, 0) as numeric) * coalesce(i.pvivlven, 0) as valor, row_number() over "
-            "(order by i.pviseq) as ordem from pvi i left join v on v.seq = i.pviseq where "
-            "i.pvipvempparcod = :0 and i.pvipvcod = :1), f as (select coalesce(pvvlfrete, 0) as "
-            "frete from pv where pvcod = :1 and pvempparcod = :0), p as (select l.seq, l.ordem, "
-            "case when t.soma > 0 then trunc(f.frete * l.valor / t.soma, 2) else 0 end as parte "
-            "from l cross join (select sum(valor) as soma from l) t cross join f), r as (select "
-            "p.seq, p.parte + case when p.ordem = 1 then f.frete - (select sum(parte) from p) "
-            "else 0 end as vl from p cross join f) update pvi set pviqtde = coalesce(v.qtde, "
-            "pviqtde), pviqtdeate = coalesce(v.ate, pviqtdeate), pviqtdeatecar = "
-            "coalesce(v.atecar, pviqtdeatecar), pvivltotal = coalesce(v.total, pvivltotal), "
-            "pvivlfrete = r.vl from r left join v on v.seq = r.seq where pvipvempparcod = :0 and "
-            "pvipvcod = :1 and pviseq = r.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
-            "pvivltotal, pvivlfrete) is distinct from (coalesce(v.qtde, pviqtde), coalesce(v.ate, "
-            "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
-            "pvivltotal), 2), r.vl)"),
-        VarArrayOf({p_.Empresa, p_.Pedido}));
+    const QString sqlLinhas = QStringLiteral(
+        "with v as (select cast(x->>0 as integer) as seq, cast(x->>1 as float8) as qtde, "
+        "cast(x->>2 as float8) as ate, cast(x->>3 as float8) as atecar, cast(x->>4 as "
+        "numeric) as total from json_array_elements(cast(current_setting('orvalek.corte_pv') "
+        "as json)->'itens') x), l as (select i.pviseq as seq, cast(coalesce(v.ate, "
+        "i.pviqtdeate, 0) as numeric) * coalesce(i.pvivlven, 0) as valor, row_number() over "
+        "(order by i.pviseq) as ordem from pvi i left join v on v.seq = i.pviseq where "
+        "i.pvipvempparcod = :0 and i.pvipvcod = :1), f as (select coalesce(pvvlfrete, 0) as "
+        "frete from pv where pvcod = :1 and pvempparcod = :0), p as (select l.seq, l.ordem, "
+        "case when t.soma > 0 then trunc(f.frete * l.valor / t.soma, 2) else 0 end as parte "
+        "from l cross join (select sum(valor) as soma from l) t cross join f), r as (select "
+        "p.seq, p.parte + case when p.ordem = 1 then f.frete - (select sum(parte) from p) "
+        "else 0 end as vl from p cross join f) update pvi set pviqtde = coalesce(v.qtde, "
+        "pviqtde), pviqtdeate = coalesce(v.ate, pviqtdeate), pviqtdeatecar = "
+        "coalesce(v.atecar, pviqtdeatecar), pvivltotal = coalesce(v.total, pvivltotal), "
+        "pvivlfrete = r.vl from r left join v on v.seq = r.seq where pvipvempparcod = :0 and "
+        "pvipvcod = :1 and pviseq = r.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
+        "pvivltotal, pvivlfrete) is distinct from (coalesce(v.qtde, pviqtde), coalesce(v.ate, "
+        "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
+        "pvivltotal), 2), r.vl)");
+    lote.Add(sqlLinhas, VarArrayOf({p_.Empresa, p_.Pedido}));
     // Every line's copy of the commissions in force (SqlComissoesProdutosPV) for the
     // representatives and collection type the header now holds; an order, not a quotation
     // ("AP"). A line is written only when its copy changes (an empty copy reads as none, as a
@@ -1051,9 +1061,22 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                                          "count(*) from u"),
                           VarArrayOf({p_.Usuario, p_.Pedido, p_.Empresa}))
                : -1;
+    // The stock rows, last in the lock order; from here to the commit only what needs them.
+    travas.AdicionaEstoque(lote);
+    // The cut under those locks: the stock another workstation's save committed meanwhile counts.
+    // When it differs from the first, the lines and the attended totals are written again (the
+    // statements run but write nothing when it does not).
+    const int iCorte = lote.Add(sqlCorte, valoresCorte);
+    const QString corteMudou = QStringLiteral(
+        "current_setting('orvalek.corte_pv') <> current_setting('orvalek.corte_pv_previo')");
+    lote.Add(QStringLiteral("update pv set pvvltotalate = cast(") + corte +
+                 QStringLiteral("->>'ate' as numeric), pvvltotalatecar = cast(") + corte +
+                 QStringLiteral("->>'car' as numeric) where pvcod = :0 and pvempparcod = :1 and ") +
+                 corteMudou,
+             VarArrayOf({p_.Pedido, p_.Empresa}));
+    lote.Add(sqlLinhas + QStringLiteral(" and ") + corteMudou, VarArrayOf({p_.Empresa, p_.Pedido}));
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
-    // Every stock row whose share may move is locked above already.
     AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido, false);
     lote.Add(SqlPlanoAnteriorPV);
     // The mark is cleared: so is this workstation's hold on the order.

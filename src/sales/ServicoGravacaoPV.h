@@ -208,11 +208,14 @@ struct TResultadoGravacaoPV
 // Verificar runs the checks in their order and raises TRecusaGravacaoPV at the first that
 // fails; it writes nothing and reads in one round trip. Gravar writes the order in one
 // transaction sent as one batch, one round trip whatever the number of lines: the begin, the
-// locks (the order row, its lines, the client's and the seller's rows when their checks apply,
-// the stock rows of the order's products — present and removed — in ascending product order),
+// locks (the order row, its lines, the client's and the seller's rows when their checks apply),
 // the checks again under those locks (status, credit and flexible balance, the stale order
 // below: f_recusa_gravacao_pv raises on the server, so nothing sent behind it runs), the stock
-// cut (f_corte_estoque_pv), every write, then the commit. The screen's pending line writes and
+// cut (f_corte_estoque_pv) on the stock as committed, the writes of the order, then the stock
+// rows of the order's products — present and removed — in ascending product order, the cut
+// again under them (the lines and attended totals written again only when it differs), the kept
+// reservation's adjustment and the commit: other workstations saving the same products wait
+// only for that last part. The screen's pending line writes and
 // the minimum-value discount request split it in two round trips (the client decides on their
 // outcome before the writes). Any refusal or error rolls everything back and raises (nothing of
 // the save stays).

@@ -11,6 +11,12 @@
 // cheaper than the generic plan), the same lock by key each time.
 void TTravasPedido::Adiciona(TCommandBatch &lote) const
 {
+    AdicionaAntesDoEstoque(lote);
+    AdicionaEstoque(lote);
+}
+
+void TTravasPedido::AdicionaAntesDoEstoque(TCommandBatch &lote) const
+{
     const Variant pedidos(ListaInteirosSQL(Pedidos));
     const bool temPedidos = !Pedidos.empty();
     if (temPedidos)
@@ -48,6 +54,12 @@ void TTravasPedido::Adiciona(TCommandBatch &lote) const
                 "select 1 from rca where rcaparcod = any (cast(cast(:0 as text) as integer[])) "
                 "order by rcaparcod for update"),
             ListaInteirosSQL(Vendedores));
+}
+
+void TTravasPedido::AdicionaEstoque(TCommandBatch &lote) const
+{
+    const Variant pedidos(ListaInteirosSQL(Pedidos));
+    const bool temPedidos = !Pedidos.empty();
     if ((temPedidos && ProdutosDosPedidos) || !Produtos.empty())
         lote.Add(
             QStringLiteral(

@@ -29,6 +29,11 @@ struct TTravasPedido
     // The statements, in the lock order, added to the caller's batch (which sends them inside
     // its transaction). Kinds without rows add nothing.
     void Adiciona(TCommandBatch &lote) const;
+    // The same in two parts, for a writer that writes its orders' rows between them: every kind
+    // before the stock rows, then the stock rows (the rows the most workstations wait on, so held
+    // only for the writes that need them). Still one order: nothing else is locked after them.
+    void AdicionaAntesDoEstoque(TCommandBatch &lote) const;
+    void AdicionaEstoque(TCommandBatch &lote) const;
     // Sends them in one round trip; a transaction must be open on `banco`.
     void Trava(TDatabase &banco) const;
 };

@@ -727,6 +727,19 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
     EXPECT_EQ(Atendido(p1) + Atendido(p2), 5);
     EXPECT_EQ(Atendido(p1) * Atendido(p2), 0);
     EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 101")), 5);
+    // The second save cut first on the stock as committed (the 5 units still free) and wrote its
+    // order from it, then cut again under the stock row's lock: its line and its attended totals
+    // are the second cut's, not the first's.
+    for (const int p : {p1, p2}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from pv join pvi on pvipvempparcod = "
+                                        "pvempparcod and pvipvcod = pvcod where pvcod = :0 and "
+                                        "pvivltotal = pviqtdeate * pvivlven and pvvltotalate = "
+                                        "pvivltotal + coalesce(pvvlfrete, 0) and pvvltotalatecar = "
+                                        "pvvltotalate + coalesce(pvvlseguro, 0)"),
+                         p),
+                  1);
+    }
 
     // Credit: 600 and 500 against a limit of 1.000, two quotations approved at once.
     SetUp();
