@@ -595,8 +595,6 @@ void TFrmApoio::MontaPedido(QWidget *p)
           "EditTCDes");
     linha(2, 0, "Plano de Pagamento", DBEdit43, "DBEdit43", "pvppcod", bbPP, "bbPP", EditPPDes,
           "EditPPDes");
-    bbSimular = CriaBotaoPV(p, QStringLiteral("bbSimular"), apoio::L("Simular"));
-    g->addWidget(bbSimular, 5, 1);
 
     MontaItensPedido(p, v);
     auto *hb = new QHBoxLayout;

@@ -155,15 +155,18 @@ void TFrmApoio::MontaItensPedido(QWidget *p, QBoxLayout *v)
     campo(Edit10, "Edit10", "Desc. Valor de Bon.", false);
     bbJustificar = CriaBotaoPV(GroupBox19, QStringLiteral("bbJustificar"), QStringLiteral("?"));
     g->addWidget(ped::Rotulado(GroupBox19, " ", bbJustificar));
-    auto *simula = new QWidget(GroupBox19);
+    // The simulation works on a loaded order, while the line is off: beside the group.
+    auto *linha = new QHBoxLayout;
+    auto *simula = new QWidget(p);
     auto *vs = new QVBoxLayout(simula);
     vs->setContentsMargins(0, 0, 0, 0);
     vs->addWidget(new TLabel(apoio::L("Simular Movimentação"), simula));
     vs->addWidget(new TLabel(apoio::L("de Estoque"), simula));
     bbSimular = CriaBotaoPV(simula, QStringLiteral("bbSimular"), QStringLiteral("Ativar"));
     vs->addWidget(bbSimular);
-    g->addWidget(simula);
-    v->addWidget(GroupBox19);
+    linha->addWidget(GroupBox19, 1);
+    linha->addWidget(simula);
+    v->addLayout(linha);
     DBGrid7 = CriaGradeLeitura(p, QStringLiteral("DBGrid7"), DsPVI);
     ColunasItensApoio(*DBGrid7);
     v->addWidget(DBGrid7, 1);

@@ -317,19 +317,26 @@ TEST_F(FrmApoioPedidoTest, DescontoGeral)
 // discount percentage.
 TEST_F(FrmApoioPedidoTest, PlanoRecalculaMantendoDesconto)
 {
-    ExecutaSQL(QStringLiteral("update cli set clipz = 60 where cliparcod = 20"));
     TFrmApoio &f = NovoPedido();
     Linha(f, QStringLiteral("102"), QStringLiteral("2"), QStringLiteral("3"));
     Linha(f, QStringLiteral("100"), QStringLiteral("1"), QString(), QStringLiteral("1001"));
+    // A term the client may not take: refused, the plan cleared.
     f.QueryPV->FieldByName(QStringLiteral("pvppcod")).SetAsInteger(F::PlanoColuna3);
-    RespondeMensagemContendo(dialogs, QStringLiteral("Deseja recalcular os preços"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Prazo maior que o permitido."));
     f.PlanoEscolhido();
+    EXPECT_TRUE(f.QueryPV->FieldByName(QStringLiteral("pvppcod")).IsNull());
+    ASSERT_TRUE(f.QueryPVI->Locate(QStringLiteral("pviprocod"), Variant(102)));
+    const double percentual = Valor(f.QueryPVI, "DescontoPerc");
+    EXPECT_NEAR(percentual, 3, 0.05);
+    // Accepted and answered Yes: repriced.
+    f.QueryPV->FieldByName(QStringLiteral("pvppcod")).SetAsInteger(F::PlanoColuna3);
+    f.RecalculaPrecosPlano();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_TRUE(f.QueryPVI->Locate(QStringLiteral("pviprocod"), Variant(102)));
     const double novo = Preco(102, 1021, F::PlanoColuna3);
     EXPECT_NE(novo, Preco(102, 1021));
     EXPECT_NEAR(Valor(f.QueryPVI, "pvivv"), novo, 1e-4);
-    EXPECT_NEAR(Valor(f.QueryPVI, "DescontoPerc"), 3, 0.01);
+    EXPECT_NEAR(Valor(f.QueryPVI, "DescontoPerc"), percentual, 0.01);
     ASSERT_TRUE(f.QueryPVI->Locate(QStringLiteral("pviprocod"), Variant(100)));
     EXPECT_NEAR(Valor(f.QueryPVI, "pvivvate"), Preco(100, 1001, F::PlanoColuna3), 1e-4);
 }
@@ -468,6 +475,33 @@ TEST_F(FrmApoioPedidoTest, SimulacaoDeEstoque)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod between 95101 and 95102"));
     ExecutaSQL(QStringLiteral("delete from pv where pvcod between 95101 and 95102"));
+}
+
+// As a user: a client attended, four lines typed (one a duplicate altered, one refused for the
+// commission), 5 % global discount; the "Pedido" page drawn.
+TEST_F(FrmApoioPedidoTest, PedidoComoUsuario)
+{
+    ExecutaSQL(QStringLiteral("update est set estcecod = null where estprocod = 101"));
+    TFrmApoio &f = NovoPedido();
+    Linha(f, QStringLiteral("102"), QStringLiteral("2"));
+    Linha(f, QStringLiteral("100"), QStringLiteral("6"), QStringLiteral("2"),
+          QStringLiteral("1001"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("Registro já existente"), mrYes);
+    Linha(f, QStringLiteral("102"), QStringLiteral("5"));
+    RespondeMensagemContendo(dialogs, QStringLiteral("comissão para a categoria"));
+    Linha(f, QStringLiteral("101"), QStringLiteral("1"), QString(), QStringLiteral("1011"));
+    f.LimpaItem();
+    EXPECT_EQ(f.QueryPVI->RecordCount(), 2);
+    f.Edit1->OnEnter(f.Edit1);
+    f.Edit1->SetText(QStringLiteral("5"));
+    f.Edit1Exit(f.Edit1);
+    const double tabela = ExtraiValor(f.Edit2->Text());
+    EXPECT_NEAR(Valor(f.QueryPV, "pvvt"), ArredondaDuasCasas(tabela * 0.95), 0.011);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    f.resize(1366, 768);
+    QCoreApplication::processEvents();
+    GuardaImagemTela(f, QStringLiteral("FrmApoio-Pedido"));
+    ExecutaSQL(QStringLiteral("update est set estcecod = 1"));
 }
 
 } // namespace
