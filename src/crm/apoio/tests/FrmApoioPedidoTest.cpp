@@ -11,12 +11,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "products/PrecoTabelaCanal.h"
+#include "sales/FormExc.h"
 #include "sales/RotinasPedido.h"
 #include "testsupport/ImagemTela.h"
 #include "testsupport/TestDatabase.h"
@@ -475,6 +477,48 @@ TEST_F(FrmApoioPedidoTest, SimulacaoDeEstoque)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod between 95101 and 95102"));
     ExecutaSQL(QStringLiteral("delete from pv where pvcod between 95101 and 95102"));
+}
+
+// "&Excluir": an order another user holds is refused with his name; a free one goes through
+// TFormExc ("formpv"), the order read again (gone from the screen's statuses) and the button off.
+TEST_F(FrmApoioPedidoTest, ExclusaoPeloDialogo)
+{
+    ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (901, "
+                              "'DESISTENCIA', 'P') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (11, 'VENDEDOR DOIS') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral(
+        "insert into pv (pvempparcod, pvcod, pvcliparcod, pvparcod, pvsta, pvvt, pvopnfcod, pvca, "
+        "pvusuparcodalterando) values (1, 95201, 20, 10, 'AP', 90, 213, 'CC', 11)"));
+    AbreFrmApoio(QStringLiteral("OR"));
+    TFrmApoio &f = *FrmApoio;
+    f.AbrePedido(95201, 1);
+    f.DsPVStateChange(f.DsPV);
+    RespondeMensagemContendo(
+        dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :"
+                                "VENDEDOR DOIS!"));
+    f.tbExcluirClick(f.tbExcluir);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = 95201")).AsString(),
+        QStringLiteral("AP"));
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = 95201"));
+    dialogs.AnswerForm("TFormExc", [](TForm &form) {
+        auto &exc = static_cast<TFormExc &>(form);
+        EXPECT_EQ(exc.Chave, QStringLiteral("formpv"));
+        exc.EditMotivoCod->SetText(QStringLiteral("901"));
+        exc.EditMotivoDes->SetText(QStringLiteral("DESISTENCIA"));
+        exc.MemoObs->SetText(QStringLiteral("CLIENTE DESISTIU"));
+        exc.tbConfirmar->Click();
+        return exc.Excluiu() ? mrOk : mrCancel;
+    });
+    RespondeMensagemContendo(dialogs, QStringLiteral("Exclusão efetuada."));
+    f.tbExcluirClick(f.tbExcluir);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = 95201")).AsString(),
+        QStringLiteral("EX"));
+    EXPECT_TRUE(f.QueryPV->IsEmpty());
+    EXPECT_FALSE(f.tbExcluir->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // As a user: a client attended, four lines typed (one a duplicate altered, one refused for the
