@@ -83,6 +83,8 @@ void BM_ListaProdutosLayout1(benchmark::State &state)
     PGconn *piso = ConectaNua("dbname=" + b.Banco);
     if (PQstatus(piso) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(piso));
+    // The session's company, as the login sets it (the packaging views read it).
+    PQclear(PQexec(piso, "select set_config('orvalek.empresa', '1', false)"));
     TQuery lista(&dbvux());
     int linhas = 0;
     qint64 celulasTela = 0;

@@ -216,6 +216,10 @@ public:
     void TipoCobrancaEscolhido();
     void RCAEscolhido();
     void RCAAlternativoEscolhido();
+    // A client shown while the order is edited by an agent who is a representative: the order's
+    // representative becomes the client's principal one when the client has a sales invoice of
+    // the company before this month, else the agent; its name, discount and restriction loaded.
+    void RCAAutomatico();
     // Every line repriced at the plan's price keeping its discount percentage.
     void RecalculaPrecosPlano();
     void bbSimularClick(QObject *sender);

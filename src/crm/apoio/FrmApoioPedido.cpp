@@ -48,6 +48,7 @@
 #include "sales/RotinasPedido.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -719,6 +720,28 @@ void TFrmApoio::RCAAlternativoEscolhido()
     EditRCAAltDes->Clear();
     seguidos_.remove(QStringLiteral("pvrcaaltparcod"));
     FocaControle(DBEdit53);
+}
+
+void TFrmApoio::RCAAutomatico()
+{
+    const int cliente = ClienteAtual();
+    if (!Editando() || !AgenteRepresentante || cliente <= 0)
+        return;
+    const QDate hoje = DataHoraServidor().date();
+    const bool comprou = ExisteRegistroSQL(
+        QStringLiteral("select nfnum from nf join opnf on opnftopnfcod='VE' and opnfcod=nfopnfcod "
+                       "and (nfsta<>'EX') and nfparcod=:0 and nfdemi<:1 and nfempparcod =:2 "
+                       "limit 1"),
+        VarArrayOf({cliente, QDate(hoje.year(), hoje.month(), 1), Sessao.CodigoEmpresa}));
+    const int rca = comprou ? QueryCli->FieldByName(QStringLiteral("clircaparcod")).AsInteger()
+                            : Sessao.CodigoUsuario;
+    if (rca <= 0)
+        return;
+    ped::Campo(*QueryPV, "pvparcod").SetAsInteger(rca);
+    EditRCADes->SetText(
+        RetornaValorSQL(QStringLiteral("select pardes from par where parcod=:0"), rca).AsString());
+    seguidos_.insert(QStringLiteral("pvparcod"), rca);
+    RCAEscolhido();
 }
 
 // ---- Simulation and price explanation ----

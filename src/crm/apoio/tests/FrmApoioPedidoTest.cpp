@@ -521,6 +521,30 @@ TEST_F(FrmApoioPedidoTest, ExclusaoPeloDialogo)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// An agent who is a representative: a client shown while the order is edited brings his
+// principal representative when he bought before this month (client 20: invoices in March), the
+// agent otherwise (client 23: none).
+TEST_F(FrmApoioPedidoTest, RepresentanteAutomatico)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (11, 'VENDEDOR DOIS') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into rca (rcaparcod, rcacrcod) values (11, 1) on conflict "
+                              "do nothing"));
+    ExecutaSQL(QStringLiteral("update cli set clircaparcod = 11 where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update nf set nfdemi = nfdlan where nfparcod = 20"));
+    AbreFrmApoio(QStringLiteral("OR"));
+    TFrmApoio &f = *FrmApoio;
+    f.show();
+    ASSERT_TRUE(f.AgenteRepresentante);
+    Clica(f.tbNovo);
+    f.AbreCliente(F::Cliente);
+    EXPECT_EQ(f.QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger(), 11);
+    EXPECT_EQ(f.EditRCADes->Text(), QStringLiteral("VENDEDOR DOIS"));
+    f.AbreCliente(23);
+    EXPECT_EQ(f.QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger(), F::Vendedor);
+    ExecutaSQL(QStringLiteral("update cli set clircaparcod = 10 where cliparcod = 20"));
+}
+
 // As a user: a client attended, four lines typed (one a duplicate altered, one refused for the
 // commission), 5 % global discount; the "Pedido" page drawn.
 TEST_F(FrmApoioPedidoTest, PedidoComoUsuario)
