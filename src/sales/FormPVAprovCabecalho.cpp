@@ -35,6 +35,7 @@
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExt.h"
 #include "sales/Protegido.h"
+#include "sales/RecalculoPrecosPV.h"
 #include "sales/RotinasPedido.h"
 #include "sales/ValorMinimoBoleto.h"
 
@@ -47,11 +48,6 @@ namespace aprovcab {
 int Inteiro(TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
-}
-
-double QuatroCasas(double valor)
-{
-    return std::round(valor * 10000) / 10000;
 }
 
 } // namespace aprovcab
@@ -307,38 +303,9 @@ void TFormPVAprov::RecalculaPrecosItens()
 {
     const int cliente = aprovcab::Inteiro(QueryPV, "pvcliparcod");
     const int plano = aprovcab::Inteiro(QueryPV, "pvppcod");
-    std::vector<TItemPrecoTabela> itens;
-    QueryPVI->DisableControls();
-    try {
-        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next())
-            itens.push_back({aprovcab::Inteiro(QueryPVI, "pviprocod"),
-                             aprovcab::Inteiro(QueryPVI, "pviuvessegcod")});
-        // Every line in one statement, the promotion applied.
-        const std::vector<double> precos = RetornaPrecosItensTabela(
-            Canal, cliente, LivroPrecoCliente, RetornaColunaPrecoPlano(cliente, plano), plano,
-            aprovcab::Inteiro(QueryPV, "pvparcod"), true, itens);
-        double total = 0;
-        std::size_t i = 0;
-        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
-            const double novo = aprovcab::QuatroCasas(precos.at(i));
-            const double antigo = QueryPVI->FieldByName(QStringLiteral("pvivv")).AsFloat();
-            const double venda = QueryPVI->FieldByName(QStringLiteral("pvivvate")).AsFloat();
-            // The line keeps its discount percentage; a line without a list value has none to
-            // keep and takes the new price.
-            const double vendaNova =
-                antigo != 0 ? aprovcab::QuatroCasas(novo - novo * (antigo - venda) / antigo) : novo;
-            QueryPVI->Edit();
-            QueryPVI->FieldByName(QStringLiteral("pvivv")).SetAsFloat(novo);
-            QueryPVI->FieldByName(QStringLiteral("pvivvate")).SetAsFloat(vendaNova);
-            QueryPVI->Post();
-            total += QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat() * vendaNova;
-        }
-        QueryPV->FieldByName(QStringLiteral("pvvt")).SetAsFloat(ArredondaDuasCasas(total));
-    } catch (...) {
-        QueryPVI->EnableControls();
-        throw;
-    }
-    QueryPVI->EnableControls();
+    ReprecificaItensPlanoPV(*QueryPV, *QueryPVI, Canal, cliente, LivroPrecoCliente,
+                            RetornaColunaPrecoPlano(cliente, plano), plano,
+                            aprovcab::Inteiro(QueryPV, "pvparcod"));
     EditSubTotal->SetText(FormataValor(SubTotalItens()));
 }
 

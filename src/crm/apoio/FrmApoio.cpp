@@ -179,6 +179,7 @@ TFrmApoio::TFrmApoio(QWidget *parent)
     LigaLookups();
     LigaCliente();
     LigaVisitas();
+    LigaItensPedido();
     LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(0); };
     tbImprimir->OnClick = {this, &TFrmApoio::tbImprimirClick};
@@ -594,32 +595,8 @@ void TFrmApoio::MontaPedido(QWidget *p)
           "EditTCDes");
     linha(2, 0, "Plano de Pagamento", DBEdit43, "DBEdit43", "pvppcod", bbPP, "bbPP", EditPPDes,
           "EditPPDes");
-    bbSimular = CriaBotaoPV(p, QStringLiteral("bbSimular"), apoio::L("Simular"));
-    g->addWidget(bbSimular, 5, 1);
 
-    GroupBox19 = new TGroupBox(p);
-    GroupBox19->SetName(QStringLiteral("GroupBox19"));
-    GroupBox19->SetCaption(apoio::L("Itens do Pedido"));
-    auto *hi = new QHBoxLayout(GroupBox19);
-    bbPro = new TSpeedButton(GroupBox19);
-    bbPro->SetName(QStringLiteral("bbPro"));
-    bbPro->SetCaption(QStringLiteral("Pro."));
-    hi->addWidget(bbPro);
-    Editcodpro = new TEdit(GroupBox19);
-    Editcodpro->SetName(QStringLiteral("Editcodpro"));
-    hi->addWidget(Editcodpro);
-    EditProDes = tela::Exibe(GroupBox19, "EditProDes");
-    hi->addWidget(EditProDes, 1);
-    EditQtde = new TEdit(GroupBox19);
-    EditQtde->SetName(QStringLiteral("EditQtde"));
-    hi->addWidget(EditQtde);
-    Edit10 = new TEdit(GroupBox19);
-    Edit10->SetName(QStringLiteral("Edit10"));
-    hi->addWidget(Edit10);
-    v->addWidget(GroupBox19);
-    DBGrid7 = CriaGradeLeitura(p, QStringLiteral("DBGrid7"), DsPVI);
-    ColunasItensApoio(*DBGrid7);
-    v->addWidget(DBGrid7, 1);
+    MontaItensPedido(p, v);
     auto *hb = new QHBoxLayout;
     v->addLayout(hb);
     MemoObsPed = tela::Memo(p, "MemoObsPed");
@@ -627,6 +604,7 @@ void TFrmApoio::MontaPedido(QWidget *p)
     hb->addWidget(MemoObsPed, 1);
     Panel16 = new TPanel(p);
     Panel16->SetName(QStringLiteral("Panel16"));
+    Panel16->SetVisible(false);
     hb->addWidget(Panel16);
     MemoCortes = tela::Memo(p, "MemoCortes");
     MemoCortes->SetVisible(false);
@@ -1062,25 +1040,12 @@ void TFrmApoio::tbNovoClick(QObject *)
     DsPVStateChange(DsPV);
 }
 
-void TFrmApoio::tbAlterarClick(QObject *)
-{
-    int empresa = 0;
-    const int pedido = PedidoParaAlterar(empresa);
-    if (pedido <= 0)
-        return;
-    QueryPV->Edit();
-}
-
 void TFrmApoio::tbGravarClick(QObject *)
 {
     // The attendance's order, visit and memos are saved with it later; today the client.
     if (ClienteEditando())
         GravaCliente();
 }
-
-void TFrmApoio::tbExcluirClick(QObject *) {}
-
-void TFrmApoio::tbBuscarClick(QObject *) {}
 
 void TFrmApoio::tbImprimirClick(QObject *)
 {
@@ -1116,6 +1081,7 @@ void TFrmApoio::tbImprimirClick(QObject *)
 void TFrmApoio::QueryPVAfterScroll(TDataSet &d)
 {
     TFormPedidoVenda::QueryPVAfterScroll(d);
+    MostraPedidoRolado(d);
     MostraVisitaCadastro();
     if (!MostraStatusPedido || !d.Active())
         return;
@@ -1144,10 +1110,12 @@ void TFrmApoio::DsPVStateChange(QObject *)
     bbSimular->SetEnabled(!editando);
     DBEdit46->SetReadOnly(QueryPV->State() == dsEdit);
     AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
-    // The order's search and deletion come with the order entry: until then they stay off
-    // rather than do nothing. The order shown prints while it is not edited.
-    for (TToolButton *b : {tbBuscar, tbExcluir})
-        b->SetEnabled(false);
+    // The order is searched and deleted while none is edited; the simulation keeps the toolbar.
+    const bool mostrado = QueryPV->Active() && CodigoPedidoTela() > 0;
+    tbBuscar->SetEnabled(!editando && !SimulacaoAtiva);
+    tbExcluir->SetEnabled(!editando && mostrado && DireitoExcluir && !SimulacaoAtiva);
+    for (TEdit *e : {EditVunvend, EditDesconto, EditQtde, Edit11, Edit1})
+        e->SetReadOnly(!editando);
     tbImprimir->SetEnabled(!editando);
     AtualizaEstadoCliente();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/rules/OperacaoFiscal.h"
 #include "crm/apoio/AgendaApoio.h"
 #include "crm/apoio/CadastroClienteApoio.h"
+#include "crm/apoio/PedidoApoio.h"
 #include "crm/apoio/RegistroVisitaAtendimento.h"
 #include "crm/apoio/SQLBuscaApoio.h"
 #include "sales/FormPedidoVenda.h"
+#include "sales/ItemPVVarejo.h"
+#include "sales/ReservaEstoque.h"
 
 #include <QHash>
 #include <QPointer>
@@ -20,6 +24,7 @@ class TPopupMenu;
 class TDBMemo;
 class TCriadorLookup;
 class TGroupBox;
+class QBoxLayout;
 
 // "Apoio - Feldor Gestão" (object FrmApoio, key "frmapoio"; classic items "venpvapoioor",
 // "VenPvApoioAC" and "venpvapoioap"): the screen on which a customer-service or telesales agent
@@ -137,9 +142,16 @@ public:
     TEdit *EditRCADes, *EditRCAAltDes, *EditOpnfDes, *EditTCDes, *EditPPDes;
     TGroupBox *GroupBox19;
     TEdit *Editcodpro, *Edit10;
-    TSpeedButton *bbPro;
+    TSpeedButton *bbPro, *bbseta;
+    TEdit *EditEmb, *EditEstoque, *EditValor, *Editdesc, *Editaum, *EditPromocao, *EditVunvend,
+        *EditVUn, *EditDesconto, *Edit11;
+    TBitBtn *bbJustificar;
     TDBGrid *DBGrid7;
     TPanel *Panel16;
+    // The totals: "Valor de Tabela", "(-)Desconto", "%Desconto", "(+)Frete", "(+)Seguro", "Valor
+    // Pedido", "Valor Atendido", "Índice".
+    TEdit *Edit2, *Edit1;
+    TDBEdit *DBEdit54, *DBEdit55, *DBEdit56, *DBEdit57, *DBEdit58, *DBEditIndice;
     TMemo *MemoObsPed, *MemoCortes;
     // "Visitas" and "Prospect - Retorno": filters, lists, status bars and the popup.
     TDateTimePicker *Dti, *Dtf, *DateTimePicker1, *DateTimePicker2;
@@ -151,6 +163,76 @@ public:
     TStatusBar *stVisita, *stProspect;
     TPopupMenu *PopupVisitas;
     TMenuItem *RealizarVisita1;
+
+    // ---- The order's entry ("Pedido", FrmApoioPedido.cpp) ----
+    // The order's working state, which the attendance's save reads and empties: the order's
+    // operation (CarregaOpnf, loaded on scroll, on choosing it and before the post), the status
+    // and operation status before an alteration (empty for a new order), the reservation list
+    // and item snapshot taken when the alteration began, the served-quantity list (what this
+    // order already takes of the available stock), the gross weight, and the product loaded in
+    // the item line.
+    RegistroOpnf OperacaoPedido;
+    QString StatusAnterior, StatusOperacaoAnterior;
+    ListaReservaPV ReservaPV;
+    ListaItensPV ItensAnterioresPV;
+    ListaAtendimentoPV AtendimentoPV;
+    double PesoTotal = 0;
+    TDadosProdutoPV ProdutoCarregado;
+    // The representative whose product list restricts the search (0: none), the discount of the
+    // order representative's category, the user's own limit (usu_desconto).
+    int RestricaoRCA = 0;
+    double DescontoCategoriaRCA = 0;
+    double DescontoUsuario = 0;
+    // The stock simulation is on (bbSimular "Desativar").
+    bool SimulacaoAtiva = false;
+    // Empties the three lists (after a save, a cancel).
+    void LiberaListasPedido();
+    // The product search's context: channel "TL", the client's book, the plan's column, the
+    // current representative's restriction.
+    TContextoVarejo ContextoItens() const;
+    // The line's rules context (the three discount limits).
+    TContextoItemApoio ContextoItemTela() const;
+    // Statuses and totals: the status bar's "Qtde Itens: " and "PESO TOTAL: ", Edit2 and Edit1.
+    void MostraTotais();
+    // The item line.
+    void EditcodproEnter(QObject *sender);
+    void EditcodproExit(QObject *sender);
+    void bbProClick(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    bool BuscaProduto();
+    bool VerificaItemRepetido();
+    void CarregaDadosProduto();
+    void EditVunvendExit(QObject *sender);
+    void EditDescontoExit(QObject *sender);
+    // Enter in Edit10: the line checked (ValidaItemPV) and written.
+    void IncluiItem();
+    void LimpaItem();
+    void DBGrid7DblClick(QObject *sender);
+    // The global discount.
+    void Edit1Exit(QObject *sender);
+    void DBEdit54Exit(QObject *sender);
+    // The header's follow-ups.
+    void PlanoEscolhido();
+    void TipoCobrancaEscolhido();
+    void RCAEscolhido();
+    void RCAAlternativoEscolhido();
+    // A client shown while the order is edited by an agent who is a representative: the order's
+    // representative becomes the client's principal one when the client has a sales invoice of
+    // the company before this month, else the agent; its name, discount and restriction loaded.
+    void RCAAutomatico();
+    // Every line repriced at the plan's price keeping its discount percentage.
+    void RecalculaPrecosPlano();
+    void bbSimularClick(QObject *sender);
+    void bbJustificarClick(QObject *sender);
+    void QueryPVNewRecord(TDataSet &dataSet) override;
+    void QueryPVBeforePost(TDataSet &dataSet) override;
+    // The order scrolled to: its operation, memos, descriptions, lines and weight.
+    void MostraPedidoRolado(TDataSet &dataSet);
+    // The order search's statement for a status profile (the typed number bound as :0, the
+    // session's company read by the server).
+    static QString SQLBuscaPedidosApoio(const QString &perfil);
+    // "Valor de Tabela" and "%Desconto" of a loaded order.
+    void MostraTotaisCarregados();
 
     // ---- Lookups ----
     TContextoLookupApoio ContextoLookup() const;
@@ -252,6 +334,8 @@ private:
     void MontaEnderecos(QWidget *p);
     void MontaReferencias(QWidget *p);
     void MontaPedido(QWidget *p);
+    void MontaItensPedido(QWidget *p, QBoxLayout *v);
+    void LigaItensPedido();
     void MontaVisitas();
     void MontaHistorico();
     void LigaVisitas();
@@ -260,6 +344,12 @@ private:
     TDBEdit *Campo(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
                    int largura = 0);
     QHash<QWidget *, TCriadorLookup *> lookups_;
+    QString codigoProdutoEntrada_;
+    TContextoVarejo contextoLinha_; // of the product search that just ran
+    bool temContextoLinha_ = false;
+    QHash<QString, int> seguidos_; // header codes whose follow-up ran
+    QString descontoGeralEntrada_;
+    QMetaObject::Connection saidaGrupoItens_;
     bool parInserido_ = false;
 };
 

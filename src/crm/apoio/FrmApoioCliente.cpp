@@ -225,6 +225,7 @@ void TFrmApoio::QueryParAfterScroll(TDataSet &par)
             ? QueryCli->FieldByName(QStringLiteral("cli_satisfacao")).AsInteger()
             : -1);
     MostraDiasSemComprar(parcod);
+    RCAAutomatico();
 }
 
 void TFrmApoio::CarregaMemosCliente(int parcod)

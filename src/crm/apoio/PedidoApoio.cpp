@@ -1,6 +1,7 @@
 #include "crm/apoio/PedidoApoio.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/text/Valores.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
@@ -11,6 +12,7 @@
 #include "sales/ControlesPV.h"
 #include "sales/FormPVLinhas.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPair>
 
@@ -36,6 +38,67 @@ double QuatroCasas(double v)
 }
 
 } // namespace
+
+void NovoPedidoApoio(TDataSet &pedido)
+{
+    Campo(pedido, "pvempparcod").SetAsInteger(Sessao.CodigoEmpresa);
+    Campo(pedido, "pvca").SetAsString(QStringLiteral("CC"));
+    Campo(pedido, "pvopnfcod").SetAsInteger(213);
+    Campo(pedido, "pvacompanhamento").SetAsString(QStringLiteral("N"));
+    for (const char *zero : {"pvvt", "pvvtate", "pvvtatecar", "pvdesc", "pvfrete", "pv_seguro",
+                             "pvqtdetitens", "pvqtdetitensate"})
+        Campo(pedido, zero).SetAsInteger(0);
+    const QDateTime agora = DataHoraServidor();
+    Campo(pedido, "pvdlanc").SetAsDateTime(agora);
+    Campo(pedido, "pvdprog").SetAsDateTime(agora);
+}
+
+QString TipoVendaApoio(int cliente, int empresa, const QDateTime &lancamento)
+{
+    const QDate d = lancamento.date();
+    const bool comprou = ExisteRegistroSQL(
+        QStringLiteral("select nfnum from nf join opnf on opnftopnfcod='VE' and "
+                       "opnfcod=nfopnfcod and (nfsta<>'EX') and nfparcod=:0 and nfdemi<:1 and "
+                       "nfempparcod=:2 limit 1"),
+        VarArrayOf({cliente, QDate(d.year(), d.month(), 1), empresa}));
+    return comprou ? QStringLiteral("A") : QStringLiteral("P");
+}
+
+void CompletaInsercaoPedidoApoio(TDataSet &pedido)
+{
+    if (pedido.State() != dsInsert)
+        return;
+    if (Campo(pedido, "pvdesc").IsNull())
+        Campo(pedido, "pvdesc").SetAsFloat(0);
+    if (Campo(pedido, "pvcod").AsInteger() > 0)
+        return;
+    const int empresa = Campo(pedido, "pvempparcod").AsInteger();
+    const int cliente = Campo(pedido, "pvcliparcod").AsInteger();
+    if (cliente > 0) {
+        const Variant cli = RetornaValorSQL(
+            QStringLiteral("select cli_av_codigo,cli_cg_codigo from cli where cliparcod=:0"),
+            cliente);
+        if (cli.IsArray()) {
+            Campo(pedido, "pv_av_codigo").SetValue(cli[0]);
+            Campo(pedido, "pv_cg_codigo").SetValue(cli[1]);
+        }
+        if (Campo(pedido, "pv_tipo_venda").AsString().isEmpty())
+            Campo(pedido, "pv_tipo_venda")
+                .SetAsString(
+                    TipoVendaApoio(cliente, empresa, Campo(pedido, "pvdlanc").AsDateTime()));
+    }
+    const Variant supervisor =
+        RetornaValorSQL(QStringLiteral("select rcasupparcod from rca where rcaparcod=:0"),
+                        Campo(pedido, "pvparcod").AsInteger());
+    if (!supervisor.IsNull() && supervisor.AsInteger() > 0)
+        Campo(pedido, "pvsupparcod").SetAsInteger(supervisor.AsInteger());
+    // The company's own series (every name draws from the one order series).
+    Campo(pedido, "pvcod")
+        .SetAsInteger(
+            RetornaValorSQL(QStringLiteral("select nextval(cast('seq_pv' || :0 as regclass))"),
+                            empresa)
+                .AsInteger());
+}
 
 double DescontoUsuarioApoio(int usuario)
 {

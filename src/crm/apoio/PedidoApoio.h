@@ -2,6 +2,8 @@
 
 #include "sales/ItemPVVarejo.h"
 
+#include <QDateTime>
+
 class TDataSet;
 class TDBGrid;
 class TQuery;
@@ -10,6 +12,19 @@ class TUpdateSQL;
 // The order of the customer-service screen's "Pedido" tab, GUI-free: the line's rules over the
 // telesales checks (ValidaItemPV, channel "TL") and the line written into the order's datasets
 // (QueryPV over pv, QueryPVI over pvi), so that the screen and the attendance's save share them.
+
+// A new order of the screen (QueryPV's new record): channel "CC", operation 213, not followed
+// up, the session's company, no number yet, totals, freight and insurance 0, entry and
+// programmed dates the server's now.
+void NovoPedidoApoio(TDataSet &pedido);
+// What a new order takes when it is posted for insertion: its number from the company's series
+// ("seq_pv" + company), an empty global discount as 0, the client's sales area and group, the
+// sale type (TipoVendaApoio) and the representative's supervisor. Nothing for an order already
+// numbered, nor outside an insert.
+void CompletaInsercaoPedidoApoio(TDataSet &pedido);
+// "A" when the client has a sales invoice of the company dated before the first day of the
+// month of `lancamento`, "P" otherwise.
+QString TipoVendaApoio(int cliente, int empresa, const QDateTime &lancamento);
 
 // The user's own discount limit of the order entry (usu_desconto), 0 for none.
 double DescontoUsuarioApoio(int usuario);

@@ -348,7 +348,7 @@ TEST_F(FrmApoioTest, EstadosDosControles)
         EXPECT_EQ(f.MemoCliObs->isReadOnly(), !e.Municipio) << e.Nome;
     };
     confere({"consulta", false, false, false, true, false, false, false, false});
-    EXPECT_FALSE(f.tbBuscar->isEnabled()); // the order search comes with the order entry
+    EXPECT_TRUE(f.tbBuscar->isEnabled()); // orders are searched while none is edited
     Clica(f.tbNovo);
     confere({"pedido novo", true, true, true, false, true, true, false, false});
     Clica(f.tbclinovo);
