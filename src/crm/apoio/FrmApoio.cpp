@@ -1073,8 +1073,10 @@ void TFrmApoio::tbAlterarClick(QObject *)
 
 void TFrmApoio::tbGravarClick(QObject *)
 {
-    // The attendance's order, visit and memos are saved with it later; today the client.
-    if (ClienteEditando())
+    // An order in edit: the whole attendance; otherwise the client alone.
+    if (QueryPV->EmEdicao() || PedidoNovo)
+        GravaAtendimento();
+    else if (ClienteEditando())
         GravaCliente();
 }
 
