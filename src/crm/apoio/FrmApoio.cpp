@@ -1073,8 +1073,13 @@ void TFrmApoio::tbAlterarClick(QObject *)
 
 void TFrmApoio::tbGravarClick(QObject *)
 {
-    // An order in edit: the whole attendance; otherwise the client alone.
-    if (QueryPV->EmEdicao() || PedidoNovo)
+    // An attendance begun (an order in edit with lines, or its type or statuses chosen): the
+    // whole attendance; otherwise the client alone.
+    const bool atendimento =
+        (QueryPV->EmEdicao() || PedidoNovo) &&
+        ((QueryPVI && QueryPVI->Active() && !QueryPVI->IsEmpty()) || ComboSit->ItemIndex() >= 0 ||
+         ComboAtend->ItemIndex() >= 0 || ComboStatus->ItemIndex() >= 0);
+    if (atendimento)
         GravaAtendimento();
     else if (ClienteEditando())
         GravaCliente();
