@@ -60,6 +60,15 @@ bool StatusAprovado(const QString &status)
            status == QLatin1String("MT") || status == QLatin1String("FN");
 }
 
+// Σ (sale − table) unit values of the lines.
+double DiferencaPrecos(const std::vector<TLinhaAtendimento> &linhas)
+{
+    double diferenca = 0;
+    for (const TLinhaAtendimento &l : linhas)
+        diferenca += l.Venda - l.Valor;
+    return diferenca;
+}
+
 // Column names a caller hands in: the dataset's field names, never typed text.
 void ConfereColuna(const QString &coluna)
 {
@@ -310,7 +319,8 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                                  "('NC','AP','CA','AA','MP') and trim(pvsta) = :2 and "
                                  "coalesce(pvusuparcodalterando,0) in (0, :3)"),
                   VarArrayOf({d_.Pedido, empresa, d_.StatusAnterior.trimmed(), d_.Usuario}));
-    int iDisponivel = -1, iCodigo = -1, iConf = -1, iRca = -1, iComissoes = -1, iDiversos = -1;
+    int iDisponivel = -1, iCodigo = -1, iOperacao = -1, iConf = -1, iRca = -1, iComissoes = -1,
+        iDiversos = -1;
     if (temLinhas) {
         iDisponivel = leitura.Add(
             SqlDisponivelItensPV(),
@@ -318,6 +328,11 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         if (inserindo && d_.Pedido <= 0)
             iCodigo = leitura.Add(
                 QStringLiteral("select nextval(cast('seq_pv' || :0 as regclass))"), empresa);
+        iOperacao = leitura.Add(QStringLiteral("select coalesce(max(opnfsta),''), "
+                                               "coalesce(max(opnftopnfcod),''), "
+                                               "coalesce(max(opnfcpr),'') from opnf where "
+                                               "opnfcod=:0"),
+                                d_.Operacao);
         iConf =
             leitura.Add(QStringLiteral("select coalesce(max(confpercdescpv),0), "
                                        "coalesce(max(conf_usavalminped_desk),''), "
@@ -334,12 +349,42 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         iComissoes = leitura.Add(SqlComissoesProdutosPV(),
                                  VarArrayOf({ArrayInteiros(distintos), empresa, d_.Rca,
                                              d_.RcaAlternativo, d_.TipoCobranca}));
+        // The seller's debit/credit balance only when the lines sell below their table values.
         iDiversos = leitura.Add(
             QStringLiteral("select (select ppclpcod from pp where ppcod=:0), coalesce((select "
-                           "tctdoc from tc where tccod=:1),''), coalesce((select "
-                           "f_calc_debcred(:2,:3,'PCC')),0)"),
-            VarArrayOf({d_.Plano, d_.TipoCobranca, empresa, d_.Rca}));
+                           "tctdoc from tc where tccod=:1),''), case when :2 then "
+                           "coalesce((select f_calc_debcred(:3,:4,'PCC')),0) else 0 end"),
+            VarArrayOf(
+                {d_.Plano, d_.TipoCobranca, DiferencaPrecos(d_.Linhas) < 0, empresa, d_.Rca}));
     }
+    // The client as it stands, and the sales invoice before the order's month that makes it a
+    // repeated sale: read with the locks unless the client is written by this save first.
+    const QDateTime lancamento =
+        d_.DataLancamento.isValid() ? d_.DataLancamento : QDateTime::currentDateTime();
+    const QDate inicioMes(lancamento.date().year(), lancamento.date().month(), 1);
+    const auto adicionaCliente = [&](TCommandBatch &lote, int cliente) {
+        const int iCli = lote.Add(
+            QStringLiteral("select coalesce(cli_av_codigo,0), coalesce(cli_cg_codigo,0), "
+                           "coalesce(cli_plano_pagamento,0), coalesce(cli_valorminped,0), "
+                           "coalesce(clidespbol,0), exists (select nfnum from nf join opnf on "
+                           "opnftopnfcod='VE' and opnfcod=nfopnfcod and (nfsta<>'EX') and "
+                           "nfparcod=cliparcod and nfdemi<:0 and nfempparcod=:1 limit 1), "
+                           "(select coalesce(parcnpjcpf,'') from par where parcod = cliparcod) "
+                           "from cli where cliparcod=:2"),
+            VarArrayOf({QDateTime(inicioMes, QTime(0, 0)), empresa, cliente}));
+        const int iRemoto =
+            inserindo && !d_.CodigoRemoto.trimmed().isEmpty()
+                ? lote.Add(QStringLiteral("select pvcliparcod,pvcodrem from pv where "
+                                          "pvcliparcod=:0 and pvcodrem=:1 and pvsta <> 'EX' and "
+                                          "pvempparcod =:2 "),
+                           VarArrayOf({cliente, d_.CodigoRemoto, empresa}))
+                : -1;
+        return std::pair<int, int>(iCli, iRemoto);
+    };
+    const bool lidoComLocks = temLinhas && !d_.GravaCliente;
+    std::pair<int, int> indicesCliente(-1, -1);
+    if (lidoComLocks)
+        indicesCliente = adicionaCliente(leitura, d_.Cliente);
     leitura.Read();
 
     // 6. Without lines: the client alone (and the visit); nothing is written to pv.
@@ -361,27 +406,14 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
     if (temLinhas) {
         // The client as it stands (posted above), and the sales invoice before the order's
         // month that makes it a repeated sale.
-        const QDateTime lancamento =
-            d_.DataLancamento.isValid() ? d_.DataLancamento : QDateTime::currentDateTime();
-        const QDate inicioMes(lancamento.date().year(), lancamento.date().month(), 1);
-        TCommandBatch cli(banco);
-        const int iCli = cli.Add(
-            QStringLiteral("select coalesce(cli_av_codigo,0), coalesce(cli_cg_codigo,0), "
-                           "coalesce(cli_plano_pagamento,0), coalesce(cli_valorminped,0), "
-                           "coalesce(clidespbol,0), exists (select nfnum from nf join opnf on "
-                           "opnftopnfcod='VE' and opnfcod=nfopnfcod and (nfsta<>'EX') and "
-                           "nfparcod=cliparcod and nfdemi<:0 and nfempparcod=:1 limit 1), "
-                           "(select coalesce(parcnpjcpf,'') from par where parcod = cliparcod) "
-                           "from cli where cliparcod=:2"),
-            VarArrayOf({QDateTime(inicioMes, QTime(0, 0)), empresa, cliente}));
-        const int iRemoto =
-            inserindo && !d_.CodigoRemoto.trimmed().isEmpty()
-                ? cli.Add(QStringLiteral("select pvcliparcod,pvcodrem from pv where "
-                                         "pvcliparcod=:0 and pvcodrem=:1 and pvsta <> 'EX' and "
-                                         "pvempparcod =:2 "),
-                          VarArrayOf({cliente, d_.CodigoRemoto, empresa}))
-                : -1;
-        cli.Read();
+        TCommandBatch clienteLido(banco);
+        if (!lidoComLocks) {
+            indicesCliente = adicionaCliente(clienteLido, cliente);
+            clienteLido.Read();
+        }
+        const TCommandBatch &cli = lidoComLocks ? leitura : clienteLido;
+        const int iCli = indicesCliente.first;
+        const int iRemoto = indicesCliente.second;
         const int area = cli.Value(iCli, 0).AsInteger();
         const int grupo = cli.Value(iCli, 1).AsInteger();
         const bool prospect = area == 1;
@@ -392,7 +424,10 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         // 1. The status chosen and the operation.
         QString status = d_.Situacao.trimmed();
         RegistroOpnf operacao;
-        CarregaOpnf(d_.Operacao, operacao);
+        operacao.Codigo = d_.Operacao;
+        operacao.Status = leitura.Value(iOperacao, 0).AsString().trimmed();
+        operacao.TipoOperacao = leitura.Value(iOperacao, 1).AsString().trimmed();
+        operacao.GeraConta = leitura.Value(iOperacao, 2).AsString() == QLatin1String("S");
         // 2 was checked with the header; 3 on the locked row.
         if (iEditavel >= 0 && leitura.Value(iEditavel).AsInteger() == 0)
             Recusa(TextoIndisponivel);
@@ -447,9 +482,7 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                 Recusa(QStringLiteral("O valor atendido neste pedido é insuficiente para "
                                       "pagamento boleto."),
                        MENS_ADVERTENCIA, TRecusaAtendimento::alTipoCobranca);
-            double diferenca = 0;
-            for (const TLinhaAtendimento &l : d_.Linhas)
-                diferenca += l.Venda - l.Valor;
+            const double diferenca = DiferencaPrecos(d_.Linhas);
             if (diferenca < 0 && leitura.Value(iConf, 2).AsString() == QLatin1String("S") &&
                 diferenca + leitura.Value(iDiversos, 2).AsFloat() < 0)
                 Recusa(QStringLiteral("Valor ultrapassa o limite de débito/crédito disponível "
