@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -58,6 +59,32 @@ bool StatusAprovado(const QString &status)
 {
     return status == QLatin1String("AA") || status == QLatin1String("MP") ||
            status == QLatin1String("MT") || status == QLatin1String("FN");
+}
+
+// A value as JSON for json_populate_recordset (dates in ISO form, numbers as numbers).
+QJsonValue Json(const Variant &v)
+{
+    switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        return QJsonValue();
+    case VarType::Boolean:
+        return v.AsBoolean();
+    case VarType::Integer:
+        return qint64(v.AsLargeInt());
+    case VarType::Double:
+        return v.AsFloat();
+    case VarType::Date:
+        return v.AsDate().toString(Qt::ISODate);
+    case VarType::Time:
+        return v.AsTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case VarType::DateTime:
+        return v.AsDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case VarType::Bytes:
+        return QStringLiteral("\\x") + QString::fromLatin1(v.AsBytes().toHex());
+    default:
+        return v.AsString();
+    }
 }
 
 // Σ (sale − table) unit values of the lines.
@@ -615,6 +642,9 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                                        ":1"),
                         VarArrayOf({empresa, pvcod}));
         }
+        // Every line in one statement, as rows of pvi's own type.
+        QJsonArray linhas;
+        QStringList colunasLinhas;
         for (std::size_t i = 0; i < d_.Linhas.size(); ++i) {
             const TLinhaAtendimento &l = d_.Linhas[i];
             Colunas pvi;
@@ -634,8 +664,20 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                 for (qsizetype k = 0; k < ColunasComissaoPV().size(); ++k)
                     pvi(ColunasComissaoPV().at(k), c->second.at(std::size_t(k)));
             pvi.Extras(l.Colunas);
-            escrita.Add(pvi.Insert(QStringLiteral("pvi")), pvi.Valores());
+            QJsonObject linha;
+            for (qsizetype k = 0; k < pvi.nomes.size(); ++k) {
+                linha.insert(pvi.nomes[k], Json(pvi.valores[k]));
+                if (!colunasLinhas.contains(pvi.nomes[k]))
+                    colunasLinhas << pvi.nomes[k];
+            }
+            linhas.append(linha);
         }
+        const QString listaColunas = colunasLinhas.join(QLatin1Char(','));
+        escrita.Add(QStringLiteral("insert into pvi (") + listaColunas +
+                        QStringLiteral(") select ") + listaColunas +
+                        QStringLiteral(" from json_populate_recordset(null::pvi, cast(:0 as "
+                                       "json))"),
+                    QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)));
         escrita.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), cliente);
         // The reservation moved by the order's change, under the stock locks already held.
         AdicionaAjusteReservaPedido(escrita, empresa, pvcod, false);
