@@ -66,7 +66,8 @@ TAtendimentoPedidoPV CalculaAtendimentoItensPV(std::vector<TItemAtendimentoPV> &
 }
 
 TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCortePV> &linhas,
-                                     double total, double totalAtendido, bool cabecalhoAposRecusa)
+                                     double total, double totalAtendido, bool cabecalhoAposRecusa,
+                                     bool arredondaAtendida)
 {
     TRelatorioCortesPV r;
     if (orcamento)
@@ -79,7 +80,7 @@ TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCor
     };
     bool primeiroCorte = true;
     for (const TLinhaCortePV &l : linhas) {
-        if (std::round(l.QtdeAtendida) == l.Qtde)
+        if ((arredondaAtendida ? std::round(l.QtdeAtendida) : l.QtdeAtendida) == l.Qtde)
             continue;
         if (primeiroCorte && (m.isEmpty() || cabecalhoAposRecusa))
             m << QString() << QStringLiteral("Este pedido apresentou o(s) seguinte(s) corte(s) :")
@@ -148,6 +149,14 @@ const QStringList &ColunasComissaoPV()
                                         QStringLiteral("pvicrtcpercdesc"),
                                         QStringLiteral("pvicrtcpercded")};
     return colunas;
+}
+
+QString SqlDisponivelItensPV()
+{
+    return QStringLiteral(
+        "select cast(coalesce(json_agg(coalesce(f_qtdedisp(l.p, l.e, :0, o.opnfsta, "
+        "o.opnftopnfcod), 0) order by l.n), '[]') as text) from unnest(cast(:1 as integer[]), "
+        "cast(:2 as integer[])) with ordinality as l(p, e, n) left join opnf o on o.opnfcod = :3");
 }
 
 // ---- The save ----
@@ -219,13 +228,6 @@ const QString TextoIndisponivel =
 const QString TextoCredito = QStringLiteral("Valor ultrapassa o limite de crédito disponível.");
 const QString TextoMinimoBoleto =
     QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto.");
-
-// The free stock of every line in packages (0 when not stocked), one JSON array: ":0" company,
-// ":1" products, ":2" packagings, ":3" operation.
-const QString SqlDisponivelLinhas = QStringLiteral(
-    "select cast(coalesce(json_agg(coalesce(f_qtdedisp(l.p, l.e, :0, o.opnfsta, "
-    "o.opnftopnfcod), 0) order by l.n), '[]') as text) from unnest(cast(:1 as integer[]), "
-    "cast(:2 as integer[])) with ordinality as l(p, e, n) left join opnf o on o.opnfcod = :3");
 
 } // namespace gravvarejo
 } // namespace
@@ -325,7 +327,7 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
                                              "eolempparcod = :0 and eolopnfcod=:1),'')"),
                               VarArrayOf({p_.Empresa, p_.Operacao}));
     const int iLinhas = lote.Add(
-        SqlDisponivelLinhas,
+        SqlDisponivelItensPV(),
         VarArrayOf({p_.Empresa, ArrayInteiros(produtos), ArrayInteiros(embalagens), p_.Operacao}));
     const int iNovo =
         p_.Inserindo ? lote.Add(QStringLiteral(
@@ -539,7 +541,7 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
                                          ":3"),
                           VarArrayOf({p_.Pedido, p_.Empresa, statusAnterior, p_.Usuario}));
     const int iLinhas = leitura.Add(
-        SqlDisponivelLinhas,
+        SqlDisponivelItensPV(),
         VarArrayOf({p_.Empresa, ArrayInteiros(produtos), ArrayInteiros(embalagens), p_.Operacao}));
     const int iCredito =
         aplicaCredito_ ? leitura.Add(QStringLiteral("select coalesce((select "
@@ -685,11 +687,8 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
         std::set<ChaveItemPV> presentes;
         for (const TItemGravacaoPVVarejo &i : p_.Itens)
             presentes.insert({i.Produto, i.Embalagem});
-        for (const auto &[chave, no] : p_.ItensAnteriores.Nos)
-            if (!presentes.count(chave))
-                escrita.Add(QStringLiteral("insert into pvix values (:0,:1,:2,:3,:4,:5,:6,now())"),
-                            VarArrayOf({p_.Empresa, pvcod, no.Produto, no.Embalagem, no.Quantidade,
-                                        no.ValorUnitario, p_.Usuario}));
+        AdicionaItensExcluidosPV(escrita, p_.ItensAnteriores, presentes, p_.Empresa, pvcod,
+                                 p_.Usuario);
     }
     if (p_.ObservacaoAlterada)
         escrita.Add(QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = "

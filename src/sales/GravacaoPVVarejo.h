@@ -69,10 +69,17 @@ struct TRelatorioCortesPV
 // from the ordered one (the heading block first when the report is still empty — or, with
 // `cabecalhoAposRecusa`, the approval screen's report, before the first cut line whatever came
 // before it), and the served value when it is below the order's total (only then is the report
-// shown). Columns are padded, never cut.
+// shown). Columns are padded, never cut. Without `arredondaAtendida` a line is a cut whenever its
+// served quantity differs from the ordered one (a fractional line served in full is no cut).
 TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCortePV> &linhas,
                                      double total, double totalAtendido,
-                                     bool cabecalhoAposRecusa = false);
+                                     bool cabecalhoAposRecusa = false,
+                                     bool arredondaAtendida = true);
+
+// The free stock of every line in packages (f_qtdedisp; 0 when not stocked) as one JSON array in
+// the lines' order: ":0" company, ":1" products, ":2" packagings (integer arrays), ":3" the
+// fiscal operation whose status and type count.
+QString SqlDisponivelItensPV();
 
 // The commissions of an order's products, one row per product of the array ":0" in its order:
 // "p" the product, then the line's columns of ColunasComissaoPV() under their names — the

@@ -377,6 +377,17 @@ void GravaItensExcluidosPV(const ListaItensPV &lista, TDataSource &pedido, TData
     transacao.Confirmar();
 }
 
+void AdicionaItensExcluidosPV(TCommandBatch &lote, const ListaItensPV &lista,
+                              const std::set<ChaveItemPV> &presentes, int empresa, int pedido,
+                              int usuario)
+{
+    for (const auto &[chave, no] : lista.Nos)
+        if (!presentes.count(chave))
+            lote.Add(QStringLiteral("insert into pvix values (:0,:1,:2,:3,:4,:5,:6,now())"),
+                     VarArrayOf({empresa, pedido, no.Produto, no.Embalagem, no.Quantidade,
+                                 no.ValorUnitario, usuario}));
+}
+
 void ConverteEmbalagemItensPV(const QString &condicaoJuncao)
 {
     const auto consulta = AbreConsultaSQL(

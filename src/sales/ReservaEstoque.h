@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <utility>
 
 class TCommandBatch;
@@ -122,6 +123,11 @@ void AtualizaReservaEstoquePV(const ListaReservaPV &reserva, TDataSource &pedido
 // Logs in pvix every snapshot item no longer in the item source (old quantity and value, user,
 // server date and time), for the order of the order source (pvempparcod, pvcod).
 void GravaItensExcluidosPV(const ListaItensPV &lista, TDataSource &pedido, TDataSource &itens);
+// The same for a save that writes in one batch: every snapshot item whose pair is not in
+// `presentes` logged in pvix for the order, by `usuario`, at the server's now().
+void AdicionaItensExcluidosPV(TCommandBatch &lote, const ListaItensPV &lista,
+                              const std::set<ChaveItemPV> &presentes, int empresa, int pedido,
+                              int usuario);
 
 // Converts the items served on a loading of the orders selected by `condicaoJuncao` (an SQL
 // condition written by the invoicing code, never typed by a user) to their packaging's

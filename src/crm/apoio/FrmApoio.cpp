@@ -1042,8 +1042,15 @@ void TFrmApoio::tbNovoClick(QObject *)
 
 void TFrmApoio::tbGravarClick(QObject *)
 {
-    // The attendance's order, visit and memos are saved with it later; today the client.
-    if (ClienteEditando())
+    // An attendance begun (an order in edit with lines, or its type or statuses chosen): the
+    // whole attendance; otherwise the client alone.
+    const bool atendimento =
+        (QueryPV->EmEdicao() || PedidoNovo) &&
+        ((QueryPVI && QueryPVI->Active() && !QueryPVI->IsEmpty()) || ComboSit->ItemIndex() >= 0 ||
+         ComboAtend->ItemIndex() >= 0 || ComboStatus->ItemIndex() >= 0);
+    if (atendimento)
+        GravaAtendimento();
+    else if (ClienteEditando())
         GravaCliente();
 }
 

@@ -6,6 +6,7 @@
 #include "crm/apoio/PedidoApoio.h"
 #include "crm/apoio/RegistroVisitaAtendimento.h"
 #include "crm/apoio/SQLBuscaApoio.h"
+#include "crm/apoio/ServicoGravarAtendimento.h"
 #include "sales/FormPedidoVenda.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
@@ -326,6 +327,24 @@ public:
     void CarregaMemosCliente(int parcod);
     void MostraDiasSemComprar(int parcod);
     std::vector<TMemoClienteApoio> MemosCliente();
+
+    // ---- The attendance's save (FrmApoioGravacao.cpp) ----
+    // What an order's alteration captured when it began (filled by "&Alterar"): the stored
+    // status and attended value, the reservation, the attended quantities, the lines, and the
+    // order's memos as loaded (by column name).
+    QString StatusAnteriorAtendimento;
+    double TotalAtendidoAnteriorAtendimento = 0;
+    ListaReservaPV ReservaAtendimento;
+    ListaAtendimentoPV AtendimentoPVAtendimento;
+    ListaItensPV ItensAnterioresAtendimento;
+    QHash<QString, QString> MemosPedidoCarregados;
+    // The save's input as the screen holds it (TServicoGravarAtendimento).
+    TDadosAtendimento DadosAtendimento();
+    // The save: the questions first (the client's checks, the maximum plan, the visit's dates;
+    // a "No" starts nothing), the service's one transaction, then the cut report or "Pedido
+    // Gravado com Sucesso", the visit's result, the lists and the client read again. A refusal
+    // shows its text and leaves the screen editing.
+    void GravaAtendimento();
 
 private:
     void CriaDados();
