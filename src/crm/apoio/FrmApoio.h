@@ -329,14 +329,10 @@ public:
     std::vector<TMemoClienteApoio> MemosCliente();
 
     // ---- The attendance's save (FrmApoioGravacao.cpp) ----
-    // What an order's alteration captured when it began (filled by "&Alterar"): the stored
-    // status and attended value, the reservation, the attended quantities, the lines, and the
-    // order's memos as loaded (by column name).
-    QString StatusAnteriorAtendimento;
+    // What an order's alteration captured besides the order entry's snapshot (StatusAnterior,
+    // ReservaPV, AtendimentoPV, ItensAnterioresPV, filled by "&Alterar"): the stored attended
+    // value and the order's memos as loaded (by column name).
     double TotalAtendidoAnteriorAtendimento = 0;
-    ListaReservaPV ReservaAtendimento;
-    ListaAtendimentoPV AtendimentoPVAtendimento;
-    ListaItensPV ItensAnterioresAtendimento;
     QHash<QString, QString> MemosPedidoCarregados;
     // The save's input as the screen holds it (TServicoGravarAtendimento).
     TDadosAtendimento DadosAtendimento();

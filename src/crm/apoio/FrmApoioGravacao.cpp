@@ -102,11 +102,11 @@ TDadosAtendimento TFrmApoio::DadosAtendimento()
     d.Inserindo = QueryPV->State() == dsInsert || PedidoNovo;
     d.Pedido = d.Inserindo ? 0 : Inteiro(QueryPV, "pvcod");
     d.Situacao = CodigoItem(ComboSit);
-    d.StatusAnterior = d.Inserindo ? QString() : StatusAnteriorAtendimento;
+    d.StatusAnterior = d.Inserindo ? QString() : StatusAnterior;
     d.TotalAtendidoAnterior = d.Inserindo ? 0 : TotalAtendidoAnteriorAtendimento;
-    d.Reserva = ReservaAtendimento;
-    d.Atendimento = AtendimentoPVAtendimento;
-    d.ItensAnteriores = ItensAnterioresAtendimento;
+    d.Reserva = ReservaPV;
+    d.Atendimento = AtendimentoPV;
+    d.ItensAnteriores = ItensAnterioresPV;
     d.Rca = Inteiro(QueryPV, "pvparcod");
     d.RcaAlternativo = Inteiro(QueryPV, "pvrcaaltparcod");
     d.Avalista = Inteiro(QueryPV, "pvavalparcod");
@@ -273,9 +273,7 @@ void TFrmApoio::GravaAtendimento()
         QueryPVI->CancelUpdates();
         if (QueryPV->EmEdicao())
             QueryPV->Cancel();
-        LiberaListaReservaPV(ReservaAtendimento);
-        LiberaListaAtendimentoPV(AtendimentoPVAtendimento);
-        LiberaListaItensPV(ItensAnterioresAtendimento);
+        LiberaListasPedido();
         PedidoNovo = false;
         AbrePedido(r.Pedido, d.Empresa);
     } else if (QueryPV->EmEdicao()) {

@@ -959,6 +959,12 @@ void TFrmApoio::tbAlterarClick(QObject *)
     CapturaItensPV(ItensAnterioresPV, *DsPVI);
     CalculaAtendimentoPV(ReservaPV, AtendimentoPV, pedido, OperacaoPedido.Status,
                          OperacaoPedido.TipoOperacao);
+    // The save compares with the attended value and the memos as stored.
+    TotalAtendidoAnteriorAtendimento = ped::Campo(*QueryPV, "pvvtate").AsFloat();
+    MemosPedidoCarregados.clear();
+    for (const char *memo : {"pvobspv", "pvobs", "pvdadoscob", "pvobsmap"})
+        MemosPedidoCarregados.insert(QString::fromLatin1(memo),
+                                     ped::Campo(*QueryPV, memo).AsString());
     PedidoNovo = false;
     QueryPV->Edit();
     for (const char *zero : {"pvfrete", "pv_seguro"})
