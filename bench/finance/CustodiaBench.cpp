@@ -49,6 +49,7 @@ void Prepara()
              "insert into conf (confempparcod) values (1)",
              "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (1, 1, 'CAIXA', 'A')",
              "insert into tc (tccod, tcdes, tctdoc, tclancx) values (1, 'CHEQUE', 'CH', 'S')",
+             "insert into ban (bancod, bandes) values (341, 'BANCO DOS CHEQUES')",
              "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, 'CUSTODIA', 'CR')",
              "insert into conta (conta_id, conta_descricao, conta_tipo) values (1, 'VENDAS', "
              "'R')",
