@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,14 +39,14 @@ void Prepara()
 {
     if (ConexaoFuncao)
         return;
-    PGconn *Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_saldo_caixa"));
-    ExecutaBench(Conexao, "insert into par (parcod, pardes) values (1, 'EMPRESA')");
-    ExecutaBench(Conexao, "insert into emp (empparcod) values (1)");
-    ExecutaBench(Conexao, "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, "
-                          "'MANUAL', 'MN')");
-    ExecutaBench(Conexao, "insert into cx (cxcod, cxempparcod, cxdes, cxsta) select g, 1, "
-                          "'CAIXA ' || g, 'A' from generate_series(1, 20) g");
-    ExecutaBench(Conexao,
+    PGconn *carga = CriaBancoBench(NomeBancoBench("orvalek_bench_saldo_caixa"));
+    ExecutaBench(carga, "insert into par (parcod, pardes) values (1, 'EMPRESA')");
+    ExecutaBench(carga, "insert into emp (empparcod) values (1)");
+    ExecutaBench(carga, "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, "
+                        "'MANUAL', 'MN')");
+    ExecutaBench(carga, "insert into cx (cxcod, cxempparcod, cxdes, cxsta) select g, 1, "
+                        "'CAIXA ' || g, 'A' from generate_series(1, 20) g");
+    ExecutaBench(carga,
                  QByteArray("insert into cxmv (cxmvempparcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, "
                             "cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv) select 1, 1, case when g "
                             "% 19 = 7 then 'X' else 'B' end, case when g % 3 = 0 then 'D' else "
@@ -56,8 +55,8 @@ void Prepara()
                      " , date '2024-01-01' + (g % 730), date '2024-01-01' + (g % 730), "
                      "round((1 + g % 997)::numeric / 7, 2) from generate_series(1, " +
                      QByteArray::number(Movimentos) + ") g");
-    ExecutaBench(Conexao, "vacuum analyze cxmv");
-    ConexaoFuncao = ConexaoFrescaNoLugar(Conexao);
+    ExecutaBench(carga, "vacuum analyze cxmv");
+    ConexaoFuncao = ConexaoFrescaNoLugar(carga);
     ConexaoNua = ConectaNuaOuFalha("dbname=" + QByteArray(PQdb(ConexaoFuncao)));
 }
 
