@@ -8,6 +8,7 @@
 // "orvalek_bench_antecipacao" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_antecipacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -63,6 +64,7 @@ void Prepara()
              "analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

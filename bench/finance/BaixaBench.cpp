@@ -11,6 +11,7 @@
 // "orvalek_bench_baixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_baixa_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/PipelineNua.h"
 #include "../common/RodadasAlternadas.h"
@@ -76,6 +77,7 @@ void Prepara()
              "analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -17,6 +17,7 @@
 //     scripts/pg-local run build/bench/finance/finance_caixa_varejo_bench
 
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -105,6 +106,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     AbreConexaoBench(banco);
 }
 

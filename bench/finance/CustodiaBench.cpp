@@ -8,6 +8,7 @@
 // "orvalek_bench_custodia" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_custodia_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
@@ -48,6 +49,7 @@ void Prepara()
              "insert into conf (confempparcod) values (1)",
              "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (1, 1, 'CAIXA', 'A')",
              "insert into tc (tccod, tcdes, tctdoc, tclancx) values (1, 'CHEQUE', 'CH', 'S')",
+             "insert into ban (bancod, bandes) values (341, 'BANCO DOS CHEQUES')",
              "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, 'CUSTODIA', 'CR')",
              "insert into conta (conta_id, conta_descricao, conta_tipo) values (1, 'VENDAS', "
              "'R')",
@@ -59,6 +61,7 @@ void Prepara()
              "analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -88,6 +88,8 @@ void Prepara()
     Conexao = BancoExtratoExistente(banco);
     if (!Conexao)
         GeraBancoExtrato(banco);
+    PQfinish(Conexao); // both sides read through the program's connection, opened fresh
+    Conexao = nullptr;
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -7,6 +7,7 @@
 // "orvalek_bench_fechamento_caixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build-rel/bench/finance/finance_fechamento_caixa_bench
 
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -60,6 +61,7 @@ void Prepara()
     ExecutaBench(Conexao, "insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech, cxfsaldo) "
                           "values (1, 1, '2025-01-01', 1000)");
     ExecutaBench(Conexao, "vacuum analyze");
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

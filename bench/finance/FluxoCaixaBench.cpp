@@ -10,6 +10,7 @@
 //     scripts/pg-local run build/bench/finance/finance_fluxo_caixa_bench
 
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -68,6 +69,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     AbreConexaoBench(banco);
 }
 

@@ -77,6 +77,8 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
+    PQfinish(Conexao);
+    Conexao = nullptr;
     ConexaoNua = ConectaNua(("dbname=" + banco).constData());
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();

@@ -9,6 +9,7 @@
 //     scripts/pg-local run build/bench/finance/finance_renegociacao_bench
 
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "../common/SelecaoNua.h"
@@ -67,6 +68,7 @@ void Prepara()
              "vacuum analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     AbreConexaoBench(banco);
 }
 

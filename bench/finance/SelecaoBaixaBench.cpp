@@ -10,6 +10,7 @@
 
 #include "../common/CelulasQuery.h"
 #include "../common/ComandoNuaBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
@@ -62,6 +63,7 @@ void Prepara()
              "analyze",
          })
         ExecutaBench(Conexao, sql);
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor reads on a fresh backend
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -24,6 +24,7 @@
 //     scripts/pg-local run build/bench/fiscal/fiscal_tributacao_bench
 
 #include "../common/ConexaoBench.h"
+#include "../common/ConexaoNua.h"
 #include "../common/ExecutaBenchmarks.h"
 #include "../common/RodadasAlternadas.h"
 #include "ComandosGravados.h"
@@ -89,14 +90,17 @@ void Responde(TModalResult resultado)
     Dialogos->AnswerForm(QStringLiteral("TFormMens"), resultado);
 }
 
-// The rules as the preparation left them (untimed before each side of a save).
+// The rules as the preparation left them (untimed before each side of a save), rewritten on a
+// connection of its own: neither side's connection is the one that bulk-wrote and vacuumed.
 void RestauraRegras()
 {
-    for (const char *sql : {"begin", "delete from trib",
-                            "insert into trib select * from "
-                            "trib_inicial",
-                            "commit", "vacuum trib"})
-        ExecutaBench(Conexao, sql);
+    CarregaEmConexaoPropria("dbname=" + QByteArray(PQdb(Conexao)), [](PGconn *carga) {
+        for (const char *sql : {"begin", "delete from trib",
+                                "insert into trib select * from "
+                                "trib_inicial",
+                                "commit", "vacuum trib"})
+            ExecutaBench(carga, sql);
+    });
 }
 
 // The screen selected again, in editing mode, on a row of group 1 (the last NCM's first).
@@ -207,7 +211,7 @@ void Prepara()
                  QByteArray::number(SemRegra),
              "insert into trib select * from trib_inicial", "commit", "analyze"})
         ExecutaBench(Conexao, sql);
-    ExecutaBench(Conexao, "set jit = off");
+    Conexao = ConexaoFrescaNoLugar(Conexao); // the floor's, fresh (JIT off, as the program's)
     AbreConexaoBench(PQdb(Conexao));
     Dialogos = std::make_unique<TScriptedDialogs>();
     Dialogos->OnFailure = [](const QString &falha) {

@@ -8,15 +8,16 @@
 // the header, its NF-e row, per item the item, its stock row, the movement with the balance
 // before, the lot stock, the lot's stock over the companies, the lot movement with the lot's
 // balance before and the invoice's lot row. The work copy is written before the timing (one
-// statement per table), so is the bare side's reading of the balances; which side goes first
-// alternates round by round, medians. Goal: the program within 3× of the floor.
-// The database (ORVALEK_BENCH_DB, default "orvalek_bench_outras_nfes_gravacao") is made from the
-// product generator (2,000 products, one company) with the billing setting, an operation of
-// its own that moves stock and one lot of 1,000 units for each of the 990 products; five
-// rounds (ORVALEK_BENCH_ROUNDS) on one copy.
+// statement per table, on a connection of its own), so is the bare side's reading of the balances;
+// which side goes first alternates round by round, medians. Goal: the program within 3× of the
+// floor. The database (ORVALEK_BENCH_DB, default "orvalek_bench_outras_nfes_gravacao") is made from
+// the product generator (2,000 products, one company) with the billing setting, an operation of its
+// own that moves stock and one lot of 1,000 units for each of the 990 products; five rounds
+// (ORVALEK_BENCH_ROUNDS) on one copy.
 //     taskset -c 6,7 scripts/pg-local run
 //     build/bench/invoicing/invoicing_outras_nfes_gravacao_bench
 
+#include "../common/ConexaoNua.h"
 #include "FaturamentoNua.h"
 
 #include "core/data/Conexao.h"
@@ -288,7 +289,8 @@ int main(int argc, char **argv)
             PGconn *programa = dbvux().Handle();
             std::vector<TTempo> ps, ns;
             for (int rodada = 0; rodada < rodadas; ++rodada) {
-                EscreveRascunho(nua);
+                // On a connection of its own: the floor's must not be the one that bulk-wrote.
+                CarregaEmConexaoPropria("dbname=" + copia, EscreveRascunho);
                 std::vector<TItemNua> itens = LeItensNua(nua);
                 QByteArray numeros[2];
                 for (int vez = 0; vez < 2; ++vez) {

@@ -7,8 +7,9 @@
 // - the year's recalculation, every company, in one transaction: f_recalcular_comissao against
 //   its floor, the same locks and updates sent bare through libpq in one pipeline and
 //   transaction (the function's own statements, read from the server, with the values bound).
-//   Before each side a fifth of the lines get stale copies again (outside the time), so both
-//   write the same rows with the same values;
+//   Before each side a fifth of the lines get stale copies again (outside the time, on a
+//   connection of its own), so both write the same rows with the same values; each side on a
+//   connection of its own;
 // - the 500 rules of one category opened in TDMComissao (the rules with their four
 //   descriptions, one joined statement) and every cell read, against the same select bare.
 // The database is $ORVALEK_BENCH_DB (default "orvalek_bench_comissao"), dropped and created
@@ -141,7 +142,8 @@ QList<QByteArray> InstrucoesDaFuncao(PGconn *conn)
 }
 
 // A fifth of the lines with stale copies (the representative's and the collection type's rates
-// one point above the rules), then the tables vacuumed: what each side finds before it runs.
+// one point above the rules), then the tables vacuumed: what each side finds before it runs. Run
+// on a connection of its own (EnvelheceAno), never on a side's.
 void EnvelheceCopias(PGconn *conn)
 {
     Executa(conn, "update pvi set pvicrceperccom = pvicrceperccom + 1, pvicrtcperccom = "
@@ -152,9 +154,13 @@ void EnvelheceCopias(PGconn *conn)
     Executa(conn, "vacuum nfi");
 }
 
+// The year's database with the recalculation's two bare connections (the floor's, the
+// function's), both opened after the year was generated.
 struct TAnoComissoes
 {
+    QByteArray Banco;
     PGconn *Conn = nullptr;
+    PGconn *ConnFuncao = nullptr;
     QByteArray De, Ate;
 };
 
@@ -168,9 +174,9 @@ TAnoComissoes &Ano()
         PQfinish(gerador);
         AbreConexaoBench(banco);
         TAnoComissoes a;
-        a.Conn = ConectaNua(("dbname=" + banco).constData());
-        if (PQstatus(a.Conn) != CONNECTION_OK)
-            throw std::runtime_error(PQerrorMessage(a.Conn));
+        a.Banco = banco;
+        a.Conn = ConectaNuaOuFalha("dbname=" + banco);
+        a.ConnFuncao = ConectaNuaOuFalha("dbname=" + banco);
         PGresult *r = ExecutaComandoNua(a.Conn, "select current_date - 400, current_date");
         a.De = PQgetvalue(r, 0, 0);
         a.Ate = PQgetvalue(r, 0, 1);
@@ -178,6 +184,11 @@ TAnoComissoes &Ano()
         return a;
     }();
     return ano;
+}
+
+void EnvelheceAno(const TAnoComissoes &ano)
+{
+    CarregaEmConexaoPropria("dbname=" + ano.Banco, EnvelheceCopias);
 }
 
 qint64 Contagem(PGconn *conn, const QByteArray &sql)
@@ -206,11 +217,12 @@ void BM_RecalculoAno(benchmark::State &state)
     funcao.push_back({"commit", {}});
     piso.push_back({"commit", {}});
     // The floor leaves the lines as the function does: after it, the function finds nothing.
-    EnvelheceCopias(ano.Conn);
+    EnvelheceAno(ano);
     PipelineNua(ano.Conn, piso);
     for (int e = 1; e <= Empresas; ++e) {
         PGresult *r = ExecutaComandoNua(
-            ano.Conn, "select mens from f_recalcular_comissao($1::integer, $2::date, $3::date)",
+            ano.ConnFuncao,
+            "select mens from f_recalcular_comissao($1::integer, $2::date, $3::date)",
             {N(e), ano.De, ano.Ate});
         const QByteArray mens = PQgetvalue(r, 0, 0);
         PQclear(r);
@@ -227,9 +239,12 @@ void BM_RecalculoAno(benchmark::State &state)
         double tempo[2] = {0, 0};
         for (int passo = 0; passo < 2; ++passo) {
             const int lado = rodada % 2 == 0 ? passo : 1 - passo;
-            EnvelheceCopias(ano.Conn);
+            EnvelheceAno(ano);
             const auto t0 = std::chrono::steady_clock::now();
-            PipelineNua(ano.Conn, lado == 0 ? funcao : piso);
+            if (lado == 0)
+                PipelineNua(ano.ConnFuncao, funcao);
+            else
+                PipelineNua(ano.Conn, piso);
             tempo[lado] =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
@@ -253,6 +268,9 @@ void BM_AbreRegrasCategoria(benchmark::State &state)
     const QByteArray sql = ParseSqlParams(dm.QComissao->SQL().Text()).Text;
     dm.AbreComissoes(1);
     state.counters["regras"] = double(dm.QComissao->RecordCount());
+    // The bare side on a fresh connection, as the data module's: the recalculation's wrote.
+    PGconn *nua = ConectaNuaOuFalha("dbname=" + ano.Banco);
+    PQclear(ExecutaComandoNua(nua, sql, {"1"}));
     TRodadasAlternadas rodadas("dm", "nua");
     for (auto _ : state)
         rodadas.Rodada(
@@ -262,10 +280,11 @@ void BM_AbreRegrasCategoria(benchmark::State &state)
                 benchmark::DoNotOptimize(LeCelulasQuery(dm.QComissao));
             },
             [&] {
-                PGresult *r = ExecutaComandoNua(ano.Conn, sql, {"1"});
+                PGresult *r = ExecutaComandoNua(nua, sql, {"1"});
                 benchmark::DoNotOptimize(LeTodasCelulas(r));
                 PQclear(r);
             });
+    PQfinish(nua);
     rodadas.Registra(state);
 }
 BENCHMARK(BM_AbreRegrasCategoria)->Unit(benchmark::kMillisecond)->Iterations(31)->UseManualTime();
