@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 QPointer<TFormPrecificacaoLivro> FormPrecificacaoLivro;
 
@@ -838,13 +839,17 @@ void TFormPrecificacaoLivro::ImprimeAtualizacaoPreco(bool alteracao)
     r.AdicionarParametro(QStringLiteral("P_DTQD"), sn(f.CBQ->Checked()));
     r.AdicionarParametroData(QStringLiteral("P_DTDE"), false, QDateTime(f.DTI_Prod->Date(), {}));
     r.AdicionarParametroData(QStringLiteral("P_DTATE"), false, QDateTime(f.DTF_Prod->Date(), {}));
-    const std::pair<const char *, const TEdit *> codigos[] = {
-        {"P_FORN", f.EditForn},       {"P_LPCOD", f.EditLPCod},        {"P_FAMCOD", f.EditFamCod},
-        {"P_DEPPCOD", f.EditDepCod},  {"P_SECPCOD", f.EditSecpCod},    {"P_CATCOD", f.EditCatCod},
-        {"P_SCATCOD", f.EditScatCod}, {"P_MARCASCOD", f.EditMarcaCod}, {"P_UF", f.EditUFSigla},
-        {"P_EMPCOD", f.EditEmpCod}};
-    for (const auto &[nome, edit] : codigos)
-        r.AdicionarParametro(QString::fromLatin1(nome), edit->Text());
+    // The book and the company go as the selection reads them: the code, or the description's
+    // list of codes when several were chosen ("VÁRIOS").
+    const std::tuple<const char *, TEdit *, TEdit *> codigos[] = {
+        {"P_FORN", f.EditForn, nullptr},       {"P_LPCOD", f.EditLPCod, f.EditLPDes},
+        {"P_FAMCOD", f.EditFamCod, nullptr},   {"P_DEPPCOD", f.EditDepCod, nullptr},
+        {"P_SECPCOD", f.EditSecpCod, nullptr}, {"P_CATCOD", f.EditCatCod, nullptr},
+        {"P_SCATCOD", f.EditScatCod, nullptr}, {"P_MARCASCOD", f.EditMarcaCod, nullptr},
+        {"P_UF", f.EditUFSigla, nullptr},      {"P_EMPCOD", f.EditEmpCod, f.EditEmpDes}};
+    for (const auto &[nome, edit, lista] : codigos)
+        r.AdicionarParametro(QString::fromLatin1(nome),
+                             lista ? RetornaCodigosFiltro(edit, lista, false) : edit->Text());
     r.AdicionarParametroData(QStringLiteral("P_UDTDE"), false, QDateTime(f.DTI_Preco->Date(), {}));
     r.AdicionarParametroData(QStringLiteral("P_UDTATE"), false, QDateTime(f.DTF_Preco->Date(), {}));
     r.AdicionarParametro(QStringLiteral("P_UDTQD"), sn(f.checkUltAltPreco->Checked()));

@@ -9,7 +9,9 @@ namespace {
 
 using F = TFormatoColunaRelatorio;
 
-// The screen's filter from the page's request: "P_TPDT" beyond the page's date kinds refuses.
+// The screen's filter from the page's request: "P_TPDT" beyond the page's date kinds refuses,
+// and so does a "P_TIPO" beyond the pending page's kinds (0 "Cartão", 1 "Factory"); the
+// reconciled page lists card documents only and takes no other kind.
 TFiltroConcCartao FiltroPedidoConcCartao(const TParametrosRelatorio &p, bool conciliados)
 {
     TFiltroConcCartao f;
@@ -21,6 +23,10 @@ TFiltroConcCartao FiltroPedidoConcCartao(const TParametrosRelatorio &p, bool con
     f.TipoData = p.Indice(QStringLiteral("P_TPDT"), conciliados ? 2 : 1);
     if (f.TipoData > (conciliados ? 2 : 1))
         RecusaParametro(p, QStringLiteral("P_TPDT"));
+    const int tipo = p.Indice(QStringLiteral("P_TIPO"), 0);
+    if (tipo > (conciliados ? 0 : 1))
+        RecusaParametro(p, QStringLiteral("P_TIPO"));
+    f.Factory = tipo == 1;
     f.De = p.Data(QStringLiteral("P_DTDE")).value_or(QDate());
     f.Ate = p.Data(QStringLiteral("P_DTATE")).value_or(QDate());
     f.NotaFiscal = p.Texto(QStringLiteral("P_NFNUM"));
@@ -73,8 +79,11 @@ std::shared_ptr<TListagemRelatorio> ListagemConcCartao(bool conciliados)
     if (conciliados)
         l->Filtros += QList<TFiltroRelatorio>{{"P_CXBAIXA", "Caixa da Baixa", {}},
                                               {"P_FUNBAIXA", "Funcionário da Baixa", {}}};
-    else
+    else {
         l->Filtros.prepend({"P_EMP", "Empresa", {}});
+        l->Filtros.append(
+            {"P_TIPO", "Tipo", {QStringLiteral("Cartão"), QStringLiteral("Factory")}});
+    }
     l->ParametroOrdem = QStringLiteral("P_CLASSIF");
     for (int i = 0; i < OrdensConcCartao().size(); ++i)
         l->Ordens << TOrdemRelatorio{OrdensConcCartao().at(i), OrdemConcCartao(i)};

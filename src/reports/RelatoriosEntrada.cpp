@@ -76,20 +76,10 @@ QList<TColunaRelatorio> ComProduto(std::initializer_list<TColunaRelatorio> colun
 
 // The price listing's statement: every product of the filters in every price book of its stock
 // company (the base book "P_LPCOD" and the books derived from it), as the pricing screen selects
-// them, with the price row when there is one.
+// them, with the price row when there is one. Several books or companies come as a list of
+// codes ("7861,7863"); anything else in their place is refused, never read as no filter.
 TConsultaRelatorio ConsultaPrecosProduto(const TParametrosRelatorio &p, bool alteracao)
 {
-    // The pricing filters send "VÁRIOS" for a choice of several books or companies, not the
-    // codes chosen: the report cannot tell which, so it asks for one.
-    const std::pair<const char *, const char *> multiplos[] = {{"P_LPCOD", "livros de preço"},
-                                                               {"P_EMPCOD", "empresas"}};
-    for (const auto &[nome, oQue] : multiplos)
-        if (p.Texto(QString::fromLatin1(nome))
-                .compare(QStringLiteral("VÁRIOS"), Qt::CaseInsensitive) == 0)
-            throw Exception(QStringLiteral("O relatório ") + p.Relatorio() +
-                            QStringLiteral(" não recebe a escolha de vários ") +
-                            QString::fromUtf8(oQue) +
-                            QStringLiteral(": escolha um só ou nenhum e peça de novo."));
     TConsultaRelatorio c(QStringLiteral(
         "select pro.procod, pro.prodes, uve.uvedes, lp.lpcod, lp.lpdes, lp.lpuf, "
         "est.estempparcod, est.estcustoreal, preco.precoantvlvenda, preco.precovlvendaatual, "

@@ -590,5 +590,8 @@ TRelatorioVisualizador TFormConcCartao::Relatorio(bool conciliados) const
     }
     r.AdicionarParametroInteiro(QStringLiteral("P_CLASSIF"),
                                 (conciliados ? ComboOrdemConc : ComboOrdem)->ItemIndex());
+    // The pending page's kind (0 "Cartão", 1 "Factory"), so that its print lists what it lists.
+    if (!conciliados)
+        r.AdicionarParametroInteiro(QStringLiteral("P_TIPO"), ComboTipo->ItemIndex());
     return r;
 }

@@ -424,7 +424,9 @@ TEST_F(FormPrecificacaoLivroTest, RelatoriosDeAlteracaoDePreco)
     q.EditFamCod->SetText(QStringLiteral("7"));
     q.EditProCod->SetText(QStringLiteral("VÁRIOS"));
     q.EditProDes->SetText(QStringLiteral("900,901"));
+    // Several companies chosen: the code box says "VÁRIOS", the description holds their codes.
     q.EditEmpCod->SetText(QStringLiteral("VÁRIOS"));
+    q.EditEmpDes->SetText(QStringLiteral("1,2"));
     q.CBQ->SetChecked(false);
     q.DTI_Prod->SetDate(QDate(2026, 1, 2));
     q.DTF_Prod->SetDate(QDate(2026, 3, 4));
@@ -446,7 +448,7 @@ TEST_F(FormPrecificacaoLivroTest, RelatoriosDeAlteracaoDePreco)
                                "P_SCATCOD=0",
                                "P_MARCASCOD=0",
                                "P_UF=SP",
-                               QStringLiteral("P_EMPCOD=VÁRIOS"),
+                               "P_EMPCOD=1,2",
                                "P_UDTDE=2026-05-06",
                                "P_UDTATE=2026-07-08",
                                "P_UDTQD=S"};
@@ -478,6 +480,15 @@ TEST_F(FormPrecificacaoLivroTest, RelatoriosDeAlteracaoDePreco)
               QStringList({esperado[0], "P_DTQD=S", "P_DTDE=2026-01-02", "P_DTATE=2026-03-04",
                            "P_FORN=0", "P_LPCOD=101"}));
     EXPECT_EQ(iniciados[1].last(), QStringLiteral("P_ALT=N"));
+
+    // Two books chosen: the report gets both codes, as the selection reads them.
+    q.EditLPCod->SetText(QStringLiteral("VÁRIOS"));
+    q.EditLPDes->SetText(QStringLiteral("101,201"));
+    f.bbImprimirAlteracaoPreco->Click();
+    ASSERT_EQ(iniciados.size(), 3);
+    EXPECT_TRUE(iniciados[2].contains(QStringLiteral("P_LPCOD=101,201")))
+        << iniciados[2].join(' ').toStdString();
+    EXPECT_FALSE(iniciados[2].join(QLatin1Char(' ')).contains(QStringLiteral("VÁRIOS")));
 }
 
 // The cells as drawn: the untaxed product in red in both grids, the derived book's prices in

@@ -285,9 +285,6 @@ TEST_F(RelatoriosConciliacaoTest, ConciliacaoCartaoIgualAsPaginas)
             valor += lista->FieldByName(QStringLiteral("docv")).AsFloat();
         }
         EXPECT_EQ(documentos, c.Documentos);
-        // The factoring kind is the screen's own choice: its request names card documents.
-        if (f->ComboTipo->ItemIndex() == 1)
-            continue;
         const TRelatorioVisualizador pedido = f->Relatorio(c.Conciliados);
         const TParametrosRelatorio p(pedido.Relatorio(), pedido.Parametros());
         const auto l = ListagemConcCartao(c.Conciliados);
@@ -320,7 +317,25 @@ TEST_F(RelatoriosConciliacaoTest, ConciliacaoCartaoIgualAsPaginas)
     EXPECT_FALSE(texto.contains(QStringLiteral("4457"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("FACTORING"))) << texto.toStdString();
 
-    // A date kind the page does not have, or a code that is no number, refuses the report.
+    // The same print from the page set to "Factory": only the factoring document the page
+    // lists, none of the card documents.
+    f->ComboTipo->SetItemIndex(1);
+    f->SelecionaDocumentos();
+    ASSERT_EQ(f->QueryDoc->RecordCount(), 1);
+    EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."),
+                   MENS_INFORMACAO);
+    ASSERT_TRUE(f->Relatorio(false).Gerar(frPDF));
+    const QString factory = TextoPdf(UltimoArquivoRelatorioPrograma());
+    for (const char *trecho :
+         {"Não Conciliados", "Tipo: Factory", "4458", "FACTORING REL", "400,00"})
+        EXPECT_TRUE(factory.contains(QString::fromUtf8(trecho))) << trecho << "\n"
+                                                                 << factory.toStdString();
+    for (const char *ausente : {"4455", "4456", "VISA REL", "MASTER REL"})
+        EXPECT_FALSE(factory.contains(QString::fromUtf8(ausente))) << ausente << "\n"
+                                                                   << factory.toStdString();
+
+    // A date kind or a document kind the page does not have, or a code that is no number,
+    // refuses the report.
     const struct
     {
         bool Conciliados;
@@ -328,6 +343,8 @@ TEST_F(RelatoriosConciliacaoTest, ConciliacaoCartaoIgualAsPaginas)
     } recusas[] = {
         {false, "P_TPDT=2", "ov_ext_conc_cartao_nao_conciliado: P_TPDT=2."},
         {true, "P_TPDT=3", "ov_ext_conc_cartao_conciliado: P_TPDT=3."},
+        {false, "P_TIPO=2", "ov_ext_conc_cartao_nao_conciliado: P_TIPO=2."},
+        {true, "P_TIPO=1", "ov_ext_conc_cartao_conciliado: P_TIPO=1."},
         {true, "P_CXBAIXA=banco", "ov_ext_conc_cartao_conciliado: P_CXBAIXA=banco."},
     };
     for (const auto &r : recusas)

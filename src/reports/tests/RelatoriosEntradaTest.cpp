@@ -11,7 +11,10 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
+#include "products/FormPrecificacaoLivro.h"
+#include "products/FrameFormPrecoFiltros.h"
 #include "receiving/DadosEntrada.h"
 #include "receiving/FormAtuEntr.h"
 #include "receiving/imports/DMPropImportacao.h"
@@ -389,7 +392,8 @@ TEST_F(RelatoriosEntradaTest, PrecosContraConsultaEscritaAMao)
 }
 
 // One name, two listings: "P_ALT" S draws the alterations with the previous price, N the list;
-// the pricing screen's multiple choice ("VÁRIOS") is refused with what to do.
+// several books or companies come as the pricing screen's list of codes and each chosen book's
+// prices are listed; a "VÁRIOS" in their place is refused, never read as every book.
 TEST_F(RelatoriosEntradaTest, AtualizacaoPrecoEmPdf)
 {
     const auto r = RelatorioJasperRegistrado(QStringLiteral("ov_atualizacao_preco_produto"));
@@ -404,6 +408,16 @@ TEST_F(RelatoriosEntradaTest, AtualizacaoPrecoEmPdf)
            {"Lista de Preços de Produtos", "Livro: 7861", "GUARANA 2L V", "LIVRO DERIVADO E",
             "SABAO PO V", "26,00", "12,00"},
            {"Preço Anterior", "LIVRO RJ E"});
+    // Two books chosen: the alterations of both, the base book's rice and Rio's water.
+    Contem(TextoPdf(*r, QStringLiteral("ov_atualizacao_preco_produto"),
+                    Pecas("P_USU=1&P_DTQD=S&P_LPCOD=7861,7863&P_UDTQD=S&P_ALT=S")),
+           {"Livro: 7861,7863", "LIVRO BASE E", "GUARANA 2L V", "20,00", "25,00", "LIVRO RJ E",
+            "2,50", "3,00", "Total geral (2 registros)"},
+           {"LIVRO DERIVADO E", "SABAO PO V"});
+    // Two companies, one without books: the company's books as with that company alone.
+    Contem(TextoPdf(*r, QStringLiteral("ov_atualizacao_preco_produto"),
+                    Pecas("P_USU=1&P_DTQD=S&P_EMPCOD=5001,785999&P_UDTQD=S&P_ALT=S")),
+           {"Empresa: 5001,785999", "LIVRO BASE E", "LIVRO RJ E", "Total geral (2 registros)"});
     for (const char *nome : {"P_LPCOD", "P_EMPCOD"}) {
         SCOPED_TRACE(nome);
         try {
@@ -413,10 +427,43 @@ TEST_F(RelatoriosEntradaTest, AtualizacaoPrecoEmPdf)
                                       QStringLiteral("P_ALT=N")}));
             ADD_FAILURE() << "aceitou";
         } catch (const Exception &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("escolha um só")))
-                << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), QStringLiteral("Parâmetro inválido no relatório "
+                                                  "ov_atualizacao_preco_produto: ") +
+                                       QString::fromLatin1(nome) + QStringLiteral("=VÁRIOS."));
         }
     }
+}
+
+// "&Impr.Alteração" on the pricing screen with two books chosen ("VÁRIOS" and the codes in the
+// description): the program's report lists the prices altered in both books.
+TEST_F(RelatoriosEntradaTest, DoisLivrosPelaTelaDePrecificacao)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("precificacao.pdf"));
+    int mostrados = 0;
+    struct TRestaura
+    {
+        std::function<void(const TReportDocument &)> Anterior = TDMImpressao::MostraRelatorio;
+        ~TRestaura() { TDMImpressao::MostraRelatorio = Anterior; }
+    } restaura;
+    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) {
+        d.SaveToPdf(pdf);
+        ++mostrados;
+    };
+    const std::unique_ptr<TFormPrecificacaoLivro> t(new TFormPrecificacaoLivro);
+    t->Show();
+    TFrameFormPrecoFiltros &q = *t->FrameFormPrecoFiltros1;
+    q.EditLPCod->SetText(QStringLiteral("VÁRIOS"));
+    q.EditLPDes->SetText(QStringLiteral("7861,7863"));
+    q.CBQ->SetChecked(true);
+    q.checkUltAltPreco->SetChecked(true);
+    t->rgFormato->SetItemIndex(0);
+    t->bbImprimirAlteracaoPreco->Click();
+    ASSERT_EQ(mostrados, 1);
+    Contem(PdfProbe::Text(pdf),
+           {"Alteração de Preços de Produtos", "Livro: 7861,7863", "LIVRO BASE E", "GUARANA 2L V",
+            "25,00", "LIVRO RJ E", "3,00", "Total geral (2 registros)"},
+           {"VÁRIOS"});
 }
 
 } // namespace

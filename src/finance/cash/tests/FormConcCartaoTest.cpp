@@ -384,7 +384,12 @@ TEST_F(FormConcCartaoTest, RelatoriosDatasETratadorDeErros)
     EXPECT_EQ(pendentes.Parametros(),
               QStringList({"P_USU=" + QString::number(Usuario), "P_DTQD=N", "P_TPDT=1",
                            "P_DTDE=2026-03-01", "P_DTATE=2026-03-31", "P_EMP=5001", "P_NFNUM=4455",
-                           "P_DOCNUM=0", "P_COB=0", "P_CLI=0", "P_GRUPOCLI=0", "P_CLASSIF=4"}));
+                           "P_DOCNUM=0", "P_COB=0", "P_CLI=0", "P_GRUPOCLI=0", "P_CLASSIF=4",
+                           "P_TIPO=0"}));
+    // The kind goes with the pending page's request only (the reconciled page has none).
+    f->ComboTipo->SetItemIndex(1);
+    EXPECT_EQ(f->Relatorio(false).Parametros().last(), QStringLiteral("P_TIPO=1"));
+    f->ComboTipo->SetItemIndex(0);
     f->EditCxBaixaCod->SetText(QString::number(BancoCartao));
     const TRelatorioVisualizador conciliados = f->Relatorio(true);
     EXPECT_EQ(conciliados.Relatorio(), QStringLiteral("ov_ext_conc_cartao_conciliado"));
