@@ -151,12 +151,15 @@ const std::vector<const char *> ValoresAgregado{"1", "2026-03-01", "2026-03-31"}
 
 // Both results cell by cell as numbers where they are numbers (the view's sums keep four
 // decimals, the aggregate's two).
-void ConfereIguais(PGconn *conn)
+void ConfereIguais()
 {
     static bool conferido = false;
     if (conferido)
         return;
     const TComandoPuro c = ComandoDaTela();
+    // A connection of its own, closed before the rounds: neither side measures on the one that
+    // ran the comparison.
+    PGconn *conn = Conexao();
     PGresult *a = Executa(conn, c.Texto, c.Ponteiros);
     PGresult *b = Executa(conn, Agregado, ValoresAgregado);
     if (PQntuples(a) != PQntuples(b) || PQnfields(a) != PQnfields(b))
@@ -178,6 +181,7 @@ void ConfereIguais(PGconn *conn)
                 PQgetvalue(a, PQntuples(a) - 1, PQfnumber(a, "vl_fat")));
     PQclear(a);
     PQclear(b);
+    PQfinish(conn);
     conferido = true;
 }
 
@@ -197,8 +201,8 @@ void BM_VendasAcumuladas_TelaContraSQLPuro(benchmark::State &state)
 {
     TAbasConsultaCestaProp &c = *Tela()->Consultas;
     const TComandoPuro comando = ComandoDaTela();
+    ConfereIguais();
     PGconn *conn = Conexao();
-    ConfereIguais(conn);
     int linhasNuas = 0;
     TRodadasAlternadas rodadas("tela", "libpq");
     for (auto _ : state) {
@@ -226,19 +230,23 @@ BENCHMARK(BM_VendasAcumuladas_TelaContraSQLPuro)
 void BM_VendasAcumuladas_SQLPuroContraAgregado(benchmark::State &state)
 {
     const TComandoPuro comando = ComandoDaTela();
-    PGconn *conn = Conexao();
-    ConfereIguais(conn);
+    ConfereIguais();
+    // Each side on a fresh connection of its own: a backend's plans and caches never favour the
+    // other side.
+    PGconn *connInstrucao = Conexao();
+    PGconn *connAgregado = Conexao();
     int linhas = 0;
     int linhasAgregado = 0;
     TRodadasAlternadas rodadas("instrucao", "agregado");
     for (auto _ : state) {
         rodadas.Rodada(
-            state, [&] { linhas = LeNua(conn, comando.Texto, comando.Ponteiros); },
-            [&] { linhasAgregado = LeNua(conn, Agregado, ValoresAgregado); });
+            state, [&] { linhas = LeNua(connInstrucao, comando.Texto, comando.Ponteiros); },
+            [&] { linhasAgregado = LeNua(connAgregado, Agregado, ValoresAgregado); });
         if (linhas == 0 || linhas != linhasAgregado)
             state.SkipWithError("o agregado não deu as mesmas linhas");
     }
-    PQfinish(conn);
+    PQfinish(connInstrucao);
+    PQfinish(connAgregado);
     rodadas.Registra(state);
     state.counters["linhas"] = linhas;
 }

@@ -10,23 +10,27 @@ struct TApresentacaoVendas
     const char *Titulo;
     const char *Codigo;
     const char *Descricao;
+    // The grouping is the invoice's (its date, client, seller...), not the item's: each invoice
+    // falls whole in one group, so its items' shares add up to its total.
+    bool DaNota;
 };
 
-// The groupings' expressions: a fixed table, never typed text.
+// The groupings' expressions: a fixed table, never typed text. Each description depends on its
+// code alone.
 const TApresentacaoVendas ApresentacoesVendas[] = {
-    {"Data", "to_char(fat_nf_dtemi,'dd/mm/yyyy')", "to_char(fat_nf_dtemi,'dd/mm/yyyy')"},
-    {"Vendedor", "fat_rca_cod", "substr(coalesce(fat_rca_fan,fat_rca_des),1,25)"},
-    {"Localidade", "fat_loc_cod", "substr(fat_loc_des,1,25)"},
-    {"Pl.Pagamento", "fat_plpg_cod", "substr(fat_plpg_des,1,25)"},
-    {"Cobrança", "fat_tc_cod", "substr(fat_tc_des,1,25)"},
-    {"Cliente", "fat_par_cod", "substr(coalesce(fat_par_fan,fat_par_des),1,25)"},
-    {"Departamento", "fat_depp_cod", "substr(fat_depp_des,1,25)"},
-    {"Seção", "fat_secp_cod", "substr(fat_secp_des,1,25)"},
-    {"Categoria", "fat_cat_cod", "substr(fat_cat_des,1,25)"},
-    {"SubCategoria", "fat_scat_cod", "substr(fat_scat_des,1,25)"},
-    {"Fornecedor", "fat_forn_cod", "substr(coalesce(fat_forn_fan,fat_forn_des),1,25)"},
+    {"Data", "to_char(fat_nf_dtemi,'dd/mm/yyyy')", "to_char(fat_nf_dtemi,'dd/mm/yyyy')", true},
+    {"Vendedor", "fat_rca_cod", "substr(coalesce(fat_rca_fan,fat_rca_des),1,25)", true},
+    {"Localidade", "fat_loc_cod", "substr(fat_loc_des,1,25)", true},
+    {"Pl.Pagamento", "fat_plpg_cod", "substr(fat_plpg_des,1,25)", true},
+    {"Cobrança", "fat_tc_cod", "substr(fat_tc_des,1,25)", true},
+    {"Cliente", "fat_par_cod", "substr(coalesce(fat_par_fan,fat_par_des),1,25)", true},
+    {"Departamento", "fat_depp_cod", "substr(fat_depp_des,1,25)", false},
+    {"Seção", "fat_secp_cod", "substr(fat_secp_des,1,25)", false},
+    {"Categoria", "fat_cat_cod", "substr(fat_cat_des,1,25)", false},
+    {"SubCategoria", "fat_scat_cod", "substr(fat_scat_des,1,25)", false},
+    {"Fornecedor", "fat_forn_cod", "substr(coalesce(fat_forn_fan,fat_forn_des),1,25)", false},
     {"Operação de Venda", "fat_opnf_tipo",
-     "substr((select topnfdes from topnf where topnfcod = fat_opnf_tipo),1,25)"},
+     "substr((select topnfdes from topnf where topnfcod = fat_opnf_tipo),1,25)", true},
 };
 
 QString LinhaEmpresa(int empresa, TSQLParametrizado &sql)
@@ -107,19 +111,40 @@ void MontaSQLVendasAcumuladas(int apresentacao, int empresa, const QDate &inicio
     // invoices; without a company the details are split per company. They are summed at once
     // per grouping, company, status and operation type (each row's value rounded to cents, as
     // the sums below round them), so the blocks below read a few rows, not every item.
-    sql.Add(QStringLiteral("with f as materialized (select fat_emp_cod, fat_nf_sta, "
-                           "fat_opnf_tipo, aprcod, aprdes,"));
-    sql.Add(QStringLiteral("sum(round(coalesce(fat_vl,0),2)) as fat_vl,"));
-    sql.Add(QStringLiteral("sum(round(coalesce(fat_custo,0),2)) as fat_custo"));
-    sql.Add(QStringLiteral("from (select fat_emp_cod, fat_nf_sta, fat_opnf_tipo, fat_vl, "
-                           "fat_custo,"));
-    sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprcod,").arg(QLatin1String(a.Codigo)));
-    sql.Add(QStringLiteral("cast(%1 as varchar(200)) as aprdes").arg(QLatin1String(a.Descricao)));
+    sql.Add(QStringLiteral("with f as materialized ("));
+    if (a.DaNota) {
+        // Grouped by an invoice's attribute, the shares of fat_vl of an invoice's items add up
+        // to its total: the items are summed per invoice for their cost only (the view then
+        // leaves its share-out out of the plan) and each invoice brings its total once.
+        sql.Add(QStringLiteral("select fat_emp_cod, fat_nf_sta, fat_opnf_tipo,"));
+        sql.Add(QStringLiteral("cast(cod as varchar(20)) as aprcod, cast(des as varchar(200)) as "
+                               "aprdes,"));
+        sql.Add(QStringLiteral("sum(coalesce(nf.nfvl,0)) as fat_vl, sum(custo) as fat_custo"));
+        sql.Add(QStringLiteral("from (select fat_nf_cod, fat_emp_cod, fat_nf_sta, fat_opnf_tipo,"));
+        sql.Add(QStringLiteral("%1 as cod, min(%2) as des,")
+                    .arg(QLatin1String(a.Codigo), QLatin1String(a.Descricao)));
+        sql.Add(QStringLiteral("sum(round(coalesce(fat_custo,0),2)) as custo"));
+    } else {
+        sql.Add(QStringLiteral("select fat_emp_cod, fat_nf_sta, fat_opnf_tipo, aprcod, aprdes,"));
+        sql.Add(QStringLiteral("sum(round(coalesce(fat_vl,0),2)) as fat_vl,"));
+        sql.Add(QStringLiteral("sum(round(coalesce(fat_custo,0),2)) as fat_custo"));
+        sql.Add(QStringLiteral("from (select fat_emp_cod, fat_nf_sta, fat_opnf_tipo, fat_vl, "
+                               "fat_custo,"));
+        sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprcod,").arg(QLatin1String(a.Codigo)));
+        sql.Add(
+            QStringLiteral("cast(%1 as varchar(200)) as aprdes").arg(QLatin1String(a.Descricao)));
+    }
     sql.Add(QStringLiteral("from sd.vw_fat"));
     sql.Add(QStringLiteral("where (fat_nf_sta<>'EX' or fat_opnf_tipo in ('VE','VV'))"));
     sql.Add(LinhaEmpresa(empresa, sql));
     sql.Add(QStringLiteral("and (fat_nf_dtemi between cast(:dti as date) and cast(:dtf as "
-                           "date))) v"));
+                           "date))"));
+    if (a.DaNota)
+        sql.Add(QStringLiteral("group by fat_nf_cod, fat_emp_cod, fat_nf_sta, fat_opnf_tipo, %1) v "
+                               "join nf on nf.nfcod = v.fat_nf_cod")
+                    .arg(QLatin1String(a.Codigo)));
+    else
+        sql.Add(QStringLiteral(") v"));
     sql.Add(QStringLiteral("group by fat_emp_cod, fat_nf_sta, fat_opnf_tipo, aprcod, aprdes)"));
     sql.Add(QStringLiteral("select cast('D' as varchar(1)) as tipo,"));
     sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprtitulo,")

@@ -161,6 +161,80 @@ TEST_F(ConsultasCestaPropTest, VendasAcumuladasPorVendedor)
         }
 }
 
+// Grouped by an invoice's attribute the sums come from the invoices' totals: they must equal the
+// view's item shares summed row by row, with a rounding remainder (three items of one goods
+// value), an invoice without items, one whose items have no goods value and one without total.
+TEST_F(ConsultasCestaPropTest, VendasAcumuladasPorNotaIguaisAosItens)
+{
+    Venda(721, OpnfVendaGC, 100, 10);
+    ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, "
+                              "nfivlunit, nfivl, nficustoreal) select 721, s, 100, 1001, 1, 100, "
+                              "100, 0.333 from generate_series(2, 3) s"));
+    ExecutaSQL(QStringLiteral("update nfi set nfivl = 100, nficustoreal = 0.333 where nfinfcod = "
+                              "721"));
+    Venda(722, OpnfVendaGC, 50, 11);
+    ExecutaSQL(QStringLiteral("delete from nfi where nfinfcod = 722"));
+    Venda(723, OpnfVendaGC, 70, 10);
+    ExecutaSQL(QStringLiteral("update nfi set nfivl = 0 where nfinfcod = 723"));
+    Venda(724, OpnfVendaGC, 30, 11);
+    ExecutaSQL(QStringLiteral("update nf set nfvl = null where nfcod = 724"));
+    Venda(725, OpnfDevolucaoCesta, 40, 10);
+    Venda(726, OpnfVendaGC, 20, 11, "EX");
+    const struct
+    {
+        const char *titulo, *codigo;
+    } casos[] = {{"Data", "to_char(fat_nf_dtemi,'dd/mm/yyyy')"},
+                 {"Vendedor", "fat_rca_cod"},
+                 {"Localidade", "fat_loc_cod"},
+                 {"Pl.Pagamento", "fat_plpg_cod"},
+                 {"Cobrança", "fat_tc_cod"},
+                 {"Cliente", "fat_par_cod"},
+                 {"Operação de Venda", "fat_opnf_tipo"}};
+    const char *const figuras[] = {"vl_fat", "custo_fat", "vl_dc", "vl_canc"};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.titulo);
+        TSQLParametrizado sql;
+        MontaSQLVendasAcumuladas(
+            ApresentacoesVendasAcumuladas().indexOf(QString::fromUtf8(c.titulo)), Empresa,
+            QDate(2026, 3, 1), QDate(2026, 3, 31), false, sql);
+        const std::unique_ptr<TQuery> q = Abre(sql);
+        const std::unique_ptr<TQuery> itens = AbreConsultaSQL(
+            QStringLiteral(
+                "select cast(%1 as varchar(20)) as aprcod, "
+                "coalesce(sum(round(case when fat_opnf_tipo in ('VE','VV') and fat_nf_sta <> 'EX' "
+                "then coalesce(fat_vl,0) end,2)),0) as vl_fat, "
+                "coalesce(sum(round(case when fat_opnf_tipo in ('VE','VV') and fat_nf_sta <> 'EX' "
+                "then coalesce(fat_custo,0) end,2)),0) as custo_fat, "
+                "coalesce(sum(round(case when fat_opnf_tipo = 'DC' and fat_nf_sta <> 'EX' "
+                "then coalesce(fat_vl,0) end,2)),0) as vl_dc, "
+                "coalesce(sum(round(case when fat_opnf_tipo in ('VE','VV') and fat_nf_sta = 'EX' "
+                "then coalesce(fat_vl,0) end,2)),0) as vl_canc "
+                "from sd.vw_fat where fat_emp_cod = :0 and (fat_nf_sta <> 'EX' or fat_opnf_tipo "
+                "in ('VE','VV')) and fat_nf_dtemi between '2026-03-01' and '2026-03-31' "
+                "group by 1")
+                .arg(QLatin1String(c.codigo)),
+            VarArrayOf({Empresa}));
+        ASSERT_EQ(q->RecordCount(), itens->RecordCount() + 1);
+        double total = 0;
+        for (; !q->Eof(); q->Next()) {
+            if (q->FieldByName(QStringLiteral("tipo")).AsString() == QStringLiteral("T")) {
+                EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("vl_fat")).AsFloat(), total);
+                continue;
+            }
+            const QString cod = q->FieldByName(QStringLiteral("aprcod")).AsString();
+            SCOPED_TRACE(cod.toStdString());
+            ASSERT_TRUE(itens->Locate(QStringLiteral("aprcod"), cod, {}));
+            for (const char *f : figuras)
+                EXPECT_DOUBLE_EQ(q->FieldByName(QLatin1String(f)).AsFloat(),
+                                 itens->FieldByName(QLatin1String(f)).AsFloat())
+                    << f;
+            total += q->FieldByName(QStringLiteral("vl_fat")).AsFloat();
+        }
+        // 100 + 50 + 70 of live sales, the invoice without total counting nothing.
+        EXPECT_DOUBLE_EQ(total, 220);
+    }
+}
+
 // The history: the client's invoices of the period, one row each with its total; the items by
 // the invoice's key, a quantity of 0 giving no unit value.
 TEST_F(ConsultasCestaPropTest, HistoricoDoCliente)
