@@ -145,11 +145,12 @@ TEST(GravarAtendimentoBench, ServicoContraTransacaoNua)
             envios.push_back({"update est set estqtderes = estqtderes + 3 where estprocod = $1 "
                               "and estempparcod = $2",
                               {QByteArray::number(PrimeiroProduto + k), empresa}});
-        envios.push_back({"insert into visitas (visitas_cliparcod, visitas_dlan, "
+        envios.push_back({"with v as (insert into visitas (visitas_cliparcod, visitas_dlan, "
                           "visitas_data_agendamento, visitas_data_realizacao, "
                           "visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
                           "visitas_cod_pedido, visitas_tipo) values (20, now(), now(), now(), "
-                          "10, 10, $1, 'A')",
+                          "10, 10, $1, 'N') returning visitas_cod) update cli set "
+                          "cli_id_ult_visita = v.visitas_cod from v where cliparcod = 20",
                           {pvcod}});
         envios.push_back({"commit", {}});
         t.restart();
@@ -158,7 +159,8 @@ TEST(GravarAtendimentoBench, ServicoContraTransacaoNua)
 
         // Both orders removed and the reservation back to 0: every round starts alike.
         for (const char *sql : {"delete from pvs", "delete from pvi", "delete from pv",
-                                "delete from visitas", "update est set estqtderes = 0"})
+                                "update cli set cli_id_ult_visita = null", "delete from visitas",
+                                "update est set estqtderes = 0"})
             ExecutaSQL(QString::fromLatin1(sql));
         if (r > 0) { // the first pair warms the caches
             servico.push_back(ms);
