@@ -4,10 +4,10 @@
 // client, the reservation moved by the order's difference, the visit, the commit) against a bare
 // libpq transaction writing the same rows on a fresh connection of its own (one pipeline: begin,
 // the locks of the order's client and stock rows, the header, the 100 lines with their attended
-// quantities and commissions, the three history rows, the client, the 100 stock rows'
-// reservation, the performed visit, commit). Pairs alternated in one process, the first pair
-// discarded; medians and minima printed with the save's round trips. A GoogleTest program on a
-// copy of the test template (never registered with ctest):
+// quantities and commissions in one statement, the three history rows, the client, the 100 stock
+// rows' reservation in one statement, the performed visit marked on the client, commit). Pairs
+// alternated in one process, the first pair discarded; medians and minima printed with the save's
+// round trips. A GoogleTest program on a copy of the test template (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
 //     export ORVALEK_TEST_TEMPLATE=orvalek_template_bench
 //     build/src/app/orvalek-db create-template
@@ -123,13 +123,13 @@ TEST(GravarAtendimentoBench, ServicoContraTransacaoNua)
                           "values ($1, $2, $2, 'AA', 20, 10, 1, 1, 1, now(), 3000, 3000, 3000, "
                           "100, 100, 'TL', 10)",
                           {empresa, pvcod}});
-        for (int k = 0; k < Linhas; ++k)
-            envios.push_back({"insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
-                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                              "pvivv, pvivvate, pvicecod, pvicrcecrcod, pvicrceperccom) values "
-                              "($1, $2, $3, $4, $4, 1, 3, 3, 3, 10, 10, 1, 1, 2)",
-                              {empresa, pvcod, QByteArray::number(k + 1),
-                               QByteArray::number(PrimeiroProduto + k)}});
+        // The lines in one statement, numbered in their order, as the save writes them.
+        envios.push_back({"insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                          "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivv, "
+                          "pvivvate, pvicecod, pvicrcecrcod, pvicrceperccom) select $1, $2, "
+                          "u.s, u.p, u.p, 1, 3, 3, 3, 10, 10, 1, 1, 2 from "
+                          "unnest(cast($3 as integer[])) with ordinality as u(p, s)",
+                          {empresa, pvcod, arrayProdutos}});
         for (const char *sta : {"AP", "CA"})
             envios.push_back({QByteArray("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
                                          "pvspvsta, pvsdhi, pvsdhf, pvsobs, pvspvtccod, "
@@ -141,24 +141,33 @@ TEST(GravarAtendimentoBench, ServicoContraTransacaoNua)
                           "now(), 'Aceito Aprovado', 1, 1)",
                           {empresa, pvcod}});
         envios.push_back({"update cli set clibloqauto = 'S' where cliparcod = 20", {}});
-        for (int k = 0; k < Linhas; ++k)
-            envios.push_back({"update est set estqtderes = estqtderes + 3 where estprocod = $1 "
-                              "and estempparcod = $2",
-                              {QByteArray::number(PrimeiroProduto + k), empresa}});
-        envios.push_back({"insert into visitas (visitas_cliparcod, visitas_dlan, "
+        envios.push_back({"update est set estqtderes = estqtderes + 3 where estempparcod = $1 "
+                          "and estprocod = any(cast($2 as integer[]))",
+                          {empresa, arrayProdutos}});
+        envios.push_back({"with v as (insert into visitas (visitas_cliparcod, visitas_dlan, "
                           "visitas_data_agendamento, visitas_data_realizacao, "
                           "visitas_cod_vendedor, visitas_cod_vendedor_realizou, "
                           "visitas_cod_pedido, visitas_tipo) values (20, now(), now(), now(), "
-                          "10, 10, $1, 'A')",
+                          "10, 10, $1, 'N') returning visitas_cod) update cli set "
+                          "cli_id_ult_visita = v.visitas_cod from v where cliparcod = 20",
                           {pvcod}});
         envios.push_back({"commit", {}});
         t.restart();
         Pipeline(nua, envios);
         const double msNua = double(t.nsecsElapsed()) / 1e6;
 
+        // The floor's transaction committed its rows (a refused statement would leave it
+        // aborted, and every later round would time refusals).
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        ASSERT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi where pvipvcod = :0"),
+                                  pvcod.toInt())
+                      .AsInteger(),
+                  Linhas);
+
         // Both orders removed and the reservation back to 0: every round starts alike.
         for (const char *sql : {"delete from pvs", "delete from pvi", "delete from pv",
-                                "delete from visitas", "update est set estqtderes = 0"})
+                                "update cli set cli_id_ult_visita = null", "delete from visitas",
+                                "update est set estqtderes = 0"})
             ExecutaSQL(QString::fromLatin1(sql));
         if (r > 0) { // the first pair warms the caches
             servico.push_back(ms);

@@ -2,6 +2,7 @@
 // questions asked before its transaction, and what is shown after the commit.
 #include "crm/apoio/FrmApoio.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/validation/Excecoes.h"
@@ -16,6 +17,7 @@
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/GravacaoPVVarejo.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -40,9 +42,11 @@ double Real(TDataSet *d, const char *campo)
     return v.IsNull() || v.IsEmpty() ? 0 : v.AsFloat();
 }
 
+// A text field; empty when null (a new order's fields nobody typed).
 QString Texto(TDataSet *d, const char *campo)
 {
-    return Valor(d, campo).AsString();
+    const Variant v = Valor(d, campo);
+    return v.IsNull() || v.IsEmpty() ? QString() : v.AsString();
 }
 
 // The code a combo's item starts with ("AA - Aceito Aprovado", "3 - TELEFONE").
@@ -53,14 +57,38 @@ QString CodigoItem(TComboBox *combo)
     return combo->Text().section(QLatin1Char(' '), 0, 0).trimmed();
 }
 
-// The columns the service writes itself; every other stored field of the dataset goes as the
-// screen holds it.
-void Extras(TDataSet *d, const QSet<QString> &proprias, QMap<QString, Variant> &colunas)
+// The table's generated columns (the server computes them; writing one is refused), read once.
+const QSet<QString> &ColunasGeradas(const QString &tabela)
 {
+    static QHash<QString, QSet<QString>> geradas;
+    auto it = geradas.find(tabela);
+    if (it == geradas.end()) {
+        QSet<QString> nomes;
+        TQuery q(&dbvux());
+        q.SQL().SetText(QStringLiteral("select attname from pg_attribute where attrelid = "
+                                       "cast(cast(:0 as text) as regclass) and attgenerated <> "
+                                       "'' and not attisdropped"));
+        q.Params().Items(0).SetAsString(tabela);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            nomes.insert(q.Fields(0).AsString().toLower());
+        it = geradas.insert(tabela, nomes);
+    }
+    return *it;
+}
+
+// The columns the service writes itself; every other stored field of the dataset goes as the
+// screen holds it, but for those the server computes. Rows the save inserts leave their empty
+// fields to the table's defaults (`semNulos`).
+void Extras(TDataSet *d, const QString &tabela, const QSet<QString> &proprias,
+            QMap<QString, Variant> &colunas, bool semNulos)
+{
+    const QSet<QString> &geradas = ColunasGeradas(tabela);
     for (int i = 0; i < d->FieldCount(); ++i) {
         TField &f = d->Fields(i);
         const QString nome = f.FieldName().toLower();
-        if (f.FieldKind() != fkData || proprias.contains(nome))
+        if (f.FieldKind() != fkData || proprias.contains(nome) || geradas.contains(nome) ||
+            (semNulos && f.IsNull()))
             continue;
         colunas.insert(nome, f.Value());
     }
@@ -117,7 +145,9 @@ TDadosAtendimento TFrmApoio::DadosAtendimento()
     d.LivroPreco = LivroCliente;
     d.PedidoCliente = Texto(QueryPV, "pvpedcli");
     d.CodigoRemoto = Texto(QueryPV, "pvcodrem");
-    d.DataLancamento = Valor(QueryPV, "pvdlanc").AsDateTime();
+    const Variant lancamento = Valor(QueryPV, "pvdlanc");
+    if (!lancamento.IsNull() && !lancamento.IsEmpty())
+        d.DataLancamento = lancamento.AsDateTime();
     d.ValorTotal = Real(QueryPV, "pvvt");
     if (!Valor(QueryPV, "pvdesc").IsNull())
         d.Desconto = Real(QueryPV, "pvdesc");
@@ -167,7 +197,7 @@ TDadosAtendimento TFrmApoio::DadosAtendimento()
                                             QStringLiteral("pvusuparcodalterando"),
                                             QStringLiteral("pvusuparcod"),
                                             QStringLiteral("pvsupparcod")};
-    Extras(QueryPV, cabecalho, d.Colunas);
+    Extras(QueryPV, QStringLiteral("pv"), cabecalho, d.Colunas, d.Inserindo);
     if (QueryPVI && QueryPVI->Active()) {
         static const QSet<QString> linha = {
             QStringLiteral("pvipvempparcod"), QStringLiteral("pvipvcod"),
@@ -187,7 +217,7 @@ TDadosAtendimento TFrmApoio::DadosAtendimento()
             l.Valor = Real(QueryPVI, "pvivv");
             l.Venda = Real(QueryPVI, "pvivvate");
             l.Descricao = Texto(QueryPVI, "ProDes");
-            Extras(QueryPVI, linha, l.Colunas);
+            Extras(QueryPVI, QStringLiteral("pvi"), linha, l.Colunas, true);
             for (const QString &c : ColunasComissaoPV())
                 l.Colunas.remove(c);
             d.Linhas.push_back(l);

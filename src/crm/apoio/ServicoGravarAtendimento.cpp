@@ -22,7 +22,6 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -59,32 +58,6 @@ bool StatusAprovado(const QString &status)
 {
     return status == QLatin1String("AA") || status == QLatin1String("MP") ||
            status == QLatin1String("MT") || status == QLatin1String("FN");
-}
-
-// A value as JSON for json_populate_recordset (dates in ISO form, numbers as numbers).
-QJsonValue Json(const Variant &v)
-{
-    switch (v.Type()) {
-    case VarType::Empty:
-    case VarType::Null:
-        return QJsonValue();
-    case VarType::Boolean:
-        return v.AsBoolean();
-    case VarType::Integer:
-        return qint64(v.AsLargeInt());
-    case VarType::Double:
-        return v.AsFloat();
-    case VarType::Date:
-        return v.AsDate().toString(Qt::ISODate);
-    case VarType::Time:
-        return v.AsTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case VarType::DateTime:
-        return v.AsDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case VarType::Bytes:
-        return QStringLiteral("\\x") + QString::fromLatin1(v.AsBytes().toHex());
-    default:
-        return v.AsString();
-    }
 }
 
 // Σ (sale − table) unit values of the lines.
@@ -148,6 +121,38 @@ struct Colunas
                onde.join(QStringLiteral(" and "));
     }
     Variant Valores() const { return VarArrayOf(valores); }
+    // Rows of several lines in one insert: `colunas` holds every line's columns; a line without
+    // one of them writes DEFAULT there.
+    static QString InsertLinhas(const QString &tabela, const QStringList &colunas,
+                                const std::vector<Colunas> &linhas)
+    {
+        QString sql = QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
+                      colunas.join(QLatin1Char(',')) + QStringLiteral(") values ");
+        int marca = 0;
+        for (std::size_t i = 0; i < linhas.size(); ++i) {
+            sql += i == 0 ? QStringLiteral("(") : QStringLiteral(",(");
+            for (qsizetype k = 0; k < colunas.size(); ++k) {
+                if (k > 0)
+                    sql += QLatin1Char(',');
+                sql += linhas[i].nomes.contains(colunas[k])
+                           ? QLatin1Char(':') + QString::number(marca++)
+                           : QStringLiteral("default");
+            }
+            sql += QLatin1Char(')');
+        }
+        return sql;
+    }
+    static Variant ValoresLinhas(const QStringList &colunas, const std::vector<Colunas> &linhas)
+    {
+        QList<Variant> valores;
+        for (const Colunas &l : linhas)
+            for (const QString &coluna : colunas) {
+                const qsizetype i = l.nomes.indexOf(coluna);
+                if (i >= 0)
+                    valores << l.valores[i];
+            }
+        return VarArrayOf(valores);
+    }
 };
 
 } // namespace gravatend
@@ -360,12 +365,13 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                                                "coalesce(max(opnfcpr),'') from opnf where "
                                                "opnfcod=:0"),
                                 d_.Operacao);
-        iConf =
-            leitura.Add(QStringLiteral("select coalesce(max(confpercdescpv),0), "
-                                       "coalesce(max(conf_usavalminped_desk),''), "
-                                       "coalesce(max(conf_critica_deb_cred),'') from conf where "
-                                       "confempparcod=:0"),
-                        empresa);
+        iConf = leitura.Add(QStringLiteral("select coalesce(max(confpercdescpv),0), "
+                                           "coalesce(max(conf_usavalminped_desk),''), "
+                                           "coalesce(max(conf_critica_deb_cred),''), "
+                                           "coalesce(max(conf_emi_msg_pp_dife),''), "
+                                           "coalesce(max(conf_perc_fat_cpf),0) from conf where "
+                                           "confempparcod=:0"),
+                            empresa);
         iRca = leitura.Add(QStringLiteral("select coalesce(max(rcamargempedido),0), "
                                           "coalesce(max(rcasupparcod),0) from rca where "
                                           "rcaparcod=:0"),
@@ -376,11 +382,15 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         iComissoes = leitura.Add(SqlComissoesProdutosPV(),
                                  VarArrayOf({ArrayInteiros(distintos), empresa, d_.Rca,
                                              d_.RcaAlternativo, d_.TipoCobranca}));
-        // The seller's debit/credit balance only when the lines sell below their table values.
+        // The plan's column, the collection type's document, the seller's debit/credit balance
+        // (only when the lines sell below their table values), the plan's average term and its
+        // terms (its instalments).
         iDiversos = leitura.Add(
             QStringLiteral("select (select ppclpcod from pp where ppcod=:0), coalesce((select "
                            "tctdoc from tc where tccod=:1),''), case when :2 then "
-                           "coalesce((select f_calc_debcred(:3,:4,'PCC')),0) else 0 end"),
+                           "coalesce((select f_calc_debcred(:3,:4,'PCC')),0) else 0 end, "
+                           "coalesce((select pp_pz_medio from pp where ppcod=:0),0), "
+                           "coalesce((select plpgcondicao from plpg where plpgcod=:0),'')"),
             VarArrayOf(
                 {d_.Plano, d_.TipoCobranca, DiferencaPrecos(d_.Linhas) < 0, empresa, d_.Rca}));
     }
@@ -396,9 +406,18 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                            "coalesce(clidespbol,0), exists (select nfnum from nf join opnf on "
                            "opnftopnfcod='VE' and opnfcod=nfopnfcod and (nfsta<>'EX') and "
                            "nfparcod=cliparcod and nfdemi<:0 and nfempparcod=:1 limit 1), "
-                           "(select coalesce(parcnpjcpf,'') from par where parcod = cliparcod) "
-                           "from cli where cliparcod=:2"),
-            VarArrayOf({QDateTime(inicioMes, QTime(0, 0)), empresa, cliente}));
+                           "(select coalesce(parcnpjcpf,'') from par where parcod = cliparcod), "
+                           "case when (select pp_pz_medio from pp where ppcod=:2) > 0 then "
+                           "coalesce(f_calc_clilimdisp(:1,cliparcod),0) else 0 end, "
+                           "coalesce((select coalesce(clippclpcod, ppclpcod) from pp left join "
+                           "clipp on clippppcod = ppcod and clippcliparcod = cliparcod where "
+                           "ppcod = :2),0), coalesce((select coalesce(clippprorrog, lpclpprorrog) "
+                           "from pp left join clipp on clippppcod = ppcod and clippcliparcod = "
+                           "cliparcod left join lpclp on lpclpclpcod = ppclpcod and lpclplpcod = "
+                           ":3 where ppcod = :2),0) "
+                           "from cli where cliparcod=:4"),
+            VarArrayOf(
+                {QDateTime(inicioMes, QTime(0, 0)), empresa, d_.Plano, d_.LivroPreco, cliente}));
         const int iRemoto =
             inserindo && !d_.CodigoRemoto.trimmed().isEmpty()
                 ? lote.Add(QStringLiteral("select pvcliparcod,pvcodrem from pv where "
@@ -472,40 +491,44 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         const TAtendimentoPedidoPV atendimento = CalculaAtendimentoItensPV(
             itens, operacao.Status, status, true, d_.Reserva, d_.Atendimento);
         const double atendido = ArredondaDuasCasas(atendimento.TotalAtendido);
-        // 5. The bank slip's minimum (raises its own text).
-        ValidaValorMinimoBoleto(operacao.GeraConta, d_.TipoCobranca, cliente, d_.Plano,
-                                d_.ValorTotal, atendido);
+        // 5. The bank slip's minimum (raises its own text): only a collection type whose
+        // document is the bank slip has one.
+        const bool boleto = leitura.Value(iDiversos, 1).AsString() == QLatin1String("BO");
+        if (boleto)
+            ValidaValorMinimoBoleto(operacao.GeraConta, d_.TipoCobranca, cliente, d_.Plano,
+                                    d_.ValorTotal, atendido);
         // 6. Sale to a person.
-        if (!OperacaoPermiteVendaCPF(d_.CnpjCpfCliente.isEmpty() ? cli.Value(iCli, 6).AsString()
-                                                                 : d_.CnpjCpfCliente,
-                                     d_.Operacao))
+        const QString documento =
+            d_.CnpjCpfCliente.isEmpty() ? cli.Value(iCli, 6).AsString() : d_.CnpjCpfCliente;
+        if (!OperacaoPermiteVendaCPF(documento, d_.Operacao))
             Recusa(QStringLiteral("Essa operação de nota fiscal não permite venda para cliente "
                                   "CPF.\r\nEsse pedido não pode ser gravado nessa "
                                   "situação.\r\nPara mais detalhes consulte a rotina de "
                                   "manutenção de operação de vendas de mercadoria."));
         // 7. The maximum plan: answered before the transaction.
-        if (d_.Plano != cli.Value(iCli, 2).AsInteger() && PerguntaPlano() &&
-            !d_.AceitaPlanoDiferente)
+        if (d_.Cliente > 0 && d_.Plano != cli.Value(iCli, 2).AsInteger() &&
+            leitura.Value(iConf, 3).AsString() == QLatin1String("S") && !d_.AceitaPlanoDiferente)
             throw EAbort();
         // 9. The remote code.
         if (iRemoto >= 0 && !cli.Value(iRemoto).IsNull())
             Recusa(QStringLiteral("Código Remoto já cadastrado."), MENS_INFORMACAO);
         // 10. The plan's column and extension.
         const Variant colunaPlano = leitura.Value(iDiversos, 0);
-        const TColunaProrrogacao coluna =
-            RetornaColunaEProrrogacaoPlano(cliente, d_.Plano, d_.LivroPreco);
+        const TColunaProrrogacao coluna{cli.Value(iCli, 8).AsInteger(),
+                                        cli.Value(iCli, 9).AsInteger()};
         // 11. Credit, bank slip and the seller's debit/credit of an order that holds stock.
         const bool reserva = PedidoReservaEstoque(operacao.Status, status);
         if (reserva) {
             const double anterior =
                 StatusReservaEstoque(d_.StatusAnterior.trimmed()) ? d_.TotalAtendidoAnterior : 0;
-            if (RetornaPrazoMedioPP(d_.Plano) > 0 &&
-                atendido > CalculaLimiteCreditoDisponivel(cliente, 0) + anterior)
+            if (leitura.Value(iDiversos, 3).AsInteger() > 0 &&
+                atendido > cli.Value(iCli, 7).AsFloat() + anterior)
                 Recusa(QStringLiteral("Valor ultrapassa o limite de crédito disponível."),
                        MENS_ADVERTENCIA, TRecusaAtendimento::alValorAtendido);
-            const double minimo = QuantidadeParcelasPlano(d_.Plano) * cli.Value(iCli, 4).AsFloat();
-            if (minimo > 0 && leitura.Value(iDiversos, 1).AsString() == QLatin1String("BO") &&
-                atendido < minimo)
+            const QString prazos = leitura.Value(iDiversos, 4).AsString().trimmed();
+            const double minimo =
+                (prazos.isEmpty() ? 1 : ContaPrazos(prazos)) * cli.Value(iCli, 4).AsFloat();
+            if (minimo > 0 && boleto && atendido < minimo)
                 Recusa(QStringLiteral("O valor atendido neste pedido é insuficiente para "
                                       "pagamento boleto."),
                        MENS_ADVERTENCIA, TRecusaAtendimento::alTipoCobranca);
@@ -518,10 +541,14 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         // 12. Into a status that holds stock: the billing to persons, or nothing attended.
         if (!StatusReservaEstoque(d_.StatusAnterior.trimmed()) && StatusReservaEstoque(status)) {
             if (atendimento.ItensAtendidos > 0) {
-                const ResultadoValidacao cpf =
-                    ValidaLimiteFaturamentoCPF(operacao.Status, cliente, empresa, atendido);
-                if (!cpf)
-                    Recusa(cpf.Mensagem);
+                // Only a person (11 digits or fewer) in a company with a share set is checked.
+                if (cli.Value(iCli, 6).AsString().length() <= 11 &&
+                    leitura.Value(iConf, 4).AsFloat() > 0) {
+                    const ResultadoValidacao cpf =
+                        ValidaLimiteFaturamentoCPF(operacao.Status, cliente, empresa, atendido);
+                    if (!cpf)
+                        Recusa(cpf.Mensagem);
+                }
             } else {
                 status = QStringLiteral("RE");
             }
@@ -642,8 +669,9 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                                        ":1"),
                         VarArrayOf({empresa, pvcod}));
         }
-        // Every line in one statement, as rows of pvi's own type.
-        QJsonArray linhas;
+        // Every line in one statement: one row of values a line, a column some line leaves
+        // out taking its default.
+        std::vector<Colunas> linhas;
         QStringList colunasLinhas;
         for (std::size_t i = 0; i < d_.Linhas.size(); ++i) {
             const TLinhaAtendimento &l = d_.Linhas[i];
@@ -664,20 +692,13 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
                 for (qsizetype k = 0; k < ColunasComissaoPV().size(); ++k)
                     pvi(ColunasComissaoPV().at(k), c->second.at(std::size_t(k)));
             pvi.Extras(l.Colunas);
-            QJsonObject linha;
-            for (qsizetype k = 0; k < pvi.nomes.size(); ++k) {
-                linha.insert(pvi.nomes[k], Json(pvi.valores[k]));
-                if (!colunasLinhas.contains(pvi.nomes[k]))
-                    colunasLinhas << pvi.nomes[k];
-            }
-            linhas.append(linha);
+            for (const QString &coluna : pvi.nomes)
+                if (!colunasLinhas.contains(coluna))
+                    colunasLinhas << coluna;
+            linhas.push_back(std::move(pvi));
         }
-        const QString listaColunas = colunasLinhas.join(QLatin1Char(','));
-        escrita.Add(QStringLiteral("insert into pvi (") + listaColunas +
-                        QStringLiteral(") select ") + listaColunas +
-                        QStringLiteral(" from json_populate_recordset(null::pvi, cast(:0 as "
-                                       "json))"),
-                    QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)));
+        escrita.Add(Colunas::InsertLinhas(QStringLiteral("pvi"), colunasLinhas, linhas),
+                    Colunas::ValoresLinhas(colunasLinhas, linhas));
         escrita.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0"), cliente);
         // The reservation moved by the order's change, under the stock locks already held.
         AdicionaAjusteReservaPedido(escrita, empresa, pvcod, false);
@@ -705,8 +726,9 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
     escrita.Add(QStringLiteral("update par set parsit='A' where parcod = :0 and parsit is "
                                "distinct from 'A'"),
                 cliente);
-    escrita.Execute();
-    // 9. The visit of a new attendance.
+    // 9. The visit of a new attendance. Its statements go before the batch of the writes, so
+    // that the writes and the commit travel together; in one transaction the order of the two
+    // is not seen, and a failure of either rolls both back.
     if (inserindo) {
         TRegistroVisitaAtendimento visita = d_.Visita;
         visita.Cliente = cliente;
@@ -717,10 +739,9 @@ TResultadoAtendimento TServicoGravarAtendimento::GravarUmaVez()
         visita.Atendimento = d_.TipoAtendimento.trimmed();
         r.Visita = visita.Registra(banco);
     }
-    // 10. The commit.
-    TCommandBatch fim(banco);
-    transacao.ConfirmaNoLote(fim);
-    fim.Execute();
+    // 10. The writes and the commit, one round trip.
+    transacao.ConfirmaNoLote(escrita);
+    escrita.Execute();
     transacao.Confirmada();
     if (r.GravouPedido) {
         d_.Pedido = pvcod;

@@ -10,10 +10,18 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/tests/EstacaoTestSupport.h"
+#include "core/tests/FormsTestSupport.h"
+#include "crm/RegistroTelasCRM.h"
+#include "crm/apoio/FrmApoio.h"
+#include "crm/apoio/PedidoApoio.h"
 #include "crm/visitas/tests/FixtureVisitas.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <gtest/gtest.h>
@@ -732,6 +740,96 @@ TEST_F(ServicoGravarAtendimentoTest, DuasEstacoesDisputamOsUltimosDez)
         << resultados.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Reserva(), 10);
     ConfereRecontagem();
+}
+
+// The screen as the agent uses it: client 20 attended, the visit performed, "AA" chosen, a line
+// entered into the screen's line dataset, "Gravar". Without the operation the save refuses with
+// its text and the order stays in edit with its line, nothing written; with it, the order, its
+// line with what was attended and its history are written and the success is shown.
+TEST_F(ServicoGravarAtendimentoTest, GravarPelaTela)
+{
+    RegistrarTelasCRM();
+    TScriptedDialogs dialogs;
+    const TAcaoItemMenu abre = AcaoItemMenuClassico(QStringLiteral("venpvapoioap"));
+    ASSERT_TRUE(bool(abre));
+    abre();
+    ASSERT_FALSE(FrmApoio.isNull());
+    TFrmApoio &f = *FrmApoio;
+    Clica(f.tbNovo);
+    f.AbreCliente(F::Cliente);
+    f.DsPVStateChange(f.DsPV);
+    f.ComboAtend->SetItemIndex(0);
+    f.ComboStatus->SetItemIndex(1); // performed
+    for (int i = 0; i < f.ComboSit->Items().Count(); ++i)
+        if (f.ComboSit->Items()[i].startsWith(QStringLiteral("AA ")))
+            f.ComboSit->SetItemIndex(i);
+    ASSERT_GE(f.ComboSit->ItemIndex(), 0);
+    for (const auto &[campo, valor] : {std::pair<const char *, int>{"pvparcod", F::Vendedor},
+                                       {"pvtccod", F::TipoCobranca},
+                                       {"pvppcod", F::PlanoColuna1}})
+        f.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+    TLinhaPedidoApoio linha;
+    linha.Produto = F::ProdutoST;
+    linha.Embalagem = 1001;
+    linha.Valor = linha.Venda = 20;
+    linha.Qtde = 2;
+    linha.Dados.Multiplicador = 1;
+    linha.Dados.Unidade = QStringLiteral("UN");
+    // The new order's lines, empty until the first is entered.
+    if (!f.QueryPVI->Active()) {
+        f.QueryPVI->Params().Items(0).SetAsInteger(0);
+        f.QueryPVI->Params().Items(1).SetAsInteger(F::Empresa);
+        f.QueryPVI->Open();
+    }
+    LancaItemApoio(*f.QueryPV, *f.QueryPVI, linha);
+
+    const auto grava = [&] {
+        QString texto;
+        dialogs.AnswerForm("TFormMens", [&texto](TForm &mens) {
+            texto = mens.DialogText();
+            return mrOk;
+        });
+        Clica(f.tbGravar);
+        return texto.trimmed().toStdString();
+    };
+    const QString escrito = QStringLiteral(
+        "select (select count(*) from pv where pvcliparcod = 20) || '/' || (select count(*) "
+        "from pvs) || '/' || (select count(*) from visitas where visitas_cod > 100)");
+
+    const QString antes = VarToStr(RetornaValorSQL(escrito));
+    EXPECT_EQ(grava(), std::string("Informe a Operação da Nota Fiscal"));
+    EXPECT_TRUE(f.QueryPV->EmEdicao());
+    EXPECT_EQ(f.QueryPVI->RecordCount(), 1);
+    EXPECT_EQ(VarToStr(RetornaValorSQL(escrito)), antes);
+
+    f.QueryPV->FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(F::Operacao);
+    EXPECT_EQ(grava(), std::string("Pedido Gravado com Sucesso"));
+    const int pedido = RetornaValorSQL(QStringLiteral("select max(pvcod) from pv where "
+                                                      "pvcliparcod = 20 and pvcod not in (700, "
+                                                      "701)"))
+                           .AsInteger();
+    ASSERT_GT(pedido, 0);
+    EXPECT_EQ(
+        VarToStr(RetornaValorSQL(
+            QStringLiteral("select concat_ws('/', pvsta, pvopnfcod, pvqtdetitens, "
+                           "pvqtdetitensate, cast(pvvtate as float8)) from pv where pvcod = :0"),
+            pedido)),
+        QStringLiteral("AA/1/1/1/40"));
+    EXPECT_EQ(
+        VarToStr(RetornaValorSQL(
+            QStringLiteral("select concat_ws('/', pviseq, pviprocod, cast(pviqtde as float8), "
+                           "cast(pviqtdeate as float8)) "
+                           "from pvi where pvipvcod = :0"),
+            pedido)),
+        QStringLiteral("1/100/2/2"));
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select string_agg(pvspvsta || case when pvsdhf is null then "
+                                 "'*' else '' end, ',' order by pvspvsta) from pvs where "
+                                 "pvspvcod = :0"),
+                  pedido)),
+              QStringLiteral("AA*,AP,CA"));
+    EXPECT_FALSE(f.QueryPV->EmEdicao());
+    delete FrmApoio.data();
 }
 
 } // namespace
