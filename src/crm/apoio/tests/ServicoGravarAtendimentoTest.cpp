@@ -797,6 +797,8 @@ TEST_F(ServicoGravarAtendimentoTest, GravarPelaTela)
         "from pvs) || '/' || (select count(*) from visitas where visitas_cod > 100)");
 
     const QString antes = VarToStr(RetornaValorSQL(escrito));
+    // A new order comes with the telesales operation; without one the save refuses.
+    f.QueryPV->FieldByName(QStringLiteral("pvopnfcod")).Clear();
     EXPECT_EQ(grava(), std::string("Informe a Operação da Nota Fiscal"));
     EXPECT_TRUE(f.QueryPV->EmEdicao());
     EXPECT_EQ(f.QueryPVI->RecordCount(), 1);
