@@ -3,19 +3,13 @@
 // and each one, looked up as a request finds it, is registered with the report kit and drawn on
 // the demo data into a PDF whose text is read back. None is left to the outside viewer.
 
-#include "app/RegistroSubsistemas.h"
+#include "app/tests/PercursoDemoTestSupport.h"
 #include "core/data/ConsultaSQL.h"
-#include "core/data/Sessao.h"
 #include "core/printing/RelatorioPrograma.h"
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
-#include "registrations/tests/CadastrosTestSupport.h"
-#include "shell/RegistroTelas.h"
-#include "shell/tests/ShellTestSupport.h"
 #include "testsupport/CaminhosTeste.h"
-#include "testsupport/DemoTestSupport.h"
 #include "testsupport/PdfProbe.h"
-#include "testsupport/TestDatabase.h"
 
 #include <QDate>
 #include <QDirIterator>
@@ -165,37 +159,8 @@ QHash<QString, QStringList> ParametrosDocumentoDemo()
     };
 }
 
-class PercursoRelatoriosTest : public ShellTest
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        ShellTest::SetUpTestSuite();
-        TestDatabase::CarregaDemo();
-    }
-
-    void SetUp() override
-    {
-        EscreveAliases();
-        DescartaDadosConexao();
-        DefineAliasBanco(QStringLiteral("Orvalek"));
-        ConectaDbvux();
-        IniciaSessaoTeste();
-        Sessao.Login = LoginSuporte;
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 2;
-        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
-        LimpaRegistroTelas();
-        RegistraSubsistemas();
-    }
-
-    void TearDown() override
-    {
-        LimpaRegistroTelas();
-        EncerraTelasTeste();
-        ShellTest::TearDown();
-    }
-};
+// The demo user in the demo company, the reports registered as start-up registers them.
+using PercursoRelatoriosTest = percurso_demo::PercursoDemoTest;
 
 TEST_F(PercursoRelatoriosTest, CadaRelatorioSolicitadoEDesenhadoPeloPrograma)
 {
