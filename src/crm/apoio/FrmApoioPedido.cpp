@@ -888,6 +888,18 @@ void TFrmApoio::MostraPedidoRolado(TDataSet &d)
                                                 rca)
                        ? rca
                        : 0;
+    // The order's memos as stored, remembered for the save.
+    MemosPedidoCarregados.clear();
+    if (pvcod > 0) {
+        auto memos =
+            AbreConsultaSQL(QStringLiteral("select pvobs, pvdadoscob, pvobspv, pvobsmap "
+                                           "from pv where pvcod = :0 and pvempparcod = :1"),
+                            VarArrayOf({pvcod, empresa}));
+        if (!memos->Eof())
+            for (int i = 0; i < memos->FieldCount(); ++i)
+                MemosPedidoCarregados.insert(memos->Fields(i).FieldName(),
+                                             memos->Fields(i).AsString());
+    }
     MostraTotais();
     if (pvcod > 0 && d.State() == dsBrowse)
         MostraTotaisCarregados();
@@ -959,12 +971,8 @@ void TFrmApoio::tbAlterarClick(QObject *)
     CapturaItensPV(ItensAnterioresPV, *DsPVI);
     CalculaAtendimentoPV(ReservaPV, AtendimentoPV, pedido, OperacaoPedido.Status,
                          OperacaoPedido.TipoOperacao);
-    // The save compares with the attended value and the memos as stored.
+    // The save compares with the attended value as stored.
     TotalAtendidoAnteriorAtendimento = ped::Campo(*QueryPV, "pvvtate").AsFloat();
-    MemosPedidoCarregados.clear();
-    for (const char *memo : {"pvobspv", "pvobs", "pvdadoscob", "pvobsmap"})
-        MemosPedidoCarregados.insert(QString::fromLatin1(memo),
-                                     ped::Campo(*QueryPV, memo).AsString());
     PedidoNovo = false;
     QueryPV->Edit();
     for (const char *zero : {"pvfrete", "pv_seguro"})
