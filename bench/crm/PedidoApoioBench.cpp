@@ -77,6 +77,9 @@ void BM_ListaProdutosLayout1(benchmark::State &state)
     c.Layout = 1;
     const QString sql = SQLBuscaVarejo(TLookupVarejo::Produtos, 2, c);
     const QByteArray padrao = "%";
+    // ORVALEK_BENCH_MOSTRA_SQL=1 prints the statement (to explain it with the same value).
+    if (qEnvironmentVariableIntValue("ORVALEK_BENCH_MOSTRA_SQL") > 0)
+        fprintf(stderr, "%s\n", sql.toUtf8().constData());
     // The floor: the same text with the bound value as $1, on a fresh connection.
     QByteArray nua = sql.toUtf8();
     nua.replace(":0", "$1");

@@ -114,11 +114,14 @@ const Entrada Tabela[] = {
                              "'N' end as varchar(1)) as Tem_Promocao " PRODUTOS_VENDAVEIS SEGMENTOS
                              "{RESTR}{PROMO} where " DESCRICAO_PRODUTO
                              " like :0 order by Descrição"},
+    // The channel table's row joins by its packaging alone: the packaging code is the key of
+    // uve_base and fixes the product, and joining by both made the planner expect a handful
+    // of rows and scan the promotions once per packaging.
     {TLookupVarejo::Produtos, Variante::Layout1, "",
      PRIMEIRA_LINHA_PRODUTOS
      "{VALOR}, trunc({DISP}) as estoque, cast(case when popcod > 0 then 'S' else 'N' end as "
      "varchar(1)) as Tem_Promocao " PRODUTOS_VENDAVEIS "join ({COLUNAS}) as t on t.tp_cL_lpcod = "
-     "tp_lp_codigo and t.tp_cL_procod = estprocod and t.tp_cL_ssegcod = uvessegcod " SEGMENTOS
+     "tp_lp_codigo and t.tp_cL_ssegcod = uvessegcod " SEGMENTOS
      "{RESTR}{PROMO} where " DESCRICAO_PRODUTO " like :0 order by Descrição"},
     {TLookupVarejo::Embalagens, Variante::Sempre, "",
      "select procod as Código,uvessegcod as Embalagem," DESCRICAO_PRODUTO
