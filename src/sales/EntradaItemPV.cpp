@@ -1,16 +1,71 @@
 #include "sales/EntradaItemPV.h"
 
+#include "core/controls/UtilTela.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/Edit.h"
+#include "products/PrecoTabelaCanal.h"
+#include "sales/FormDuvida.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/FormPedidoVenda.h"
 
+#include <QApplication>
+
 using LinhasPV::Inteiro;
+
+namespace {
+namespace entradaitem {
+
+// A product the search found: its code and description into the line; one sellable packaging
+// settles it (true), several open the packaging listing.
+bool MostraProdutoEncontrado(const TEditsItemVarejo &e, const TProdutoBuscadoPV &p,
+                             const TContextoVarejo &contexto)
+{
+    e.Codigo->SetText(QString::number(p.Produto));
+    e.Descricao->SetText(p.Descricao);
+    if (p.QtdeEmbalagens == 1) {
+        e.Embalagem->SetText(QString::number(p.Embalagem));
+        e.Descricao->SetText(p.Descricao + QLatin1Char(' ') + p.DescricaoEmbalagem);
+        return true;
+    }
+    TContextoVarejo c = contexto;
+    c.Produto = p.Produto;
+    MostraListagem(nullptr, {e.Codigo, e.Embalagem}, true, true, false,
+                   SQLBuscaVarejo(TLookupVarejo::Embalagens, 2, c), {e.Descricao});
+    return false;
+}
+
+QString F(double v)
+{
+    return FormatFloat(QStringLiteral("#0.00"), v);
+}
+
+bool Dentro(const QWidget *w, const QWidget *pai)
+{
+    for (; w; w = w->parentWidget())
+        if (w == pai)
+            return true;
+    return false;
+}
+
+bool ListaProdutos(const TEditsItemVarejo &e, const TContextoVarejo &contexto)
+{
+    return MostraListagemDestaqueCache(nullptr, {e.Codigo, e.Embalagem}, true, clGreen,
+                                       QStringLiteral("S"), QStringLiteral("Tem_Promocao"), true,
+                                       false, SQLBuscaVarejo(TLookupVarejo::Produtos, 2, contexto),
+                                       {e.Descricao});
+}
+
+} // namespace entradaitem
+} // namespace
 
 bool BuscaProdutoItemPV(const TEditsItemVarejo &e, const QString &modo,
                         const TContextoVarejo &contexto, const QString &sqlProdutos,
@@ -43,17 +98,8 @@ bool BuscaProdutoItemPV(const TEditsItemVarejo &e, const QString &modo,
     const TProdutoBuscadoPV p = BuscaProdutoPV(modo, texto, contexto);
     bool resolve = true;
     if (p.Encontrado) {
-        e.Codigo->SetText(QString::number(p.Produto));
-        e.Descricao->SetText(p.Descricao);
-        if (p.QtdeEmbalagens == 1) {
-            e.Embalagem->SetText(QString::number(p.Embalagem));
-            e.Descricao->SetText(p.Descricao + QLatin1Char(' ') + p.DescricaoEmbalagem);
+        if (entradaitem::MostraProdutoEncontrado(e, p, contexto))
             return true;
-        }
-        TContextoVarejo c = contexto;
-        c.Produto = p.Produto;
-        MostraListagem(nullptr, {e.Codigo, e.Embalagem}, true, true, false,
-                       SQLBuscaVarejo(TLookupVarejo::Embalagens, 2, c), {e.Descricao});
     } else {
         MostraListagem(nullptr, {e.Codigo, e.Embalagem}, true, true, false, sqlProdutos,
                        {e.Descricao});
@@ -148,4 +194,107 @@ void PreencheLinhaItemPV(TDataSet &itens, const TEditsItemVarejo &e, const TDado
     const char *custos[] = {"pvivcre", "pvivcfi", "pvivcme", "pvivcmf", "pvivccb"};
     for (int i = 0; i < 5; ++i)
         campo(custos[i]).SetAsFloat(d.Custos[i]);
+}
+
+bool BuscaProdutoItemTL(const TEditsItemVarejo &e, const QString &modo, const QString &texto,
+                        const std::function<TContextoVarejo()> &contexto)
+{
+    if (!e.Embalagem->Text().trimmed().isEmpty()) {
+        e.Descricao->SetText(DescricaoProdutoEmbalagem(Inteiro(e.Codigo), Inteiro(e.Embalagem)));
+        return true;
+    }
+    const TContextoVarejo c = contexto();
+    const TProdutoBuscadoPV p = BuscaProdutoPV(modo, texto, c);
+    if (p.Encontrado) {
+        if (entradaitem::MostraProdutoEncontrado(e, p, c))
+            return true;
+    } else {
+        entradaitem::ListaProdutos(e, c);
+    }
+    if (Inteiro(e.Codigo) > 0 && Inteiro(e.Embalagem) > 0)
+        return true;
+    e.Codigo->Clear();
+    return false;
+}
+
+bool ListaProdutosItemTL(const TEditsItemVarejo &e, const TContextoVarejo &contexto)
+{
+    const bool escolheu = entradaitem::ListaProdutos(e, contexto);
+    return escolheu || !e.Embalagem->Text().trimmed().isEmpty();
+}
+
+QMetaObject::Connection LigaSaidaGrupoItemTL(QWidget *tela, QWidget *grupo,
+                                             std::function<void()> saida)
+{
+    return QObject::connect(
+        qApp, &QApplication::focusChanged, tela,
+        [tela, grupo, saida = std::move(saida)](QWidget *antes, QWidget *agora) {
+            if (agora && agora->window() == tela && entradaitem::Dentro(antes, grupo) &&
+                !entradaitem::Dentro(agora, grupo))
+                saida();
+        });
+}
+
+void MostraValorUnidadeItemTL(const TEditsItemVarejo &e, double divisor)
+{
+    if (divisor > 0)
+        e.ValorUnidade->SetText(entradaitem::F(LinhasPV::Valor(e.Venda) / divisor));
+}
+
+void VendaDigitadaItemTL(const TEditsItemVarejo &e, double divisor)
+{
+    const double lista = LinhasPV::Valor(e.Valor);
+    if (Inteiro(e.Codigo) <= 0 || !(lista > 0))
+        return;
+    if (e.Venda->Text().trimmed().isEmpty())
+        e.Venda->SetText(QStringLiteral("0"));
+    e.Desconto->SetText(entradaitem::F((lista - LinhasPV::Valor(e.Venda)) * 100 / lista));
+    MostraValorUnidadeItemTL(e, divisor);
+}
+
+void DescontoDigitadoItemTL(const TEditsItemVarejo &e, double divisor)
+{
+    const double lista = LinhasPV::Valor(e.Valor);
+    if (Inteiro(e.Codigo) <= 0 || !(lista > 0))
+        return;
+    if (e.Desconto->Text().trimmed().isEmpty())
+        e.Desconto->SetText(QStringLiteral("0"));
+    e.Venda->SetText(entradaitem::F(lista * (1 - LinhasPV::Valor(e.Desconto) / 100)));
+    MostraValorUnidadeItemTL(e, divisor);
+}
+
+QString PerguntaItemRepetidoTL(TDataSet &itens, int produto, int embalagem)
+{
+    if (!itens.Active() ||
+        !itens.Locate(QStringLiteral("pviprocod;pviuvessegcod"), VarArrayOf({produto, embalagem})))
+        return QString();
+    return PerguntaRegistroExistente();
+}
+
+double PesoBrutoEmbalagemTL(int produto, int embalagem)
+{
+    return RetornaValorSQL(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
+                                          "uveestprocod=:1 and uvessegcod=:2"),
+                           VarArrayOf({Sessao.CodigoEmpresa, produto, embalagem}))
+        .AsFloat();
+}
+
+bool TrazLinhaItemTL(const TEditsItemVarejo &e, TDataSet &itens)
+{
+    if (!itens.Active() || itens.IsEmpty())
+        return false;
+    e.Codigo->SetText(itens.FieldByName(QStringLiteral("pviprocod")).AsString());
+    e.Embalagem->SetText(itens.FieldByName(QStringLiteral("pviuvessegcod")).AsString());
+    return true;
+}
+
+void ExplicaPrecoItemTL(int rca, int cliente, int plano, int produto, int embalagem,
+                        const QString &canal)
+{
+    const QString falta = FaltaDadoExplicacaoPreco(rca, cliente, plano, produto, embalagem);
+    if (!falta.isEmpty()) {
+        MostraMensagem(falta, MENS_ADVERTENCIA);
+        return;
+    }
+    ExplicaPrecoProduto(produto, embalagem, rca, canal, plano, cliente);
 }

@@ -3,8 +3,12 @@
 #include "sales/ItemPVVarejo.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
 class TDataSet;
 class TEdit;
 
@@ -109,3 +113,49 @@ void PreencheLinhaItemPV(TDataSet &itens, const TEditsItemVarejo &e, const TDado
 
 // Every edit of the line emptied.
 void LimpaItemPV(const TEditsItemVarejo &e);
+
+// ---- The telesales item line (the order under review and the customer service's order) ----
+// Over the same edits: Valor is the list value the discount is taken from, ValorUnidade the
+// value of a unit.
+
+// The product typed in the code. A packaging already in the line only takes its description;
+// otherwise the search by `modo` (the search button's caption) over `texto`: a product with one
+// sellable packaging fills the line, one with more lists its packagings, nothing found lists the
+// products (promotions in green). `contexto` is asked only when a search runs. True when the
+// line holds a product and a packaging; otherwise the code is cleared, so no text that is not a
+// product stays in it.
+bool BuscaProdutoItemTL(const TEditsItemVarejo &e, const QString &modo, const QString &texto,
+                        const std::function<TContextoVarejo()> &contexto);
+
+// The product button: the products listed (promotions in green). True when one was chosen or
+// the line already holds a packaging.
+bool ListaProdutosItemTL(const TEditsItemVarejo &e, const TContextoVarejo &contexto);
+
+// `saida` when the focus leaves `grupo` for another control of `tela` (a message box or a list
+// on top of it is no exit).
+QMetaObject::Connection LigaSaidaGrupoItemTL(QWidget *tela, QWidget *grupo,
+                                             std::function<void()> saida);
+
+// The value of a unit: the sale value over `divisor` (nothing without one).
+void MostraValorUnidadeItemTL(const TEditsItemVarejo &e, double divisor);
+// The sale value typed: the discount it makes over the list value (an empty one as 0), and the
+// unit's value. Nothing without a product or a list value.
+void VendaDigitadaItemTL(const TEditsItemVarejo &e, double divisor);
+// The discount typed: the sale value it makes over the list value (an empty one as 0), and the
+// unit's value. Nothing without a product or a list value.
+void DescontoDigitadoItemTL(const TEditsItemVarejo &e, double divisor);
+
+// A product and packaging already on the order (`itens`, its lines): empty when not, otherwise
+// the user's answer ("mrAlterar", "mrExcluir" or another), the line made current.
+QString PerguntaItemRepetidoTL(TDataSet &itens, int produto, int embalagem);
+// The gross weight of a packaging of the session's company.
+double PesoBrutoEmbalagemTL(int produto, int embalagem);
+
+// The current line of `itens` brought back into the entry (its product and packaging). False
+// with no line.
+bool TrazLinhaItemTL(const TEditsItemVarejo &e, TDataSet &itens);
+
+// How the line's price was found, for the order's representative, client and plan; the data
+// missing, a warning instead.
+void ExplicaPrecoItemTL(int rca, int cliente, int plano, int produto, int embalagem,
+                        const QString &canal);

@@ -29,6 +29,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "products/PrecoTabelaCanal.h"
+#include "sales/EntradaItemPV.h"
 #include "sales/FormDuvida.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/Protegido.h"
@@ -72,12 +73,17 @@ double QuatroCasas(double v)
     return SimpleRoundTo(v, -4);
 }
 
-bool Dentro(const QWidget *w, const QWidget *pai)
+TEditsItemVarejo Edits(const TFormPVAprov &t)
 {
-    for (; w; w = w->parentWidget())
-        if (w == pai)
-            return true;
-    return false;
+    TEditsItemVarejo e;
+    e.Codigo = t.EditProCod;
+    e.Embalagem = t.EditUveCod;
+    e.Descricao = t.EditProDes;
+    e.ValorUnidade = t.EditValorUnitario;
+    e.Valor = t.EditValor;
+    e.Venda = t.EditValorVenda;
+    e.Desconto = t.EditDesconto;
+    return e;
 }
 
 } // namespace aprovitens
@@ -107,12 +113,7 @@ void TFormPVAprov::LigaItens()
     bbDuvida->OnClick = {this, &TFormPVAprov::bbDuvidaClick};
     // The group's exit: focus moving from the entry to another control of this window (a
     // message box or a list on top of it is no exit).
-    saidaGrupoItens_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
-            if (agora && agora->window() == this && aprovitens::Dentro(antes, GroupBoxItens) &&
-                !aprovitens::Dentro(agora, GroupBoxItens))
-                GroupBoxItensExit();
-        });
+    saidaGrupoItens_ = LigaSaidaGrupoItemTL(this, GroupBoxItens, [this] { GroupBoxItensExit(); });
     PageControl1->OnChanging = [this](QObject *, bool &) {
         if (PageControl1->ActivePage() == tsItens)
             GroupBoxItensExit();
@@ -172,37 +173,8 @@ void TFormPVAprov::EditProCodExit(QObject *sender)
 
 bool TFormPVAprov::BuscaProduto()
 {
-    const QString texto = EditProCod->Text().trimmed();
-    if (!EditUveCod->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(DescricaoProdutoEmbalagem(aprovitens::Inteiro(EditProCod),
-                                                      aprovitens::Inteiro(EditUveCod)));
-        return true;
-    }
-    const TContextoVarejo contexto = ContextoItens();
-    const TProdutoBuscadoPV p = BuscaProdutoPV(bbPro->Caption(), texto, contexto);
-    if (p.Encontrado) {
-        EditProCod->SetText(QString::number(p.Produto));
-        EditProDes->SetText(p.Descricao);
-        if (p.QtdeEmbalagens == 1) {
-            EditUveCod->SetText(QString::number(p.Embalagem));
-            EditProDes->SetText(p.Descricao + QLatin1Char(' ') + p.DescricaoEmbalagem);
-            return true;
-        }
-        TContextoVarejo c = contexto;
-        c.Produto = p.Produto;
-        MostraListagem(nullptr, {EditProCod, EditUveCod}, true, true, false,
-                       SQLBuscaVarejo(TLookupVarejo::Embalagens, 2, c), {EditProDes});
-    } else {
-        MostraListagemDestaqueCache(nullptr, {EditProCod, EditUveCod}, true, clGreen,
-                                    QStringLiteral("S"), QStringLiteral("Tem_Promocao"), true,
-                                    false, SQLBuscaVarejo(TLookupVarejo::Produtos, 2, contexto),
-                                    {EditProDes});
-    }
-    if (aprovitens::Inteiro(EditProCod) > 0 && aprovitens::Inteiro(EditUveCod) > 0)
-        return true;
-    // Nothing settled: no text that is not a product stays in the entry.
-    EditProCod->Clear();
-    return false;
+    return BuscaProdutoItemTL(aprovitens::Edits(*this), bbPro->Caption(),
+                              EditProCod->Text().trimmed(), [this] { return ContextoItens(); });
 }
 
 void TFormPVAprov::bbProClick(QObject *)
@@ -213,12 +185,7 @@ void TFormPVAprov::bbProClick(QObject *)
         if (!VendedorEClienteInformados("pvparcod", EditProCod, tsPedido, DBEditRcaCod,
                                         DBEditCliCod))
             return;
-        // Promotions in green.
-        const bool escolheu = MostraListagemDestaqueCache(
-            nullptr, {EditProCod, EditUveCod}, true, clGreen, QStringLiteral("S"),
-            QStringLiteral("Tem_Promocao"), true, false,
-            SQLBuscaVarejo(TLookupVarejo::Produtos, 2, ContextoItens()), {EditProDes});
-        if (!escolheu && EditUveCod->Text().trimmed().isEmpty())
+        if (!ListaProdutosItemTL(aprovitens::Edits(*this), ContextoItens()))
             return;
         codigoProdutoEntrada_ = RemoveZerosEsquerda(EditProCod->Text().trimmed());
         if (!VerificaItemRepetido())
@@ -232,13 +199,12 @@ bool TFormPVAprov::VerificaItemRepetido()
 {
     const int produto = aprovitens::Inteiro(EditProCod);
     const int embalagem = aprovitens::Inteiro(EditUveCod);
-    if (!QueryPVI->Active() || !QueryPVI->Locate(QStringLiteral("pviprocod;pviuvessegcod"),
-                                                 VarArrayOf({produto, embalagem})))
+    const QString resposta = PerguntaItemRepetidoTL(*QueryPVI, produto, embalagem);
+    if (resposta.isEmpty())
         return true;
-    const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
-        // The line's values into the entry; the product's data that follow bring the current
-        // prices, so what stays of the line is its quantity.
+        // What stays of the line is its quantity: the product's data that follow bring the
+        // current prices.
         EditValorUnitario->SetText(
             aprovitens::F("#0.00", aprovitens::Numero(*QueryPVI, "ValorUnit")));
         EditValor->SetText(aprovitens::F("#0.00", aprovitens::Numero(*QueryPVI, "pvivv")));
@@ -248,11 +214,7 @@ bool TFormPVAprov::VerificaItemRepetido()
         return true;
     }
     if (resposta == QLatin1String("mrExcluir")) {
-        const double peso =
-            RetornaValorSQL(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
-                                           "uveestprocod=:1 and uvessegcod=:2"),
-                            VarArrayOf({Sessao.CodigoEmpresa, produto, embalagem}))
-                .AsFloat();
+        const double peso = PesoBrutoEmbalagemTL(produto, embalagem);
         PesoTotal = aprovitens::QuatroCasas(PesoTotal) -
                     aprovitens::QuatroCasas(aprovitens::Numero(*QueryPVI, "pviqtde") * peso);
         TField &total = QueryPV->FieldByName(QStringLiteral("pvvt"));
@@ -331,35 +293,19 @@ void TFormPVAprov::CarregaDadosProduto()
 
 void TFormPVAprov::AtualizaValorUnidade()
 {
-    if (DadosProduto.Divisor > 0)
-        EditValorUnitario->SetText(
-            aprovitens::F("#0.00", aprovitens::Valor(EditValorVenda) / DadosProduto.Divisor));
+    MostraValorUnidadeItemTL(aprovitens::Edits(*this), DadosProduto.Divisor);
 }
 
 void TFormPVAprov::EditValorVendaExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    const double lista = aprovitens::Valor(EditValor);
-    if (aprovitens::Inteiro(EditProCod) <= 0 || !(lista > 0))
-        return;
-    if (EditValorVenda->Text().trimmed().isEmpty())
-        EditValorVenda->SetText(QStringLiteral("0"));
-    EditDesconto->SetText(
-        aprovitens::F("#0.00", (lista - aprovitens::Valor(EditValorVenda)) * 100 / lista));
-    AtualizaValorUnidade();
+    VendaDigitadaItemTL(aprovitens::Edits(*this), DadosProduto.Divisor);
 }
 
 void TFormPVAprov::EditDescontoExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    const double lista = aprovitens::Valor(EditValor);
-    if (aprovitens::Inteiro(EditProCod) <= 0 || !(lista > 0))
-        return;
-    if (EditDesconto->Text().trimmed().isEmpty())
-        EditDesconto->SetText(QStringLiteral("0"));
-    EditValorVenda->SetText(
-        aprovitens::F("#0.00", lista * (1 - aprovitens::Valor(EditDesconto) / 100)));
-    AtualizaValorUnidade();
+    DescontoDigitadoItemTL(aprovitens::Edits(*this), DadosProduto.Divisor);
 }
 
 // ---- The line ----
@@ -499,14 +445,10 @@ void TFormPVAprov::MostraItensEPeso()
 
 void TFormPVAprov::DBGridItensDblClick(QObject *)
 {
-    if (!Editando() || !QueryPVI->Active() || QueryPVI->IsEmpty())
-        return;
     // The row's product and packaging into the entry, then the product code's exit (which offers
     // alter, delete or cancel).
-    const QString produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsString();
-    const QString embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvessegcod")).AsString();
-    EditProCod->SetText(produto);
-    EditUveCod->SetText(embalagem);
+    if (!Editando() || !TrazLinhaItemTL(aprovitens::Edits(*this), *QueryPVI))
+        return;
     codigoProdutoEntrada_.clear();
     EditProCodExit(EditProCod);
 }
@@ -527,11 +469,6 @@ void TFormPVAprov::bbDuvidaClick(QObject *)
         const int plano = QueryPV->Active() ? aprovitens::Campo(*QueryPV, "pvppcod") : 0;
         const int produto = aprovitens::Inteiro(EditProCod);
         const int embalagem = aprovitens::Inteiro(EditUveCod);
-        const QString falta = FaltaDadoExplicacaoPreco(rca, cliente, plano, produto, embalagem);
-        if (!falta.isEmpty()) {
-            MostraMensagem(falta, MENS_ADVERTENCIA);
-            return;
-        }
-        ExplicaPrecoProduto(produto, embalagem, rca, QStringLiteral("TL"), plano, cliente);
+        ExplicaPrecoItemTL(rca, cliente, plano, produto, embalagem, QStringLiteral("TL"));
     });
 }

@@ -39,6 +39,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/ControlesPV.h"
+#include "sales/EntradaItemPV.h"
 #include "sales/EscolhaCabecalhoPV.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormDuvida.h"
@@ -78,12 +79,17 @@ QString F(const char *mascara, double v)
     return FormatFloat(QString::fromLatin1(mascara), v);
 }
 
-bool Dentro(const QWidget *w, const QWidget *pai)
+TEditsItemVarejo EditsItem(const TFrmApoio &t)
 {
-    for (; w; w = w->parentWidget())
-        if (w == pai)
-            return true;
-    return false;
+    TEditsItemVarejo e;
+    e.Codigo = t.Editcodpro;
+    e.Embalagem = t.EditEmb;
+    e.Descricao = t.EditProDes;
+    e.ValorUnidade = t.EditVUn;
+    e.Valor = t.EditValor;
+    e.Venda = t.EditVunvend;
+    e.Desconto = t.EditDesconto;
+    return e;
 }
 
 TEdit *Edit(QWidget *pai, const char *nome, bool somenteLeitura = false)
@@ -248,12 +254,7 @@ void TFrmApoio::LigaItensPedido()
     bbJustificar->OnClick = {this, &TFrmApoio::bbJustificarClick};
     QueryPVI->OnNewRecord = [this](TDataSet &d) { PreencheNovaLinha(d); };
     // Leaving the item group (to another control of this window) clears the line.
-    saidaGrupoItens_ =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
-            if (agora && agora->window() == this && ped::Dentro(antes, GroupBox19) &&
-                !ped::Dentro(agora, GroupBox19))
-                LimpaItem();
-        });
+    saidaGrupoItens_ = LigaSaidaGrupoItemTL(this, GroupBox19, [this] { LimpaItem(); });
     // The header's follow-ups after its lookups (the code's exit or the list button), once the
     // field holds a code other than the one last followed.
     struct Seguimento
@@ -383,36 +384,11 @@ void TFrmApoio::EditcodproExit(QObject *sender)
 
 bool TFrmApoio::BuscaProduto()
 {
-    if (!EditEmb->Text().trimmed().isEmpty()) {
-        EditProDes->SetText(
-            DescricaoProdutoEmbalagem(ped::Inteiro(Editcodpro), ped::Inteiro(EditEmb)));
-        return true;
-    }
-    const TContextoVarejo contexto = contextoLinha_ = ContextoItens();
-    temContextoLinha_ = true;
-    const TProdutoBuscadoPV p = BuscaProdutoPV(bbPro->Caption(), Editcodpro->Text(), contexto);
-    if (p.Encontrado) {
-        Editcodpro->SetText(QString::number(p.Produto));
-        EditProDes->SetText(p.Descricao);
-        if (p.QtdeEmbalagens == 1) {
-            EditEmb->SetText(QString::number(p.Embalagem));
-            EditProDes->SetText(p.Descricao + QLatin1Char(' ') + p.DescricaoEmbalagem);
-            return true;
-        }
-        TContextoVarejo c = contexto;
-        c.Produto = p.Produto;
-        MostraListagem(nullptr, {Editcodpro, EditEmb}, true, true, false,
-                       SQLBuscaVarejo(TLookupVarejo::Embalagens, 2, c), {EditProDes});
-    } else {
-        MostraListagemDestaqueCache(nullptr, {Editcodpro, EditEmb}, true, clGreen,
-                                    QStringLiteral("S"), QStringLiteral("Tem_Promocao"), true,
-                                    false, SQLBuscaVarejo(TLookupVarejo::Produtos, 2, contexto),
-                                    {EditProDes});
-    }
-    if (ped::Inteiro(Editcodpro) > 0 && ped::Inteiro(EditEmb) > 0)
-        return true;
-    Editcodpro->Clear();
-    return false;
+    // The search's context is kept for the product's data that follow.
+    return BuscaProdutoItemTL(ped::EditsItem(*this), bbPro->Caption(), Editcodpro->Text(), [this] {
+        temContextoLinha_ = true;
+        return contextoLinha_ = ContextoItens();
+    });
 }
 
 void TFrmApoio::bbProClick(QObject *)
@@ -424,11 +400,7 @@ void TFrmApoio::bbProClick(QObject *)
             ped::Campo(*QueryPV, "pvcliparcod").SetAsInteger(ClienteAtual());
         if (!VendedorEClienteInformados("pvparcod", Editcodpro, TabSheetPV, DBEdit46, nullptr))
             return;
-        const bool escolheu = MostraListagemDestaqueCache(
-            nullptr, {Editcodpro, EditEmb}, true, clGreen, QStringLiteral("S"),
-            QStringLiteral("Tem_Promocao"), true, false,
-            SQLBuscaVarejo(TLookupVarejo::Produtos, 2, ContextoItens()), {EditProDes});
-        if (!escolheu && EditEmb->Text().trimmed().isEmpty())
+        if (!ListaProdutosItemTL(ped::EditsItem(*this), ContextoItens()))
             return;
         codigoProdutoEntrada_ = RemoveZerosEsquerda(Editcodpro->Text().trimmed());
         if (!VerificaItemRepetido())
@@ -447,10 +419,9 @@ bool TFrmApoio::VerificaItemRepetido()
 {
     const int produto = ped::Inteiro(Editcodpro);
     const int embalagem = ped::Inteiro(EditEmb);
-    if (!QueryPVI->Active() || !QueryPVI->Locate(QStringLiteral("pviprocod;pviuvessegcod"),
-                                                 VarArrayOf({produto, embalagem})))
+    const QString resposta = PerguntaItemRepetidoTL(*QueryPVI, produto, embalagem);
+    if (resposta.isEmpty())
         return true;
-    const QString resposta = PerguntaRegistroExistente();
     if (resposta == QLatin1String("mrAlterar")) {
         // The line's values into the entry; the product's data that follow bring the current
         // price, so what stays of the line is its quantity.
@@ -461,11 +432,7 @@ bool TFrmApoio::VerificaItemRepetido()
         return true;
     }
     if (resposta == QLatin1String("mrExcluir")) {
-        const double peso =
-            RetornaValorSQL(QStringLiteral("select uvepesob from uve where uveestempparcod=:0 and "
-                                           "uveestprocod=:1 and uvessegcod=:2"),
-                            VarArrayOf({Sessao.CodigoEmpresa, produto, embalagem}))
-                .AsFloat();
+        const double peso = PesoBrutoEmbalagemTL(produto, embalagem);
         ZeraAtendimentoItem(AtendimentoPV, produto, embalagem);
         PesoTotal = SimpleRoundTo(PesoTotal, -4) -
                     ExcluiItemApoio(*QueryPV, *QueryPVI, produto, embalagem, peso);
@@ -510,27 +477,13 @@ void TFrmApoio::CarregaDadosProduto()
 void TFrmApoio::EditVunvendExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    const double valor = ped::Valor(EditValor);
-    if (ped::Inteiro(Editcodpro) <= 0 || !(valor > 0))
-        return;
-    if (EditVunvend->Text().trimmed().isEmpty())
-        EditVunvend->SetText(QStringLiteral("0"));
-    EditDesconto->SetText(ped::F("#0.00", (valor - ped::Valor(EditVunvend)) * 100 / valor));
-    if (ProdutoCarregado.Divisor > 0)
-        EditVUn->SetText(ped::F("#0.00", ped::Valor(EditVunvend) / ProdutoCarregado.Divisor));
+    VendaDigitadaItemTL(ped::EditsItem(*this), ProdutoCarregado.Divisor);
 }
 
 void TFrmApoio::EditDescontoExit(QObject *sender)
 {
     RestauraCorControle(sender);
-    const double valor = ped::Valor(EditValor);
-    if (ped::Inteiro(Editcodpro) <= 0 || !(valor > 0))
-        return;
-    if (EditDesconto->Text().trimmed().isEmpty())
-        EditDesconto->SetText(QStringLiteral("0"));
-    EditVunvend->SetText(ped::F("#0.00", valor * (1 - ped::Valor(EditDesconto) / 100)));
-    if (ProdutoCarregado.Divisor > 0)
-        EditVUn->SetText(ped::F("#0.00", ped::Valor(EditVunvend) / ProdutoCarregado.Divisor));
+    DescontoDigitadoItemTL(ped::EditsItem(*this), ProdutoCarregado.Divisor);
 }
 
 // ---- The line ----
@@ -593,10 +546,8 @@ void TFrmApoio::LimpaItem()
 
 void TFrmApoio::DBGrid7DblClick(QObject *)
 {
-    if (!Editando() || !QueryPVI->Active() || QueryPVI->IsEmpty())
+    if (!Editando() || !TrazLinhaItemTL(ped::EditsItem(*this), *QueryPVI))
         return;
-    Editcodpro->SetText(ped::Campo(*QueryPVI, "pviprocod").AsString());
-    EditEmb->SetText(ped::Campo(*QueryPVI, "pviuvessegcod").AsString());
     codigoProdutoEntrada_.clear();
     EditcodproExit(Editcodpro);
 }
@@ -814,12 +765,7 @@ void TFrmApoio::bbJustificarClick(QObject *)
         const int cliente = ClienteAtual();
         const int produto = ped::Inteiro(Editcodpro);
         const int embalagem = ped::Inteiro(EditEmb);
-        const QString falta = FaltaDadoExplicacaoPreco(rca, cliente, plano, produto, embalagem);
-        if (!falta.isEmpty()) {
-            MostraMensagem(falta, MENS_ADVERTENCIA);
-            return;
-        }
-        ExplicaPrecoProduto(produto, embalagem, rca, CanalPreco, plano, cliente);
+        ExplicaPrecoItemTL(rca, cliente, plano, produto, embalagem, CanalPreco);
     });
 }
 
