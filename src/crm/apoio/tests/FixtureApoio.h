@@ -8,6 +8,7 @@
 #include "crm/apoio/FrmApoio.h"
 #include "crm/visitas/tests/FixtureVisitas.h"
 #include "platform/print/TReportDocument.h"
+#include "platform/ui/Edit.h"
 #include "shell/RegistroTelas.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,28 @@ protected:
         LimpaRegistroTelas();
         DefineRelogioServidor({});
         TDMImpressao::MostraRelatorio = mostra_;
+    }
+
+    // The product typed into the order's line and its code left.
+    static void Produto(TFrmApoio &f, const QString &codigo, const QString &embalagem = QString())
+    {
+        f.EditcodproEnter(f.Editcodpro);
+        f.Editcodpro->SetText(codigo);
+        f.EditEmb->SetText(embalagem);
+        f.EditcodproExit(f.Editcodpro);
+    }
+
+    // A whole line as the user types it: product, quantity, discount, Enter in Edit10.
+    static void Linha(TFrmApoio &f, const QString &codigo, const QString &qtde,
+                      const QString &desconto = QString(), const QString &embalagem = QString())
+    {
+        Produto(f, codigo, embalagem);
+        f.EditQtde->SetText(qtde);
+        if (!desconto.isEmpty()) {
+            f.EditDesconto->SetText(desconto);
+            f.EditDescontoExit(f.EditDesconto);
+        }
+        f.IncluiItem();
     }
 
     std::function<void(const TReportDocument &)> mostra_ = TDMImpressao::MostraRelatorio;

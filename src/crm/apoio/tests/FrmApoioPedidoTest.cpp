@@ -72,28 +72,6 @@ protected:
         return f;
     }
 
-    // The product typed into the line and its code left.
-    static void Produto(TFrmApoio &f, const QString &codigo, const QString &embalagem = QString())
-    {
-        f.EditcodproEnter(f.Editcodpro);
-        f.Editcodpro->SetText(codigo);
-        f.EditEmb->SetText(embalagem);
-        f.EditcodproExit(f.Editcodpro);
-    }
-
-    // A whole line: product, quantity, discount, Enter in Edit10.
-    static void Linha(TFrmApoio &f, const QString &codigo, const QString &qtde,
-                      const QString &desconto = QString(), const QString &embalagem = QString())
-    {
-        Produto(f, codigo, embalagem);
-        f.EditQtde->SetText(qtde);
-        if (!desconto.isEmpty()) {
-            f.EditDesconto->SetText(desconto);
-            f.EditDescontoExit(f.EditDesconto);
-        }
-        f.IncluiItem();
-    }
-
     static double Valor(TDataSet *d, const char *campo)
     {
         return d->FieldByName(QString::fromLatin1(campo)).AsFloat();
