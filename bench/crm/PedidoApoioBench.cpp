@@ -170,13 +170,22 @@ void PreparaPedidoApoio()
         ExecutaSQL(QStringLiteral("select f_criar_series_empresa(1)"));
 }
 
-// The product typed into the line, its code left (one packaging: the line fills in), quantity
-// 2, Enter in Edit10.
-void DigitaLinha(TFrmApoio &f, int produto)
+// The product's main packaging (the lowest code) in company 1.
+int EmbalagemPrincipal(int produto)
+{
+    return RetornaValorSQL(QStringLiteral("select min(uvessegcod) from uve where uveestempparcod "
+                                          "= 1 and uveestprocod = :0"),
+                           produto)
+        .AsInteger();
+}
+
+// The product and its packaging typed into the line, the code left (the line fills in),
+// quantity 2, Enter in Edit10.
+void DigitaLinha(TFrmApoio &f, int produto, int embalagem)
 {
     f.EditcodproEnter(f.Editcodpro);
     f.Editcodpro->SetText(QString::number(produto));
-    f.EditEmb->Clear();
+    f.EditEmb->SetText(QString::number(embalagem));
     f.EditcodproExit(f.Editcodpro);
     f.EditQtde->SetText(QStringLiteral("2"));
     f.IncluiItem();
@@ -203,16 +212,11 @@ void BM_CentesimaLinha(benchmark::State &state)
     f.RCAEscolhido();
     f.QueryPV->FieldByName(QStringLiteral("pvppcod")).SetAsInteger(b.Plano);
     f.PageControlPV->SetActivePage(f.TabSheetPV);
-    // Odd products have one packaging (the generator gives every even one a box of 12).
     for (int i = 0; i < 99; ++i)
-        DigitaLinha(f, 2 * i + 1);
+        DigitaLinha(f, 2 * i + 1, EmbalagemPrincipal(2 * i + 1));
     const int antes = f.QueryPVI->RecordCount();
     constexpr int Centesimo = 199;
-    const int embalagem =
-        RetornaValorSQL(QStringLiteral("select uvessegcod from uve where uveestempparcod = 1 "
-                                       "and uveestprocod = :0"),
-                        Centesimo)
-            .AsInteger();
+    const int embalagem = EmbalagemPrincipal(Centesimo);
     const double peso =
         RetornaValorSQL(QStringLiteral("select uvepesob from uve where uveestempparcod = 1 and "
                                        "uveestprocod = :0 and uvessegcod = :1"),
@@ -227,7 +231,7 @@ void BM_CentesimaLinha(benchmark::State &state)
     // The statements of the 100th line, recorded on an untimed line.
     std::vector<TComandoGravado> comandos;
     GravaComandos(comandos);
-    DigitaLinha(f, Centesimo);
+    DigitaLinha(f, Centesimo, embalagem);
     SetStatementTrace({});
     const int depois = f.QueryPVI->RecordCount();
     tiraLinha();
@@ -245,7 +249,7 @@ void BM_CentesimaLinha(benchmark::State &state)
         rodadas.Rodada(
             state,
             [&] {
-                DigitaLinha(f, Centesimo);
+                DigitaLinha(f, Centesimo, embalagem);
                 linhasTela = f.QueryPVI->RecordCount();
             },
             [&] {
