@@ -19,7 +19,7 @@ namespace {
 // The visits' fixture with the prospect 21 "BETA" (area 1, group 1), the second sales area and
 // client group, the telesales operation, a commission rule for every stocked product, 500 of
 // each product in stock but 3 of product 102, and the company's order series.
-class AtendimentoComoUsuarioTest : public TelaApoioTest
+class AtendimentoComoUsuarioTest : public PedidoApoioTelaTest
 {
 protected:
     static constexpr int Prospect = 21;
@@ -27,41 +27,20 @@ protected:
     void SetUp() override
     {
         TelaApoioTest::SetUp();
-        for (const char *sql : {
-                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) "
-                 "values (213, 'VENDA TELE', 'S', 'VE', 'G', 'A') on conflict do nothing",
-                 "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G') on conflict do "
-                 "nothing",
-                 "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) select 1, "
-                 "1, 1, 2 where not exists (select 1 from crce where crceempparcod = 1 and "
-                 "crcecrcod = 1 and crcececod = 1)",
-                 "insert into area_venda (av_codigo, av_descricao) values (2, 'CLIENTES') on "
-                 "conflict do nothing",
-                 "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values "
-                 "(1, 'NOVOS', 'NV'), (2, 'ATIVOS', 'AT') on conflict do nothing",
-                 "update cli set cli_av_codigo = 1, cli_cg_codigo = 1, clilim = 100000 where "
-                 "cliparcod = 21",
-                 "update par set parcnpjcpf = '12345678000195' where parcod = 21",
-                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estqtde = 500, "
-                 "estqtderes = 0, estqtdebloq = 0, estqtdepend = 0, estqtdediverg = 0",
-                 "update est set estqtde = 3 where estprocod = 102",
-                 "update conf set conftravaprodutosemestoque = 'N', conf_lay_col_disp_pvi = 0, "
-                 "conf_emi_msg_pp_dife = 'N', confpercdescpv = 0, conf_usavalminped_desk = 'N', "
-                 "conf_critica_deb_cred = 'N', conf_perc_fat_cpf = 0",
-                 "update rca set rcamargempedido = 0",
-                 "delete from rcapro",
-                 "delete from promocao",
-             })
-            ExecutaSQL(QString::fromUtf8(sql));
-        if (!ExisteRegistroSQL(
-                QStringLiteral("select 1 from pg_sequences where sequencename = 'seq_pv1'")))
-            ExecutaSQL(QStringLiteral("select f_criar_series_empresa(1)"));
-    }
-
-    void TearDown() override
-    {
-        ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0"));
-        TelaApoioTest::TearDown();
+        PreparaPedidos({
+            "insert into area_venda (av_codigo, av_descricao) values (2, 'CLIENTES') on conflict "
+            "do nothing",
+            "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (1, 'NOVOS', "
+            "'NV'), (2, 'ATIVOS', 'AT') on conflict do nothing",
+            "update cli set cli_av_codigo = 1, cli_cg_codigo = 1, clilim = 100000 where cliparcod "
+            "= 21",
+            "update par set parcnpjcpf = '12345678000195' where parcod = 21",
+            "update est set estqtde = 3 where estprocod = 102",
+            "update conf set conftravaprodutosemestoque = 'N', conf_lay_col_disp_pvi = 0, "
+            "conf_emi_msg_pp_dife = 'N', confpercdescpv = 0, conf_usavalminped_desk = 'N', "
+            "conf_critica_deb_cred = 'N', conf_perc_fat_cpf = 0",
+            "update rca set rcamargempedido = 0",
+        });
     }
 
     // Each message answered with OK, its text kept.

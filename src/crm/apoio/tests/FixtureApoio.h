@@ -11,7 +11,10 @@
 #include "platform/ui/Edit.h"
 #include "shell/RegistroTelas.h"
 
+#include "core/data/ConsultaSQL.h"
+
 #include <QCoreApplication>
+#include <initializer_list>
 
 class TelaApoioTest : public ConsultaVisitasTest
 {
@@ -57,4 +60,40 @@ protected:
     }
 
     std::function<void(const TReportDocument &)> mostra_ = TDMImpressao::MostraRelatorio;
+};
+
+// The order entry's tests: the telesales operation, a commission rule for every stocked product,
+// 500 of each product in stock, no representative's product list and no promotion, then the
+// test's own statements and the company's order series; the orders' marks released after.
+class PedidoApoioTelaTest : public TelaApoioTest
+{
+protected:
+    static void PreparaPedidos(std::initializer_list<const char *> proprios)
+    {
+        for (const char *sql : {
+                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) "
+                 "values (213, 'VENDA TELE', 'S', 'VE', 'G', 'A') on conflict do nothing",
+                 "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G') on conflict do "
+                 "nothing",
+                 "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) select 1, "
+                 "1, 1, 2 where not exists (select 1 from crce where crceempparcod = 1 and "
+                 "crcecrcod = 1 and crcececod = 1)",
+                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estqtde = 500, "
+                 "estqtderes = 0, estqtdebloq = 0, estqtdepend = 0, estqtdediverg = 0",
+                 "delete from rcapro",
+                 "delete from promocao",
+             })
+            ExecutaSQL(QString::fromUtf8(sql));
+        for (const char *sql : proprios)
+            ExecutaSQL(QString::fromUtf8(sql));
+        if (!ExisteRegistroSQL(
+                QStringLiteral("select 1 from pg_sequences where sequencename = 'seq_pv1'")))
+            ExecutaSQL(QStringLiteral("select f_criar_series_empresa(1)"));
+    }
+
+    void TearDown() override
+    {
+        ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0"));
+        TelaApoioTest::TearDown();
+    }
 };

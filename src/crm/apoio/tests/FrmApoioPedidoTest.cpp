@@ -25,36 +25,15 @@
 
 namespace {
 
-class FrmApoioPedidoTest : public TelaApoioTest
+class FrmApoioPedidoTest : public PedidoApoioTelaTest
 {
 protected:
     void SetUp() override
     {
         TelaApoioTest::SetUp();
-        for (const char *sql : {
-                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) "
-                 "values (213, 'VENDA TELE', 'S', 'VE', 'G', 'A') on conflict do nothing",
-                 "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G') on conflict do "
-                 "nothing",
-                 "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) select 1, "
-                 "1, 1, 2 where not exists (select 1 from crce where crceempparcod = 1 and "
-                 "crcecrcod = 1 and crcececod = 1)",
-                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estqtde = 500, "
-                 "estqtderes = 0, estqtdebloq = 0, estqtdepend = 0, estqtdediverg = 0",
-                 "update conf set conftravaprodutosemestoque = 'N', conf_lay_col_disp_pvi = 0",
-                 "delete from rcapro",
-                 "delete from promocao",
-             })
-            ExecutaSQL(QString::fromUtf8(sql));
-        if (!ExisteRegistroSQL(
-                QStringLiteral("select 1 from pg_sequences where sequencename = 'seq_pv1'")))
-            ExecutaSQL(QStringLiteral("select f_criar_series_empresa(1)"));
-    }
-
-    void TearDown() override
-    {
-        ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0"));
-        TelaApoioTest::TearDown();
+        PreparaPedidos({
+            "update conf set conftravaprodutosemestoque = 'N', conf_lay_col_disp_pvi = 0",
+        });
     }
 
     // A new attendance of client 20 with seller 10 and the plan of column 1.
